@@ -2,3 +2,9 @@
 // The whole object store: include this to use any part of KESTO.
 
 #include <kesto/kestoVersion.h>
+#include <kesto/Avl.h>
+#include <kesto/sPtrArray.h>
+#include <kesto/sValueArray.h>
+#include <kesto/sString.h>
+#include <kesto/sKey.h>
+#include <kesto/sType.h>

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <kesto/Avl.h>
+#include <kesto/sString.h>
+
+#include <iosfwd>
+
+// A handle on a text interned in a table: one pointer, compared by identity. Null is the null
+// key. The handle owns nothing; the table holds the text.
+class sStringKey
+{
+public:
+    sStringKey() = default;
+    sStringKey(const sString* interned) : str(interned) {}
+
+    // The interned string, null for the null key.
+    operator sString*() const { return const_cast<sString*>(str); }
+    // Its text, null for the null key.
+    operator const char*() const { return str ? static_cast<char*>(*str) : nullptr; }
+
+    bool operator==(const sStringKey& other) const { return str == other.str; }
+    bool operator!=(const sStringKey& other) const { return str != other.str; }
+    // Orders by the interned strings' addresses: arbitrary but stable, not the text order.
+    bool operator<(const sStringKey& other) const
+    {
+        return std::less<const sString*>()(str, other.str);
+    }
+
+    // Writes the text; nothing for the null key.
+    void write(std::ostream& out) const;
+
+protected:
+    const sString* str = nullptr; // not owned; lives in its table
+};
+
+std::ostream& operator<<(std::ostream& out, const sStringKey& key);
+
+// A set of texts ordered by the text comparison of sString.
+class StringSet : public AvlSet<sString>
+{
+public:
+    // The stored string equal to the text; when absent, a copy is stored and returned if create
+    // is non-zero, else null. The stored string keeps its address for its node's life.
+    sString* xlate(const sString& text, int create);
+};
+
+// The interning table of keys.
+class sStringTable : public StringSet
+{
+public:
+    // As StringSet::xlate, as a key.
+    sStringKey xlate(const sString& text, int create) { return StringSet::xlate(text, create); }
+    // Removes the key's text from the table (nothing for the null key). Keys still holding it
+    // become invalid: the caller must hold none.
+    void remove(sStringKey key);
+    void cleanup() { empty(); }
+};
+
+// An attribute key: made from a text, it is interned in sKey::keys(), so equal texts give equal
+// keys and keys compare by pointer.
+class sKey : public sStringKey
+{
+public:
+    sKey() = default;
+    // Interns the text; a null text gives the null key.
+    sKey(const char* text);
+    sKey(const sString* interned) : sStringKey(interned) {}
+    sKey(const sStringKey& key) : sStringKey(key) {}
+
+    // The process-wide key table. Made on first use and never destroyed, so keys built by other
+    // libraries' globals work in any order of initialisation and stay valid during their
+    // destructors.
+    static sStringTable& keys();
+};

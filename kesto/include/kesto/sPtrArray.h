@@ -1,0 +1,127 @@
+#pragma once
+
+// A growable array of T*. When `owns` is set the array owns its entries: an entry that leaves it
+// (removal, emptying, destruction) is deleted through T's (virtual) destructor. Otherwise the
+// entries are only referred to.
+template <class T>
+class sPtrArray
+{
+public:
+    explicit sPtrArray(int owns = 0) : owns(owns) {}
+    // Copies the entries: duplicated with T's copy constructor when the source owns them, else
+    // shared. The copy owns what the source owns.
+    sPtrArray(const sPtrArray& other) : owns(other.owns) { copy_from(other); }
+    // Releases the entries it replaces first.
+    sPtrArray& operator=(const sPtrArray& other)
+    {
+        if (this != &other) {
+            empty();
+            owns = other.owns;
+            copy_from(other);
+        }
+        return *this;
+    }
+    ~sPtrArray() { empty(); }
+
+    // Adds the entry at the end.
+    void append(T* item) { insert_at(count, item); }
+    // Puts the entry before the one at index (index == count appends); nothing, and false, when
+    // the index lies outside 0 to count.
+    bool insert_at(int index, T* item)
+    {
+        if (index < 0 || index > count)
+            return false;
+        if (count == capacity) {
+            int grown = room_for(count + 1);
+            T** block = new T*[grown];
+            for (int i = 0; i < index; ++i)
+                block[i] = items[i];
+            for (int i = index; i < count; ++i)
+                block[i + 1] = items[i];
+            delete[] items;
+            items = block;
+            capacity = grown;
+        } else {
+            for (int i = count; i > index; --i)
+                items[i] = items[i - 1];
+        }
+        items[index] = item;
+        ++count;
+        return true;
+    }
+    // Removes the last entry that is the item itself, or failing that the last one equal to it
+    // (by T's operator==, where T has one); deleted when owned. False when none matches.
+    bool remove(T* item)
+    {
+        int index = find(item);
+        if constexpr (requires(const T& a, const T& b) { bool(a == b); }) {
+            for (int i = count - 1; index < 0 && item && i >= 0; --i)
+                if (items[i] && *items[i] == *item)
+                    index = i;
+        }
+        if (index < 0)
+            return false;
+        T* removed = items[index];
+        int shrunk = room_for(count - 1);
+        if (shrunk != capacity) {
+            T** block = new T*[shrunk];
+            for (int i = 0, j = 0; i < count; ++i)
+                if (i != index)
+                    block[j++] = items[i];
+            delete[] items;
+            items = block;
+            capacity = shrunk;
+        } else {
+            for (int i = index; i + 1 < count; ++i)
+                items[i] = items[i + 1];
+        }
+        --count;
+        if (owns)
+            delete removed;
+        return true;
+    }
+    // The index of the last entry that is the item itself, or -1.
+    int find(const T* item) const
+    {
+        for (int i = count - 1; i >= 0; --i)
+            if (items[i] == item)
+                return i;
+        return -1;
+    }
+    // The entry at index; null outside 0 to count - 1.
+    T* get_at(int index) const { return index >= 0 && index < count ? items[index] : nullptr; }
+    T* operator[](int index) const { return get_at(index); }
+    int get_count() const { return count; }
+    // Removes all entries (owned ones deleted, the last first) and frees the block.
+    void empty()
+    {
+        if (owns)
+            for (int i = count - 1; i >= 0; --i)
+                delete items[i];
+        delete[] items;
+        items = nullptr;
+        count = 0;
+        capacity = 0;
+    }
+    int get_capacity() const { return capacity; }
+
+private:
+    // Room for n entries: n with its four low bits set (15, 31, 47 ...).
+    static int room_for(int n) { return n | 15; }
+
+    void copy_from(const sPtrArray& other)
+    {
+        if (other.count == 0)
+            return;
+        capacity = room_for(other.count);
+        items = new T*[capacity];
+        for (int i = 0; i < other.count; ++i)
+            items[i] = owns && other.items[i] ? new T(*other.items[i]) : other.items[i];
+        count = other.count;
+    }
+
+    T** items = nullptr; // owns the block; owns the entries too when owns is set
+    int count = 0;
+    int capacity = 0;
+    int owns = 0;
+};
