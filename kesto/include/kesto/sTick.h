@@ -1,0 +1,29 @@
+#pragma once
+
+// A moment of the store's change counter. Every change to an attribute takes a fresh tick, so a
+// writer can tell what changed after a given moment by comparing ticks.
+class sTick
+{
+public:
+    sTick() = default;
+    sTick(unsigned long value) : value(value) {}
+    sTick(const sTick&) = default;
+    sTick& operator=(const sTick&) = default;
+    ~sTick() = default;
+
+    // The counter as it stands now.
+    static unsigned long current();
+    // Moves the counter on by one and returns the new value.
+    static unsigned long advance();
+
+    // Takes a fresh tick for this moment.
+    void update() { value = advance(); }
+
+    operator unsigned long() const { return value; }
+
+    // The process-wide change counter: 0 when the library loads, it only grows.
+    static unsigned long current_tick;
+
+private:
+    unsigned long value = 0;
+};

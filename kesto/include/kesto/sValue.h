@@ -1,0 +1,106 @@
+#pragma once
+
+#include <kesto/sColour.h>
+
+#include <iosfwd>
+
+// The value of an attribute: a text, a long or a double. A text is read as a number only when a
+// conversion asks for one; the first successful reading fixes the value as that number (the text
+// is kept beside it) until the value is assigned again. Conversions cache what they read and
+// therefore work on const values too. Owns its text.
+class sValue
+{
+public:
+    sValue() = default;
+    // A copy of the text; a null text gives the nil value.
+    sValue(const char* text);
+    sValue(char v) : sValue(static_cast<long>(v)) {}
+    sValue(unsigned char v) : sValue(static_cast<long>(v)) {}
+    sValue(bool v) : sValue(static_cast<long>(v)) {}
+    sValue(int v) : sValue(static_cast<long>(v)) {}
+    sValue(unsigned int v) : sValue(static_cast<long>(v)) {}
+    sValue(long v) { set_long(v); }
+    sValue(unsigned long v) : sValue(static_cast<long>(v)) {}
+    sValue(double v) { set_double(v); }
+    // A long holding the colour's 0xRRGGBB.
+    sValue(const sColour& colour) : sValue(static_cast<long>(colour)) {}
+    // A value holding a number copies the number only; its text is made afresh from it.
+    sValue(const sValue& other);
+    sValue& operator=(const sValue& other);
+    ~sValue();
+
+    // Nothing set.
+    bool is_nill() const { return flags == 0; }
+    // Nil, or the empty text; a value holding only a number is not empty.
+    bool is_empty() const;
+
+    // Whether the value is, or its whole text reads as, a long (base 10).
+    bool is_long() const;
+    // Whether the value is, or its whole text reads as, a double.
+    bool is_double() const;
+    // The stored number, without any reading.
+    long get_long() const { return number.l; }
+    double get_double() const { return number.d; }
+
+    // The text, made from the number when there is none yet; null for nil.
+    const char* get_pointer() const;
+    // As get_pointer, but the empty text for nil.
+    const char* get_string() const;
+    operator const char*() const { return get_pointer(); }
+    operator const void*() const { return get_pointer(); }
+
+    // Numeric readings: a text that reads as neither number gives 0 (false).
+    operator bool() const;
+    operator char() const;
+    operator unsigned char() const;
+    operator int() const;
+    operator unsigned int() const;
+    // A double is rounded half up (floor(x + 0.5)) and held to the range of long.
+    operator long() const;
+    operator unsigned long() const;
+    operator double() const;
+    operator float() const;
+    // The colour parsed from the text.
+    operator sColour() const;
+
+    // Numbers compare as numbers, nil equals only nil, anything else compares its text. The
+    // result does not depend on which side is asked.
+    bool operator==(const sValue& other) const;
+    bool operator!=(const sValue& other) const { return !(*this == other); }
+
+    // Writes the text with "<", ">" and "&" as entities; nil writes nothing.
+    void write(std::ostream& os) const;
+
+protected:
+    void init();
+    void reset();
+    void set_long(long v);
+    void set_double(double v);
+    void clear_string() const;
+    // Adopts a text allocated with new[].
+    void assign_string(char* text);
+    // Copies a text; the empty text takes the shared one, null frees the text.
+    void copy_string(const char* text);
+
+private:
+    enum : unsigned char {
+        is_set = 1,
+        has_long = 2,
+        has_double = 4,
+        long_failed = 8,   // the text was tried as a long and did not read as one
+        double_failed = 16 // the text was tried as a double and did not read as one
+    };
+
+    bool reads_as_number() const;
+    double number_as_double() const;
+
+    // The text (heap or the shared empty text) and the cached readings change on first reading.
+    mutable char* text = nullptr;
+    mutable unsigned char flags = 0;
+    mutable union {
+        long l;
+        double d;
+    } number = {0};
+};
+
+std::ostream& operator<<(std::ostream& os, const sValue& value);

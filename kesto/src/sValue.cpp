@@ -1,0 +1,336 @@
+#include <kesto/sValue.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Every empty text of every value points here, so that an empty text costs no allocation.
+char shared_empty_text[1] = {'\0'};
+
+char* copy_text(const char* text)
+{
+    const std::size_t n = std::strlen(text) + 1;
+    char* copy = new char[n];
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
+bool is_c_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads the whole text as a double in the "C" number format. Not strtod: the program runs with
+// the user's locale set for the C library, and a decimal comma there would make "3.5" read as 3.
+// Like strtod, leading blanks and one plus sign are allowed; a number out of the double's range
+// does not read.
+bool read_whole_double(const char* text, double& out)
+{
+    const char* p = text;
+    while (is_c_space(*p))
+        ++p;
+    if (*p == '+' && p[1] != '-' && p[1] != '+')
+        ++p;
+    const char* end = p + std::strlen(p);
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(p, end, v);
+    if (ec != std::errc() || ptr != end)
+        return false;
+    out = v;
+    return true;
+}
+
+// Half up, and held to the range of long: texts from files may hold any number.
+long round_to_long(double x)
+{
+    const double r = std::floor(x + 0.5);
+    if (std::isnan(r))
+        return 0;
+    if (r >= 9223372036854775808.0)
+        return LONG_MAX;
+    if (r < -9223372036854775808.0)
+        return LONG_MIN;
+    return static_cast<long>(r);
+}
+
+template <typename T>
+char* format_number(T v)
+{
+    std::ostringstream os;
+    os.imbue(std::locale::classic()); // stored texts never take a user's digit grouping
+    os << v;
+    return copy_text(os.str().c_str());
+}
+
+} // namespace
+
+sValue::sValue(const char* text)
+{
+    if (!text)
+        return;
+    copy_string(text);
+    flags = is_set;
+}
+
+sValue::sValue(const sValue& other)
+{
+    flags = other.flags;
+    if (flags & has_long)
+        number.l = other.number.l;
+    else if (flags & has_double)
+        number.d = other.number.d;
+    else if (flags & is_set)
+        copy_string(other.text);
+}
+
+sValue& sValue::operator=(const sValue& other)
+{
+    if (this == &other)
+        return *this;
+    clear_string();
+    flags = other.flags;
+    if (flags & has_long)
+        number.l = other.number.l;
+    else if (flags & has_double)
+        number.d = other.number.d;
+    else if (flags & is_set)
+        copy_string(other.text);
+    return *this;
+}
+
+sValue::~sValue()
+{
+    clear_string();
+}
+
+bool sValue::is_empty() const
+{
+    return flags == 0 || text == shared_empty_text;
+}
+
+bool sValue::is_long() const
+{
+    if (flags & has_long)
+        return true;
+    if (flags == 0 || (flags & (has_double | long_failed)) || !text || !*text)
+        return false;
+    flags |= long_failed;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (*end)
+        return false;
+    number.l = v;
+    flags = is_set | has_long;
+    return true;
+}
+
+bool sValue::is_double() const
+{
+    if (flags & has_double)
+        return true;
+    if (flags == 0 || (flags & (has_long | double_failed)) || !text || !*text)
+        return false;
+    flags |= double_failed;
+    double v = 0;
+    if (!read_whole_double(text, v))
+        return false;
+    number.d = v;
+    flags = static_cast<unsigned char>((flags & long_failed) | is_set | has_double);
+    return true;
+}
+
+const char* sValue::get_pointer() const
+{
+    if (text)
+        return text;
+    if (flags & has_long)
+        text = format_number(number.l);
+    else if (flags & has_double)
+        text = format_number(number.d);
+    return text;
+}
+
+const char* sValue::get_string() const
+{
+    const char* p = get_pointer();
+    return p ? p : shared_empty_text;
+}
+
+sValue::operator bool() const
+{
+    return is_long() && number.l != 0;
+}
+
+sValue::operator char() const
+{
+    return is_long() ? static_cast<char>(number.l) : 0;
+}
+
+sValue::operator unsigned char() const
+{
+    return is_long() ? static_cast<unsigned char>(number.l) : 0;
+}
+
+sValue::operator int() const
+{
+    return is_long() ? static_cast<int>(number.l) : 0;
+}
+
+sValue::operator unsigned int() const
+{
+    return is_long() ? static_cast<unsigned int>(number.l) : 0;
+}
+
+sValue::operator long() const
+{
+    if (is_long())
+        return number.l;
+    if (is_double())
+        return round_to_long(number.d);
+    return 0;
+}
+
+sValue::operator unsigned long() const
+{
+    return static_cast<unsigned long>(static_cast<long>(*this));
+}
+
+// The long is tried first so that a text such as "12" becomes a long whichever reading comes
+// first; it would otherwise read as 0 through the integer conversions after a double reading.
+sValue::operator double() const
+{
+    if (is_long())
+        return static_cast<double>(number.l);
+    if (is_double())
+        return number.d;
+    return 0;
+}
+
+sValue::operator float() const
+{
+    return static_cast<float>(static_cast<double>(*this));
+}
+
+sValue::operator sColour() const
+{
+    return sColour(get_pointer());
+}
+
+bool sValue::reads_as_number() const
+{
+    return (flags & has_long) || is_double();
+}
+
+double sValue::number_as_double() const
+{
+    return (flags & has_long) ? static_cast<double>(number.l) : number.d;
+}
+
+bool sValue::operator==(const sValue& other) const
+{
+    // Both sides are read as longs before anything else, so that neither side's state, nor the
+    // result, depends on which of the two values is asked.
+    const bool this_long = is_long();
+    const bool other_long = other.is_long();
+    if (this_long && other_long)
+        return number.l == other.number.l;
+    if (is_nill() || other.is_nill())
+        return is_nill() && other.is_nill();
+    if (reads_as_number() && other.reads_as_number()) {
+        const double a = number_as_double();
+        const double b = other.number_as_double();
+        return !(a < b) && !(a > b);
+    }
+    return std::strcmp(get_string(), other.get_string()) == 0;
+}
+
+void sValue::write(std::ostream& os) const
+{
+    const char* p = get_pointer();
+    if (!p)
+        return;
+    for (; *p; ++p) {
+        switch (*p) {
+        case '<':
+            os << "&lt;";
+            break;
+        case '>':
+            os << "&gt;";
+            break;
+        case '&':
+            os << "&amp;";
+            break;
+        default:
+            os.put(*p);
+        }
+    }
+}
+
+std::ostream& operator<<(std::ostream& os, const sValue& value)
+{
+    value.write(os);
+    return os;
+}
+
+void sValue::init()
+{
+    text = nullptr;
+    flags = 0;
+    number.l = 0;
+}
+
+void sValue::reset()
+{
+    clear_string();
+    init();
+}
+
+void sValue::set_long(long v)
+{
+    clear_string();
+    number.l = v;
+    flags = is_set | has_long;
+}
+
+void sValue::set_double(double v)
+{
+    clear_string();
+    number.d = v;
+    flags = is_set | has_double;
+}
+
+void sValue::clear_string() const
+{
+    if (text != shared_empty_text)
+        delete[] text;
+    text = nullptr;
+}
+
+void sValue::assign_string(char* new_text)
+{
+    if (new_text == text)
+        return;
+    clear_string();
+    text = new_text;
+}
+
+void sValue::copy_string(const char* new_text)
+{
+    if (new_text == text)
+        return;
+    if (!new_text) {
+        clear_string();
+        return;
+    }
+    char* copy = *new_text ? copy_text(new_text) : shared_empty_text;
+    clear_string(); // after the copy: the new text may lie inside the old one
+    text = copy;
+}

@@ -1,0 +1,224 @@
+#include <kesto/kesto.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string written(const sValue& v)
+{
+    std::ostringstream os;
+    os << v;
+    return os.str();
+}
+
+} // namespace
+
+TEST(sValueTest, TextReadsAsIntegerOnlyWhenWhollyANumber)
+{
+    const struct {
+        const char* text;
+        int want_int;
+        bool want_bool;
+        bool equals_long_12;
+    } cases[] = {
+        {"12", 12, true, true},   {"12abc", 0, false, false}, {"0", 0, false, false},
+        {"-7", -7, true, false},  {"yes", 0, false, false},   {"1.0", 0, false, false},
+        {"12 ", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(int(sValue(c.text)), c.want_int);
+        EXPECT_EQ(bool(sValue(c.text)), c.want_bool);
+        EXPECT_EQ(sValue(c.text) == sValue(12L), c.equals_long_12);
+        EXPECT_EQ(sValue(12L) == sValue(c.text), c.equals_long_12);
+        EXPECT_TRUE(sValue(c.text) == sValue(c.text));
+        const sValue v(c.text);
+        EXPECT_EQ(int(v), c.want_int);
+        EXPECT_STREQ(v.get_string(), c.text) << "a reading keeps the text";
+    }
+}
+
+TEST(sValueTest, NilAndEmptyAreDistinct)
+{
+    const sValue empty_text("");
+    EXPECT_FALSE(empty_text.is_nill());
+    EXPECT_TRUE(empty_text.is_empty());
+    EXPECT_STREQ(empty_text.get_pointer(), "");
+
+    const sValue null_text(static_cast<const char*>(nullptr));
+    EXPECT_TRUE(null_text.is_nill());
+    EXPECT_TRUE(null_text.is_empty());
+    EXPECT_EQ(null_text.get_pointer(), nullptr);
+    EXPECT_STREQ(null_text.get_string(), "");
+
+    const sValue zero(0L);
+    EXPECT_FALSE(zero.is_nill());
+    EXPECT_FALSE(zero.is_empty());
+    EXPECT_STREQ(zero.get_pointer(), "0");
+    EXPECT_EQ(written(zero), "0");
+
+    EXPECT_TRUE(sValue() == null_text);
+    EXPECT_FALSE(null_text == empty_text);
+    EXPECT_FALSE(empty_text == null_text);
+}
+
+TEST(sValueTest, NumbersGetTheirTextOnDemand)
+{
+    const struct {
+        sValue value;
+        const char* want;
+    } cases[] = {
+        {sValue(42), "42"},        {sValue(-3L), "-3"},          {sValue(true), "1"},
+        {sValue(2.0), "2"},        {sValue(2.5), "2.5"},         {sValue(1.0 / 3), "0.333333"},
+        {sValue(1234567.0), "1.23457e+06"}, {sValue(sColour(1, 2, 3)), "66051"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_STREQ(c.value.get_pointer(), c.want);
+    }
+}
+
+TEST(sValueTest, EachReadingIsTriedOnItsOwn)
+{
+    // A failed long reading must not stop the double reading, nor the reverse.
+    const sValue long_first("3.5");
+    EXPECT_EQ(long(long_first), 4);
+    EXPECT_EQ(double(long_first), 3.5);
+    EXPECT_EQ(long(long_first), 4);
+
+    const sValue double_first("3.5");
+    EXPECT_EQ(double(double_first), 3.5);
+    EXPECT_EQ(long(double_first), 4);
+
+    const sValue integer_text("12");
+    EXPECT_EQ(double(integer_text), 12.0);
+    EXPECT_EQ(int(integer_text), 12) << "a double reading must not hide the integer";
+
+    const sValue neither("abc");
+    EXPECT_EQ(long(neither), 0);
+    EXPECT_EQ(double(neither), 0.0);
+    EXPECT_STREQ(neither.get_pointer(), "abc");
+}
+
+TEST(sValueTest, DoubleToLongRoundsHalfUp)
+{
+    const struct {
+        double in;
+        long want;
+    } cases[] = {
+        {1.5, 2},    {-1.5, -1},        {-2.7, -3},        {2.4, 2},
+        {0.5, 1},    {-0.5, 0},         {1e300, LONG_MAX}, {-1e300, LONG_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(long(sValue(c.in)), c.want);
+    }
+    EXPECT_EQ(long(sValue("2.5")), 3);
+    EXPECT_EQ(long(sValue("nan")), 0);
+    EXPECT_EQ((unsigned long)(sValue(-1.5)), static_cast<unsigned long>(-1L));
+}
+
+TEST(sValueTest, DoubleEqualsTheSameNumberAsText)
+{
+    EXPECT_FALSE(sValue(2.0).is_long());
+    EXPECT_TRUE(sValue(2.0) == sValue("2"));
+    EXPECT_TRUE(sValue("2") == sValue(2.0));
+}
+
+TEST(sValueTest, EqualityDoesNotDependOnTheSide)
+{
+    const struct {
+        sValue a;
+        sValue b;
+        bool want;
+    } cases[] = {
+        {sValue("12"), sValue("12.0"), true},      {sValue("3"), sValue(3.0000001), false},
+        {sValue("12abc"), sValue(12L), false},     {sValue("abc"), sValue("abc"), true},
+        {sValue("abc"), sValue("abd"), false},     {sValue(), sValue(), true},
+        {sValue(), sValue(""), false},             {sValue(12L), sValue(12.0), true},
+        {sValue("0.5"), sValue(0.5), true},        {sValue(""), sValue(""), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a.get_string()) + " / " + c.b.get_string());
+        const sValue a1(c.a), b1(c.b), a2(c.a), b2(c.b);
+        EXPECT_EQ(a1 == b1, c.want);
+        EXPECT_EQ(b2 == a2, c.want);
+    }
+}
+
+TEST(sValueTest, CopyOfANumberMakesItsTextAfresh)
+{
+    const sValue read("007");
+    EXPECT_EQ(int(read), 7);
+    const sValue copy(read);
+    EXPECT_STREQ(copy.get_string(), "7");
+    EXPECT_EQ(int(copy), 7);
+    sValue assigned("x");
+    assigned = read;
+    EXPECT_STREQ(assigned.get_string(), "7");
+
+    const sValue unread("007");
+    EXPECT_STREQ(sValue(unread).get_string(), "007");
+}
+
+TEST(sValueTest, CopiesOwnTheirText)
+{
+    sValue copy;
+    {
+        const sValue original("abc");
+        copy = original;
+    }
+    EXPECT_STREQ(copy.get_string(), "abc");
+    sValue empty_copy(sValue(""));
+    EXPECT_TRUE(empty_copy.is_empty());
+    EXPECT_FALSE(empty_copy.is_nill());
+}
+
+TEST(sValueTest, AssignmentToItselfKeepsTheValue)
+{
+    const struct {
+        sValue value;
+        const char* want;
+    } cases[] = {{sValue("abc"), "abc"}, {sValue(""), ""}, {sValue(5L), "5"}, {sValue(), ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        sValue v(c.value);
+        v.get_pointer();
+        const sValue& same = v;
+        v = same;
+        EXPECT_STREQ(v.get_string(), c.want);
+        EXPECT_EQ(v.is_nill(), c.value.is_nill());
+    }
+}
+
+TEST(sValueTest, WritingEscapesMarkupCharactersOnly)
+{
+    EXPECT_EQ(written(sValue("a<b&c>d\"e")), "a&lt;b&amp;c&gt;d\"e");
+    EXPECT_EQ(written(sValue("\xC3\xA4'x")), "\xC3\xA4'x");
+    EXPECT_EQ(written(sValue()), "");
+}
+
+TEST(sValueTest, ColourRoundTripsThroughTheValue)
+{
+    const sValue v(sColour(10, 20, 30));
+    EXPECT_EQ(long(v), 0x0A141EL);
+    EXPECT_EQ(long(sColour(v)), 0x0A141EL);
+    EXPECT_EQ(long(sColour(sValue("rgb(1,2,3)"))), 0x010203L);
+}
+
+TEST(sValueTest, DoubleReadingIgnoresTheUsersDecimalComma)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE"))
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const double got = double(sValue("3.5"));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(got, 3.5);
+}
