@@ -8,3 +8,9 @@
 #include <kesto/sString.h>
 #include <kesto/sKey.h>
 #include <kesto/sType.h>
+#include <kesto/sTick.h>
+#include <kesto/sBool.h>
+#include <kesto/sChangeCode.h>
+#include <kesto/sColour.h>
+#include <kesto/sValue.h>
+#include <kesto/sBuffer.h>
