@@ -1,0 +1,37 @@
+#pragma once
+
+// The lexical layer of the tagged text: white space, the splitting of tag text into items and
+// the quoting of pair values. Text is UTF-8; a continuation byte never equals an ASCII
+// separator, quote or backslash, so the functions walk bytes and keep every character whole.
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+
+// The first position in `text` that is not white space.
+const char* skip_ws(const char* text);
+
+// Splits tag text into items and returns the position in `src` where it stopped: at the stop
+// character, or at the end of the text. Each item is NUL-terminated and begins with a mark:
+// "|" and one character for a separator or stop (a blank for white space), ">" and the
+// characters of a word; an empty item ends the list. Only the first separator after a word
+// is kept. "/" is a stop only directly before ">". A quoted string inside a word is copied
+// into it without its quotes and with its escapes undone; one left open ends the list.
+// `out` holds `out_size` bytes. When the items do not fit, `out` holds the whole items that
+// did, ended, and the result is null: the caller must not take that as a parsed tag.
+const char* tokenize(char* out, std::size_t out_size, const char* src, const char* separators,
+                     const char* stops);
+// The same, into a string that grows as needed (never fails).
+const char* tokenize(std::string& out, const char* src, const char* separators, const char* stops);
+
+// `src` points at an opening double quote. Copies the quoted text to `dst` without the quotes
+// and with escapes undone, NUL-terminated, and returns the position of the closing quote, or of
+// the end of the text when there is none. `dst` needs at most strlen(src) bytes.
+const char* qstrcpy(char* dst, const char* src);
+// The number of characters qstrcpy would produce (a UTF-8 character and an escape pair count
+// one each). Not a byte count: size a buffer for qstrcpy by strlen.
+std::size_t qstrlen(const char* src);
+
+// Writes `text` in double quotes, with the escapes that qstrcpy undoes: \a \b \t \n \f \r,
+// \" and \\. A null text writes "".
+void print_quoted(std::ostream& out, const char* text);

@@ -1,0 +1,249 @@
+#include <kesto/TagLexer.h>
+
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_in(char c, const char* set)
+{
+    return c != '\0' && set && std::strchr(set, c);
+}
+
+char unescape(char c)
+{
+    switch (c) {
+    case 'a': return '\a';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    default: return c;
+    }
+}
+
+// Undoes the quoting of the string at `src` into `put` (a callable taking a char and answering
+// whether there was room). Returns the position of the closing quote or of the end of the text,
+// or null when `put` ran out of room.
+template <class Put>
+const char* unquote(const char* src, Put&& put)
+{
+    const char* p = src;
+    if (*p == '"')
+        ++p;
+    while (*p && *p != '"') {
+        char c = *p++;
+        if (c == '\\') {
+            // A backslash at the very end escapes nothing; never step over the NUL.
+            if (!*p)
+                break;
+            c = unescape(*p++);
+        }
+        if (!put(c))
+            return nullptr;
+    }
+    return p;
+}
+
+// Writes items into a caller's fixed buffer. One byte is always kept for the NUL that ends the
+// list, and an item that does not fit is taken back whole, so the list stays well formed.
+class BufferSink
+{
+public:
+    BufferSink(char* out, std::size_t size) : out(out), size(size) {}
+
+    bool put(char c)
+    {
+        if (pos + 1 >= size)
+            return false;
+        out[pos++] = c;
+        return true;
+    }
+    bool begin_item(char mark)
+    {
+        item_start = pos;
+        return put(mark);
+    }
+    bool end_item() { return put('\0'); }
+    void finish() { out[pos] = '\0'; }
+    void fail()
+    {
+        pos = item_start;
+        finish();
+    }
+
+private:
+    char* out;
+    std::size_t size;
+    std::size_t pos = 0;
+    std::size_t item_start = 0;
+};
+
+class StringSink
+{
+public:
+    explicit StringSink(std::string& out) : out(out) { out.clear(); }
+
+    bool put(char c)
+    {
+        out.push_back(c);
+        return true;
+    }
+    bool begin_item(char mark) { return put(mark); }
+    bool end_item() { return put('\0'); }
+    void finish() { out.push_back('\0'); }
+    void fail() {}
+
+private:
+    std::string& out;
+};
+
+template <class Sink>
+const char* tokenize_into(Sink& sink, const char* src, const char* separators, const char* stops)
+{
+    bool in_word = false;
+    bool separated = false; // a separator item stands since the last word
+    const char* p = src;
+    auto fail = [&sink]() -> const char* {
+        sink.fail();
+        return nullptr;
+    };
+    auto separator = [&](char c) {
+        separated = true;
+        return sink.begin_item('|') && sink.put(c) && sink.end_item();
+    };
+    while (*p) {
+        char c = *p;
+        if (is_in(c, stops) && (c != '/' || p[1] == '>')) {
+            if (in_word && !sink.end_item())
+                return fail();
+            if (!separator(c))
+                return fail();
+            sink.finish();
+            return p;
+        }
+        bool space = is_space(c);
+        if (space || is_in(c, separators)) {
+            if (in_word) {
+                in_word = false;
+                if (!sink.end_item() || !separator(space ? ' ' : c))
+                    return fail();
+            } else if (!space && !separated) {
+                if (!separator(c))
+                    return fail();
+            }
+            ++p;
+            continue;
+        }
+        if (!in_word) {
+            if (!sink.begin_item('>'))
+                return fail();
+            in_word = true;
+            separated = false;
+        }
+        if (c != '"') {
+            if (!sink.put(c))
+                return fail();
+            ++p;
+            continue;
+        }
+        const char* close = unquote(p, [&sink](char q) { return sink.put(q); });
+        if (!close)
+            return fail();
+        if (*close != '"') {
+            // An open string runs to the end of the text and ends the list there.
+            p = close;
+            break;
+        }
+        p = close + 1;
+    }
+    if (in_word && !sink.end_item())
+        return fail();
+    sink.finish();
+    return p;
+}
+
+} // namespace
+
+const char* skip_ws(const char* text)
+{
+    while (is_space(*text))
+        ++text;
+    return text;
+}
+
+const char* tokenize(char* out, std::size_t out_size, const char* src, const char* separators,
+                     const char* stops)
+{
+    if (!out || out_size == 0)
+        return nullptr;
+    BufferSink sink(out, out_size);
+    return tokenize_into(sink, src, separators, stops);
+}
+
+const char* tokenize(std::string& out, const char* src, const char* separators, const char* stops)
+{
+    StringSink sink(out);
+    return tokenize_into(sink, src, separators, stops);
+}
+
+const char* qstrcpy(char* dst, const char* src)
+{
+    char* d = dst;
+    const char* end = unquote(src, [&d](char c) {
+        *d++ = c;
+        return true;
+    });
+    *d = '\0';
+    return end;
+}
+
+std::size_t qstrlen(const char* src)
+{
+    std::size_t n = 0;
+    int trailing = 0; // continuation bytes still expected for the current UTF-8 character
+    unquote(src, [&](char c) {
+        auto b = static_cast<unsigned char>(c);
+        if (trailing > 0 && (b & 0xC0) == 0x80) {
+            --trailing;
+            return true;
+        }
+        ++n;
+        trailing = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        return true;
+    });
+    return n;
+}
+
+void print_quoted(std::ostream& out, const char* text)
+{
+    out.put('"');
+    if (text) {
+        const char* run = text;
+        for (const char* p = text; *p; ++p) {
+            const char* escape = nullptr;
+            switch (*p) {
+            case '\a': escape = "\\a"; break;
+            case '\b': escape = "\\b"; break;
+            case '\t': escape = "\\t"; break;
+            case '\n': escape = "\\n"; break;
+            case '\f': escape = "\\f"; break;
+            case '\r': escape = "\\r"; break;
+            case '"': escape = "\\\""; break;
+            case '\\': escape = "\\\\"; break;
+            default: continue;
+            }
+            out.write(run, p - run);
+            out.write(escape, 2);
+            run = p + 1;
+        }
+        out << run;
+    }
+    out.put('"');
+}
