@@ -14,3 +14,6 @@
 #include <kesto/sColour.h>
 #include <kesto/sValue.h>
 #include <kesto/sBuffer.h>
+#include <kesto/RefCount.h>
+#include <kesto/LifeLine.h>
+#include <kesto/TagLexer.h>
