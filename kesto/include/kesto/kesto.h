@@ -14,6 +14,8 @@
 #include <kesto/sColour.h>
 #include <kesto/sValue.h>
 #include <kesto/sBuffer.h>
+#include <kesto/sAttribute.h>
+#include <kesto/sAttributes.h>
 #include <kesto/RefCount.h>
 #include <kesto/LifeLine.h>
 #include <kesto/TagLexer.h>

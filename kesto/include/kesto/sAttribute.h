@@ -1,0 +1,73 @@
+#pragma once
+
+#include <kesto/sKey.h>
+#include <kesto/sTick.h>
+#include <kesto/sType.h>
+#include <kesto/sValue.h>
+
+class sAttributes;
+
+// One keyed value. Its alias, when set, makes it take its value from another attribute: a key
+// of the asking list ("width"), of an ancestor ("parent:parent:width") or of the nearest
+// ancestor of a type ("Folder:width"). Every change takes a fresh tick, which the change-only
+// writer compares. The holding list (group) owns the attribute; the attribute does not own it.
+class sAttribute
+{
+public:
+    // A fresh tick, no key, a nil value.
+    sAttribute();
+    sAttribute(const sKey& key, const sValue& value, long view = 0);
+    // Copies key, value and view only: alias, type and group stay with the original.
+    sAttribute(const sAttribute& other);
+    sAttribute& operator=(const sAttribute& other);
+    virtual ~sAttribute() = default;
+
+    static sKey str2key(const char* text) { return sKey(text); }
+
+    // The value with the alias resolved against context, the list where the lookup started (the
+    // holding list when null); the shared nil value when the alias finds nothing.
+    virtual const sValue& get_value(const sAttributes* context) const;
+
+    const sKey& get_key() const { return key; }
+    void set_key(const sKey& new_key);
+    void set_key(const char* text) { set_key(sKey(text)); }
+
+    // The own stored value, aliases not resolved.
+    const sValue& get_value() const { return value; }
+    void set_value(const sValue& new_value);
+    void set_value(const char* text) { set_value(sValue(text)); }
+
+    long get_view() const { return view; }
+    void set_view(long new_view);
+    // True when v is 0 or every bit of v is set in the view.
+    bool has_view(long v) const { return v == 0 || (view & v) == v; }
+
+    const sKey& get_alias() const { return alias; }
+    void set_alias(const sKey& new_alias);
+
+    sTick get_last_changed() const { return last_changed; }
+    // Whether the attribute changed after t.
+    bool has_changed(sTick t) const { return last_changed > t; }
+
+    const sType& get_type() const { return type; }
+    // A tag carried along; not a change of the attribute, so it takes no tick.
+    void set_type(const sType& new_type) { type = new_type; }
+
+    // The list that holds the attribute, null while none does.
+    sAttributes* get_group() const { return group; }
+
+    // The same object, or equal keys and equal values.
+    bool operator==(const sAttribute& other) const;
+
+protected:
+    sKey key;
+    sValue value;
+    sKey alias; // the null key: no alias
+    long view = 0;
+    sAttributes* group = nullptr; // not owned; the list that owns this attribute
+    sTick last_changed;
+    sType type;
+
+private:
+    friend class sAttributes;
+};

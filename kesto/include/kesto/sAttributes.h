@@ -1,0 +1,95 @@
+#pragma once
+
+#include <kesto/sAttribute.h>
+#include <kesto/sChangeCode.h>
+#include <kesto/sKey.h>
+#include <kesto/sPtrArray.h>
+#include <kesto/sType.h>
+#include <kesto/sValue.h>
+
+// An ordered list of attributes that owns them. Lookups search a pre-fallback set, the own list
+// and then post-fallback sets, which derived classes supply; every change first asks
+// signal_attribute_change, whose non-zero answer vetoes it. The sets returned by the fallback
+// and parent getters are not owned. Lookups nested deeper than 64 (a cycle of aliases or of
+// fallback sets) find nothing.
+class sAttributes
+{
+public:
+    sAttributes() = default;
+    // Duplicates the attributes (key, value and view; not alias or type) into the new list.
+    sAttributes(const sAttributes& other);
+    sAttributes& operator=(const sAttributes& other);
+
+    // Asked before every change: mode add (new_value null), change (new_value given) or remove
+    // (new_value null). A non-zero result vetoes the change.
+    virtual int signal_attribute_change(const sAttribute* attr, sChangeCode::mode mode,
+                                        const sValue* new_value);
+    // Told when get_value finds nothing for the key.
+    virtual void signal_attribute_not_found(const sKey& key) const;
+    // The parent's attribute set, null when there is none.
+    virtual sAttributes* get_parent_attribs() const;
+    virtual ~sAttributes() = default;
+    // The set searched before the own list, null when there is none.
+    virtual sAttributes* get_pre_attribs() const;
+    // The set searched after the own list (the default this list was made from), or null.
+    virtual sAttributes* get_post_attribs() const;
+    // A further set searched last, or null.
+    virtual sAttributes* get_post_attribs2() const;
+
+    // Takes the attribute, first removing an own attribute of its key. The list owns it when
+    // its group has become this list; when the change or that removal is vetoed the list does
+    // not take it and the caller keeps it. An attribute the list already holds changes nothing.
+    sAttributes& add(sAttribute& attr);
+    sAttributes& operator<<(sAttribute& attr) { return add(attr); }
+    // Removes and deletes the given attribute, or failing that an own one equal to it (same key,
+    // equal value); nothing when the removal is vetoed or none matches.
+    sAttributes& remove(sAttribute& attr);
+    sAttributes& operator>>(sAttribute& attr) { return remove(attr); }
+
+    // The attribute of the key, null when none; deep 0 searches the own list only, otherwise
+    // the pre-fallback, own, post-fallback and further sets in that order.
+    sAttribute* find(const sKey& key, int deep) const;
+    bool has_value(const sKey& key, int deep) const { return find(key, deep) != nullptr; }
+    // The value of the key found deeply, aliases resolved against this list; the shared nil
+    // value when none is found.
+    const sValue& get_value(const sKey& key) const;
+    // 0 done, 1 change of an own attribute vetoed, 2 addition vetoed.
+    [[nodiscard]] int set_value(const sKey& key, const sValue& value);
+    // 0 removed, 1 no own attribute of the key, 2 removal vetoed.
+    [[nodiscard]] int remove_value(const sKey& key);
+
+    int get_n_attrs() const { return attrs.get_count(); }
+    // The own attribute at the index, null out of range.
+    sAttribute* get_attr(int i) const { return attrs.get_at(i); }
+    // The number of own attributes whose view is exactly view.
+    int get_n_attrs(long view) const;
+    // The n-th (from 0) own attribute whose view is exactly view, or null.
+    sAttribute* get_attr(int n, long view) const;
+
+    // Removes the own attributes matching the view (0: all) whose stored value equals that of
+    // the attribute the post-fallback set gives for their key.
+    void trim_attribs(long view);
+
+    // The value that lookups finding nothing return. Callers only read it.
+    static const sValue& nil_value();
+
+protected:
+    // The pre-fallback, own and post-fallback search of find, without the further set.
+    sAttribute* do_regular_find(const sKey& key, int deep) const;
+    // The value of the key in the n-th ancestor set; nil when n is 0 or less or an ancestor is
+    // missing.
+    const sValue& get_parent_value(const sKey& key, int n) const;
+    // The value of the key in the nearest strict ancestor of the type (or a derived type), for
+    // aliases of the form "Type:key". Only elements have typed ancestors: the base gives nil.
+    virtual const sValue& get_typed_parent_value(const sType& type, const sKey& key) const;
+
+    sPtrArray<sAttribute> attrs{1}; // owns the attributes
+
+private:
+    friend class sAttribute;
+
+    sAttribute* find_own(const sKey& key) const;
+    // 0 removed, 1 nothing matching, 2 vetoed.
+    int take_out(sAttribute& attr);
+    void claim_attributes();
+};

@@ -1,0 +1,96 @@
+#include <kesto/sAttribute.h>
+#include <kesto/sAttributes.h>
+
+#include <cstring>
+#include <string>
+
+sAttribute::sAttribute()
+{
+    last_changed.update();
+}
+
+sAttribute::sAttribute(const sKey& key, const sValue& value, long view)
+    : key(key), value(value), view(view)
+{
+    last_changed.update();
+}
+
+sAttribute::sAttribute(const sAttribute& other)
+    : key(other.key), value(other.value), view(other.view)
+{
+    last_changed.update();
+}
+
+sAttribute& sAttribute::operator=(const sAttribute& other)
+{
+    if (this == &other)
+        return *this;
+    key = other.key;
+    value = other.value;
+    view = other.view;
+    last_changed.update();
+    return *this;
+}
+
+void sAttribute::set_key(const sKey& new_key)
+{
+    key = new_key;
+    last_changed.update();
+}
+
+void sAttribute::set_value(const sValue& new_value)
+{
+    value = new_value;
+    last_changed.update();
+}
+
+void sAttribute::set_view(long new_view)
+{
+    view = new_view;
+    last_changed.update();
+}
+
+void sAttribute::set_alias(const sKey& new_alias)
+{
+    alias = new_alias;
+    last_changed.update();
+}
+
+bool sAttribute::operator==(const sAttribute& other) const
+{
+    return this == &other || (key == other.key && value == other.value);
+}
+
+const sValue& sAttribute::get_value(const sAttributes* context) const
+{
+    const char* alias_text = alias;
+    if (!alias_text)
+        return value;
+    // The asking list, not the holder: an alias kept in a default element reads the attributes
+    // of the element that asks.
+    const sAttributes* list = context ? context : group;
+    if (!list)
+        return sAttributes::nil_value();
+
+    const char* colon = std::strchr(alias_text, ':');
+    if (!colon)
+        return list->get_value(sKey(alias_text));
+
+    static const char parent_word[] = "parent";
+    const std::size_t parent_length = sizeof(parent_word) - 1;
+    if (std::strncmp(alias_text, parent_word, parent_length) == 0) {
+        // Each "parent" and the one byte after it climbs one level; "parent:parent:width" is
+        // two levels up. A group is counted only when a byte follows the word, so that the scan
+        // never steps past the end of the text.
+        int levels = 1;
+        const char* rest = alias_text + parent_length + 1;
+        while (std::strncmp(rest, parent_word, parent_length) == 0 && rest[parent_length]) {
+            ++levels;
+            rest += parent_length + 1;
+        }
+        return list->get_parent_value(sKey(rest), levels);
+    }
+
+    const sType type(std::string(alias_text, colon).c_str());
+    return list->get_typed_parent_value(type, sKey(colon + 1));
+}

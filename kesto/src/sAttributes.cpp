@@ -1,0 +1,251 @@
+#include <kesto/sAttributes.h>
+
+namespace {
+
+// Lookups nest through fallback sets and aliases; a cycle among them would recurse without end.
+// Beyond this depth a lookup finds nothing. One thread uses the store, so a plain counter does.
+constexpr int max_lookup_depth = 64;
+int lookup_depth = 0;
+
+class LookupDepth
+{
+public:
+    LookupDepth() { ++lookup_depth; }
+    ~LookupDepth() { --lookup_depth; }
+    LookupDepth(const LookupDepth&) = delete;
+    LookupDepth& operator=(const LookupDepth&) = delete;
+    bool too_deep() const { return lookup_depth > max_lookup_depth; }
+};
+
+} // namespace
+
+const sValue& sAttributes::nil_value()
+{
+    // Never destroyed: lookups from other globals' destructors may still return it.
+    static const sValue* const nil = new sValue();
+    return *nil;
+}
+
+sAttributes::sAttributes(const sAttributes& other) : attrs(other.attrs)
+{
+    claim_attributes();
+}
+
+sAttributes& sAttributes::operator=(const sAttributes& other)
+{
+    if (this != &other) {
+        attrs = other.attrs;
+        claim_attributes();
+    }
+    return *this;
+}
+
+void sAttributes::claim_attributes()
+{
+    for (int i = 0; i < attrs.get_count(); ++i)
+        if (sAttribute* attr = attrs.get_at(i))
+            attr->group = this;
+}
+
+int sAttributes::signal_attribute_change(const sAttribute*, sChangeCode::mode, const sValue*)
+{
+    return 0;
+}
+
+void sAttributes::signal_attribute_not_found(const sKey&) const {}
+
+sAttributes* sAttributes::get_parent_attribs() const
+{
+    return nullptr;
+}
+
+sAttributes* sAttributes::get_pre_attribs() const
+{
+    return nullptr;
+}
+
+sAttributes* sAttributes::get_post_attribs() const
+{
+    return nullptr;
+}
+
+sAttributes* sAttributes::get_post_attribs2() const
+{
+    return nullptr;
+}
+
+const sValue& sAttributes::get_typed_parent_value(const sType&, const sKey&) const
+{
+    return nil_value();
+}
+
+sAttributes& sAttributes::add(sAttribute& attr)
+{
+    if (attrs.find(&attr) >= 0)
+        return *this;
+    if (signal_attribute_change(&attr, sChangeCode::mode::add, nullptr))
+        return *this;
+    (void)remove_value(attr.key);
+    // A vetoed removal leaves the old attribute in place; appending would give two own
+    // attributes of one key.
+    if (find_own(attr.key))
+        return *this;
+    attrs.append(&attr);
+    attr.group = this;
+    return *this;
+}
+
+sAttributes& sAttributes::remove(sAttribute& attr)
+{
+    take_out(attr);
+    return *this;
+}
+
+int sAttributes::take_out(sAttribute& attr)
+{
+    if (signal_attribute_change(&attr, sChangeCode::mode::remove, nullptr))
+        return 2;
+    int index = attrs.find(&attr);
+    for (int i = attrs.get_count() - 1; index < 0 && i >= 0; --i)
+        if (*attrs.get_at(i) == attr)
+            index = i;
+    if (index < 0)
+        return 1;
+    // The entry removed may be an equal attribute other than the one passed in; only the
+    // removed one leaves this list.
+    sAttribute* removed = attrs.get_at(index);
+    removed->group = nullptr;
+    attrs.remove(removed);
+    return 0;
+}
+
+sAttribute* sAttributes::find_own(const sKey& key) const
+{
+    for (int i = attrs.get_count() - 1; i >= 0; --i) {
+        sAttribute* attr = attrs.get_at(i);
+        if (attr->key == key)
+            return attr;
+    }
+    return nullptr;
+}
+
+sAttribute* sAttributes::do_regular_find(const sKey& key, int deep) const
+{
+    if (deep)
+        if (const sAttributes* pre = get_pre_attribs())
+            if (sAttribute* attr = pre->find(key, deep))
+                return attr;
+    if (sAttribute* attr = find_own(key))
+        return attr;
+    if (deep)
+        if (const sAttributes* post = get_post_attribs())
+            if (sAttribute* attr = post->find(key, deep))
+                return attr;
+    return nullptr;
+}
+
+sAttribute* sAttributes::find(const sKey& key, int deep) const
+{
+    if (!deep)
+        return find_own(key);
+    const LookupDepth depth;
+    if (depth.too_deep())
+        return nullptr;
+    if (sAttribute* attr = do_regular_find(key, deep))
+        return attr;
+    if (const sAttributes* further = get_post_attribs2())
+        return further->find(key, deep);
+    return nullptr;
+}
+
+const sValue& sAttributes::get_value(const sKey& key) const
+{
+    const LookupDepth depth;
+    if (depth.too_deep())
+        return nil_value();
+    if (const sAttribute* attr = find(key, 1))
+        return attr->get_value(this);
+    signal_attribute_not_found(key);
+    return nil_value();
+}
+
+const sValue& sAttributes::get_parent_value(const sKey& key, int n) const
+{
+    if (n <= 0)
+        return nil_value();
+    const sAttributes* set = this;
+    for (int i = 0; i < n; ++i) {
+        set = set->get_parent_attribs();
+        if (!set)
+            return nil_value();
+    }
+    return set->get_value(key);
+}
+
+int sAttributes::set_value(const sKey& key, const sValue& value)
+{
+    if (sAttribute* own = find_own(key)) {
+        if (signal_attribute_change(own, sChangeCode::mode::change, &value))
+            return 1;
+        own->set_value(value);
+        return 0;
+    }
+
+    auto* fresh = new sAttribute(key, value, 0);
+    if (signal_attribute_change(fresh, sChangeCode::mode::add, nullptr)) {
+        delete fresh;
+        return 2;
+    }
+    if (const sAttribute* inherited = find(key, 1)) {
+        fresh->set_view(inherited->get_view());
+        fresh->set_type(inherited->get_type());
+    }
+    add(*fresh);
+    if (fresh->group != this) { // add asks the hook again, which may veto this time
+        delete fresh;
+        return 2;
+    }
+    return 0;
+}
+
+int sAttributes::remove_value(const sKey& key)
+{
+    sAttribute* own = find_own(key);
+    if (!own)
+        return 1;
+    return take_out(*own) == 2 ? 2 : 0;
+}
+
+int sAttributes::get_n_attrs(long view) const
+{
+    int n = 0;
+    for (int i = 0; i < attrs.get_count(); ++i)
+        if (attrs.get_at(i)->view == view)
+            ++n;
+    return n;
+}
+
+sAttribute* sAttributes::get_attr(int n, long view) const
+{
+    for (int i = 0; i < attrs.get_count(); ++i) {
+        sAttribute* attr = attrs.get_at(i);
+        if (attr->view == view && n-- == 0)
+            return attr;
+    }
+    return nullptr;
+}
+
+void sAttributes::trim_attribs(long view)
+{
+    const sAttributes* defaults = get_post_attribs();
+    if (!defaults)
+        return;
+    for (int i = attrs.get_count() - 1; i >= 0; --i) {
+        sAttribute* attr = attrs.get_at(i); // null when a hook has shortened the list meanwhile
+        if (!attr || !attr->has_view(view))
+            continue;
+        const sAttribute* inherited = defaults->find(attr->key, 1);
+        if (inherited && inherited->value == attr->value)
+            remove(*attr);
+    }
+}

@@ -1,0 +1,446 @@
+#include <kesto/kesto.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A list whose fallback and parent sets are set by the test, with a hook that records what it
+// is asked and vetoes the mode it is told to.
+class TestSet : public sAttributes
+{
+public:
+    struct Call
+    {
+        std::string key;
+        sChangeCode::mode mode;
+        bool has_new_value;
+    };
+
+    int signal_attribute_change(const sAttribute* attr, sChangeCode::mode mode,
+                                const sValue* new_value) override
+    {
+        calls.push_back({std::string(static_cast<const char*>(attr->get_key())), mode,
+                         new_value != nullptr});
+        return vetoes && mode == vetoed ? 1 : 0;
+    }
+    void signal_attribute_not_found(const sKey&) const override { ++not_found; }
+    sAttributes* get_parent_attribs() const override { return parent; }
+    sAttributes* get_pre_attribs() const override { return pre; }
+    sAttributes* get_post_attribs() const override { return post; }
+    sAttributes* get_post_attribs2() const override { return post2; }
+
+    void veto(sChangeCode::mode mode)
+    {
+        vetoes = true;
+        vetoed = mode;
+    }
+    int capacity() const { return attrs.get_capacity(); }
+    // Puts an attribute in place, the hook not asked.
+    sAttribute& put(const char* key, const sValue& value, long view = 0)
+    {
+        auto* attr = new sAttribute(sKey(key), value, view);
+        const bool was = vetoes;
+        vetoes = false;
+        add(*attr);
+        vetoes = was;
+        calls.clear();
+        return *attr;
+    }
+
+    std::vector<Call> calls;
+    mutable int not_found = 0;
+    sAttributes* parent = nullptr;
+    sAttributes* pre = nullptr;
+    sAttributes* post = nullptr;
+    sAttributes* post2 = nullptr;
+
+private:
+    bool vetoes = false;
+    sChangeCode::mode vetoed = sChangeCode::mode::add;
+};
+
+// Records the typed-ancestor lookups that an element would answer.
+class TypedSet : public sAttributes
+{
+public:
+    const sValue& get_typed_parent_value(const sType& type, const sKey& key) const override
+    {
+        asked_type = type;
+        asked_key = key;
+        return answer;
+    }
+    mutable sType asked_type;
+    mutable sKey asked_key;
+    sValue answer{"typed"};
+};
+
+std::string text_of(const sValue& v)
+{
+    return v.is_nill() ? "(nil)" : v.get_string();
+}
+
+} // namespace
+
+TEST(sAttributesTest, SetValueReportsVetoesByCode)
+{
+    using M = sChangeCode::mode;
+    const struct {
+        const char* name;
+        bool existing;
+        bool vetoes;
+        M vetoed;
+        int want_code;
+        const char* want_value;
+    } cases[] = {
+        {"change vetoed", true, true, M::change, 1, "old"},
+        {"add vetoed", false, true, M::add, 2, "(nil)"},
+        {"change allowed", true, true, M::add, 0, "new"},
+        {"add allowed", false, true, M::change, 0, "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSet list;
+        if (c.existing)
+            list.put("k", sValue("old"));
+        if (c.vetoes)
+            list.veto(c.vetoed);
+        EXPECT_EQ(list.set_value(sKey("k"), sValue("new")), c.want_code);
+        EXPECT_EQ(text_of(list.get_value(sKey("k"))), c.want_value);
+        EXPECT_EQ(list.get_n_attrs(), std::string(c.want_value) == "(nil)" ? 0 : 1);
+        ASSERT_FALSE(list.calls.empty());
+        EXPECT_EQ(list.calls.front().mode, c.existing ? M::change : M::add);
+        EXPECT_EQ(list.calls.front().has_new_value, c.existing);
+    }
+}
+
+TEST(sAttributesTest, SetValueChangeAdvancesTheTick)
+{
+    TestSet list;
+    sAttribute& attr = list.put("k", sValue(1L));
+    const sTick before = sTick::current();
+    EXPECT_EQ(list.set_value(sKey("k"), sValue(2L)), 0);
+    EXPECT_TRUE(attr.has_changed(before));
+    EXPECT_EQ(long(attr.get_value()), 2);
+    EXPECT_EQ(list.set_value(sKey("j"), sValue(3L)), 0);
+    EXPECT_TRUE(list.find(sKey("j"), 0)->has_changed(before));
+    EXPECT_GT(sTick::current(), (unsigned long)attr.get_last_changed());
+}
+
+TEST(sAttributesTest, RemoveValueReportsAbsenceAndVeto)
+{
+    TestSet list;
+    EXPECT_EQ(list.remove_value(sKey("k")), 1);
+    list.put("k", sValue(1L));
+    list.veto(sChangeCode::mode::remove);
+    EXPECT_EQ(list.remove_value(sKey("k")), 2);
+    EXPECT_EQ(list.get_n_attrs(), 1);
+    list.veto(sChangeCode::mode::add);
+    EXPECT_EQ(list.remove_value(sKey("k")), 0);
+    EXPECT_EQ(list.get_n_attrs(), 0);
+    ASSERT_EQ(list.calls.size(), 2u);
+    EXPECT_EQ(list.calls.back().mode, sChangeCode::mode::remove);
+}
+
+TEST(sAttributesTest, LookupOrderIsPreOwnPostThenFurther)
+{
+    const struct {
+        bool in_pre, in_own, in_post, in_post2;
+        const char* want;
+    } cases[] = {
+        {true, true, true, true, "pre"},      {false, true, true, true, "own"},
+        {false, false, true, true, "post"},   {false, false, false, true, "post2"},
+        {false, false, false, false, "(nil)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        TestSet pre, post, post2, list;
+        list.pre = &pre;
+        list.post = &post;
+        list.post2 = &post2;
+        if (c.in_pre)
+            pre.put("k", sValue("pre"));
+        if (c.in_own)
+            list.put("k", sValue("own"));
+        if (c.in_post)
+            post.put("k", sValue("post"));
+        if (c.in_post2)
+            post2.put("k", sValue("post2"));
+        EXPECT_EQ(text_of(list.get_value(sKey("k"))), c.want);
+        EXPECT_EQ(list.has_value(sKey("k"), 0), c.in_own);
+        EXPECT_EQ(list.not_found, std::string(c.want) == "(nil)" ? 1 : 0);
+    }
+}
+
+TEST(sAttributesTest, FallbacksAreSearchedWithTheirOwnFallbacks)
+{
+    TestSet deepest, middle, list;
+    deepest.put("k", sValue("deep"));
+    middle.post = &deepest;
+    list.post = &middle;
+    EXPECT_EQ(text_of(list.get_value(sKey("k"))), "deep");
+    EXPECT_EQ(list.find(sKey("k"), 0), nullptr);
+}
+
+TEST(sAttributesTest, SettingAnInheritedKeyMakesAnOwnCopyOfItsViewAndType)
+{
+    TestSet defaults, list;
+    list.post = &defaults;
+    sAttribute& inherited = defaults.put("k", sValue("default"), 4);
+    inherited.set_type(sType("Colour"));
+
+    EXPECT_EQ(list.set_value(sKey("k"), sValue("mine")), 0);
+    const sAttribute* own = list.find(sKey("k"), 0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, &inherited);
+    EXPECT_EQ(own->get_view(), 4);
+    EXPECT_EQ(own->get_type(), sType("Colour"));
+    EXPECT_EQ(own->get_group(), &list);
+    EXPECT_STREQ(inherited.get_value().get_string(), "default");
+    EXPECT_EQ(defaults.get_n_attrs(), 1);
+}
+
+TEST(sAttributesTest, AliasInADefaultReadsTheAskingList)
+{
+    TestSet defaults, list;
+    list.post = &defaults;
+    defaults.put("width", sValue(1L));
+    defaults.put("shown", sValue()).set_alias(sKey("width"));
+    list.put("width", sValue(2L));
+    EXPECT_EQ(long(list.get_value(sKey("shown"))), 2);
+    EXPECT_EQ(long(defaults.get_value(sKey("shown"))), 1);
+}
+
+TEST(sAttributesTest, AliasesChainAndCyclesGiveNil)
+{
+    TestSet list;
+    list.put("a", sValue()).set_alias(sKey("b"));
+    list.put("b", sValue()).set_alias(sKey("c"));
+    list.put("c", sValue(5L));
+    EXPECT_EQ(long(list.get_value(sKey("a"))), 5);
+
+    list.put("x", sValue("own x")).set_alias(sKey("y"));
+    list.put("y", sValue("own y")).set_alias(sKey("x"));
+    EXPECT_TRUE(list.get_value(sKey("x")).is_nill());
+}
+
+TEST(sAttributesTest, CyclicFallbacksFindNothing)
+{
+    TestSet a, b;
+    a.post = &b;
+    b.pre = &a;
+    a.put("k", sValue(1L));
+    EXPECT_TRUE(a.get_value(sKey("missing")).is_nill());
+    EXPECT_EQ(long(b.get_value(sKey("k"))), 1);
+}
+
+TEST(sAttributesTest, ParentAliasesClimbOneLevelPerWord)
+{
+    TestSet grandparent, parent, child;
+    grandparent.put("width", sValue(10L));
+    parent.put("width", sValue(20L));
+    parent.parent = &grandparent;
+    child.parent = &parent;
+    const struct {
+        const char* alias;
+        bool parent_has_parent;
+        const char* want;
+    } cases[] = {
+        {"parent:parent:width", true, "10"},  {"parent:width", true, "20"},
+        {"parent:parent:width", false, "(nil)"}, {"parent:parent:parent:width", true, "(nil)"},
+        {"parent:parent", true, "(nil)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alias);
+        parent.parent = c.parent_has_parent ? &grandparent : nullptr;
+        TestSet holder;
+        holder.put("w", sValue()).set_alias(sKey(c.alias));
+        child.post = &holder; // read through a default: the levels count from the child
+        EXPECT_EQ(text_of(child.get_value(sKey("w"))), c.want);
+    }
+}
+
+TEST(sAttributesTest, TypedAliasAsksForTheNearestAncestorOfTheType)
+{
+    TypedSet list;
+    auto* attr = new sAttribute(sKey("w"), sValue());
+    attr->set_alias(sKey("Folder:width"));
+    list.add(*attr);
+    EXPECT_STREQ(list.get_value(sKey("w")).get_string(), "typed");
+    EXPECT_EQ(list.asked_type, sType("Folder"));
+    EXPECT_EQ(list.asked_key, sKey("width"));
+
+    sAttributes plain;
+    auto* plain_attr = new sAttribute(sKey("w"), sValue("own"));
+    plain_attr->set_alias(sKey("Folder:width"));
+    plain.add(*plain_attr);
+    EXPECT_TRUE(plain.get_value(sKey("w")).is_nill()) << "a plain list has no typed ancestors";
+}
+
+TEST(sAttributesTest, AddReplacesTheAttributeOfTheSameKey)
+{
+    TestSet list;
+    list.put("k", sValue(1L));
+    auto* second = new sAttribute(sKey("k"), sValue(2L));
+    list << *second;
+    EXPECT_EQ(list.get_n_attrs(), 1);
+    EXPECT_EQ(list.find(sKey("k"), 0), second);
+    EXPECT_EQ(second->get_group(), &list);
+    ASSERT_EQ(list.calls.size(), 2u);
+    EXPECT_EQ(list.calls[0].mode, sChangeCode::mode::add);
+    EXPECT_EQ(list.calls[1].mode, sChangeCode::mode::remove);
+}
+
+TEST(sAttributesTest, AddWhoseReplacementIsVetoedKeepsTheOldAttribute)
+{
+    TestSet list;
+    sAttribute& first = list.put("k", sValue(1L));
+    list.veto(sChangeCode::mode::remove);
+    sAttribute second(sKey("k"), sValue(2L)); // refused, so the caller keeps it
+    list.add(second);
+    EXPECT_EQ(list.get_n_attrs(), 1);
+    EXPECT_EQ(list.find(sKey("k"), 0), &first);
+    EXPECT_EQ(second.get_group(), nullptr);
+}
+
+TEST(sAttributesTest, AddVetoedLeavesTheAttributeWithTheCaller)
+{
+    TestSet list;
+    list.veto(sChangeCode::mode::add);
+    sAttribute attr(sKey("k"), sValue(1L));
+    list.add(attr);
+    EXPECT_EQ(list.get_n_attrs(), 0);
+    EXPECT_EQ(attr.get_group(), nullptr);
+}
+
+TEST(sAttributesTest, AddingAHeldAttributeAgainChangesNothing)
+{
+    TestSet list;
+    sAttribute& attr = list.put("k", sValue(1L));
+    list.add(attr);
+    EXPECT_EQ(list.get_n_attrs(), 1);
+    EXPECT_EQ(list.find(sKey("k"), 0), &attr);
+    EXPECT_EQ(long(attr.get_value()), 1);
+    EXPECT_TRUE(list.calls.empty());
+}
+
+TEST(sAttributesTest, RemoveOfAnEqualCopyRemovesTheOwnEntry)
+{
+    TestSet list, other;
+    list.put("k", sValue("v"));
+    sAttribute& elsewhere = other.put("k", sValue("v"));
+    list >> elsewhere;
+    EXPECT_EQ(list.get_n_attrs(), 0);
+    EXPECT_EQ(elsewhere.get_group(), &other) << "the attribute passed in stays in its own list";
+    EXPECT_EQ(other.get_n_attrs(), 1);
+
+    list.put("k", sValue("v"));
+    sAttribute different(sKey("k"), sValue("w"));
+    list.remove(different);
+    EXPECT_EQ(list.get_n_attrs(), 1);
+}
+
+TEST(sAttributesTest, RemoveVetoedKeepsTheAttribute)
+{
+    TestSet list;
+    sAttribute& attr = list.put("k", sValue(1L));
+    list.veto(sChangeCode::mode::remove);
+    list.remove(attr);
+    EXPECT_EQ(list.get_n_attrs(), 1);
+    EXPECT_EQ(attr.get_group(), &list);
+}
+
+TEST(sAttributesTest, TrimRemovesOnlyWhatRepeatsTheDefault)
+{
+    TestSet defaults, list;
+    defaults.put("same", sValue("1"));
+    defaults.put("differs", sValue("1"));
+    defaults.put("numeric", sValue(2L));
+    defaults.put("viewed", sValue("v"));
+    list.put("same", sValue("1"));
+    list.put("differs", sValue("2"));
+    list.put("numeric", sValue("2"));
+    list.put("own only", sValue("x"));
+    list.put("viewed", sValue("v"), 4);
+
+    list.trim_attribs(0); // without a default nothing happens
+    EXPECT_EQ(list.get_n_attrs(), 5);
+
+    list.post = &defaults;
+    list.trim_attribs(2);
+    EXPECT_EQ(list.get_n_attrs(), 5) << "view 2 matches none of them";
+    list.trim_attribs(4);
+    EXPECT_FALSE(list.has_value(sKey("viewed"), 0));
+    list.trim_attribs(0);
+    EXPECT_FALSE(list.has_value(sKey("same"), 0));
+    EXPECT_FALSE(list.has_value(sKey("numeric"), 0));
+    EXPECT_TRUE(list.has_value(sKey("differs"), 0));
+    EXPECT_TRUE(list.has_value(sKey("own only"), 0));
+    EXPECT_EQ(defaults.get_n_attrs(), 4);
+}
+
+TEST(sAttributesTest, CapacityGrowsAndShrinksInSixteens)
+{
+    TestSet list;
+    EXPECT_EQ(list.capacity(), 0);
+    list.put("k0", sValue(0L));
+    EXPECT_EQ(list.capacity(), 15);
+    for (int i = 1; i < 15; ++i)
+        list.put(("k" + std::to_string(i)).c_str(), sValue(long(i)));
+    EXPECT_EQ(list.capacity(), 15);
+    list.put("k15", sValue(15L));
+    EXPECT_EQ(list.get_n_attrs(), 16);
+    EXPECT_EQ(list.capacity(), 31);
+    EXPECT_EQ(list.remove_value(sKey("k3")), 0);
+    EXPECT_EQ(list.capacity(), 15);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_NE(list.get_attr(i), nullptr);
+    EXPECT_EQ(list.get_attr(15), nullptr);
+    EXPECT_EQ(list.get_attr(-1), nullptr);
+}
+
+TEST(sAttributesTest, ViewsSelectAttributesByExactValue)
+{
+    TestSet list;
+    list.put("a", sValue(1L), 1);
+    list.put("b", sValue(2L), 3);
+    list.put("c", sValue(3L), 1);
+    EXPECT_EQ(list.get_n_attrs(1L), 2);
+    EXPECT_EQ(list.get_n_attrs(3L), 1);
+    EXPECT_EQ(list.get_n_attrs(2L), 0);
+    EXPECT_EQ(list.get_attr(1, 1L)->get_key(), sKey("c"));
+    EXPECT_EQ(list.get_attr(0, 3L)->get_key(), sKey("b"));
+    EXPECT_EQ(list.get_attr(2, 1L), nullptr);
+}
+
+TEST(sAttributesTest, CopiesHoldTheirOwnAttributes)
+{
+    sAttributes original;
+    auto* attr = new sAttribute(sKey("k"), sValue("v"), 2);
+    attr->set_alias(sKey("other"));
+    original.add(*attr);
+
+    sAttributes copy(original);
+    sAttributes assigned;
+    assigned.add(*new sAttribute(sKey("gone"), sValue(1L)));
+    assigned = original;
+    for (const sAttributes* list : {&copy, &assigned}) {
+        ASSERT_EQ(list->get_n_attrs(), 1);
+        const sAttribute* held = list->get_attr(0);
+        EXPECT_NE(held, attr);
+        EXPECT_EQ(held->get_group(), list);
+        EXPECT_EQ(held->get_view(), 2);
+        EXPECT_EQ(held->get_alias(), sKey());
+        EXPECT_STREQ(list->get_value(sKey("k")).get_string(), "v");
+    }
+    EXPECT_EQ(attr->get_group(), &original);
+}
+
+TEST(sAttributesTest, NilValueIsSharedAndNil)
+{
+    sAttributes list;
+    EXPECT_EQ(&list.get_value(sKey("absent")), &sAttributes::nil_value());
+    EXPECT_TRUE(sAttributes::nil_value().is_nill());
+}
