@@ -188,7 +188,8 @@ void AvlBase::removeAll()
 int AvlIterBase::getHeight() const
 {
     int height = 0;
-    for (const AvlNode* node = tree->root; node; node = node->balance > 0 ? node->right : node->left)
+    for (const AvlNode* node = tree->root; node;
+         node = node->balance > 0 ? node->right : node->left)
         ++height;
     return height;
 }

@@ -59,7 +59,7 @@ protected:
 class AvlIterBase
 {
 public:
-    AvlIterBase(const AvlBase& tree, const void* low = nullptr, const void* high = nullptr)
+    explicit AvlIterBase(const AvlBase& tree, const void* low = nullptr, const void* high = nullptr)
         : tree(&tree), low(low), high(high)
     {
     }
@@ -73,7 +73,7 @@ public:
     AvlNode* getNext();
 
 private:
-    const AvlBase* tree;             // not owned
+    const AvlBase* tree;               // not owned
     std::unique_ptr<AvlNode*[]> stack; // sized to the tree's height on the first call
     int depth = 0;
     const void* low;  // not owned; null for no bound
@@ -82,16 +82,12 @@ private:
 };
 
 // A tree whose nodes hold a T behind the header; it owns and deletes them. Copies are deep.
-template <class T>
-class AvlTemplate : public AvlBase
+template <class T> class AvlTemplate : public AvlBase
 {
 public:
     struct Node : AvlNode
     {
-        template <class... A>
-        explicit Node(A&&... args) : data(std::forward<A>(args)...)
-        {
-        }
+        template <class... A> explicit Node(A&&... args) : data(std::forward<A>(args)...) {}
         T data;
     };
 
@@ -135,8 +131,7 @@ private:
 };
 
 // A set of T ordered by T's operator< and operator==.
-template <class T>
-class AvlSet : public AvlTemplate<T>
+template <class T> class AvlSet : public AvlTemplate<T>
 {
     using Node = typename AvlTemplate<T>::Node;
 
@@ -179,16 +174,14 @@ public:
     }
 };
 
-template <class K, class V>
-struct Assoc
+template <class K, class V> struct Assoc
 {
     K key;
     V value;
 };
 
 // A map from K to V ordered by K's operator< and operator==.
-template <class K, class V>
-class Avl : public AvlTemplate<Assoc<K, V>>
+template <class K, class V> class Avl : public AvlTemplate<Assoc<K, V>>
 {
     using Base = AvlTemplate<Assoc<K, V>>;
     using Node = typename Base::Node;
@@ -240,8 +233,7 @@ public:
 };
 
 // An enumeration: each getNext() gives the next item, null at the end.
-template <class T>
-class EnumIfc : public Interface
+template <class T> class EnumIfc : public Interface
 {
 public:
     virtual T* getNext() = 0;
@@ -249,8 +241,7 @@ public:
 
 // In-order enumeration of a map, optionally between the keys *low and *high (both included).
 // The pairs are the tree's own: their keys must not be changed. The bounds must outlive it.
-template <class K, class V>
-class AvlIter : public EnumIfc<Assoc<K, V>>
+template <class K, class V> class AvlIter : public EnumIfc<Assoc<K, V>>
 {
 public:
     explicit AvlIter(const Avl<K, V>& tree, const K* low = nullptr, const K* high = nullptr)

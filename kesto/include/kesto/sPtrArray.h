@@ -3,8 +3,7 @@
 // A growable array of T*. When `owns` is set the array owns its entries: an entry that leaves it
 // (removal, emptying, destruction) is deleted through T's (virtual) destructor. Otherwise the
 // entries are only referred to.
-template <class T>
-class sPtrArray
+template <class T> class sPtrArray
 {
 public:
     explicit sPtrArray(int owns = 0) : owns(owns) {}

@@ -3,8 +3,7 @@
 // A growable array of values of T, held by value in one block. A new block is default-
 // constructed and the values are copied over by assignment, so T needs a default constructor
 // and copy assignment.
-template <class T>
-class sValueArray
+template <class T> class sValueArray
 {
 public:
     sValueArray() = default;

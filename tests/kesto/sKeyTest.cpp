@@ -1,0 +1,143 @@
+#include <kesto/sKey.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+// Built before every other global of the tests, and so destroyed after them: it makes a key
+// during static initialisation and uses keys in its destructor, after the other globals died.
+struct KeyUserAtExit
+{
+    KeyUserAtExit() : key("made during static initialisation") {}
+    ~KeyUserAtExit()
+    {
+        if (sKey("made during static initialisation") != key || std::strcmp(key, key_text) != 0)
+            std::_Exit(3);
+    }
+    sKey key;
+    const char* key_text = "made during static initialisation";
+};
+__attribute__((init_priority(101))) KeyUserAtExit key_user_at_exit;
+
+} // namespace
+
+TEST(sKeyTest, EqualTextsGiveTheSameKey)
+{
+    const char* null = nullptr;
+    const struct
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"width", "width", true},
+        {"Width", "width", false},
+        {"width", "width ", false},
+        {"", "", true},
+        {"", null, false},
+        {null, null, true},
+        {"\xC3\xA4", "\xC3\xA4", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)"));
+        sKey a(c.a), b(c.b);
+        EXPECT_EQ(a == b, c.same);
+        EXPECT_EQ(a != b, !c.same);
+        EXPECT_EQ(static_cast<sString*>(a) == static_cast<sString*>(b), c.same);
+    }
+}
+
+TEST(sKeyTest, EmptyTextIsARealKeyUnlikeTheNullKey)
+{
+    sKey empty_key("");
+    sKey null_key;
+    EXPECT_NE(empty_key, null_key);
+    ASSERT_NE(static_cast<const char*>(empty_key), nullptr);
+    EXPECT_STREQ(static_cast<const char*>(empty_key), "");
+    EXPECT_EQ(static_cast<const char*>(null_key), nullptr);
+    EXPECT_EQ(static_cast<sString*>(null_key), nullptr);
+    EXPECT_EQ(sKey(static_cast<const char*>(nullptr)), null_key);
+}
+
+TEST(sKeyTest, KeyTextIsTheInternedCopy)
+{
+    char text[] = "interned text";
+    sKey key(text);
+    text[0] = 'X';
+    EXPECT_STREQ(static_cast<const char*>(key), "interned text");
+    EXPECT_EQ(sKey::keys().xlate(sString("interned text"), 0), key);
+
+    sKey copy(key);
+    sKey assigned;
+    assigned = key;
+    EXPECT_EQ(copy, key);
+    EXPECT_EQ(assigned, key);
+    EXPECT_EQ(sKey(static_cast<sString*>(key)), key);
+}
+
+TEST(sKeyTest, KeysOrderByIdentity)
+{
+    sKey a("order a"), b("order b");
+    EXPECT_NE(a < b, b < a);
+    EXPECT_FALSE(a < a);
+
+    AvlSet<sKey> written;
+    EXPECT_TRUE(written.insert(a));
+    EXPECT_TRUE(written.insert(b));
+    EXPECT_FALSE(written.insert(sKey("order a")));
+    EXPECT_EQ(written.size(), 2);
+}
+
+TEST(sKeyTest, KeysWriteTheirText)
+{
+    std::ostringstream out;
+    out << sKey("written") << '|' << sKey() << '|';
+    sKey("again").write(out);
+    EXPECT_EQ(out.str(), "written||again");
+}
+
+TEST(sKeyTest, TableTranslatesAndRemoves)
+{
+    sStringTable table;
+    EXPECT_EQ(table.xlate(sString("t"), 0), sStringKey());
+    sStringKey made = table.xlate(sString("t"), 1);
+    ASSERT_NE(static_cast<sString*>(made), nullptr);
+    EXPECT_STREQ(static_cast<const char*>(made), "t");
+    EXPECT_EQ(table.xlate(sString("t"), 1), made);
+    EXPECT_EQ(table.size(), 1);
+
+    table.remove(sStringKey());
+    EXPECT_EQ(table.size(), 1);
+    table.remove(made);
+    EXPECT_EQ(table.size(), 0);
+    EXPECT_EQ(table.xlate(sString("t"), 0), sStringKey());
+
+    table.xlate(sString("u"), 1);
+    table.cleanup();
+    EXPECT_EQ(table.size(), 0);
+}
+
+TEST(sKeyTest, StringSetKeepsTheStoredStringInPlace)
+{
+    StringSet set;
+    sString* first = set.xlate(sString("m"), 1);
+    for (int i = 0; i < 200; ++i)
+        set.xlate(sString(std::to_string(i).c_str()), 1);
+    EXPECT_EQ(set.xlate(sString("m"), 0), first);
+    EXPECT_EQ(set.xlate(sString("absent"), 0), nullptr);
+    EXPECT_STREQ(first->get(), "m");
+}
+
+TEST(sKeyTest, KeysStayValidDuringOtherGlobalsDestructors)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // exit runs the global destructors; key_user_at_exit's runs last and checks its key.
+    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
+    EXPECT_STREQ(static_cast<const char*>(key_user_at_exit.key),
+                 "made during static initialisation");
+}

@@ -1,0 +1,207 @@
+#include <kesto/sPtrArray.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records its destruction in a shared log, so that tests see what an array deletes and when.
+struct Probe
+{
+    Probe(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
+    Probe(const Probe& other) = default;
+    virtual ~Probe()
+    {
+        if (log)
+            log->push_back(name);
+    }
+    bool operator==(const Probe& other) const { return name == other.name; }
+
+    std::vector<std::string>* log;
+    std::string name;
+};
+
+std::vector<std::string> names(const sPtrArray<Probe>& array)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < array.get_count(); ++i)
+        out.push_back(array.get_at(i)->name);
+    return out;
+}
+
+} // namespace
+
+TEST(sPtrArrayTest, OnlyAnOwningArrayDeletesWhatItRemoves)
+{
+    for (int owns : {1, 0}) {
+        SCOPED_TRACE(owns);
+        std::vector<std::string> log;
+        Probe* a = new Probe(&log, "a");
+        Probe* b = new Probe(&log, "b");
+        {
+            sPtrArray<Probe> array(owns);
+            array.append(a);
+            array.append(b);
+            EXPECT_TRUE(array.remove(b));
+            EXPECT_EQ(log, owns ? std::vector<std::string>{"b"} : std::vector<std::string>{});
+            EXPECT_EQ(array.get_count(), 1);
+            EXPECT_EQ(array.get_at(0), a);
+        }
+        if (!owns) {
+            EXPECT_TRUE(log.empty());
+            delete b;
+            delete a;
+        }
+        EXPECT_EQ(log, (std::vector<std::string>{"b", "a"}));
+    }
+}
+
+TEST(sPtrArrayTest, OwningArrayDeletesItsEntriesLastFirst)
+{
+    std::vector<std::string> log;
+    {
+        sPtrArray<Probe> array(1);
+        for (const char* n : {"a", "b", "c"})
+            array.append(new Probe(&log, n));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "b", "a"}));
+
+    log.clear();
+    sPtrArray<Probe> array(1);
+    array.append(new Probe(&log, "x"));
+    array.empty();
+    EXPECT_EQ(log, std::vector<std::string>{"x"});
+    EXPECT_EQ(array.get_count(), 0);
+    EXPECT_EQ(array.get_at(0), nullptr);
+}
+
+TEST(sPtrArrayTest, CapacityGrowsInSixteensAndShrinksBack)
+{
+    sPtrArray<int> array;
+    std::vector<int> values(40);
+    EXPECT_EQ(array.get_capacity(), 0);
+    array.append(&values[0]);
+    EXPECT_EQ(array.get_capacity(), 15);
+    for (int i = 1; i < 15; ++i)
+        array.append(&values[i]);
+    EXPECT_EQ(array.get_capacity(), 15);
+    array.append(&values[15]);
+    EXPECT_EQ(array.get_capacity(), 31);
+    EXPECT_TRUE(array.remove(&values[3]));
+    EXPECT_EQ(array.get_capacity(), 15);
+    EXPECT_EQ(array.get_count(), 15);
+    for (int i = 0, j = 0; i < 16; ++i) {
+        if (i != 3) {
+            EXPECT_EQ(array.get_at(j++), &values[i]) << i;
+        }
+    }
+}
+
+TEST(sPtrArrayTest, InsertAtPlacesBeforeTheIndexAndIgnoresIndexesBeyondTheCount)
+{
+    std::vector<std::string> log;
+    Probe a(nullptr, "a"), b(nullptr, "b"), c(nullptr, "c"), d(nullptr, "d"), e(nullptr, "e");
+    sPtrArray<Probe> array;
+    EXPECT_TRUE(array.insert_at(0, &b));
+    EXPECT_TRUE(array.insert_at(0, &a));
+    EXPECT_TRUE(array.insert_at(2, &d));
+    EXPECT_TRUE(array.insert_at(2, &c));
+    EXPECT_FALSE(array.insert_at(5, &e));
+    EXPECT_FALSE(array.insert_at(-1, &e));
+    EXPECT_EQ(names(array), (std::vector<std::string>{"a", "b", "c", "d"}));
+
+    // Growing while inserting in the middle keeps the order.
+    std::vector<Probe> more;
+    for (int i = 0; i < 11; ++i)
+        more.emplace_back(nullptr, "m");
+    for (auto& m : more)
+        array.append(&m);
+    EXPECT_EQ(array.get_capacity(), 15);
+    EXPECT_TRUE(array.insert_at(1, &e));
+    EXPECT_EQ(array.get_capacity(), 31);
+    EXPECT_EQ(array.get_count(), 16);
+    EXPECT_EQ(array.get_at(0), &a);
+    EXPECT_EQ(array.get_at(1), &e);
+    EXPECT_EQ(array.get_at(2), &b);
+    EXPECT_EQ(array.get_at(15), &more.back());
+}
+
+TEST(sPtrArrayTest, RemoveSearchesFromTheLastByIdentityThenByEquality)
+{
+    Probe x1(nullptr, "x"), y(nullptr, "y"), x2(nullptr, "x"), outside(nullptr, "x");
+    Probe z(nullptr, "z");
+    sPtrArray<Probe> array;
+    for (Probe* p : {&x1, &y, &x2, &x1})
+        array.append(p);
+
+    // The last entry that is x1 itself goes, not the first one nor the equal x2.
+    EXPECT_TRUE(array.remove(&x1));
+    ASSERT_EQ(array.get_count(), 3);
+    EXPECT_EQ(array.get_at(0), &x1);
+    EXPECT_EQ(array.get_at(2), &x2);
+
+    // No entry is `outside` itself: the last equal one goes.
+    EXPECT_TRUE(array.remove(&outside));
+    ASSERT_EQ(array.get_count(), 2);
+    EXPECT_EQ(array.get_at(0), &x1);
+    EXPECT_EQ(array.get_at(1), &y);
+
+    EXPECT_FALSE(array.remove(&z));
+    EXPECT_EQ(array.get_count(), 2);
+    EXPECT_EQ(array.find(&y), 1);
+    EXPECT_EQ(array.find(&z), -1);
+}
+
+TEST(sPtrArrayTest, GetAtOutOfRangeIsNull)
+{
+    int v = 0;
+    sPtrArray<int> array;
+    array.append(&v);
+    for (int index : {-1, 1, 100}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(array.get_at(index), nullptr);
+        EXPECT_EQ(array[index], nullptr);
+    }
+    EXPECT_EQ(array.get_at(0), &v);
+}
+
+TEST(sPtrArrayTest, CopiesDuplicateOwnedEntriesAndShareTheOthers)
+{
+    std::vector<std::string> log;
+    {
+        sPtrArray<Probe> owning(1);
+        owning.append(new Probe(&log, "a"));
+        owning.append(new Probe(&log, "b"));
+        sPtrArray<Probe> copy(owning);
+        EXPECT_EQ(names(copy), (std::vector<std::string>{"a", "b"}));
+        EXPECT_NE(copy.get_at(0), owning.get_at(0));
+        EXPECT_TRUE(copy.remove(copy.get_at(0)));
+        EXPECT_EQ(log, std::vector<std::string>{"a"});
+        EXPECT_EQ(names(owning), (std::vector<std::string>{"a", "b"}));
+
+        // Assignment first releases what it replaces.
+        log.clear();
+        sPtrArray<Probe> target(1);
+        target.append(new Probe(&log, "old"));
+        target = owning;
+        EXPECT_EQ(log, std::vector<std::string>{"old"});
+        EXPECT_EQ(names(target), (std::vector<std::string>{"a", "b"}));
+        EXPECT_NE(target.get_at(1), owning.get_at(1));
+        target = target;
+        EXPECT_EQ(names(target), (std::vector<std::string>{"a", "b"}));
+        log.clear();
+    }
+    // Three arrays, each deleting its own a and b (the copy had already lost its a).
+    EXPECT_EQ(log.size(), 5u);
+
+    Probe shared(nullptr, "s");
+    sPtrArray<Probe> plain;
+    plain.append(&shared);
+    sPtrArray<Probe> plain_copy(plain);
+    EXPECT_EQ(plain_copy.get_at(0), &shared);
+    sPtrArray<Probe> plain_assigned;
+    plain_assigned = plain;
+    EXPECT_EQ(plain_assigned.get_at(0), &shared);
+}
