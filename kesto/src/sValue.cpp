@@ -61,8 +61,7 @@ long round_to_long(double x)
     return static_cast<long>(r);
 }
 
-template <typename T>
-char* format_number(T v)
+template <typename T> char* format_number(T v)
 {
     std::ostringstream os;
     os.imbue(std::locale::classic()); // stored texts never take a user's digit grouping

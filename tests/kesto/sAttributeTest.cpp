@@ -4,12 +4,13 @@
 
 TEST(sAttributeTest, HasViewNeedsEveryAskedBit)
 {
-    const struct {
+    const struct
+    {
         long view;
         long asked;
         bool want;
-    } cases[] = {{0, 0, true}, {5, 0, true}, {5, 1, true}, {5, 4, true}, {5, 5, true},
-                 {5, 2, false}, {5, 7, false}, {0, 1, false}};
+    } cases[] = {{0, 0, true}, {5, 0, true},  {5, 1, true},  {5, 4, true},
+                 {5, 5, true}, {5, 2, false}, {5, 7, false}, {0, 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.view << " has " << c.asked);
         EXPECT_EQ(sAttribute(sKey("k"), sValue(1L), c.view).has_view(c.asked), c.want);
@@ -53,11 +54,10 @@ TEST(sAttributeTest, EverySetterButTypeTakesAFreshTick)
 {
     sAttribute a(sKey("k"), sValue(1L));
     sTick last = a.get_last_changed();
-    const auto changes = {+[](sAttribute& x) { x.set_value(sValue(2L)); },
-                          +[](sAttribute& x) { x.set_value("3"); },
-                          +[](sAttribute& x) { x.set_key("j"); },
-                          +[](sAttribute& x) { x.set_view(4); },
-                          +[](sAttribute& x) { x.set_alias(sKey("a")); }};
+    const auto changes = {
+        +[](sAttribute& x) { x.set_value(sValue(2L)); }, +[](sAttribute& x) { x.set_value("3"); },
+        +[](sAttribute& x) { x.set_key("j"); }, +[](sAttribute& x) { x.set_view(4); },
+        +[](sAttribute& x) { x.set_alias(sKey("a")); }};
     int row = 0;
     for (const auto& change : changes) {
         SCOPED_TRACE(row++);

@@ -22,8 +22,8 @@ public:
     int signal_attribute_change(const sAttribute* attr, sChangeCode::mode mode,
                                 const sValue* new_value) override
     {
-        calls.push_back({std::string(static_cast<const char*>(attr->get_key())), mode,
-                         new_value != nullptr});
+        calls.push_back(
+            {std::string(static_cast<const char*>(attr->get_key())), mode, new_value != nullptr});
         return vetoes && mode == vetoed ? 1 : 0;
     }
     void signal_attribute_not_found(const sKey&) const override { ++not_found; }
@@ -87,7 +87,8 @@ std::string text_of(const sValue& v)
 TEST(sAttributesTest, SetValueReportsVetoesByCode)
 {
     using M = sChangeCode::mode;
-    const struct {
+    const struct
+    {
         const char* name;
         bool existing;
         bool vetoes;
@@ -146,12 +147,13 @@ TEST(sAttributesTest, RemoveValueReportsAbsenceAndVeto)
 
 TEST(sAttributesTest, LookupOrderIsPreOwnPostThenFurther)
 {
-    const struct {
+    const struct
+    {
         bool in_pre, in_own, in_post, in_post2;
         const char* want;
     } cases[] = {
-        {true, true, true, true, "pre"},      {false, true, true, true, "own"},
-        {false, false, true, true, "post"},   {false, false, false, true, "post2"},
+        {true, true, true, true, "pre"},       {false, true, true, true, "own"},
+        {false, false, true, true, "post"},    {false, false, false, true, "post2"},
         {false, false, false, false, "(nil)"},
     };
     for (const auto& c : cases) {
@@ -243,12 +245,13 @@ TEST(sAttributesTest, ParentAliasesClimbOneLevelPerWord)
     parent.put("width", sValue(20L));
     parent.parent = &grandparent;
     child.parent = &parent;
-    const struct {
+    const struct
+    {
         const char* alias;
         bool parent_has_parent;
         const char* want;
     } cases[] = {
-        {"parent:parent:width", true, "10"},  {"parent:width", true, "20"},
+        {"parent:parent:width", true, "10"},     {"parent:width", true, "20"},
         {"parent:parent:width", false, "(nil)"}, {"parent:parent:parent:width", true, "(nil)"},
         {"parent:parent", true, "(nil)"},
     };

@@ -16,7 +16,8 @@ TEST(sBufferTest, LineReadingStopsBeforeTheBufferEnds)
 
 TEST(sBufferTest, LineReadingConsumesTheLineEnd)
 {
-    const struct {
+    const struct
+    {
         const char* in;
         const char* first;
         const char* second;

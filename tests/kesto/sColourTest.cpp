@@ -18,13 +18,20 @@ std::string written(const sColour& c)
 
 TEST(sColourTest, TextFormsGiveTheColour)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         long want;
     } cases[] = {
-        {"RGB( 10, 20, 30 )", 0x0A141E}, {"rgb(1,2,3)", 0x010203}, {"rgb(255,0,0)", 0xFF0000},
-        {"255", 0x0000FF},               {"rgb(7,8)", 0x070800},   {"rgb", 0},
-        {"green", 0},                    {"", 0},                  {nullptr, 0},
+        {"RGB( 10, 20, 30 )", 0x0A141E},
+        {"rgb(1,2,3)", 0x010203},
+        {"rgb(255,0,0)", 0xFF0000},
+        {"255", 0x0000FF},
+        {"rgb(7,8)", 0x070800},
+        {"rgb", 0},
+        {"green", 0},
+        {"", 0},
+        {nullptr, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");

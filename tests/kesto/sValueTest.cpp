@@ -21,7 +21,8 @@ std::string written(const sValue& v)
 
 TEST(sValueTest, TextReadsAsIntegerOnlyWhenWhollyANumber)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         int want_int;
         bool want_bool;
@@ -70,13 +71,19 @@ TEST(sValueTest, NilAndEmptyAreDistinct)
 
 TEST(sValueTest, NumbersGetTheirTextOnDemand)
 {
-    const struct {
+    const struct
+    {
         sValue value;
         const char* want;
     } cases[] = {
-        {sValue(42), "42"},        {sValue(-3L), "-3"},          {sValue(true), "1"},
-        {sValue(2.0), "2"},        {sValue(2.5), "2.5"},         {sValue(1.0 / 3), "0.333333"},
-        {sValue(1234567.0), "1.23457e+06"}, {sValue(sColour(1, 2, 3)), "66051"},
+        {sValue(42), "42"},
+        {sValue(-3L), "-3"},
+        {sValue(true), "1"},
+        {sValue(2.0), "2"},
+        {sValue(2.5), "2.5"},
+        {sValue(1.0 / 3), "0.333333"},
+        {sValue(1234567.0), "1.23457e+06"},
+        {sValue(sColour(1, 2, 3)), "66051"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
@@ -108,12 +115,13 @@ TEST(sValueTest, EachReadingIsTriedOnItsOwn)
 
 TEST(sValueTest, DoubleToLongRoundsHalfUp)
 {
-    const struct {
+    const struct
+    {
         double in;
         long want;
     } cases[] = {
-        {1.5, 2},    {-1.5, -1},        {-2.7, -3},        {2.4, 2},
-        {0.5, 1},    {-0.5, 0},         {1e300, LONG_MAX}, {-1e300, LONG_MIN},
+        {1.5, 2}, {-1.5, -1}, {-2.7, -3},        {2.4, 2},
+        {0.5, 1}, {-0.5, 0},  {1e300, LONG_MAX}, {-1e300, LONG_MIN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -133,16 +141,17 @@ TEST(sValueTest, DoubleEqualsTheSameNumberAsText)
 
 TEST(sValueTest, EqualityDoesNotDependOnTheSide)
 {
-    const struct {
+    const struct
+    {
         sValue a;
         sValue b;
         bool want;
     } cases[] = {
-        {sValue("12"), sValue("12.0"), true},      {sValue("3"), sValue(3.0000001), false},
-        {sValue("12abc"), sValue(12L), false},     {sValue("abc"), sValue("abc"), true},
-        {sValue("abc"), sValue("abd"), false},     {sValue(), sValue(), true},
-        {sValue(), sValue(""), false},             {sValue(12L), sValue(12.0), true},
-        {sValue("0.5"), sValue(0.5), true},        {sValue(""), sValue(""), true},
+        {sValue("12"), sValue("12.0"), true},  {sValue("3"), sValue(3.0000001), false},
+        {sValue("12abc"), sValue(12L), false}, {sValue("abc"), sValue("abc"), true},
+        {sValue("abc"), sValue("abd"), false}, {sValue(), sValue(), true},
+        {sValue(), sValue(""), false},         {sValue(12L), sValue(12.0), true},
+        {sValue("0.5"), sValue(0.5), true},    {sValue(""), sValue(""), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a.get_string()) + " / " + c.b.get_string());
@@ -182,7 +191,8 @@ TEST(sValueTest, CopiesOwnTheirText)
 
 TEST(sValueTest, AssignmentToItselfKeepsTheValue)
 {
-    const struct {
+    const struct
+    {
         sValue value;
         const char* want;
     } cases[] = {{sValue("abc"), "abc"}, {sValue(""), ""}, {sValue(5L), "5"}, {sValue(), ""}};
