@@ -8,20 +8,22 @@
 
 namespace {
 
-// Built before every other global of the tests, and so destroyed after them: it makes a key
-// during static initialisation and uses keys in its destructor, after the other globals died.
+// Built before every other global of the tests and so destroyed after all of them, also after a
+// key table that the first key made: its destructor makes and reads keys then.
 struct KeyUserAtExit
 {
-    KeyUserAtExit() : key("made during static initialisation") {}
     ~KeyUserAtExit()
     {
-        if (sKey("made during static initialisation") != key || std::strcmp(key, key_text) != 0)
+        sKey again("made during static initialisation");
+        sKey other("made during the last destructor");
+        if (again == other || std::strcmp(again, "made during static initialisation") != 0)
             std::_Exit(3);
     }
-    sKey key;
-    const char* key_text = "made during static initialisation";
 };
 __attribute__((init_priority(101))) KeyUserAtExit key_user_at_exit;
+
+// Made during static initialisation, after key_user_at_exit.
+const sKey static_key("made during static initialisation");
 
 } // namespace
 
@@ -136,8 +138,7 @@ TEST(sKeyTest, StringSetKeepsTheStoredStringInPlace)
 TEST(sKeyTest, KeysStayValidDuringOtherGlobalsDestructors)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // exit runs the global destructors; key_user_at_exit's runs last and checks its key.
+    // exit runs the global destructors; key_user_at_exit's runs last and checks the keys.
     EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
-    EXPECT_STREQ(static_cast<const char*>(key_user_at_exit.key),
-                 "made during static initialisation");
+    EXPECT_EQ(static_key, sKey("made during static initialisation"));
 }

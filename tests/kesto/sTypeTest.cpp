@@ -2,7 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 // The registry is process-wide, so each test uses names of its own.
+
+namespace {
+
+// Built before every other global of the tests and so destroyed after all of them, also after a
+// registry that the first type made: its destructor makes and reads types then.
+struct TypeUserAtExit
+{
+    ~TypeUserAtExit()
+    {
+        sType again("type test static");
+        if (!again.is_of_type(sType("type test static base")) ||
+            std::strcmp(again, "type test static") != 0)
+            std::_Exit(3);
+    }
+};
+__attribute__((init_priority(101))) TypeUserAtExit type_user_at_exit;
+
+// Made during static initialisation, after type_user_at_exit.
+struct StaticTypes
+{
+    StaticTypes() { derived.set_base(base); }
+    sType derived{"type test static"};
+    sType base{"type test static base"};
+} static_types;
+
+} // namespace
 
 TEST(sTypeTest, SameNameGivesTheSameRecord)
 {
@@ -102,4 +131,12 @@ TEST(sTypeTest, TypeTableRegistersOnRequestOnly)
     sTypeInfo copy(record);
     EXPECT_EQ(copy.get_base(), made);
     EXPECT_STREQ(static_cast<const char*>(copy), "record");
+}
+
+TEST(sTypeTest, TypesStayValidDuringOtherGlobalsDestructors)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // exit runs the global destructors; type_user_at_exit's runs last and checks the types.
+    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(static_types.derived.get_base(), static_types.base);
 }
