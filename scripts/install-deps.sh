@@ -6,6 +6,7 @@ packages=(
     build-essential g++ cmake ninja-build pkg-config
     libgtest-dev libgmock-dev
     libexpat1-dev
+    qt6-base-dev
 )
 
 missing=()

@@ -1,0 +1,190 @@
+#include <platform/IniFile.h>
+
+#include "RegHive.h"
+#include "TextFile.h"
+
+#include <QLockFile>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && is_blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// What one line of the file is, for lookups; the line itself is kept unchanged for rewriting.
+struct IniLine
+{
+    enum class Kind { Other, Section, Key };
+    Kind kind = Kind::Other;
+    std::string_view name;  // section or key name, trimmed
+    std::string_view value; // key lines: the text after '=', trimmed
+};
+
+IniLine classify(std::string_view line)
+{
+    IniLine result;
+    // A UTF-8 byte-order mark may open the file.
+    if (line.substr(0, 3) == "\xEF\xBB\xBF")
+        line.remove_prefix(3);
+    const std::string_view text = trimmed(line);
+    if (text.empty() || text.front() == ';' || text.front() == '#')
+        return result;
+    if (text.front() == '[') {
+        const std::size_t close = text.find_last_of(']');
+        if (close != std::string_view::npos && close > 0) {
+            result.kind = IniLine::Kind::Section;
+            result.name = trimmed(text.substr(1, close - 1));
+        }
+        return result;
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return result;
+    result.kind = IniLine::Kind::Key;
+    result.name = trimmed(text.substr(0, equals));
+    result.value = trimmed(text.substr(equals + 1));
+    return result;
+}
+
+// Where a key sits in the lines of a file.
+struct Found
+{
+    long section = -1;    // line of the first matching section header
+    long key = -1;        // line of the key within it
+    long last_entry = -1; // last key line of the section (or its header), where a new key goes
+};
+
+Found find(const std::vector<std::string>& lines, std::string_view section, std::string_view key)
+{
+    Found found;
+    bool inside = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const IniLine line = classify(lines[i]);
+        if (line.kind == IniLine::Kind::Section) {
+            if (inside)
+                break; // only the first section of the name counts
+            inside = same_name(line.name, section);
+            if (inside)
+                found.section = found.last_entry = static_cast<long>(i);
+        } else if (inside && line.kind == IniLine::Kind::Key) {
+            found.last_entry = static_cast<long>(i);
+            if (same_name(line.name, key)) {
+                found.key = static_cast<long>(i);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+std::string_view unquoted(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The first `limit` bytes, less a UTF-8 character that the cut would split.
+std::string bounded(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return std::string(text);
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end));
+}
+
+bool has_line_break(std::string_view text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+} // namespace
+
+std::string IniFile::GetPrivateProfileString(std::string_view section, std::string_view key,
+                                             std::string_view default_value,
+                                             std::size_t buffer_size, const std::string& file)
+{
+    if (buffer_size == 0)
+        return {};
+    const std::size_t limit = buffer_size - 1;
+    std::string content;
+    if (read_whole_file(file, content) == ReadStatus::Read) {
+        const std::vector<std::string> lines = split_lines(content);
+        const Found found = find(lines, trimmed(section), trimmed(key));
+        if (found.key >= 0)
+            return bounded(unquoted(classify(lines[found.key]).value), limit);
+    }
+    while (!default_value.empty() && (default_value.back() == ' ' || default_value.back() == '\t'))
+        default_value.remove_suffix(1);
+    return bounded(default_value, limit);
+}
+
+int IniFile::GetPrivateProfileInt(std::string_view section, std::string_view key, int default_value,
+                                  const std::string& file)
+{
+    // The value is read into a small buffer as the Windows call did; a number never needs more.
+    const std::string text = GetPrivateProfileString(section, key, "", 30, file);
+    if (text.empty())
+        return default_value;
+    std::size_t pos = 0;
+    bool negative = false;
+    if (text[pos] == '-' || text[pos] == '+')
+        negative = text[pos++] == '-';
+    std::uint32_t number = 0;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos)
+        number = number * 10u + static_cast<std::uint32_t>(text[pos] - '0');
+    if (negative)
+        number = 0u - number;
+    return static_cast<int>(number);
+}
+
+bool IniFile::WritePrivateProfileString(std::string_view section, std::string_view key,
+                                        std::string_view value, const std::string& file)
+{
+    if (has_line_break(section) || has_line_break(key) || has_line_break(value))
+        return false;
+    section = trimmed(section);
+    key = trimmed(key);
+    // Read, change and save under one lock: another process's write in between would be lost.
+    QLockFile lock(QString::fromUtf8(file + ".lock"));
+    if (!lock.tryLock(10000))
+        return false;
+    std::string content;
+    if (read_whole_file(file, content) == ReadStatus::Failed)
+        return false; // never replace a file we could not read
+    std::vector<std::string> lines = split_lines(content);
+    const Found found = find(lines, section, key);
+    if (found.key >= 0) {
+        // Keep the key as the file spells it.
+        lines[found.key] = std::string(classify(lines[found.key]).name) + "=" + std::string(value);
+    } else if (found.section >= 0) {
+        lines.insert(lines.begin() + found.last_entry + 1,
+                     std::string(key) + "=" + std::string(value));
+    } else {
+        if (!lines.empty() && !trimmed(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::string(key) + "=" + std::string(value));
+    }
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return replace_file(file, text);
+}

@@ -1,0 +1,211 @@
+#include <platform/IniFile.h>
+
+#include "PlatformFixture.h"
+
+#include <string>
+
+namespace {
+
+class IniFileTest : public PlatformFixture
+{
+protected:
+    std::string file() const { return top + "/data/Lindral.ini"; }
+
+    std::string read(const char* section, const char* key, std::size_t buffer = 260)
+    {
+        return IniFile::GetPrivateProfileString(section, key, "<default>", buffer, file());
+    }
+};
+
+TEST_F(IniFileTest, MissingFileSectionOrKeyGiveTheDefault)
+{
+    EXPECT_EQ(read("Settings", "LastDocName"), "<default>"); // no file at all
+    EXPECT_EQ(IniFile::GetPrivateProfileInt("Settings", "LindralClosedCorrectly", 0, file()), 0);
+
+    write_file(file(), "[Settings]\nLastDocName=plan.lxd\nEmpty=\n[Other]\nKey=x\n");
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* want;
+    } cases[] = {
+        {"Settings", "LastDocName", "plan.lxd"},
+        {"Settings", "First Time", "<default>"}, // missing key
+        {"Options", "LastDocName", "<default>"}, // missing section
+        {"Other", "LastDocName", "<default>"},   // the key is in another section
+        {"Settings", "Key", "<default>"},
+        {"Settings", "Empty", ""}, // present and empty: not the default
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        EXPECT_EQ(read(c.section, c.key), c.want);
+    }
+    // Trailing blanks of a default are dropped, as the Windows call did.
+    EXPECT_EQ(IniFile::GetPrivateProfileString("Settings", "Nope", "dflt  ", 260, file()), "dflt");
+}
+
+TEST_F(IniFileTest, ValuesAreTrimmedAndLoseOnePairOfQuotes)
+{
+    const struct
+    {
+        const char* line;
+        const char* want;
+    } cases[] = {
+        {"Key=plain", "plain"},
+        {"Key=  a b \t ", "a b"},
+        {"  key  =  spaced key", "spaced key"},
+        {"Key=\"quoted\"", "quoted"},
+        {"Key=  \" padded \"  ", " padded "},
+        {"Key='single'", "single"},
+        {"Key=\"\"", ""},
+        {"Key=\"\"twice\"\"", "\"twice\""},
+        {"Key=\"mismatched'", "\"mismatched'"},
+        {"Key=\"", "\""},
+        {"Key=a=b", "a=b"},
+        {"Key=c:\\Program Files\\Lindral", "c:\\Program Files\\Lindral"},
+        {"Key=windows line\r", "windows line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        write_file(file(), std::string("; comment\r\n[Settings]\r\n") + c.line + "\n");
+        EXPECT_EQ(read("Settings", "Key"), c.want);
+    }
+}
+
+TEST_F(IniFileTest, SectionsAndKeysMatchIgnoringCase)
+{
+    write_file(file(), "\xEF\xBB\xBF[Settings]\nLastDocName=a\n[ Spaced ]\nx=b\n;Key=comment\n");
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* want;
+    } cases[] = {
+        {"SETTINGS", "lastdocname", "a"},
+        {"settings", "LASTDOCNAME", "a"},
+        {" Settings ", " LastDocName ", "a"},
+        {"spaced", "X", "b"},
+        {"Spaced", ";Key", "<default>"}, // a comment is no key
+        {"Sett\xC3\xAFngs", "LastDocName", "<default>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        EXPECT_EQ(read(c.section, c.key), c.want);
+    }
+}
+
+TEST_F(IniFileTest, ValuesAreCutToTheBufferLessOne)
+{
+    write_file(file(), "[S]\nk=abcdef\nlong=" + std::string(600, 'x') +
+                           "\nu=a\xC3\xA4"
+                           "b\n");
+    const struct
+    {
+        const char* key;
+        std::size_t buffer;
+        std::string want;
+    } cases[] = {
+        {"k", 7, "abcdef"},
+        {"k", 6, "abcde"},
+        {"k", 1, ""},
+        {"k", 0, ""},
+        {"long", 260, std::string(259, 'x')},
+        {"u", 4, "a\xC3\xA4"},
+        {"u", 3, "a"},         // the cut would split the two-byte character
+        {"missing", 4, "<de"}, // the default is bounded too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " in " + std::to_string(c.buffer));
+        EXPECT_EQ(read("S", c.key, c.buffer), c.want);
+    }
+}
+
+TEST_F(IniFileTest, IntsTakeTheLeadingDecimalNumber)
+{
+    const struct
+    {
+        const char* value;
+        int want;
+    } cases[] = {
+        {"1", 1},
+        {"42", 42},
+        {"-7", -7},
+        {"+3", 3},
+        {" 5 ", 5},
+        {"12abc", 12},
+        {"abc", 0},
+        {"0x10", 0},
+        {"\"8\"", 8},
+        {"", -99},
+        {"2147483647", 2147483647},
+        {"4294967295", -1},
+        {"-2147483648", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        write_file(file(), std::string("[Settings]\nN=") + c.value + "\n");
+        EXPECT_EQ(IniFile::GetPrivateProfileInt("Settings", "N", -99, file()), c.want);
+    }
+    EXPECT_EQ(IniFile::GetPrivateProfileInt("Settings", "Missing", -99, file()), -99);
+}
+
+TEST_F(IniFileTest, AWriteChangesOneLineAndKeepsTheRest)
+{
+    const auto text = [](const char* docname_line) {
+        return std::string("; Lindral user settings\n"
+                           "\n"
+                           "[Settings]\n") +
+               docname_line +
+               "\n"
+               "# another comment\n"
+               "First Time=0\n"
+               "\n"
+               "[settings2]\n"
+               "LastDocName=untouched\n";
+    };
+    write_file(file(), text("LastDocName = /home/u/old.lxd"));
+    ASSERT_TRUE(
+        IniFile::WritePrivateProfileString("SETTINGS", "lastdocname", "/home/u/new.lxd", file()));
+    const std::string want = text("LastDocName=/home/u/new.lxd"); // spelled as the file had it
+    EXPECT_EQ(read_file(file()), want);
+}
+
+TEST_F(IniFileTest, AWriteAddsMissingKeysSectionsAndFiles)
+{
+    ASSERT_TRUE(
+        IniFile::WritePrivateProfileString("Settings", "LindralClosedCorrectly", "0", file()));
+    EXPECT_EQ(read_file(file()), "[Settings]\nLindralClosedCorrectly=0\n");
+
+    write_file(file(), "[Settings]\r\nA=1\r\n; trailing comment\r\n\r\n[Next]\r\nB=2");
+    ASSERT_TRUE(IniFile::WritePrivateProfileString("settings", "First Time", "0", file()));
+    ASSERT_TRUE(IniFile::WritePrivateProfileString("New", "C", "3", file()));
+    EXPECT_EQ(read_file(file()), "[Settings]\nA=1\nFirst Time=0\n; trailing comment\n\n"
+                                 "[Next]\nB=2\n\n[New]\nC=3\n");
+    EXPECT_FALSE(std::filesystem::exists(file() + ".lock"));
+    EXPECT_EQ(IniFile::GetPrivateProfileInt("Settings", "First Time", 5, file()), 0);
+}
+
+TEST_F(IniFileTest, RefusedWritesLeaveTheFileAlone)
+{
+    write_file(file(), "[Settings]\nA=1\n");
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string path;
+    } cases[] = {
+        {"Settings", "A", "two\nB=injected", file()},
+        {"Settings", "A\r", "2", file()},
+        {"Settings]\n[Other", "A", "2", file()},
+        {"Settings", "A", "2", top + "/no such folder/Lindral.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_FALSE(IniFile::WritePrivateProfileString(c.section, c.key, c.value, c.path));
+        EXPECT_EQ(read_file(file()), "[Settings]\nA=1\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(top + "/no such folder"));
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include <platform/RegKey.h>
+#include <platform/Registry.h>
+
+#include "PlatformFixture.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class RegistryTest : public PlatformFixture
+{
+};
+
+TEST_F(RegistryTest, HiveFilesFollowTheEnvironment)
+{
+    EXPECT_EQ(Registry::hive_file(HKEY_CURRENT_USER), top + "/config/lindral/user.reg");
+    EXPECT_EQ(Registry::hive_file(HKEY_LOCAL_MACHINE), top + "/install/registry/machine.reg");
+    EXPECT_EQ(Registry::hive_file(HKEY_CLASSES_ROOT), top + "/install/registry/machine.reg");
+    ::setenv("LINDRAL_REGISTRY_DIR", (top + "/etc").c_str(), 1);
+    EXPECT_EQ(Registry::hive_file(HKEY_LOCAL_MACHINE), top + "/etc/machine.reg");
+
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetString("Location", top + "/install"), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::exists(top + "/etc/machine.reg"));
+    EXPECT_FALSE(std::filesystem::exists(top + "/etc/machine.reg.lock"));
+    EXPECT_FALSE(std::filesystem::exists(top + "/install/registry"));
+}
+
+TEST_F(RegistryTest, ReadOnlyMachineHiveRefusesEveryWriteWithAccessDenied)
+{
+    RegKey setup;
+    ASSERT_EQ(setup.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral"), ERROR_SUCCESS);
+    ASSERT_EQ(setup.SetDword("LastCacheID", 7), ERROR_SUCCESS);
+    ASSERT_EQ(setup.SetKeyValue("Old", "x"), ERROR_SUCCESS);
+    RegKey held;
+    ASSERT_EQ(held.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral", RegAccess::All),
+              ERROR_SUCCESS);
+    const std::string file = Registry::hive_file(HKEY_LOCAL_MACHINE);
+    const std::string before = read_file(file);
+
+    Registry::set_read_only(HKEY_LOCAL_MACHINE, true);
+    EXPECT_TRUE(Registry::is_read_only(HKEY_LOCAL_MACHINE));
+    EXPECT_FALSE(Registry::is_read_only(HKEY_CURRENT_USER));
+
+    RegKey key;
+    const struct
+    {
+        const char* what;
+        long code;
+    } cases[] = {
+        {"open existing for all access",
+         key.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral", RegAccess::All)},
+        {"open existing for writing",
+         key.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral", RegAccess::Write)},
+        {"create existing", key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral")},
+        {"create new for reading",
+         key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes", RegAccess::Read)},
+        {"write through a key opened before", held.SetDword("LastCacheID", 8)},
+        {"new key through a key opened before", held.SetKeyValue("Sub", "x")},
+        {"delete value through a key opened before", held.DeleteValue("LastCacheID")},
+        {"delete key through a key opened before", held.DeleteKey("Old")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.code, ERROR_ACCESS_DENIED);
+    }
+    // Reading goes on, and the file is untouched.
+    RegKey reader;
+    std::uint32_t number = 0;
+    ASSERT_EQ(reader.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral"), ERROR_SUCCESS);
+    ASSERT_EQ(reader.QueryDword("LastCacheID", number), ERROR_SUCCESS);
+    EXPECT_EQ(number, 7u);
+    EXPECT_EQ(read_file(file), before);
+}
+
+TEST_F(RegistryTest, MachineHiveInAFolderTheUserCannotWriteIsReadOnly)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write any folder";
+    const std::string folder = top + "/install/registry";
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0555);
+    RegKey key;
+    EXPECT_TRUE(Registry::is_read_only(HKEY_LOCAL_MACHINE));
+    EXPECT_EQ(key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo"), ERROR_ACCESS_DENIED);
+    ::chmod(folder.c_str(), 0755);
+}
+
+TEST_F(RegistryTest, AChangeSavedByAnotherProcessIsKeptByOurNextWrite)
+{
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Tevo\\Lindral"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetString("Ours", "1"), ERROR_SUCCESS);
+    const std::string file = Registry::hive_file(HKEY_CURRENT_USER);
+    // The other process read the file, added its value and saved, while ours still holds the
+    // older copy in memory.
+    replace_as_another_process(file, read_file(file) + "\"Theirs\"=\"2\"\n");
+
+    ASSERT_EQ(key.SetString("Ours too", "3"), ERROR_SUCCESS);
+    replace_as_another_process(file, read_file(file)); // make our copy stale: read the file again
+    std::string text;
+    ASSERT_EQ(key.QueryString("Theirs", text), ERROR_SUCCESS);
+    EXPECT_EQ(text, "2");
+    ASSERT_EQ(key.QueryString("Ours too", text), ERROR_SUCCESS);
+    EXPECT_EQ(text, "3");
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingTheSameHiveLoseNothing)
+{
+    const int count = 40;
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Tevo\\Lindral\\Race"), ERROR_SUCCESS);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    const char* prefix = child == 0 ? "child" : "parent";
+    bool all_written = true;
+    for (int i = 0; i < count; ++i) {
+        RegKey writer;
+        all_written = all_written &&
+                      writer.Open(HKEY_CURRENT_USER, "Software\\Tevo\\Lindral\\Race",
+                                  RegAccess::All) == ERROR_SUCCESS &&
+                      writer.SetDword(prefix + std::to_string(i), static_cast<std::uint32_t>(i)) ==
+                          ERROR_SUCCESS;
+    }
+    if (child == 0)
+        ::_exit(all_written ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(all_written);
+
+    std::set<std::string> names;
+    std::string name;
+    RegValue value;
+    for (std::uint32_t i = 0; key.EnumValue(i, name, value) == ERROR_SUCCESS; ++i)
+        names.insert(name);
+    EXPECT_EQ(names.size(), 2u * count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(names.count("parent" + std::to_string(i)), 1u) << i;
+        EXPECT_EQ(names.count("child" + std::to_string(i)), 1u) << i;
+    }
+}
+
+TEST_F(RegistryTest, AnUnreadableHiveFileIsNeverOverwritten)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may read any file";
+    const std::string file = Registry::hive_file(HKEY_CURRENT_USER);
+    std::filesystem::create_directories(top + "/config/lindral");
+    write_file(file, "[Software\\Kept]\n\"v\"=\"1\"\n");
+    ::chmod(file.c_str(), 0200);
+    RegKey key;
+    EXPECT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\New"), ERROR_REGISTRY_IO_FAILED);
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(read_file(file), "[Software\\Kept]\n\"v\"=\"1\"\n");
+}
+
+} // namespace
