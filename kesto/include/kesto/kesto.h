@@ -16,6 +16,15 @@
 #include <kesto/sBuffer.h>
 #include <kesto/sAttribute.h>
 #include <kesto/sAttributes.h>
+#include <kesto/sElement.h>
+#include <kesto/sElementFunction.h>
+#include <kesto/sMatcherFunction.h>
+#include <kesto/sElementIterator.h>
+#include <kesto/sElementManager.h>
+#include <kesto/seHub.h>
+#include <kesto/sFactory.h>
+#include <kesto/sElementFactory.h>
+#include <kesto/sSystemManager.h>
 #include <kesto/RefCount.h>
 #include <kesto/LifeLine.h>
 #include <kesto/TagLexer.h>

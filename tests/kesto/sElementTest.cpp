@@ -1,0 +1,550 @@
+#include <kesto/kesto.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const sKey name_key("name");
+
+// An element that logs what it is told and can veto the changes of its children.
+class Probe : public sElement
+{
+public:
+    Probe(std::string name, std::vector<std::string>* log = nullptr, const sType& t = sType())
+        : sElement(t), name(std::move(name)), log(log)
+    {
+    }
+    ~Probe() override
+    {
+        if (log)
+            log->push_back("~" + name);
+    }
+
+    int signal_element_change(const sElement* child, sChangeCode::mode mode) override
+    {
+        ++asked;
+        if ((mode == sChangeCode::mode::add && veto_add) ||
+            (mode == sChangeCode::mode::remove && veto_remove))
+            return 1;
+        return sElement::signal_element_change(child, mode);
+    }
+    void invalidate(sElement* dying, int recurse) override
+    {
+        if (log)
+            log->push_back("invalidate " + name);
+        sElement::invalidate(dying, recurse);
+    }
+
+    std::string name;
+    std::vector<std::string>* log;
+    int asked = 0;
+    bool veto_add = false;
+    bool veto_remove = false;
+};
+
+// A manager that logs the elements signing off, by the names the test gives them.
+class LoggingManager : public sElementManager
+{
+public:
+    explicit LoggingManager(std::vector<std::string>* log) : log(log) {}
+    void signoff(sElement* element) override
+    {
+        auto it = names.find(element);
+        if (it != names.end())
+            log->push_back("signoff " + it->second);
+        sElementManager::signoff(element);
+    }
+
+    std::map<const sElement*, std::string> names;
+    std::vector<std::string>* log;
+};
+
+sElement* named(sElement* parent, const char* name, const sType& t = sType())
+{
+    auto* e = new sElement(t);
+    EXPECT_EQ(e->set_value(name_key, sValue(name)), 0);
+    if (parent) {
+        EXPECT_EQ(parent->insert(e), 0);
+    }
+    return e;
+}
+
+std::string name_of(const sElement* e)
+{
+    return e ? e->get_value(name_key).get_string() : "(null)";
+}
+
+std::vector<std::string> names_of_children(const sElement& e)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < e.get_n_members(); ++i)
+        names.push_back(name_of(e.get_member(i)));
+    return names;
+}
+
+} // namespace
+
+TEST(sElementTest, ChildChangesGiveTheirCodes)
+{
+    struct Case
+    {
+        const char* what;
+        bool veto_add;
+        bool veto_remove;
+        // Acts on the guarded parent, which holds `own` and not `stranger`.
+        std::function<int(Probe& parent, sElement* own, sElement* stranger)> act;
+        int want_code;
+        int want_asked;
+        int want_children;
+    };
+    const Case cases[] = {
+        {"insert of null is vetoed by the base hook", false, false,
+         [](Probe& p, sElement*, sElement*) { return p.insert(nullptr); }, 2, 1, 1},
+        {"insert_at of null likewise", false, false,
+         [](Probe& p, sElement*, sElement*) { return p.insert_at(nullptr, 0); }, 2, 1, 1},
+        {"vetoed insert", true, false, [](Probe& p, sElement*, sElement* s) { return p.insert(s); },
+         2, 1, 1},
+        {"insert", false, false, [](Probe& p, sElement*, sElement* s) { return p.insert(s); }, 0, 1,
+         2},
+        {"insert of a child keeps it", false, false,
+         [](Probe& p, sElement* own, sElement*) { return p.insert(own); }, 0, 1, 1},
+        {"remove of a non-child asks no hook", false, true,
+         [](Probe& p, sElement*, sElement* s) { return p.remove(s); }, 1, 0, 1},
+        {"destroy of a non-child asks no hook", false, true,
+         [](Probe& p, sElement*, sElement* s) { return p.destroy(s); }, 1, 0, 1},
+        {"remove of null", false, false,
+         [](Probe& p, sElement*, sElement*) { return p.remove(nullptr); }, 1, 0, 1},
+        {"vetoed remove", false, true,
+         [](Probe& p, sElement* own, sElement*) { return p.remove(own); }, 2, 1, 1},
+        {"vetoed destroy", false, true,
+         [](Probe& p, sElement* own, sElement*) { return p.destroy(own); }, 2, 1, 1},
+        {"remove", false, false, [](Probe& p, sElement* own, sElement*) { return p.remove(own); },
+         0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe parent("parent");
+        sElement* own = named(&parent, "own");
+        sElement stranger_parent;
+        sElement* stranger = named(&stranger_parent, "stranger");
+        parent.asked = 0;
+        parent.veto_add = c.veto_add;
+        parent.veto_remove = c.veto_remove;
+
+        EXPECT_EQ(c.act(parent, own, stranger), c.want_code);
+        EXPECT_EQ(parent.asked, c.want_asked);
+        EXPECT_EQ(parent.get_n_members(), c.want_children);
+        // A refused or vetoed change leaves both children where they were.
+        if (c.want_code != 0) {
+            EXPECT_EQ(own->get_parent(), &parent);
+            EXPECT_EQ(stranger->get_parent(), &stranger_parent);
+        }
+        if (own->get_parent() != &parent)
+            delete own;
+    }
+}
+
+TEST(sElementTest, DestroyRunsTheChildsDestructor)
+{
+    std::vector<std::string> log;
+    sElement parent;
+    auto* child = new Probe("child", &log);
+    ASSERT_EQ(parent.insert(child), 0);
+    EXPECT_EQ(parent.destroy(child), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"~child"}));
+    EXPECT_EQ(parent.get_n_members(), 0);
+}
+
+TEST(sElementTest, InsertMovesAChildWithoutAskingItsOldParent)
+{
+    Probe old_parent("old");
+    Probe new_parent("new");
+    auto* child = new sElement;
+    ASSERT_EQ(old_parent.insert(child), 0);
+    old_parent.asked = 0;
+    old_parent.veto_remove = true;
+
+    EXPECT_EQ(new_parent.insert(child), 0);
+    EXPECT_EQ(old_parent.asked, 0);
+    EXPECT_EQ(old_parent.get_n_members(), 0);
+    EXPECT_EQ(child->get_parent(), &new_parent);
+    EXPECT_EQ(new_parent.get_member(0), child);
+}
+
+TEST(sElementTest, InsertAtPlacesTheChildOrRefusesAnIndexBeyondTheCount)
+{
+    const struct
+    {
+        int index;
+        int want_code;
+        std::vector<std::string> want_children;
+    } cases[] = {
+        {0, 0, {"x", "p", "q"}}, {1, 0, {"p", "x", "q"}}, {2, 0, {"p", "q", "x"}},
+        {3, 1, {"p", "q"}},      {-1, 1, {"p", "q"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        Probe parent("parent");
+        named(&parent, "p");
+        named(&parent, "q");
+        sElement old_parent;
+        sElement* x = named(&old_parent, "x");
+        parent.asked = 0;
+
+        EXPECT_EQ(parent.insert_at(x, c.index), c.want_code);
+        EXPECT_EQ(names_of_children(parent), c.want_children);
+        if (c.want_code == 0) {
+            EXPECT_EQ(x->get_parent(), &parent);
+            EXPECT_EQ(old_parent.get_n_members(), 0);
+        } else {
+            EXPECT_EQ(parent.asked, 0);
+            EXPECT_EQ(x->get_parent(), &old_parent);
+            EXPECT_EQ(old_parent.get_member(0), x);
+        }
+    }
+}
+
+TEST(sElementTest, SetParentAtBeyondTheCountLeavesTheElementWhereItWas)
+{
+    sElement old_parent, new_parent;
+    sElement* x = named(&old_parent, "x");
+    EXPECT_EQ(x->set_parent_at(&new_parent, 1), 1);
+    EXPECT_EQ(x->get_parent(), &old_parent);
+    EXPECT_EQ(old_parent.get_n_members(), 1);
+    EXPECT_EQ(new_parent.get_n_members(), 0);
+
+    EXPECT_EQ(x->set_parent_at(&new_parent, 0), 0);
+    EXPECT_EQ(x->get_parent(), &new_parent);
+    EXPECT_EQ(old_parent.get_n_members(), 0);
+}
+
+TEST(sElementTest, DestroyingAllChildrenEndsDespiteAVetoOfRemoval)
+{
+    const struct
+    {
+        const char* how;
+        std::function<void(Probe*)> destroy;
+        std::vector<std::string> want_log; // the children go last first
+    } cases[] = {
+        {"destroy_all", [](Probe* p) { p->destroy_all(); }, {"~b", "~a"}},
+        {"destructor", [](Probe* p) { delete p; }, {"invalidate a", "invalidate b", "~b", "~a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::vector<std::string> log;
+        auto* parent = new Probe("parent");
+        ASSERT_EQ(parent->insert(new Probe("a", &log)), 0);
+        ASSERT_EQ(parent->insert(new Probe("b", &log)), 0);
+        parent->veto_remove = true;
+        const long before = sElement::get_count();
+
+        c.destroy(parent);
+        EXPECT_EQ(log, c.want_log);
+        EXPECT_EQ(sElement::get_count(), before - 2 - (c.how == std::string("destructor")));
+        if (c.how == std::string("destroy_all")) {
+            EXPECT_EQ(parent->get_n_members(), 0);
+            delete parent;
+        }
+    }
+}
+
+TEST(sElementTest, DestructorInvalidatesThenDestroysChildrenLastFirstThenSignsOff)
+{
+    std::vector<std::string> log;
+    {
+        LoggingManager manager(&log);
+        auto* root = new sElement;
+        auto* a = new Probe("a", &log);
+        auto* b = new Probe("b", &log);
+        ASSERT_EQ(root->insert(a), 0);
+        ASSERT_EQ(root->insert(b), 0);
+        manager.names = {{root, "root"}, {a, "a"}, {b, "b"}};
+        EXPECT_TRUE(manager.is_valid(root));
+
+        delete root;
+        EXPECT_FALSE(manager.is_valid(root));
+        EXPECT_FALSE(manager.is_valid(a));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"invalidate a", "invalidate b", "~b", "signoff b",
+                                             "~a", "signoff a", "signoff root"}));
+    EXPECT_EQ(sElement::mgr, nullptr);
+}
+
+TEST(sElementTest, CountFollowsTheLiveElements)
+{
+    const long before = sElement::get_count();
+    {
+        sElement root;
+        named(named(&root, "a"), "a1");
+        EXPECT_EQ(sElement::get_count(), before + 3);
+        sElement copy(root);
+        EXPECT_EQ(sElement::get_count(), before + 6);
+    }
+    EXPECT_EQ(sElement::get_count(), before);
+}
+
+TEST(sElementTest, LevelAndNearestParentOfAType)
+{
+    const sType folder("sElementTest.folder");
+    const sType subfolder("sElementTest.subfolder");
+    ASSERT_EQ(sElement::register_type(subfolder, folder), 0);
+    sElement root(folder);
+    sElement* mid = named(&root, "mid", subfolder);
+    sElement* leaf = named(mid, "leaf", folder);
+
+    EXPECT_EQ(root.get_level(), 0);
+    EXPECT_EQ(leaf->get_level(), 2);
+    EXPECT_EQ(leaf->find_parent(folder), mid) << "a derived type counts";
+    EXPECT_EQ(leaf->find_parent(subfolder), mid);
+    EXPECT_EQ(mid->find_parent(subfolder), nullptr) << "the element itself does not count";
+    EXPECT_EQ(root.find_parent(sType()), nullptr);
+    EXPECT_EQ(leaf->find_parent(sType()), mid);
+}
+
+TEST(sElementTest, FindMemberSearchesFromTheLastChildAndEachSubtreeAfterItsChild)
+{
+    const sKey k("k");
+    // Each row: the tree's elements as (name, parent index or -1 for the root's children, k),
+    // then the deep flag and the expected hit.
+    struct Node
+    {
+        const char* name;
+        int parent;
+        int k;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Node> nodes;
+        int deep;
+        const char* want;
+    } cases[] = {
+        {"two matches: the later one", {{"a", -1, 1}, {"b", -1, 1}}, 0, "b"},
+        {"shallow ignores grandchildren", {{"a", -1, 0}, {"a1", 0, 1}}, 0, "(null)"},
+        {"deep finds a grandchild", {{"a", -1, 0}, {"a1", 0, 1}}, 1, "a1"},
+        {"a later child's subtree comes before an earlier child",
+         {{"a", -1, 1}, {"b", -1, 0}, {"b1", 1, 1}},
+         1,
+         "b1"},
+        {"a child comes before its own subtree", {{"a", -1, 1}, {"a1", 0, 1}}, 1, "a"},
+        {"no match", {{"a", -1, 0}}, 1, "(null)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sElement root;
+        std::vector<sElement*> made;
+        for (const Node& n : c.nodes) {
+            sElement* e = named(n.parent < 0 ? &root : made[n.parent], n.name);
+            EXPECT_EQ(e->set_value(k, sValue(n.k)), 0);
+            made.push_back(e);
+        }
+        EXPECT_EQ(name_of(root.find_member(k, sValue(1), c.deep)), c.want);
+        EXPECT_EQ(name_of(root.find_member(k, sValue("1"), sType(), c.deep)), c.want)
+            << "values compare as numbers";
+    }
+}
+
+TEST(sElementTest, FindMemberWithATypeSkipsOtherTypes)
+{
+    const sType wanted("sElementTest.wanted");
+    const sKey k("k");
+    sElement root;
+    sElement* a = named(&root, "a", wanted);
+    sElement* b = named(&root, "b");
+    ASSERT_EQ(a->set_value(k, sValue(5)), 0);
+    ASSERT_EQ(b->set_value(k, sValue(5)), 0);
+    EXPECT_EQ(root.find_member(k, sValue(5), wanted, 0), a);
+    EXPECT_EQ(root.find_member(k, sValue(5), 0), b);
+}
+
+TEST(sElementTest, GetMemberCountsDerivedTypesUnlessExact)
+{
+    const sType t("sElementTest.t");
+    const sType derived("sElementTest.derived");
+    const sType other("sElementTest.other");
+    ASSERT_EQ(sElement::register_type(derived, t), 0);
+    sElement root;
+    named(&root, "t0", t);
+    named(&root, "d", derived);
+    named(&root, "o", other);
+    named(&root, "t1", t);
+
+    const struct
+    {
+        int n;
+        sType type;
+        int exact;
+        const char* want;
+    } cases[] = {
+        {0, t, 1, "t0"},     {1, t, 1, "t1"},      {1, t, 0, "d"},       {2, t, 0, "t1"},
+        {3, t, 0, "(null)"}, {0, derived, 1, "d"}, {1, sType(), 0, "d"}, {-1, t, 0, "(null)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " " + static_cast<const char*>(c.type) + " " +
+                     std::to_string(c.exact));
+        EXPECT_EQ(name_of(root.get_member(c.n, c.type, c.exact)), c.want);
+        EXPECT_EQ(name_of(root.get_member(c.type, c.n, c.exact)), c.want);
+    }
+    EXPECT_EQ(root.get_n_members(t), 3);
+    EXPECT_EQ(root.get_n_members(other), 1);
+    EXPECT_EQ(root.get_n_members(sType()), 4);
+    EXPECT_EQ(name_of(root.get_member(derived)), "d");
+    EXPECT_EQ(root.get_member(4), nullptr);
+    EXPECT_EQ(root.get_member(-1), nullptr);
+}
+
+TEST(sElementTest, TypedAliasResolvesFromTheNearestStrictAncestorOfTheType)
+{
+    const sType folder("folder");
+    const sType subfolder("sElementTest.alias_subfolder");
+    const sType other("sElementTest.alias_other");
+    ASSERT_EQ(sElement::register_type(subfolder, folder), 0);
+    const sKey width("width");
+    const struct
+    {
+        const char* what;
+        sType mid_type;
+        const char* want;
+    } cases[] = {
+        {"the parent is a folder", folder, "2"},
+        {"the parent's type derives from folder", subfolder, "2"},
+        {"only the grandparent is a folder", other, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sElement top(folder);
+        sElement* mid = named(&top, "mid", c.mid_type);
+        sElement* leaf = named(mid, "leaf", folder);
+        ASSERT_EQ(top.set_value(width, sValue(1)), 0);
+        ASSERT_EQ(mid->set_value(width, sValue(2)), 0);
+        ASSERT_EQ(leaf->set_value(width, sValue(3)), 0);
+        auto* aliased = new sAttribute(sKey("w"), sValue(), 0);
+        aliased->set_alias(sKey("folder:width"));
+        leaf->add(*aliased);
+
+        EXPECT_STREQ(leaf->get_value(sKey("w")).get_string(), c.want);
+        EXPECT_STREQ(leaf->get_parent_value(width, folder).get_string(), c.want);
+    }
+    sElement root(folder);
+    EXPECT_TRUE(root.get_parent_value(width, folder).is_nill());
+}
+
+TEST(sElementTest, CopyOfAChildBecomesTheLastChildOfTheOriginalsParent)
+{
+    sElement parent;
+    sElement* x = named(&parent, "x");
+    named(&parent, "y");
+    named(x, "x1");
+
+    auto* copied = new sElement(*x);
+    EXPECT_EQ(copied->get_parent(), &parent);
+    EXPECT_EQ(names_of_children(parent), (std::vector<std::string>{"x", "y", "x"}));
+    EXPECT_EQ(parent.get_member(2), copied);
+    EXPECT_EQ(names_of_children(*copied), (std::vector<std::string>{"x1"}));
+    EXPECT_NE(copied->get_member(0), x->get_member(0));
+    EXPECT_EQ(names_of_children(*x), (std::vector<std::string>{"x1"}));
+}
+
+TEST(sElementTest, CopyOfARootStaysARootAndTakesTypePostFallbackAndAttributes)
+{
+    const sType t("sElementTest.copied");
+    sElement pre, post;
+    sElement original(t);
+    original.set_pre_fallback(&pre);
+    original.set_post_fallback(&post);
+    auto* plain = new sAttribute(sKey("plain"), sValue(7), 4);
+    auto* aliased = new sAttribute(sKey("aliased"), sValue("own"), 0);
+    aliased->set_alias(sKey("plain"));
+    aliased->set_type(t);
+    original.add(*plain);
+    original.add(*aliased);
+    sElement* child = named(&original, "child");
+
+    sElement copied(original);
+    EXPECT_EQ(copied.get_parent(), nullptr);
+    EXPECT_EQ(copied.get_type(), t);
+    EXPECT_EQ(copied.get_post_fallback(), &post);
+    EXPECT_EQ(copied.get_pre_fallback(), nullptr);
+    ASSERT_EQ(copied.get_n_attrs(), 2);
+    const sAttribute* a = copied.find(sKey("aliased"), 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, aliased);
+    EXPECT_EQ(a->get_alias(), sKey());
+    EXPECT_EQ(a->get_type(), sType());
+    EXPECT_STREQ(copied.get_value(sKey("aliased")).get_string(), "own");
+    EXPECT_EQ(copied.find(sKey("plain"), 0)->get_view(), 4);
+    ASSERT_EQ(copied.get_n_members(), 1);
+    EXPECT_NE(copied.get_member(0), child);
+    EXPECT_EQ(original.get_n_members(), 1);
+}
+
+TEST(sElementTest, AssignmentDestroysTheTargetsOldChildren)
+{
+    std::vector<std::string> log;
+    sElement source;
+    named(&source, "new");
+    sElement target;
+    ASSERT_EQ(target.insert(new Probe("old", &log)), 0);
+    const long before = sElement::get_count();
+
+    target = source;
+    EXPECT_EQ(log, (std::vector<std::string>{"~old"}));
+    EXPECT_EQ(names_of_children(target), (std::vector<std::string>{"new"}));
+    EXPECT_EQ(sElement::get_count(), before);
+}
+
+TEST(sElementTest, SelfAssignmentChangesNothing)
+{
+    sElement e;
+    sElement* child = named(&e, "child");
+    const sElement& same = e;
+    e = same;
+    EXPECT_EQ(e.get_member(0), child);
+    EXPECT_EQ(e.get_n_members(), 1);
+}
+
+TEST(sElementTest, PrintStringWritesTheTypeAndTheAddress)
+{
+    const struct
+    {
+        sType type;
+        const char* prefix;
+    } cases[] = {{sType(), ""}, {sType("sElementTest.printed"), "sElementTest.printed "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        sElement e(c.type);
+        std::ostringstream want;
+        want << c.prefix << "Object @" << std::hex << reinterpret_cast<std::uintptr_t>(&e);
+        std::ostringstream out;
+        e.print_string(out);
+        EXPECT_EQ(out.str(), want.str());
+    }
+}
+
+TEST(sElementTest, BaseHooksAndTypeTests)
+{
+    const sType base("sElementTest.hook_base");
+    const sType derived("sElementTest.hook_derived");
+    ASSERT_EQ(sElement::register_type(derived, base), 0);
+    EXPECT_EQ(sElement::register_type(derived, sType("sElementTest.hook_other")), 1);
+    EXPECT_EQ(sElement::name2type("sElementTest.hook_derived"), derived);
+    EXPECT_TRUE(sElement::is_of_type(derived, base));
+    EXPECT_FALSE(sElement::is_of_type(base, derived));
+
+    sElement e(derived);
+    EXPECT_TRUE(e.is_of_type(base));
+    EXPECT_TRUE(e.is_of_type(sType()));
+    EXPECT_FALSE(sElement().is_of_type(base));
+    EXPECT_FALSE(e.knows_attribute("name"));
+    EXPECT_TRUE(e.knows_attribute(nullptr));
+    EXPECT_EQ(e.signal_pre_write(nullptr), nullptr);
+    EXPECT_TRUE(e == e);
+    EXPECT_FALSE(e == sElement(derived));
+}
