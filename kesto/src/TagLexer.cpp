@@ -18,21 +18,27 @@ bool is_in(char c, const char* set)
 char unescape(char c)
 {
     switch (c) {
-    case 'a': return '\a';
-    case 'b': return '\b';
-    case 'f': return '\f';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    default: return c;
+    case 'a':
+        return '\a';
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    default:
+        return c;
     }
 }
 
 // Undoes the quoting of the string at `src` into `put` (a callable taking a char and answering
 // whether there was room). Returns the position of the closing quote or of the end of the text,
 // or null when `put` ran out of room.
-template <class Put>
-const char* unquote(const char* src, Put&& put)
+template <class Put> const char* unquote(const char* src, Put&& put)
 {
     const char* p = src;
     if (*p == '"')
@@ -229,15 +235,32 @@ void print_quoted(std::ostream& out, const char* text)
         for (const char* p = text; *p; ++p) {
             const char* escape = nullptr;
             switch (*p) {
-            case '\a': escape = "\\a"; break;
-            case '\b': escape = "\\b"; break;
-            case '\t': escape = "\\t"; break;
-            case '\n': escape = "\\n"; break;
-            case '\f': escape = "\\f"; break;
-            case '\r': escape = "\\r"; break;
-            case '"': escape = "\\\""; break;
-            case '\\': escape = "\\\\"; break;
-            default: continue;
+            case '\a':
+                escape = "\\a";
+                break;
+            case '\b':
+                escape = "\\b";
+                break;
+            case '\t':
+                escape = "\\t";
+                break;
+            case '\n':
+                escape = "\\n";
+                break;
+            case '\f':
+                escape = "\\f";
+                break;
+            case '\r':
+                escape = "\\r";
+                break;
+            case '"':
+                escape = "\\\"";
+                break;
+            case '\\':
+                escape = "\\\\";
+                break;
+            default:
+                continue;
             }
             out.write(run, p - run);
             out.write(escape, 2);

@@ -8,8 +8,7 @@
 namespace {
 
 // Counts its deaths so that a test sees when (and how often) the last handle deleted it.
-template <class Count>
-class Counted : public Count
+template <class Count> class Counted : public Count
 {
 public:
     explicit Counted(int* deaths) : deaths(deaths) {}
@@ -22,8 +21,7 @@ private:
 using SmartObject = Counted<SmartRefCount>;
 using SimpleObject = Counted<SimpleRefCount>;
 
-template <class T>
-class LifeLineTest : public ::testing::Test
+template <class T> class LifeLineTest : public ::testing::Test
 {
 };
 using CountKinds = ::testing::Types<SmartObject, SimpleObject>;

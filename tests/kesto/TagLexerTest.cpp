@@ -145,11 +145,9 @@ TEST(TagLexerTest, QstrcpyStopsAtTheEndOfAnOpenString)
         const char* src;
         const char* text;
     } cases[] = {
-        {"\"abc", "abc"},
-        {"\"ab\\", "ab"},   // a backslash at the end escapes nothing
-        {"\"\\q\\", "q"},   // an unknown escape stands for its character
-        {"\"", ""},
-        {"", ""},
+        {"\"abc", "abc"}, {"\"ab\\", "ab"}, // a backslash at the end escapes nothing
+        {"\"\\q\\", "q"},                   // an unknown escape stands for its character
+        {"\"", ""},       {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.src);
@@ -168,12 +166,8 @@ TEST(TagLexerTest, QstrlenCountsCharactersNotBytes)
         const char* src;
         std::size_t length;
     } cases[] = {
-        {"\"abc\" def", 3},
-        {"\"a\\nb\"", 3},
-        {"\"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x99\x82\"", 3},
-        {"\"\\\"\\\\\"", 2},
-        {"\"open", 4},
-        {"\"\"", 0},
+        {"\"abc\" def", 3},  {"\"a\\nb\"", 3}, {"\"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x99\x82\"", 3},
+        {"\"\\\"\\\\\"", 2}, {"\"open", 4},    {"\"\"", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.src);

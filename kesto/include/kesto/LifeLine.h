@@ -36,8 +36,7 @@ protected:
 };
 
 // The typed handle; T derives from RefCount.
-template <class T>
-class LifeLine : public LifeLineBase
+template <class T> class LifeLine : public LifeLineBase
 {
 public:
     LifeLine() = default;

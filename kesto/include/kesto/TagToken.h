@@ -1,0 +1,69 @@
+#pragma once
+
+#include <kesto/Token.h>
+#include <kesto/sAttributes.h>
+#include <kesto/sKey.h>
+#include <kesto/sString.h>
+#include <kesto/sValue.h>
+
+// One tag of tagged text: <name key="value" ...>, </name> or <name .../>. A tag may run over
+// several lines: parse keeps where it stands between calls, and a line end counts as a blank.
+class TagToken : public Token
+{
+public:
+    TagToken() = default;
+    TagToken(const TagToken&) = default;
+    TagToken& operator=(const TagToken&) = default;
+    ~TagToken() override = default;
+
+    // Reads on from `text` (the "<" included on the tag's first line); returns the position
+    // after the ">" when the tag is complete, else the end of the text.
+    const char* parse(const char* text) override;
+    // Writes the tag on one line, every pair value quoted.
+    void write(std::ostream& out) override;
+
+    void set_name(const char* text) { name = text; }
+    // The name without "<" and without the "/" of a stop tag; the empty text when none.
+    const char* get_name() const { return name.get(); }
+    void add_attribute(const sKey& key, const sValue& value);
+    // The text of the pair's value; null when the tag has no such key or the key has no value.
+    const char* get_value(const sKey& key) const;
+    const char* get_value(const char* key) const;
+    void set_code(int answer) { code = answer; }
+    // The receiver's answer when the tag was opened.
+    int get_code() const { return code; }
+
+    bool is_complete() const { return state == complete; }
+    bool is_meta_tag() const { return get_name()[0] == '!'; }
+    bool is_start_tag() const { return kind == start || kind == start_and_stop; }
+    bool is_stop_tag() const { return kind == stop || kind == start_and_stop; }
+    bool is_start_and_stop_tag() const { return kind == start_and_stop; }
+    // Whether one of the two closes the other: they differ in kind and have the same name
+    // (ASCII case folded), or the stop tag of the two has no name (it closes any tag).
+    bool is_opposite(const TagToken* other) const;
+
+    // kind
+    enum : int { unknown = 0, start = 1, stop = 2, start_and_stop = 3 };
+    // state: where parsing stands.
+    enum : int {
+        expect_name = 0,
+        after_name = 1,
+        after_key = 2,
+        after_equals = 3,
+        after_value = 4,
+        complete = 5
+    };
+
+private:
+    void store_pending_key(const sValue& value);
+
+    sString name;
+    int kind = unknown;
+    sAttributes attributes;
+    int state = expect_name;
+    int code = 0;
+    // The key waiting for its "=" and value; it may wait over a line end.
+    sKey pending_key;
+    // The last line ended right after a word: the line end is the blank that closes it.
+    bool ended_after_word = false;
+};
