@@ -28,3 +28,7 @@
 #include <kesto/RefCount.h>
 #include <kesto/LifeLine.h>
 #include <kesto/TagLexer.h>
+#include <kesto/Token.h>
+#include <kesto/TagToken.h>
+#include <kesto/DataToken.h>
+#include <kesto/SgmlTag.h>
