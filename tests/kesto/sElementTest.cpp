@@ -487,17 +487,23 @@ TEST(sElementTest, CopyOfARootStaysARootAndTakesTypePostFallbackAndAttributes)
 
 TEST(sElementTest, AssignmentDestroysTheTargetsOldChildren)
 {
-    std::vector<std::string> log;
-    sElement source;
-    named(&source, "new");
-    sElement target;
-    ASSERT_EQ(target.insert(new Probe("old", &log)), 0);
-    const long before = sElement::get_count();
+    // A target that vetoes removal still loses its old children: they are replaced.
+    for (bool vetoes_removal : {false, true}) {
+        SCOPED_TRACE(vetoes_removal ? "vetoing target" : "plain target");
+        std::vector<std::string> log;
+        sElement source;
+        named(&source, "new");
+        Probe target("target");
+        ASSERT_EQ(target.insert(new Probe("old2", &log)), 0);
+        ASSERT_EQ(target.insert(new Probe("old1", &log)), 0);
+        target.veto_remove = vetoes_removal;
+        const long before = sElement::get_count();
 
-    target = source;
-    EXPECT_EQ(log, (std::vector<std::string>{"~old"}));
-    EXPECT_EQ(names_of_children(target), (std::vector<std::string>{"new"}));
-    EXPECT_EQ(sElement::get_count(), before);
+        static_cast<sElement&>(target) = source;
+        EXPECT_EQ(log, (std::vector<std::string>{"~old1", "~old2"}));
+        EXPECT_EQ(names_of_children(target), (std::vector<std::string>{"new"}));
+        EXPECT_EQ(sElement::get_count(), before - 1);
+    }
 }
 
 TEST(sElementTest, SelfAssignmentChangesNothing)
@@ -526,6 +532,41 @@ TEST(sElementTest, PrintStringWritesTheTypeAndTheAddress)
         e.print_string(out);
         EXPECT_EQ(out.str(), want.str());
     }
+}
+
+TEST(sElementTest, ReadAndWriteSignalsRunTheSyncHooks)
+{
+    class Synced : public sElement
+    {
+    public:
+        void sync_in() override { ++ins; }
+        void sync_out() override { ++outs; }
+        int ins = 0;
+        int outs = 0;
+    } e;
+    e.signal_post_read();
+    EXPECT_EQ(e.ins, 1);
+    EXPECT_EQ(e.outs, 0);
+    EXPECT_EQ(e.signal_pre_write(nullptr), nullptr);
+    e.signal_post_write(nullptr);
+    EXPECT_EQ(e.ins, 1);
+    EXPECT_EQ(e.outs, 1);
+}
+
+TEST(sElementTest, InvalidatePassesOnOnlyWhenRecursing)
+{
+    std::vector<std::string> log;
+    sElement root;
+    auto* a = new Probe("a", &log);
+    ASSERT_EQ(root.insert(a), 0);
+    ASSERT_EQ(a->insert(new Probe("a1", &log)), 0);
+    ASSERT_EQ(root.insert(new Probe("b", &log)), 0);
+    sElement dying;
+
+    root.invalidate(&dying, 0);
+    EXPECT_TRUE(log.empty());
+    root.invalidate(&dying, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"invalidate a", "invalidate a1", "invalidate b"}));
 }
 
 TEST(sElementTest, BaseHooksAndTypeTests)
