@@ -32,3 +32,8 @@
 #include <kesto/TagToken.h>
 #include <kesto/DataToken.h>
 #include <kesto/SgmlTag.h>
+#include <kesto/sWritableContext.h>
+#include <kesto/sSelectedContext.h>
+#include <kesto/sChangedContext.h>
+#include <kesto/sAttributeWriter.h>
+#include <kesto/sElementWriter.h>

@@ -6,6 +6,7 @@
 #include <kesto/sValue.h>
 
 class sAttributes;
+class sWritableContext;
 
 // One keyed value. Its alias, when set, makes it take its value from another attribute: a key
 // of the asking list ("width"), of an ancestor ("parent:parent:width") or of the nearest
@@ -58,6 +59,13 @@ public:
 
     // The same object, or equal keys and equal values.
     bool operator==(const sAttribute& other) const;
+
+    // Writes the attribute as one atr tag with its value resolved against context, without
+    // indentation or line end; the view pair only where it differs from the default's.
+    virtual void write(std::ostream& out, int with_view, int with_alias,
+                       sAttributes* context) const;
+    // The attribute's line of the context: indented one step below the element, line end.
+    virtual void write(sWritableContext& context) const;
 
 protected:
     sKey key;

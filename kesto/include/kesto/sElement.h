@@ -13,6 +13,8 @@ class sAttributeFunction;
 class sElementFactory;
 class sElementFunction;
 class sElementManager;
+class sChangedContext;
+class sSelectedContext;
 class sWritableContext;
 
 // The node of the object store: an attribute list with a type, a parent, ordered children and two
@@ -91,6 +93,28 @@ public:
     virtual void sync_in();
     // Pushes derived-class state into the attributes before writing.
     virtual void sync_out();
+
+    // The stages in which an element writes itself, in this order; derived classes override
+    // single stages of the do_write overloads and compare stages by number.
+    enum iostage : int {
+        io_empty_line = 0,
+        io_start_tag = 1,
+        io_after_start_tag = 2,
+        io_before_attributes = 3,
+        io_attributes = 4,
+        io_children = 5,
+        io_stop_tag = 6,
+        io_after_stop_tag = 7
+    };
+    // Writes the element and its subtree: the context dispatches each stage to the do_write
+    // overload of its own kind. Children are left out when "should_children_be_written" is 0.
+    virtual void write(sWritableContext& context);
+    // One stage for a changed-since context: of a selected element, only changed attributes.
+    virtual void do_write(sChangedContext* context, iostage stage, void* cookie);
+    // One stage for a selected context: nothing for an element outside the selection.
+    virtual void do_write(sSelectedContext* context, iostage stage, void* cookie);
+    // One stage of the plain tagged text.
+    virtual void do_write(sWritableContext* context, iostage stage, void* cookie);
 
     // The type's name and a blank (when the name is not empty), then "Object @" and the address.
     virtual void print_string(std::ostream& out);

@@ -2,6 +2,8 @@
 
 #include <kesto/sPtrArray.h>
 
+#include <iosfwd>
+
 class sElement;
 class sSystemManager;
 
@@ -24,6 +26,9 @@ public:
 
     // Whether the pointer still names a registered (live) element.
     bool is_valid(const sElement* element) const { return elements.find(element) >= 0; }
+    // Writes each registered element, in registration order, in tagged text, each followed by a
+    // line end.
+    void write(std::ostream& out) const;
     // The system manager holding this manager, null when none.
     sSystemManager* system() const { return system_manager; }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <kesto/sElement.h>
+
+#include <iosfwd>
+
+// Where and how an element tree is written: the stream, the indentation and the optional pairs of
+// the attribute lines. Each element writes itself in stages that the context dispatches
+// (dispatch_write), so that derived contexts can filter what is written. Refers to the stream and
+// to the element being written; owns neither.
+class sWritableContext
+{
+public:
+    // Indentation 0, step 2, no view and no alias pairs.
+    explicit sWritableContext(std::ostream& out) : out(out) {}
+    sWritableContext(std::ostream& out, int indent) : out(out), indentation(indent) {}
+    sWritableContext(const sWritableContext&) = default;
+    sWritableContext& operator=(const sWritableContext&) = delete;
+    virtual ~sWritableContext() = default;
+
+    // One step deeper, for the children of the element being written.
+    virtual void indent() { indentation += step; }
+    virtual void unindent() { indentation -= step; }
+    // Has the element write one stage through the do_write overload of this context's kind.
+    virtual void dispatch_write(sElement* e, sElement::iostage stage, void* cookie);
+
+    operator std::ostream&() const { return out; }
+    std::ostream& stream() const { return out; }
+    // The current indentation in blanks.
+    int get_indent() const { return indentation; }
+
+    int step = 2;                // blanks per level
+    int with_view = 0;           // non-zero: attribute lines carry their view where it matters
+    int with_alias = 0;          // non-zero: attribute lines carry their alias
+    sElement* current = nullptr; // not owned; the element being written, null outside a write
+
+protected:
+    std::ostream& out; // not owned
+    int indentation = 0;
+};

@@ -1,0 +1,115 @@
+#include <kesto/sElementWriter.h>
+
+#include <kesto/SgmlTag.h>
+#include <kesto/sAttributeWriter.h>
+#include <kesto/sChangedContext.h>
+#include <kesto/sElement.h>
+#include <kesto/sElementManager.h>
+#include <kesto/sKey.h>
+#include <kesto/sSelectedContext.h>
+#include <kesto/sValue.h>
+#include <kesto/sWritableContext.h>
+
+#include <ostream>
+
+namespace {
+
+// The tag name of an element: its type's name, "element" for an untyped one.
+const char* tag_name(const sType& type)
+{
+    const char* name = type;
+    return name && *name ? name : "element";
+}
+
+} // namespace
+
+void sElementWriter::process(sElement* child)
+{
+    child->write(*context);
+}
+
+std::ostream& operator<<(std::ostream& out, sElement& element)
+{
+    sWritableContext context(out);
+    element.write(context);
+    return out;
+}
+
+void sElement::write(sWritableContext& context)
+{
+    static const sKey children_key("should_children_be_written");
+
+    sElement* outer = context.current;
+    context.current = this;
+    void* cookie = signal_pre_write(&context);
+    for (int stage = io_empty_line; stage <= io_attributes; ++stage)
+        context.dispatch_write(this, iostage(stage), cookie);
+    // Only a value that reads as the number 0 keeps the children back: "no" or "" does not.
+    if (get_value(children_key) != sValue(0L))
+        context.dispatch_write(this, io_children, cookie);
+    context.dispatch_write(this, io_stop_tag, cookie);
+    context.dispatch_write(this, io_after_stop_tag, cookie);
+    signal_post_write(cookie);
+    context.current = outer;
+}
+
+void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
+{
+    std::ostream& out = context->stream();
+    switch (stage) {
+    case io_empty_line:
+        out << '\n';
+        break;
+    case io_start_tag: {
+        SgmlStartTag tag(tag_name(type));
+        // A base type is written only where the default's type says more than the own type.
+        if (post_fallback && post_fallback->get_type() != sType() &&
+            post_fallback->get_type() != type)
+            tag << SgmlKeyValuePair("isa", post_fallback->get_type());
+        out << spaces(context->get_indent()) << tag << '\n';
+        break;
+    }
+    case io_attributes: {
+        sAttributeWriter writer(context);
+        loop(writer);
+        break;
+    }
+    case io_children: {
+        context->indent();
+        sElementWriter writer(context);
+        loop(writer);
+        context->unindent();
+        break;
+    }
+    case io_stop_tag:
+        out << spaces(context->get_indent()) << SgmlStopTag(tag_name(type)) << '\n';
+        break;
+    default:
+        break;
+    }
+}
+
+void sElement::do_write(sSelectedContext* context, iostage stage, void* cookie)
+{
+    if (context->is_selected(this))
+        do_write(static_cast<sWritableContext*>(context), stage, cookie);
+}
+
+void sElement::do_write(sChangedContext* context, iostage stage, void* cookie)
+{
+    if (!context->is_selected(this))
+        return;
+    if (stage == io_attributes) {
+        // View 0 accepts every view.
+        sChangedAttributeWriter writer(context, 0, context->get_threshold());
+        loop(writer);
+        return;
+    }
+    do_write(static_cast<sWritableContext*>(context), stage, cookie);
+}
+
+void sElementManager::write(std::ostream& out) const
+{
+    for (int i = 0; i < elements.get_count(); ++i)
+        out << *elements.get_at(i) << '\n';
+}

@@ -1,0 +1,6 @@
+#include <kesto/sWritableContext.h>
+
+void sWritableContext::dispatch_write(sElement* e, sElement::iostage stage, void* cookie)
+{
+    e->do_write(this, stage, cookie);
+}

@@ -1,0 +1,209 @@
+#include <kesto/kesto.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string written(sElement& e)
+{
+    std::ostringstream out;
+    out << e;
+    return out.str();
+}
+
+void set(sElement& e, const char* key, const sValue& value)
+{
+    ASSERT_EQ(e.set_value(sKey(key), value), 0);
+}
+
+// Owns a small tree: root (and its default, when given) with children added through insert.
+struct Tree
+{
+    explicit Tree(const char* type) : root(sType(type)) {}
+    sElement* add(sElement& parent, const char* type)
+    {
+        auto* child = new sElement(sType(type));
+        EXPECT_EQ(parent.insert(child), 0);
+        return child;
+    }
+    sElement root;
+};
+
+// Records the order of its write hooks and adds a line in a stage the base leaves empty.
+class Hooked : public sElement
+{
+public:
+    explicit Hooked(std::vector<std::string>* log) : sElement(sType("hooked")), log(log) {}
+
+    void sync_out() override
+    {
+        log->push_back("sync_out");
+        // The state a derived class keeps outside its attributes reaches the file through here.
+        (void)set_value(sKey("state"), sValue("synced"));
+    }
+    void* signal_pre_write(sWritableContext* context) override
+    {
+        sElement::signal_pre_write(context);
+        log->push_back(context->current == this ? "pre current" : "pre other");
+        return &cookie_target;
+    }
+    void do_write(sWritableContext* context, iostage stage, void* cookie) override
+    {
+        if (stage == io_after_start_tag)
+            context->stream() << "  % extra " << (cookie == &cookie_target ? "cookie" : "none")
+                              << '\n';
+        sElement::do_write(context, stage, cookie);
+    }
+    void signal_post_write(void* cookie) override
+    {
+        log->push_back(cookie == &cookie_target ? "post cookie" : "post none");
+    }
+    using sElement::do_write;
+
+private:
+    std::vector<std::string>* log;
+    int cookie_target = 0;
+};
+
+} // namespace
+
+TEST(sElementWriterTest, WritesTheTreeWithEmptyLinesIndentsAndIsa)
+{
+    sElement base(sType("base"));
+    sElement node(sType("node"));
+    node.set_post_fallback(&base);
+    set(node, "k", "v");
+    auto* leaf = new sElement(sType("leaf"));
+    set(*leaf, "x", 1L);
+    ASSERT_EQ(node.insert(leaf), 0);
+
+    EXPECT_EQ(written(node), "\n<node isa=\"base\">\n  <atr name=\"k\">v</atr>\n\n  <leaf>\n"
+                             "    <atr name=\"x\">1</atr>\n  </leaf>\n</node>\n");
+}
+
+TEST(sElementWriterTest, TagNameAndIsaFollowTheTypes)
+{
+    sElement same(sType("node"));
+    sElement untyped_default;
+    sElement other(sType("base"));
+    const struct
+    {
+        const char* label;
+        const char* type; // null: untyped
+        sElement* fallback;
+        const char* want;
+    } cases[] = {
+        {"untyped", nullptr, nullptr, "\n<element>\n</element>\n"},
+        {"empty type name", "", nullptr, "\n<element>\n</element>\n"},
+        {"no default", "node", nullptr, "\n<node>\n</node>\n"},
+        {"default of the same type", "node", &same, "\n<node>\n</node>\n"},
+        {"untyped default", "node", &untyped_default, "\n<node>\n</node>\n"},
+        {"default of another type", "node", &other, "\n<node isa=\"base\">\n</node>\n"},
+        {"untyped element, typed default", nullptr, &other,
+         "\n<element isa=\"base\">\n</element>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        sElement e = c.type ? sElement(sType(c.type)) : sElement();
+        e.set_post_fallback(c.fallback);
+        EXPECT_EQ(written(e), c.want);
+    }
+}
+
+TEST(sElementWriterTest, OnlyANumericZeroKeepsTheChildrenBack)
+{
+    const struct
+    {
+        const char* label;
+        sValue value; // nil: not set
+        bool on_default;
+        bool children;
+    } cases[] = {
+        {"text 0", sValue("0"), false, false},
+        {"long 0", sValue(0L), false, false},
+        {"text 0 on the default", sValue("0"), true, false},
+        {"no", sValue("no"), false, true},
+        {"empty text", sValue(""), false, true},
+        {"1", sValue("1"), false, true},
+        {"missing", sValue(), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        sElement defaults(sType("node"));
+        Tree tree("node");
+        tree.add(tree.root, "leaf");
+        tree.root.set_post_fallback(&defaults);
+        if (!c.value.is_nill())
+            set(c.on_default ? defaults : tree.root, "should_children_be_written", c.value);
+
+        const std::string out = written(tree.root);
+        EXPECT_EQ(out.find("<leaf>") != std::string::npos, c.children) << out;
+        // The element itself is always written whole.
+        EXPECT_EQ(out.rfind("\n<node>\n", 0), 0u) << out;
+        EXPECT_NE(out.find("</node>\n"), std::string::npos) << out;
+    }
+}
+
+TEST(sElementWriterTest, DeeperLevelsIndentByTheStepFromTheContextsStart)
+{
+    Tree tree("a");
+    sElement* b = tree.add(tree.root, "b");
+    sElement* c = tree.add(*b, "c");
+    set(*c, "k", "v");
+    tree.add(tree.root, "d");
+
+    std::ostringstream out;
+    sWritableContext context(out, 4);
+    tree.root.write(context);
+    EXPECT_EQ(out.str(),
+              "\n    <a>\n\n      <b>\n\n        <c>\n          <atr name=\"k\">v</atr>\n"
+              "        </c>\n      </b>\n\n      <d>\n      </d>\n    </a>\n");
+    EXPECT_EQ(context.get_indent(), 4);
+    EXPECT_EQ(context.current, nullptr);
+}
+
+TEST(sElementWriterTest, AliasesWriteTheValueTheyResolveToInTheTree)
+{
+    Tree tree("root");
+    sElement* red = tree.add(tree.root, "folder");
+    sElement* blue = tree.add(tree.root, "folder");
+    set(*red, "colour", "red");
+    set(*blue, "colour", "blue");
+    sElement* first = tree.add(*red, "leaf");
+    sElement* second = tree.add(*blue, "leaf");
+    for (sElement* leaf : {first, second}) {
+        auto* shade = new sAttribute(sKey("shade"), sValue());
+        shade->set_alias(sKey("parent:colour"));
+        leaf->add(*shade);
+        ASSERT_EQ(shade->get_group(), leaf);
+    }
+
+    const std::string out = written(tree.root);
+    EXPECT_NE(out.find("<leaf>\n      <atr name=\"shade\">red</atr>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<leaf>\n      <atr name=\"shade\">blue</atr>"), std::string::npos) << out;
+}
+
+TEST(sElementWriterTest, HooksRunAroundTheStagesWithOneCookie)
+{
+    std::vector<std::string> log;
+    Hooked e(&log);
+    EXPECT_EQ(written(e), "\n<hooked>\n  % extra cookie\n  <atr name=\"state\">synced</atr>\n"
+                          "</hooked>\n");
+    EXPECT_EQ(log, (std::vector<std::string>{"sync_out", "pre current", "post cookie"}));
+}
+
+TEST(sElementWriterTest, ManagerWritesEachRegisteredElementFollowedByALineEnd)
+{
+    sElementManager manager;
+    sElement a(sType("a"));
+    sElement b;
+    set(b, "k", "<v>");
+    std::ostringstream out;
+    manager.write(out);
+    EXPECT_EQ(out.str(), "\n<a>\n</a>\n\n\n<element>\n  <atr name=\"k\">&lt;v&gt;</atr>\n"
+                         "</element>\n\n");
+}
