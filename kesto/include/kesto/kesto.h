@@ -27,6 +27,10 @@
 #include <kesto/sSystemManager.h>
 #include <kesto/RefCount.h>
 #include <kesto/LifeLine.h>
+#include <kesto/sDependency.h>
+#include <kesto/sAnchor.h>
+#include <kesto/sAssociation.h>
+#include <kesto/sCommandParser.h>
 #include <kesto/TagLexer.h>
 #include <kesto/Token.h>
 #include <kesto/TagToken.h>
