@@ -11,9 +11,9 @@
 class cStringTable
 {
 public:
-    // Replaces the table by the strings of `text`. A malformed line (no id, an id out of range or given twice,
-    // an unknown escape) fails the whole text: false, the table left as it was, and the line's
-    // number (from 1) in `error_line` when given.
+    // Replaces the table by the strings of `text`. A malformed line (no id, an id out of range or
+    // given twice, an unknown escape) fails the whole text: false, the table left as it was, and
+    // the line's number (from 1) in `error_line` when given.
     [[nodiscard]] bool parse(std::string_view text, int* error_line = nullptr);
     // parse() of a file's contents; false when the file cannot be read or does not parse.
     [[nodiscard]] bool load(const std::string& path, int* error_line = nullptr);

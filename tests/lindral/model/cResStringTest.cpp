@@ -60,8 +60,8 @@ TEST_F(cResStringTest, TextComesFromTheModuleFirstThenTheProgram)
 
 TEST_F(cResStringTest, LongTextIsCutAt499BytesWithoutSplittingACharacter)
 {
-    const std::string e_acute = "\xC3\xA9";   // two bytes
-    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    const std::string e_acute = "\xC3\xA9";  // two bytes
+    const std::string euro = "\xE2\x82\xAC"; // three bytes
     const struct
     {
         std::string text;
@@ -85,10 +85,9 @@ TEST_F(cResStringTest, LongTextIsCutAt499BytesWithoutSplittingACharacter)
 
 TEST_F(cResStringTest, LanguageModuleLoadedFromAFile)
 {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("lindral-lang-" + std::to_string(::getpid()) +
-                                                   ".txt"))
-            .string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("lindral-lang-" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
     std::ofstream(path, std::ios::binary) << "# German\r\n1\tHallo\\tWelt\r\n";
     auto module = std::make_shared<cStringTable>();
     ASSERT_TRUE(module->load(path));

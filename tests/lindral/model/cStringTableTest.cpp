@@ -8,12 +8,12 @@ TEST(cStringTableTest, ReadsLinesWithEscapesBlanksAndComments)
 {
     cStringTable table;
     ASSERT_TRUE(table.parse("\xEF\xBB\xBF# comment\n"
-                           "\n"
-                           "1\tHello\n"
-                           "2\ta\\tb\\nc\\\\d\r\n"
-                           "3\t\n"
-                           "4\t  two blanks before, two after  \n"
-                           "65535\tlast id, no line end"));
+                            "\n"
+                            "1\tHello\n"
+                            "2\ta\\tb\\nc\\\\d\r\n"
+                            "3\t\n"
+                            "4\t  two blanks before, two after  \n"
+                            "65535\tlast id, no line end"));
     const struct
     {
         unsigned id;
@@ -47,7 +47,7 @@ TEST(cStringTableTest, MalformedLineFailsTheWholeTextAndNamesTheLine)
         int line;
     } cases[] = {
         {"x\tno id", 1},
-        {"1\tfine\n12", 2},                  // no tab
+        {"1\tfine\n12", 2},                      // no tab
         {"1\tfine\n\n12 \tblank before tab", 3}, // the id is digits only
         {"65536\tid out of range", 1},
         {"99999999999\tfar out of range", 1},
