@@ -1,0 +1,32 @@
+#pragma once
+
+class sAttributes;
+class sElement;
+
+// What document stamps need of the application core: the workplace document active at the
+// moment. The core implements it and installs itself while it lives; as long as none is
+// installed no document is active, and stamping marks nothing.
+//
+// A stamp is the attribute "stamp" naming one open document; events and document-bound
+// subscribers carry the stamp of the document active when they were made.
+class DocumentStamper
+{
+public:
+    DocumentStamper() = default;
+    DocumentStamper(const DocumentStamper&) = delete;
+    DocumentStamper& operator=(const DocumentStamper&) = delete;
+    // Uninstalls itself when it is the one installed.
+    virtual ~DocumentStamper();
+
+    // Writes the active document's stamp into the element; nothing when no document is active.
+    virtual void stamp(sElement* element) = 0;
+
+    // Puts the stamper (not owned) in use, in place of the one before; null removes it.
+    static void install(DocumentStamper* stamper);
+    // The stamper in use; null when none.
+    static DocumentStamper* installed();
+    // Stamps the element through the stamper in use; nothing without one.
+    static void stamp_with_active(sElement* element);
+    // True when both sets exist and carry equal "stamp" values (two without a stamp are equal).
+    static bool same_stamp(const sAttributes* a, const sAttributes* b);
+};
