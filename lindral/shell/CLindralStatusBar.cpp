@@ -1,0 +1,198 @@
+#include <shell/CLindralStatusBar.h>
+
+#include <model/cResString.h>
+#include <model/lxFileName.h>
+#include <model/lxPlace.h>
+
+#include <QBitmap>
+#include <QColor>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr unsigned OfflineStringId = 1376;
+constexpr unsigned OnlineStringId = 1377;
+// Room for the connection icon in front of the connection text.
+constexpr const char* IconSpace = "        ";
+
+// The panes left to right; the connection pane's width follows from its texts.
+struct PaneLayout
+{
+    int id;
+    bool stretch;
+    int width;
+};
+constexpr PaneLayout pane_layout[CLindralStatusBar::PaneCount] = {
+    {status_pane::message, true, 130},   {status_pane::context, false, 130},
+    {status_pane::identity, false, 95},  {status_pane::company, false, 130},
+    {status_pane::connection, false, 0},
+};
+
+CLindralStatusBar::ConnectionStateSource& connection_state_source()
+{
+    static CLindralStatusBar::ConnectionStateSource source;
+    return source;
+}
+
+// One of the shell's bitmaps, light grey (192, 192, 192) transparent; null when the file is
+// missing or unreadable.
+QPixmap load_bitmap(const char* name)
+{
+    lxFileName file_name(name, "bitmap", 0);
+    lxPlace place(file_name.get_path(), "bitmap");
+    QPixmap pixmap(QString::fromUtf8(place.get_path()));
+    if (!pixmap.isNull())
+        pixmap.setMask(pixmap.createMaskFromColor(QColor(192, 192, 192)));
+    return pixmap;
+}
+
+} // namespace
+
+// The connection pane: its text, and the connection icon drawn over the blanks in front of it,
+// vertically centred.
+class ConnectionPane : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void SetImage(const QPixmap& pixmap)
+    {
+        image = pixmap;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if (image.isNull())
+            return;
+        const int margin = (height() - image.height()) / 2;
+        const QRect area = rect().adjusted(2, margin, -2, -margin);
+        QPainter painter(this);
+        painter.drawPixmap(area.topLeft(), image);
+    }
+
+private:
+    QPixmap image;
+};
+
+CLindralStatusBar::CLindralStatusBar(QWidget* parent)
+    : QStatusBar(parent), connect_image(load_bitmap("connect")),
+      disconnect_image(load_bitmap("disconnect"))
+{
+    for (int index = 0; index < PaneCount; ++index) {
+        const PaneLayout& layout = pane_layout[index];
+        QLabel* pane = layout.id == status_pane::connection
+                           ? (connection_pane = new ConnectionPane(this))
+                           : new QLabel(this);
+        // Texts from the model and the back end are shown as they are, never as markup.
+        pane->setTextFormat(Qt::PlainText);
+        pane->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        panes[index] = pane;
+        if (layout.stretch) {
+            // A long message must not widen the frame: the pane only takes the room left.
+            pane->setMinimumWidth(layout.width);
+            pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            addWidget(pane, 1);
+            continue;
+        }
+        int width = layout.width;
+        if (layout.id == status_pane::connection) {
+            const int offline = QString::fromUtf8(cResString(OfflineStringId).get_text()).size();
+            const int online = QString::fromUtf8(cResString(OnlineStringId).get_text()).size();
+            width = TextWidth(std::max(offline, online)) + 20;
+        }
+        pane->setFixedWidth(width);
+        addPermanentWidget(pane);
+    }
+    DrawItem();
+    SetStatusPaneTarget(this);
+}
+
+CLindralStatusBar::~CLindralStatusBar()
+{
+    if (GetStatusPaneTarget() == this)
+        SetStatusPaneTarget(nullptr);
+}
+
+int CLindralStatusBar::CommandToIndex(int id) const
+{
+    for (int index = 0; index < PaneCount; ++index)
+        if (pane_layout[index].id == id)
+            return index;
+    return -1;
+}
+
+int CLindralStatusBar::GetItemID(int index) const
+{
+    return index >= 0 && index < PaneCount ? pane_layout[index].id : 0;
+}
+
+QString CLindralStatusBar::GetPaneText(int index) const
+{
+    const QLabel* pane = GetPane(index);
+    return pane ? pane->text() : QString();
+}
+
+bool CLindralStatusBar::SetPaneText(int index, const QString& text)
+{
+    QLabel* pane = GetPane(index);
+    if (!pane)
+        return false;
+    pane->setText(text);
+    return true;
+}
+
+QLabel* CLindralStatusBar::GetPane(int index) const
+{
+    return index >= 0 && index < PaneCount ? panes[index] : nullptr;
+}
+
+void CLindralStatusBar::DrawItem(int index)
+{
+    if (index < 0)
+        index = CommandToIndex(status_pane::connection);
+    if (GetItemID(index) != status_pane::connection)
+        return;
+    const ConnectionStateSource& source = connection_state_source();
+    const bool online = source && source() == ConnectionOnline;
+    const cResString state_text(online ? OnlineStringId : OfflineStringId);
+    SetPaneText(index, QString::fromUtf8(IconSpace) + QString::fromUtf8(state_text.get_text()));
+    connection_pane->SetImage(online ? connect_image : disconnect_image);
+}
+
+void CLindralStatusBar::OnUpdateIndicators()
+{
+    for (int index = 0; index < PaneCount; ++index)
+        DrawItem(index);
+}
+
+void CLindralStatusBar::SetConnectionStateSource(ConnectionStateSource source)
+{
+    connection_state_source() = std::move(source);
+}
+
+void CLindralStatusBar::set_pane_text(int pane_id, const std::string& text)
+{
+    const int index = CommandToIndex(pane_id);
+    if (index < 0)
+        return;
+    SetPaneText(index, QString::fromUtf8(text));
+    DrawItem();
+}
+
+void CLindralStatusBar::refresh_connection_pane()
+{
+    DrawItem();
+}
+
+int CLindralStatusBar::TextWidth(int characters) const
+{
+    return ((characters == 0 ? 20 : characters) + 4) * fontMetrics().averageCharWidth();
+}

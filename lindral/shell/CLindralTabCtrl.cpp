@@ -1,0 +1,43 @@
+#include <shell/CLindralTabCtrl.h>
+
+#include <platform/PopupMenu.h>
+
+#include <QMouseEvent>
+
+CLindralTabCtrl::CLindralTabCtrl(QWidget* parent) : QTabBar(parent) {}
+
+void CLindralTabCtrl::SetTabView(TabStripOwner* view)
+{
+    tab_view = view;
+}
+
+bool CLindralTabCtrl::OnCommand(int id)
+{
+    if (id != IdTabsTop && id != IdTabsBottom)
+        return false;
+    if (tab_view) {
+        if (id == IdTabsTop)
+            tab_view->set_tabs_top();
+        else
+            tab_view->set_tabs_bottom();
+    }
+    return true;
+}
+
+void CLindralTabCtrl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        OnRButtonDown(event->globalPosition().toPoint());
+    QTabBar::mousePressEvent(event);
+}
+
+void CLindralTabCtrl::OnRButtonDown(const QPoint& screen_point)
+{
+    PopupMenu menu;
+    menu.AppendMenu(IdTabsTop, "Tabs on &Top");
+    menu.AppendMenu(IdTabsBottom, "Tabs on &Bottom");
+    const bool on_top = tab_view && tab_view->has_tabs_on_top();
+    menu.CheckMenuItem(IdTabsTop, on_top);
+    menu.CheckMenuItem(IdTabsBottom, !on_top);
+    OnCommand(menu.TrackPopupMenu(screen_point.x(), screen_point.y()));
+}

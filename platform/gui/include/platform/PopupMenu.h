@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A popup menu as the program builds one on the spot: command items in order, each with its
+// command id, its text ("&" before the mnemonic letter, "&&" for an ampersand) and a check mark.
+// TrackPopupMenu shows it and answers the chosen command; the caller then runs that command
+// itself. The piece that shows menus can be replaced, so tests choose an item without a modal loop.
+class PopupMenu
+{
+public:
+    struct Item
+    {
+        int id = 0;
+        std::string text;
+        bool checked = false;
+    };
+
+    void AppendMenu(int id, std::string text);
+    // Sets or clears the check mark of the item with command `id`; false when there is none.
+    bool CheckMenuItem(int id, bool checked);
+    const std::vector<Item>& items() const { return menu_items; }
+    // The item with command `id`, or null.
+    const Item* find(int id) const;
+
+    // Shows the menu with its top-left corner at the screen point (x, y) and waits until the
+    // user chooses or dismisses it: the chosen item's command id, or 0 when none was chosen.
+    int TrackPopupMenu(int x, int y) const;
+
+private:
+    std::vector<Item> menu_items;
+};
+
+// What shows popup menus. The default one shows a Qt menu; a test installs its own.
+class PopupMenuTracker
+{
+public:
+    virtual ~PopupMenuTracker() = default;
+    // Shows `menu` at the screen point (x, y); answers a command id of the menu, or 0.
+    virtual int track(const PopupMenu& menu, int x, int y) = 0;
+
+    // Makes `tracker` (not owned; it must outlive its use) the one that shows menus; null
+    // restores the default. Returns the one it replaces (null for the default).
+    static PopupMenuTracker* install(PopupMenuTracker* tracker);
+};
