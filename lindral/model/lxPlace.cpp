@@ -60,6 +60,8 @@ std::string lxPlace::resolve()
         if (kind != row.kind)
             continue;
         std::string path = (row.base == Base::ProgramRoot ? program_root : get_install_root());
+        if (path.empty())
+            return {}; // no root known: never resolve below the file-system root
         path += row.folder;
         if (row.file)
             path += "/" + file_name;
@@ -68,13 +70,13 @@ std::string lxPlace::resolve()
 
     if (kind == "log") {
         if (is_local_installation())
-            return get_install_root() + "/log/" + file_name;
+            return get_install_root().empty() ? std::string() : get_install_root() + "/log/" + file_name;
         const std::string folder = get_user_data_folder("log");
         return folder.empty() ? std::string() : folder + "/" + file_name;
     }
     if (kind == static_cast<const char*>(keys::cache_directory)) {
         if (is_local_installation())
-            return get_install_root() + "/cache";
+            return get_install_root().empty() ? std::string() : get_install_root() + "/cache";
         return get_user_data_folder("cache");
     }
     return resolve_in_cache();

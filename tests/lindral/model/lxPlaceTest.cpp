@@ -161,6 +161,17 @@ TEST_F(lxPlaceTest, WithoutUserDataFolderLogAndCacheFailInsteadOfFallingBack)
               std::string::npos);
 }
 
+TEST_F(lxPlaceTest, WithoutRootFolderRootKindsFailInsteadOfLandingAtTheFileSystemRoot)
+{
+    // A local installation whose recorded location and root are both unknown.
+    SetRootFolder("");
+    make_local("");
+    for (const char* kind : {"lindraldoc", "templates", "msg", "help", "log", "cache_directory"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(path_of("file", kind), "");
+    }
+}
+
 TEST_F(lxPlaceTest, DocumentKindsLieBelowTheActiveDocumentsCacheFolder)
 {
     const std::string c = top + "/cache/PC_3";
