@@ -41,3 +41,9 @@
 #include <kesto/sChangedContext.h>
 #include <kesto/sAttributeWriter.h>
 #include <kesto/sElementWriter.h>
+#include <kesto/TaggedDataReceiver.h>
+#include <kesto/TaggedDataReader.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/TranslationTable.h>
+#include <kesto/TableBuilder.h>
+#include <kesto/TaggedElementReceiver.h>

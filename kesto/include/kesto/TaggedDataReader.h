@@ -1,0 +1,50 @@
+#pragma once
+
+#include <kesto/LifeLine.h>
+#include <kesto/TagToken.h>
+
+#include <vector>
+
+class TaggedDataReceiver;
+
+// Cuts tagged text, fed one line at a time, into tag and text tokens, keeps the stack of open
+// tags and tells a receiver what opens, closes, is dropped or ignored. A tag may run over several
+// lines: it waits as the pending tag. Refers to its receiver; owns the tokens' handles only.
+class TaggedDataReader
+{
+public:
+    TaggedDataReader() = default;
+    TaggedDataReader(const TaggedDataReader&) = delete;
+    TaggedDataReader& operator=(const TaggedDataReader&) = delete;
+    // clear().
+    virtual ~TaggedDataReader();
+
+    void set_receiver(TaggedDataReceiver* r) { receiver = r; }
+    // 0: a stop tag closes only the top of the stack; above 0: the nearest open tag it closes,
+    // dropping the ones above it.
+    void set_strictness(int s) { strictness = s; }
+    int get_strictness() const { return strictness; }
+
+    // Handles one line without its line end: 0 to go on, non-zero to stop (the receiver refused
+    // the line or stopped at a stop tag that closes nothing). Without a receiver: 1.
+    int feed(const char* line);
+    // Empties the stack and drops the pending tag.
+    void clear();
+
+    // The number of open tags.
+    int get_n_tokens() const { return static_cast<int>(tags.size()); }
+    // The i-th open tag from the bottom; null out of range. The stack holds it.
+    TagToken* get_token(int i) const;
+    // Whether a tag left incomplete at the end of the last line waits for the next.
+    bool has_pending_tag() const { return pending.get_object() != nullptr; }
+
+protected:
+    // Reports the complete tag; non-zero stops the line.
+    int handle_tag(const LifeLine<TagToken>& tag);
+    int handle_stop_tag(const LifeLine<TagToken>& stop);
+
+    std::vector<LifeLine<TagToken>> tags; // the open tags, the innermost last
+    LifeLine<TagToken> pending;           // a tag whose text continues on the next line
+    int strictness = 0;
+    TaggedDataReceiver* receiver = nullptr; // not owned
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <kesto/DataToken.h>
+#include <kesto/LifeLine.h>
+#include <kesto/TagToken.h>
+
+// What a TaggedDataReader tells while it reads tagged text: what opens, what closes, what is
+// dropped or ignored, and the text between tags. Derived receivers build what they need from
+// it; the base answers 0 to everything. Tokens come in counted handles: a receiver keeps a token
+// alive by keeping a handle.
+class TaggedDataReceiver
+{
+public:
+    // The results of a read (TaggedFileReader::read, signal_parse_stop).
+    enum : int {
+        read_done = 0,
+        // A receiver stopped the read (a stop tag that closes nothing); what was read is kept.
+        read_stopped = 1,
+        // The text ended early: inside a tag, an attribute's text or an open element, or the
+        // stream failed or held bytes a line cannot carry. What was read is kept.
+        read_incomplete = 2,
+        // Read whole, but the tree refused elements or attributes (vetoes); those were deleted.
+        read_rejected = 3,
+        // The receiver refused to start (an element receiver without a factory).
+        read_refused = -1,
+        // The file could not be opened.
+        read_not_opened = -2
+    };
+
+    TaggedDataReceiver() = default;
+    TaggedDataReceiver(const TaggedDataReceiver&) = default;
+    TaggedDataReceiver& operator=(const TaggedDataReceiver&) = default;
+    virtual ~TaggedDataReceiver() = default;
+
+    // 0 lets reading begin; non-zero refuses it.
+    virtual int signal_parse_start() { return 0; }
+    // Its result is the result of the read.
+    virtual int signal_parse_stop() { return 0; }
+    // Told of each line before it is handled; non-zero stops reading before the line.
+    virtual int signal_incoming(const char* line) { return 0; }
+    // A start tag opens: 0 means the receiver opened something and wants to hear how the tag
+    // ends; non-zero means its end is not reported.
+    virtual int signal_pushing(LifeLine<TagToken> tag) { return 0; }
+    // An opened tag is closed by its stop tag (or at once, for a start-and-stop tag).
+    virtual int signal_popping(LifeLine<TagToken> tag) { return 0; }
+    // An opened tag is abandoned because `stop` closes a tag below it.
+    virtual int signal_dropping(LifeLine<TagToken> open, LifeLine<TagToken> stop) { return 0; }
+    // A stop tag that closes no open tag; non-zero stops reading.
+    virtual int signal_ignoring(LifeLine<TagToken> stop) { return 0; }
+    // Text between tags, with its leading blanks, without its line end.
+    virtual int signal_data(LifeLine<DataToken> text) { return 0; }
+    // Non-zero while the receiver collects the text of an open tag (an attribute's value): a
+    // "%" where a token would begin is then text, not a comment, so that values beginning with
+    // "%" are not lost with the rest of their line.
+    virtual int expects_text() { return 0; }
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <kesto/TaggedDataReceiver.h>
+#include <kesto/TranslationTable.h>
+#include <kesto/sKey.h>
+#include <kesto/sPtrArray.h>
+#include <kesto/sType.h>
+
+#include <string>
+
+class sAttribute;
+class sElement;
+class sElementFactory;
+
+// Builds element trees from tagged text: element tags become elements made by the factory,
+// "atr" tags attributes of the element they stand in, an isa pair gives the tag's type a base,
+// and each new element falls back on a default element of its type, found in the repository or
+// in the tree (see locate_default).
+//
+// Ownership: the container, factory and translation table are the caller's. The repository is
+// the caller's when given; when none is given the receiver makes an empty one of the type
+// "CookieJar" at the start of a read and deletes it with itself. Elements read go into the tree
+// (which owns them); an element or attribute the tree refuses is deleted, and the read is then
+// reported as read_rejected.
+class TaggedElementReceiver : public TaggedDataReceiver
+{
+public:
+    // mode: 0 reuses a child of the tag's type where the current element has one, and gives new
+    // elements a copy of their default's structure; any other value always creates.
+    using reader_mode = int;
+
+    // The five entities of XML: amp, lt, gt, quot and apos.
+    static TranslationTable default_translations;
+
+    // No factory (reading is refused until one is set), repository or container; mode 1.
+    TaggedElementReceiver();
+    // A null translation table means default_translations.
+    TaggedElementReceiver(sElementFactory* factory, sElement* repository, sElement* container,
+                          reader_mode mode, XMLTranslationTable* translations);
+    TaggedElementReceiver(const TaggedElementReceiver&) = delete;
+    TaggedElementReceiver& operator=(const TaggedElementReceiver&) = delete;
+    // Deletes a pending attribute, a refused element still open, and a repository it made.
+    ~TaggedElementReceiver() override;
+
+    void set_factory(sElementFactory* f) { factory = f; }
+    void set_repository(sElement* r);
+    // The element top-level elements are read into; null: the repository.
+    void set_container(sElement* c) { container = c; }
+    void set_mode(reader_mode m) { mode = m; }
+    void set_translations(XMLTranslationTable* t) { translations = t; }
+    // 0 stops the read at a stop tag that closes nothing; non-zero ignores such a tag.
+    void set_strictness(int s) { strictness = s; }
+
+    // read_refused without a factory.
+    int signal_parse_start() override;
+    // read_stopped when the read was stopped; read_incomplete when the text ended inside an
+    // attribute or an element; read_rejected when the tree refused something; else read_done.
+    int signal_parse_stop() override;
+    int signal_incoming(const char* line) override;
+    int signal_pushing(LifeLine<TagToken> tag) override;
+    int signal_popping(LifeLine<TagToken> tag) override;
+    int signal_dropping(LifeLine<TagToken> open, LifeLine<TagToken> stop) override;
+    int signal_ignoring(LifeLine<TagToken> stop) override;
+    int signal_data(LifeLine<DataToken> text) override;
+    // While an attribute's text is read.
+    int expects_text() override { return attribute != nullptr; }
+
+    // An element begins (made and put into the tree) and ends (its stop tag is read).
+    virtual void signal_start_creation(sElement* element) {}
+    virtual void signal_stop_creation(sElement* element) {}
+
+    // The number of elements and attributes the tree refused during the last read.
+    int get_n_rejected() const { return n_rejected; }
+
+protected:
+    // The default element for a new element of the type: in mode 0 the first child of exactly
+    // that type of the current element or, failing that, of its nearest ancestor that has one;
+    // otherwise the first such child of the current element's post-fallback. Null when none.
+    sElement* locate_default(const sType& type);
+
+    // The element new tags go into: the top of the stack.
+    sElement* current() const { return stack.get_at(stack.get_count() - 1); }
+
+private:
+    // Opens an attribute for the tag; false when the factory makes none.
+    bool open_attribute(TagToken* tag);
+    // Opens an element for the tag: 0 opened, 1 none made.
+    int open_element(TagToken* tag);
+    // The pending attribute takes its collected text and goes into the current element (or is
+    // deleted outside any element, or when the element refuses it).
+    void close_attribute();
+    // Takes the current element off the stack; with `stopped` it was closed by its own stop tag.
+    void close_element(bool stopped);
+    // Takes every element above the bottom entry off the stack: the text ended inside them.
+    void unwind();
+    bool is_refused(sElement* e) const { return refused.find(e) >= 0; }
+
+    sElement* repository = nullptr;              // see the class comment
+    int owns_repository = 0;                     // the receiver made the repository and deletes it
+    sElement* container = nullptr;               // not owned
+    sElementFactory* factory = nullptr;          // not owned
+    XMLTranslationTable* translations = nullptr; // not owned; null: default_translations
+    // The open elements, not owned; the bottom entry is the container or the repository.
+    sPtrArray<sElement> stack;
+    sAttribute* attribute = nullptr; // owned until the tree takes it; null outside an "atr" tag
+    std::string text;                // the pending attribute's text so far
+    bool has_text = false;           // the pending attribute got text
+    long text_line = 0;              // the line its last text stood on
+    long line = 0;                   // lines seen in this read
+    int strictness = 0;
+    int parse_stop = 0;
+    // Elements whose insertion the tree vetoed, owned (deleted as they leave the array). They
+    // stay open on the stack outside the tree, so that what their tags hold goes with them and
+    // not into the tree, and are deleted when they close. None is told of as created.
+    sPtrArray<sElement> refused{1};
+    int n_rejected = 0;
+    bool incomplete = false;
+    const sKey name_key{"name"};
+    const sKey view_key{"view"};
+    const sKey alias_key{"alias"};
+    const sKey type_key{"type"};
+    const sKey isa_key{"isa"};
+    reader_mode mode = 1;
+};

@@ -1,0 +1,107 @@
+#include <kesto/TaggedDataReader.h>
+
+#include <kesto/DataToken.h>
+#include <kesto/TagLexer.h>
+#include <kesto/TaggedDataReceiver.h>
+
+TaggedDataReader::~TaggedDataReader()
+{
+    clear();
+}
+
+void TaggedDataReader::clear()
+{
+    tags.clear();
+    pending.set_object(nullptr);
+}
+
+TagToken* TaggedDataReader::get_token(int i) const
+{
+    return i >= 0 && i < get_n_tokens() ? tags[i].get_object() : nullptr;
+}
+
+int TaggedDataReader::feed(const char* line)
+{
+    if (!receiver || !line)
+        return 1;
+    if (receiver->signal_incoming(line))
+        return 1;
+    LifeLine<TagToken> tag = pending;
+    pending.set_object(nullptr);
+    const char* p = line;
+    for (;;) {
+        if (tag.get_object()) {
+            p = tag.get_object()->parse(p);
+            if (!tag.get_object()->is_complete()) {
+                pending = tag;
+                return 0;
+            }
+            LifeLine<TagToken> done = tag;
+            tag.set_object(nullptr);
+            if (int result = handle_tag(done))
+                return result;
+        }
+        const char* start = skip_ws(p);
+        if (*start == '\0')
+            return 0;
+        if (*start == '<') {
+            tag.set_object(new TagToken());
+            p = start;
+            continue;
+        }
+        // Inside a value a "%" is the value's own text; elsewhere it starts a comment.
+        if (*start == '%' && !receiver->expects_text())
+            return 0;
+        // The text keeps its leading blanks.
+        LifeLine<DataToken> text(new DataToken());
+        p = text.get_object()->parse(p);
+        (void)receiver->signal_data(text);
+    }
+}
+
+int TaggedDataReader::handle_tag(const LifeLine<TagToken>& tag)
+{
+    TagToken* t = tag.get_object();
+    if (t->is_meta_tag())
+        return 0;
+    if (t->is_start_and_stop_tag()) {
+        if (receiver->signal_pushing(tag) == 0)
+            (void)receiver->signal_popping(tag);
+        return 0;
+    }
+    if (t->is_start_tag()) {
+        t->set_code(receiver->signal_pushing(tag));
+        tags.push_back(tag);
+        return 0;
+    }
+    if (t->is_stop_tag())
+        return handle_stop_tag(tag);
+    // "<>" has neither name nor kind: it opens and closes nothing.
+    return 0;
+}
+
+int TaggedDataReader::handle_stop_tag(const LifeLine<TagToken>& stop)
+{
+    int match = -1;
+    if (strictness <= 0) {
+        if (!tags.empty() && tags.back().get_object()->is_opposite(stop.get_object()))
+            match = get_n_tokens() - 1;
+    } else {
+        for (int i = get_n_tokens() - 1; i >= 0 && match < 0; --i)
+            if (tags[i].get_object()->is_opposite(stop.get_object()))
+                match = i;
+    }
+    if (match < 0)
+        return receiver->signal_ignoring(stop);
+    while (get_n_tokens() > match + 1) {
+        LifeLine<TagToken> open = tags.back();
+        tags.pop_back();
+        if (open.get_object()->get_code() == 0)
+            (void)receiver->signal_dropping(open, stop);
+    }
+    LifeLine<TagToken> closed = tags.back();
+    tags.pop_back();
+    if (closed.get_object()->get_code() == 0)
+        (void)receiver->signal_popping(closed);
+    return 0;
+}

@@ -1,0 +1,279 @@
+#include <kesto/TaggedElementReceiver.h>
+
+#include <kesto/sAttribute.h>
+#include <kesto/sElement.h>
+#include <kesto/sElementFactory.h>
+#include <kesto/sValue.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+TranslationTable make_default_translations()
+{
+    TranslationTable table;
+    (void)table.add("amp", "&");
+    (void)table.add("lt", "<");
+    (void)table.add("gt", ">");
+    (void)table.add("quot", "\"");
+    (void)table.add("apos", "'");
+    return table;
+}
+
+} // namespace
+
+TranslationTable TaggedElementReceiver::default_translations = make_default_translations();
+
+TaggedElementReceiver::TaggedElementReceiver() = default;
+
+TaggedElementReceiver::TaggedElementReceiver(sElementFactory* factory, sElement* repository,
+                                             sElement* container, reader_mode mode,
+                                             XMLTranslationTable* translations)
+    : repository(repository), container(container), factory(factory), translations(translations),
+      mode(mode)
+{
+}
+
+TaggedElementReceiver::~TaggedElementReceiver()
+{
+    delete attribute;
+    unwind();
+    if (owns_repository)
+        delete repository;
+}
+
+void TaggedElementReceiver::set_repository(sElement* r)
+{
+    if (r == repository)
+        return;
+    if (owns_repository)
+        delete repository;
+    owns_repository = 0;
+    repository = r;
+}
+
+int TaggedElementReceiver::signal_parse_start()
+{
+    if (!factory)
+        return read_refused;
+    if (!repository) {
+        repository = new sElement(sType("CookieJar"));
+        owns_repository = 1;
+    }
+    delete attribute;
+    attribute = nullptr;
+    unwind();
+    stack.empty();
+    stack.append(container ? container : repository);
+    // A repository the receiver made dies with it: a container must not keep falling back on it.
+    if (container && container != repository && !container->get_post_fallback() && !owns_repository)
+        container->set_post_fallback(repository);
+    text.clear();
+    has_text = false;
+    line = 0;
+    parse_stop = 0;
+    n_rejected = 0;
+    incomplete = false;
+    return 0;
+}
+
+int TaggedElementReceiver::signal_parse_stop()
+{
+    if (attribute) {
+        // Its stop tag never came: its text may be cut.
+        delete attribute;
+        attribute = nullptr;
+        incomplete = true;
+    }
+    if (stack.get_count() > 1) {
+        incomplete = true;
+        unwind();
+    }
+    if (parse_stop)
+        return parse_stop;
+    if (incomplete)
+        return read_incomplete;
+    if (n_rejected)
+        return read_rejected;
+    return read_done;
+}
+
+int TaggedElementReceiver::signal_incoming(const char* text_line)
+{
+    ++line;
+    return parse_stop ? 1 : 0;
+}
+
+int TaggedElementReceiver::signal_pushing(LifeLine<TagToken> tag)
+{
+    TagToken* t = tag.get_object();
+    // Tags inside an attribute's text open nothing: the attribute waits for its own stop tag.
+    if (!t || attribute || !factory || stack.get_count() == 0)
+        return 1;
+    const char* name = t->get_name();
+    if (factory->is_attribute(name))
+        return open_attribute(t) ? 0 : 1;
+    if (factory->is_element(name))
+        return open_element(t);
+    return 1;
+}
+
+bool TaggedElementReceiver::open_attribute(TagToken* tag)
+{
+    sAttribute* made = factory->create_attribute(tag->get_name());
+    if (!made)
+        return false;
+    if (const char* key = tag->get_value(name_key))
+        made->set_key(key);
+    if (const char* view = tag->get_value(view_key))
+        made->set_view(std::strtol(view, nullptr, 10));
+    if (const char* alias = tag->get_value(alias_key))
+        made->set_alias(sKey(alias));
+    if (const char* type = tag->get_value(type_key))
+        made->set_type(sType(type));
+    attribute = made;
+    text.clear();
+    has_text = false;
+    return true;
+}
+
+int TaggedElementReceiver::open_element(TagToken* tag)
+{
+    const sType type(tag->get_name());
+    sElement* here = current();
+    if (mode == 0) {
+        if (sElement* existing = here->get_member(0, type, 1)) {
+            stack.append(existing);
+            return 0;
+        }
+    }
+    if (const char* isa = tag->get_value(isa_key))
+        (void)sElement::register_type(type, sType(isa));
+    sElement* def = locate_default(type);
+    sElement* made =
+        def ? factory->create_element(type, def, mode == 0) : factory->create_element(type);
+    if (!made)
+        return 1;
+    stack.append(made);
+    if (here->insert(made) != 0) {
+        refused.append(made);
+        ++n_rejected;
+        return 0;
+    }
+    if (refused.get_count() == 0)
+        signal_start_creation(made);
+    return 0;
+}
+
+sElement* TaggedElementReceiver::locate_default(const sType& type)
+{
+    sElement* here = current();
+    if (mode != 0) {
+        sElement* defaults = here ? here->get_post_fallback() : repository;
+        return defaults ? defaults->get_member(0, type, 1) : nullptr;
+    }
+    for (sElement* e = here; e; e = e->get_parent())
+        if (sElement* found = e->get_member(0, type, 1))
+            return found;
+    return nullptr;
+}
+
+int TaggedElementReceiver::signal_data(LifeLine<DataToken> token)
+{
+    if (!attribute)
+        return 0;
+    // The lines of a value spread over several lines are joined with CR LF.
+    if (has_text && text_line != line)
+        text += "\r\n";
+    const char* data = token.get_object()->get_data();
+    if (std::strchr(data, '&'))
+        text += translate(data, translations ? *translations : default_translations);
+    else
+        text += data;
+    has_text = true;
+    text_line = line;
+    return 0;
+}
+
+int TaggedElementReceiver::signal_popping(LifeLine<TagToken> tag)
+{
+    if (attribute)
+        close_attribute();
+    else
+        close_element(true);
+    return 0;
+}
+
+int TaggedElementReceiver::signal_dropping(LifeLine<TagToken> open, LifeLine<TagToken> stop)
+{
+    // An attribute abandoned by an outer stop tag keeps the text read so far, as the abandoned
+    // elements keep what they got.
+    if (attribute)
+        close_attribute();
+    else
+        close_element(false);
+    return 0;
+}
+
+int TaggedElementReceiver::signal_ignoring(LifeLine<TagToken> stop)
+{
+    if (strictness)
+        return 0;
+    parse_stop = read_stopped;
+    return 1;
+}
+
+void TaggedElementReceiver::close_attribute()
+{
+    sAttribute* a = attribute;
+    attribute = nullptr;
+    a->set_value(sValue(text.c_str()));
+    text.clear();
+    has_text = false;
+    if (stack.get_count() <= 1) {
+        // Outside any element: read and discarded.
+        delete a;
+        return;
+    }
+    sElement* here = current();
+    if (a->get_view() == 0) {
+        if (const sAttribute* known = here->find(a->get_key(), 1)) {
+            a->set_view(known->get_view());
+            a->set_type(known->get_type());
+        }
+    }
+    here->add(*a);
+    if (a->get_group() != here) {
+        delete a;
+        ++n_rejected;
+    }
+}
+
+void TaggedElementReceiver::close_element(bool stopped)
+{
+    // The bottom entry is where the read goes, not an element a tag opened.
+    if (stack.get_count() <= 1)
+        return;
+    sElement* e = current();
+    stack.remove(e);
+    if (is_refused(e)) {
+        refused.remove(e);
+        return;
+    }
+    if (refused.get_count() > 0)
+        return;
+    if (stopped)
+        signal_stop_creation(e);
+    e->signal_post_read();
+}
+
+void TaggedElementReceiver::unwind()
+{
+    while (stack.get_count() > 1) {
+        sElement* e = current();
+        stack.remove(e);
+        if (is_refused(e))
+            refused.remove(e);
+    }
+}

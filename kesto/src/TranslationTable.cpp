@@ -1,0 +1,189 @@
+#include <kesto/TranslationTable.h>
+
+#include <kesto/SgmlTag.h>
+#include <kesto/TableBuilder.h>
+#include <kesto/TaggedDataReceiver.h>
+#include <kesto/TaggedFileReader.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// Writes the text as attribute value text is written, so that it reads back byte for byte on
+// one line: "<", ">" and "&" as entities, line ends as character references, and a leading "%"
+// or a text of blanks alone begun with a reference (the reader would skip or take them as a
+// comment otherwise).
+void write_value_text(std::ostream& out, const char* text)
+{
+    const char* first = text;
+    while (is_blank(*first))
+        ++first;
+    const bool only_blanks = *first == '\0' && first != text;
+    for (const char* p = text; *p; ++p) {
+        const char c = *p;
+        if (c == '<')
+            out << "&lt;";
+        else if (c == '>')
+            out << "&gt;";
+        else if (c == '&')
+            out << "&amp;";
+        else if (c == '\n' || c == '\r' || (p == first && c == '%') || (only_blanks && p == text))
+            out << "&#" << static_cast<int>(static_cast<unsigned char>(c)) << ';';
+        else
+            out.put(c);
+    }
+}
+
+// The code point of a character reference's name ("#10", "#x1F"), or -1 when it is not a valid
+// one: no digits, a non-digit, 0, a surrogate or beyond the last code point.
+long reference_code(const char* name, std::size_t n)
+{
+    if (n < 2 || name[0] != '#')
+        return -1;
+    std::size_t i = 1;
+    int base = 10;
+    if (name[1] == 'x' || name[1] == 'X') {
+        base = 16;
+        ++i;
+    }
+    if (i == n)
+        return -1;
+    long code = 0;
+    for (; i < n; ++i) {
+        const char c = name[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return -1;
+        code = code * base + digit;
+        if (code > 0x10FFFF)
+            return -1;
+    }
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
+        return -1;
+    return code;
+}
+
+void append_utf8(std::string& out, long code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+} // namespace
+
+const char* TranslationTable::translate(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    const sString* replacement = entries.find(sString(name));
+    return replacement ? replacement->get() : nullptr;
+}
+
+int TranslationTable::add(const char* name, const char* replacement)
+{
+    if (name && entries.insert(sString(name), sString(replacement ? replacement : "")))
+        longest = std::max(longest, std::strlen(name));
+    return 0;
+}
+
+int TranslationTable::remove(const char* name)
+{
+    if (name)
+        (void)entries.remove(sString(name));
+    return 0;
+}
+
+int TranslationTable::read(std::istream& in)
+{
+    const int before = getSize();
+    TableBuilder builder(this);
+    TaggedFileReader reader(&builder);
+    const int result = reader.read(in);
+    if (result != TaggedDataReceiver::read_done)
+        return -1;
+    return getSize() - before;
+}
+
+void TranslationTable::write(std::ostream& out) const
+{
+    out << SgmlStartTag("translations") << '\n';
+    AvlIter<sString, sString> it(entries);
+    while (const Assoc<sString, sString>* entry = it.getNext()) {
+        out << spaces(2) << SgmlStartTag("translation") << '\n';
+        out << spaces(4) << SgmlStartTag("from");
+        write_value_text(out, entry->key.get());
+        out << SgmlStopTag("from") << '\n';
+        out << spaces(4) << SgmlStartTag("to");
+        write_value_text(out, entry->value.get());
+        out << SgmlStopTag("to") << '\n';
+        out << spaces(2) << SgmlStopTag("translation") << '\n';
+    }
+    out << SgmlStopTag("translations") << '\n';
+}
+
+std::string translate(const char* text, const TranslationTable& table)
+{
+    std::string out;
+    if (!text)
+        return out;
+    const char* p = text;
+    // The ";" after the last "&" seen: a text of many "&" before one far ";" is still scanned
+    // once.
+    const char* semicolon = nullptr;
+    for (;;) {
+        const char* amp = std::strchr(p, '&');
+        if (!amp)
+            break;
+        if (!semicolon || semicolon < amp)
+            semicolon = std::strchr(amp + 1, ';');
+        if (!semicolon)
+            break;
+        out.append(p, amp);
+        const char* name = amp + 1;
+        const std::size_t n = semicolon - name;
+        const long code = reference_code(name, n);
+        const char* replacement = nullptr;
+        if (code < 0 && n <= table.get_longest_name())
+            replacement = table.translate(std::string(name, n).c_str());
+        if (code >= 0) {
+            append_utf8(out, code);
+            p = semicolon + 1;
+        } else if (replacement) {
+            out += replacement;
+            p = semicolon + 1;
+        } else {
+            // Not an entity: the "&" stays, and scanning goes on right after it, so that an
+            // entity further on ("R&D &lt; x") is still found.
+            out += '&';
+            p = amp + 1;
+        }
+    }
+    out += p;
+    return out;
+}

@@ -1,0 +1,147 @@
+#include <kesto/TaggedDataReceiver.h>
+#include <kesto/TaggedFileReader.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Keeps the lines and the texts it is given.
+class Collector : public TaggedDataReceiver
+{
+public:
+    int signal_parse_start() override
+    {
+        ++starts;
+        return refuse_start;
+    }
+    int signal_parse_stop() override { return stop_result; }
+    int signal_incoming(const char* line) override
+    {
+        lines.push_back(line);
+        return 0;
+    }
+    int signal_data(LifeLine<DataToken> text) override
+    {
+        texts.push_back(text.get_object()->get_data());
+        return 0;
+    }
+
+    std::vector<std::string> lines;
+    std::vector<std::string> texts;
+    int starts = 0;
+    int refuse_start = 0;
+    int stop_result = 0;
+};
+
+// Gives its text, then fails as a broken disk or pipe does.
+class FailingBuffer : public std::streambuf
+{
+public:
+    explicit FailingBuffer(std::string text) : text(std::move(text))
+    {
+        setg(this->text.data(), this->text.data(), this->text.data() + this->text.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+private:
+    std::string text;
+};
+
+std::string temp_path(const char* name)
+{
+    return ::testing::TempDir() + "TaggedFileReaderTest_" + name;
+}
+
+} // namespace
+
+TEST(TaggedFileReaderTest, AMissingFileGivesMinusTwoAndTellsTheReceiverNothing)
+{
+    Collector collector;
+    TaggedFileReader reader(&collector, temp_path("missing").c_str());
+    EXPECT_EQ(reader.get_last_error(), TaggedDataReceiver::read_not_opened);
+    EXPECT_EQ(reader.get_last_error(), -2);
+    EXPECT_TRUE(bool(reader));
+    EXPECT_EQ(collector.starts, 0);
+    // Opening for reading never creates the file.
+    EXPECT_FALSE(std::ifstream(temp_path("missing")).is_open());
+}
+
+TEST(TaggedFileReaderTest, AReceiverThatRefusesToStartGivesMinusOne)
+{
+    Collector collector;
+    collector.refuse_start = 1;
+    std::istringstream in("<a>text</a>\n");
+    TaggedFileReader reader(&collector, in);
+    EXPECT_EQ(reader.get_last_error(), -1);
+    EXPECT_TRUE(collector.lines.empty());
+}
+
+TEST(TaggedFileReaderTest, ReadsAFileLineByLineAndReturnsTheReceiversResult)
+{
+    const std::string path = temp_path("lines");
+    std::ofstream(path, std::ios::binary) << "<a>one</a>\r\n<a>two</a>\nthree";
+    Collector collector;
+    collector.stop_result = 7;
+    TaggedFileReader reader(&collector);
+    EXPECT_EQ(reader.get_last_error(), 0);
+    EXPECT_FALSE(bool(reader));
+    EXPECT_EQ(reader.read(path.c_str()), 7);
+    EXPECT_EQ(reader.get_last_error(), 7);
+    // A CR before the line feed is not part of the line.
+    const std::vector<std::string> lines = {"<a>one</a>", "<a>two</a>", "three"};
+    EXPECT_EQ(collector.lines, lines);
+    std::remove(path.c_str());
+}
+
+// Lines far beyond any fixed buffer arrive whole: nothing is cut or split.
+TEST(TaggedFileReaderTest, TakesLinesOfAnyLengthWhole)
+{
+    const std::string value(200000, 'x');
+    std::istringstream in("<a>" + value + "</a>\n");
+    Collector collector;
+    TaggedFileReader reader(&collector, in);
+    EXPECT_EQ(reader.get_last_error(), 0);
+    ASSERT_EQ(collector.texts.size(), 1u);
+    EXPECT_EQ(collector.texts[0], value);
+}
+
+// A read that could not get through the whole text is never reported as done.
+TEST(TaggedFileReaderTest, AReadThatCouldNotCompleteIsReportedIncomplete)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"ends inside a tag", "<a>x</a>\n<b name=\"k\"\n"},
+        {"ends inside a quoted pair", "<b name=\"k\n"},
+        {"a NUL byte inside a line", std::string("<a>x\0y</a>\n", 11)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.text);
+        Collector collector;
+        TaggedFileReader reader(&collector, in);
+        EXPECT_EQ(reader.get_last_error(), TaggedDataReceiver::read_incomplete);
+    }
+}
+
+TEST(TaggedFileReaderTest, AStreamThatFailsMidwayIsReportedIncomplete)
+{
+    FailingBuffer buffer("<a>first</a>\n<a>sec");
+    std::istream in(&buffer);
+    Collector collector;
+    TaggedFileReader reader(&collector, in);
+    EXPECT_EQ(reader.get_last_error(), TaggedDataReceiver::read_incomplete);
+    ASSERT_FALSE(collector.lines.empty());
+    EXPECT_EQ(collector.lines[0], "<a>first</a>");
+}

@@ -1,0 +1,152 @@
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TranslationTable.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+TEST(TranslationTableTest, TheDefaultTableHoldsTheFiveEntitiesOfXml)
+{
+    const TranslationTable& table = TaggedElementReceiver::default_translations;
+    EXPECT_EQ(table.getSize(), 5);
+    const struct
+    {
+        const char* name;
+        const char* replacement;
+    } cases[] = {{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(table.translate(c.name), nullptr);
+        EXPECT_STREQ(table.translate(c.name), c.replacement);
+    }
+    EXPECT_EQ(table.translate("LT"), nullptr);
+    EXPECT_EQ(table.translate("nbsp"), nullptr);
+}
+
+TEST(TranslationTableTest, TranslateReplacesKnownEntitiesAndLeavesEverythingElse)
+{
+    const struct
+    {
+        const char* in;
+        const char* want;
+    } cases[] = {
+        {"&lt;b&gt;", "<b>"},
+        {"&amp;lt;", "&lt;"}, // one pass
+        {"&quot;x&apos;", "\"x'"},
+        {"R&D; plan", "R&D; plan"}, // an unknown entity stays
+        {"a &nbsp; b", "a &nbsp; b"},
+        {"R&D &lt; x", "R&D < x"}, // an "&" that starts no entity hides none further on
+        {"a & b;c &gt;", "a & b;c >"},
+        {"no semicolon &lt", "no semicolon &lt"},
+        {"&;", "&;"},
+        {"&&lt;", "&<"},
+        {"tail &amp;", "tail &"},
+        // Character references, whatever the table holds.
+        {"a&#10;b&#13;", "a\nb\r"},
+        {"&#37;x", "%x"},
+        {"&#x41;&#X42;", "AB"},
+        {"&#228;&#x20AC;&#x1F600;", "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"&amp;#10;", "&#10;"},
+        {"&#0;&#;&#x;&#12a;&#xD800;&#1114112;&#99999999999999999999;",
+         "&#0;&#;&#x;&#12a;&#xD800;&#1114112;&#99999999999999999999;"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(translate(c.in, TaggedElementReceiver::default_translations), c.want);
+    }
+}
+
+TEST(TranslationTableTest, AddKeepsTheFirstReplacementAndRemoveDeletes)
+{
+    TranslationTable table;
+    EXPECT_EQ(table.add("co", "Company"), 0);
+    EXPECT_EQ(table.add("co", "Other"), 0);
+    EXPECT_EQ(table.getSize(), 1);
+    EXPECT_STREQ(table.translate("co"), "Company");
+    EXPECT_EQ(translate("&co; &lt;", table), "Company &lt;");
+    EXPECT_EQ(translate("&#65;", table), "A");
+    EXPECT_EQ(table.remove("co"), 0);
+    EXPECT_EQ(table.remove("co"), 0);
+    EXPECT_EQ(table.getSize(), 0);
+    EXPECT_EQ(translate("&co;", table), "&co;");
+}
+
+TEST(TranslationTableTest, TheDefaultTableWrittenAndReadBackAddsFiveThenNone)
+{
+    std::ostringstream out;
+    TaggedElementReceiver::default_translations.write(out);
+    TranslationTable table;
+    std::istringstream first(out.str());
+    EXPECT_EQ(table.read(first), 5);
+    std::istringstream again(out.str());
+    EXPECT_EQ(table.read(again), 0);
+    // The entries that stand for markup come back, "lt" among them.
+    for (const char* name : {"amp", "lt", "gt", "quot", "apos"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(table.translate(name), nullptr);
+        EXPECT_STREQ(table.translate(name),
+                     TaggedElementReceiver::default_translations.translate(name));
+    }
+}
+
+TEST(TranslationTableTest, WritesTheTranslationsFileWithEscapes)
+{
+    TranslationTable table;
+    (void)table.add("lt", "<");
+    (void)table.add("co", "A & B");
+    std::ostringstream out;
+    table.write(out);
+    EXPECT_EQ(out.str(), "<translations>\n"
+                         "  <translation>\n"
+                         "    <from>co</from>\n"
+                         "    <to>A &amp; B</to>\n"
+                         "  </translation>\n"
+                         "  <translation>\n"
+                         "    <from>lt</from>\n"
+                         "    <to>&lt;</to>\n"
+                         "  </translation>\n"
+                         "</translations>\n");
+}
+
+// Names and replacements of any length and bytes come back as they were.
+TEST(TranslationTableTest, EntriesRoundTripByteForByte)
+{
+    const std::string long_name(3000, 'n');
+    const std::string long_text = std::string(20000, 'r') + "\n<&>";
+    const struct
+    {
+        std::string name;
+        std::string replacement;
+    } cases[] = {
+        {"pct", "%not a comment"},  {"blanks", "   "},  {"%", "  % "},
+        {"lines", "a\r\nb\n\nc\n"}, {"empty", ""},      {"a b", "x;y"},
+        {long_name, long_text},     {"quote", "\"'\\"}, {"umlaut", "\xc3\xa4"},
+    };
+    TranslationTable table;
+    for (const auto& c : cases)
+        (void)table.add(c.name.c_str(), c.replacement.c_str());
+    std::ostringstream out;
+    table.write(out);
+    TranslationTable back;
+    std::istringstream in(out.str());
+    EXPECT_EQ(back.read(in), table.getSize());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20));
+        ASSERT_NE(back.translate(c.name.c_str()), nullptr);
+        EXPECT_EQ(std::string(back.translate(c.name.c_str())), c.replacement);
+    }
+}
+
+TEST(TranslationTableTest, ATranslationsFileReadOnlyInPartIsNotReportedAsRead)
+{
+    TranslationTable table;
+    std::istringstream in("<translations>\n"
+                          "  <translation><from>a</from><to>1</to></translation>\n"
+                          "  <translation><from>b</from><to>2");
+    EXPECT_EQ(table.read(in), -1);
+    // What was read whole stays.
+    EXPECT_STREQ(table.translate("a"), "1");
+    EXPECT_EQ(table.translate("b"), nullptr);
+}
