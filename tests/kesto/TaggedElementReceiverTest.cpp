@@ -496,6 +496,8 @@ TEST(TaggedElementReceiverTest, AWrittenTreeReadsBackEqual)
     sElement* child = new sElement(sType("child"));
     ASSERT_EQ(root.insert(child), 0);
     (void)child->set_value(sKey("%key with blanks"), sValue("%\n%"));
+    // A tag far longer than any fixed buffer of tag items.
+    (void)child->set_value(sKey(std::string(3000, 'k').c_str()), sValue("long key"));
     sElement* untyped = new sElement();
     ASSERT_EQ(child->insert(untyped), 0);
     (void)untyped->set_value(sKey("n"), sValue(12L));
