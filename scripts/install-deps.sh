@@ -10,6 +10,8 @@ packages=(
     # Qt Widgets at run time; libqt6gui6 holds the offscreen platform that the GUI tests use,
     # and offscreen needs a font for text metrics.
     libqt6widgets6 libqt6gui6 fonts-dejavu-core
+    # The fuzz targets (clang with libFuzzer's runtime) and the benchmarks.
+    clang libclang-rt-14-dev libbenchmark-dev
 )
 
 missing=()
