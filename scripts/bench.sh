@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in an optimised build (build-release) and runs them. Extra arguments go
+# to the benchmark, e.g. --benchmark_filter=Read.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+dir=build-release
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$dir" -j "$(nproc)" --target tagged_text_bench
+"$dir/tests/bench/tagged_text_bench" "$@"
