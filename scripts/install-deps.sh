@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev
     libexpat1-dev
     qt6-base-dev
+    dbus-daemon dbus-session-bus-common
     # Qt Widgets at run time; libqt6gui6 holds the offscreen platform that the GUI tests use,
     # and offscreen needs a font for text metrics.
     libqt6widgets6 libqt6gui6 fonts-dejavu-core

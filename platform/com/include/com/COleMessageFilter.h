@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+// The process id of the server that keeps the caller waiting; 0 when it cannot be told.
+using HTASK = std::uint32_t;
+
+// The message filter of the UI thread: how an outgoing call to a local server waits. While a call
+// waits, incoming calls, posted events, painting and timers are served and user input stays
+// queued until the answer is in. When the call has waited longer than the message-pending delay
+// and not-responding handling is on, the registered filter's OnNotRespondingDialog is called once
+// for that call; there is no dialog of the runtime's own, and the call goes on waiting.
+//
+// One filter at a time is registered; the filter does not own itself and revokes itself when
+// destroyed. Without a registered filter calls wait the same way, telling no one.
+class COleMessageFilter
+{
+public:
+    COleMessageFilter() = default;
+    virtual ~COleMessageFilter();
+    COleMessageFilter(const COleMessageFilter&) = delete;
+    COleMessageFilter& operator=(const COleMessageFilter&) = delete;
+
+    // Makes this the filter of the thread, in place of any other. Always true.
+    bool Register();
+    // Stops being the filter of the thread (nothing when it is not).
+    void Revoke();
+    bool IsRegistered() const;
+    static COleMessageFilter* Registered();
+
+    void EnableNotRespondingDialog(bool enable) { not_responding_enabled = enable; }
+    bool IsNotRespondingDialogEnabled() const { return not_responding_enabled; }
+    void SetMessagePendingDelay(unsigned milliseconds) { pending_delay = milliseconds; }
+    unsigned GetMessagePendingDelay() const { return pending_delay; }
+
+    // A call has waited longer than the delay; `task` is the server. The answer is not used; the
+    // call goes on waiting. The base does nothing.
+    virtual int OnNotRespondingDialog(HTASK task);
+
+private:
+    bool not_responding_enabled = true;
+    unsigned pending_delay = 8000;
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <com/Guid.h>
+#include <com/HResult.h>
+#include <com/IUnknown.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The COM runtime of this process: the class table, the running-object table, the in-process
+// server libraries and the bus to local servers. Process-wide, used on the UI thread only.
+//
+// Local servers are programs reached over the D-Bus session bus. A class object registered for
+// other processes owns the bus name ClassBusName(clsid); an active object owns ActiveBusName.
+// Only IDispatch crosses processes: an object of a local server is always reached through a
+// proxy that answers IUnknown and IDispatch, and dispatch values passed in either direction
+// become proxies on the other side (back in their own process, the object itself). Waiting for
+// a remote answer serves incoming calls, painting and timers but not user input (see
+// COleMessageFilter). Faults of the transport come back as RPC_E_DISCONNECTED (the server died or
+// left the bus), RPC_E_SERVERCALL_RETRYLATER (no answer within the call time-out) and
+// CO_E_SERVER_EXEC_FAILURE (the server could not be started or did not register in time).
+
+// Contexts of a class (CLSCTX).
+constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
+constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
+constexpr DWORD CLSCTX_REMOTE_SERVER = 0x10;
+constexpr DWORD CLSCTX_SERVER = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+constexpr DWORD CLSCTX_ALL = CLSCTX_SERVER | CLSCTX_INPROC_HANDLER;
+
+// Uses of a registered class object (REGCLS). With CLSCTX_LOCAL_SERVER, multiple use also serves
+// this process's own in-process requests; separate multiple use serves them only when registered
+// with CLSCTX_INPROC_SERVER as well.
+constexpr DWORD REGCLS_MULTIPLEUSE = 1;
+constexpr DWORD REGCLS_MULTI_SEPARATE = 4;
+
+// Running-object registrations: a strong one holds a reference, a weak one does not.
+constexpr DWORD ACTIVEOBJECT_STRONG = 0;
+constexpr DWORD ACTIVEOBJECT_WEAK = 1;
+
+// Starts the runtime (S_OK) or counts one more start (S_FALSE). The bus is reached through the
+// application object, which must exist before any local server is used.
+HRESULT CoInitialize(void* reserved = nullptr);
+// Ends one start; the last one revokes every class object and running object of the process,
+// drops what other processes hold of it, and unloads the server libraries that agree.
+void CoUninitialize();
+
+// The class id registered for a ProgID: the default value of HKEY_CLASSES_ROOT\<prog_id>\CLSID.
+// CO_E_CLASSSTRING when the ProgID is not registered or its class id is malformed.
+[[nodiscard]] HRESULT CLSIDFromProgID(std::string_view prog_id, CLSID& clsid);
+
+// Makes an instance of the class and gives its interface `riid`. Looks, in this order, at the
+// class objects registered by this process, at InprocServer32 (a shared library loaded by its
+// path) and at LocalServer32 (a program: a running one that owns the class's bus name, else the
+// command line is started, without a shell, with "-Embedding" appended, and awaited until it owns
+// the name). REGDB_E_CLASSNOTREG when no context asked for is registered; CO_E_DLLNOTFOUND and
+// CO_E_ERRORINDLL for a library that cannot be loaded or lacks DllGetClassObject; otherwise the
+// class object's own failure, or a fault of the transport.
+[[nodiscard]] HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD clsctx,
+                                       const IID& riid, void** out);
+
+// Registers a class object (an IClassFactory) of this process. With CLSCTX_LOCAL_SERVER it also
+// takes the class's bus name, so that other processes create their instances here; CO_E_OBJISREG
+// when another process owns that name. The table holds a reference until revoked.
+[[nodiscard]] HRESULT CoRegisterClassObject(const CLSID& clsid, IUnknown* factory, DWORD clsctx,
+                                            DWORD flags, DWORD* cookie);
+// CO_E_OBJNOTREG for a cookie that is not registered.
+HRESULT CoRevokeClassObject(DWORD cookie);
+
+// Registers a running object of the class, found by GetActiveObject here and, through the
+// object's bus name, in other processes (which must reach it through IDispatch). When another
+// process already owns the name, the object is registered for this process only and the result is
+// MK_S_MONIKERALREADYREGISTERED.
+[[nodiscard]] HRESULT RegisterActiveObject(IUnknown* object, const CLSID& clsid, DWORD flags,
+                                           DWORD* cookie);
+// E_INVALIDARG for a cookie that is not registered.
+HRESULT RevokeActiveObject(DWORD cookie, void* reserved = nullptr);
+// The running object of the class: this process's own first, else the one that owns the class's
+// active-object bus name. MK_E_UNAVAILABLE when there is none.
+[[nodiscard]] HRESULT GetActiveObject(const CLSID& clsid, void* reserved, IUnknown** out);
+
+// Unloads the server libraries whose DllCanUnloadNow answers S_OK.
+void CoFreeUnusedLibraries();
+
+// How long the runtime waits for other processes; -1 is "as long as the server lives".
+struct ComTimeouts
+{
+    int call_ms = -1;          // one call on a remote object (the server may take its time)
+    int activation_ms = 30000; // a started local server to register its class object
+};
+void CoSetTimeouts(const ComTimeouts& timeouts);
+ComTimeouts CoGetTimeouts();
+
+// The bus names of a class's object and of its running object.
+std::string ClassBusName(const CLSID& clsid);
+std::string ActiveBusName(const CLSID& clsid);
+
+// Splits a command line as the Windows programs read theirs: blanks (space, tab) separate
+// arguments; double quotes group, and a pair of them inside quotes is one quote; 2n backslashes
+// before a quote are n backslashes, 2n+1 are n and a literal quote; other backslashes are
+// literal. The program name (the first item) ends at its closing quote or the first blank.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);

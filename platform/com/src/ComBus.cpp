@@ -1,0 +1,803 @@
+#include "ComBus.h"
+
+#include "ComRuntime.h"
+#include "ComWait.h"
+
+#include <com/ComApi.h>
+#include <com/IClassFactory.h>
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <functional>
+
+// One automation value on the wire; see ComBus.h.
+struct WireValue
+{
+    quint16 vt = VT_EMPTY;
+    qint16 i2 = 0;
+    qint32 i4 = 0;
+    bool boolean = false;
+    QByteArray text;
+    QString owner;
+    QDBusObjectPath path{QStringLiteral("/")};
+};
+Q_DECLARE_METATYPE(WireValue)
+
+QDBusArgument& operator<<(QDBusArgument& argument, const WireValue& wire)
+{
+    argument.beginStructure();
+    argument << wire.vt << wire.i2 << wire.i4 << wire.boolean << wire.text << wire.owner
+             << wire.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, WireValue& wire)
+{
+    argument.beginStructure();
+    argument >> wire.vt >> wire.i2 >> wire.i4 >> wire.boolean >> wire.text >> wire.owner >>
+        wire.path;
+    argument.endStructure();
+    return argument;
+}
+
+namespace {
+
+const QString com_interface = QStringLiteral("org.lindral.Com");
+const QString tree_path = QStringLiteral("/org/lindral/com");
+const QString object_prefix = QStringLiteral("/org/lindral/com/object/");
+const QString class_prefix = QStringLiteral("/org/lindral/com/class/");
+const QString active_prefix = QStringLiteral("/org/lindral/com/active/");
+const QString unknown_object_error = QStringLiteral("org.lindral.Com.Error.UnknownObject");
+const QString fault_error = QStringLiteral("org.lindral.Com.Error.Fault");
+const QString value_signature = QStringLiteral("(qnibayso)");
+
+std::atomic<quint64> generations{0};
+ComBus* live_bus = nullptr; // not owned: the current runtime's bus
+
+// The class id as 32 hex digits, for object paths.
+QString clsid_hex(const CLSID& clsid)
+{
+    QString text = QString::fromStdString(StringFromGUID(clsid));
+    text.remove(QLatin1Char('{')).remove(QLatin1Char('}')).remove(QLatin1Char('-'));
+    return text;
+}
+
+bool clsid_from_hex(const QString& hex, CLSID& clsid)
+{
+    if (hex.size() != 32)
+        return false;
+    const QString text = QLatin1Char('{') + hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) +
+                         QLatin1Char('-') + hex.mid(12, 4) + QLatin1Char('-') + hex.mid(16, 4) +
+                         QLatin1Char('-') + hex.mid(20, 12) + QLatin1Char('}');
+    return SUCCEEDED(CLSIDFromString(text.toStdString(), clsid));
+}
+
+// A started server is alive until it has ended; a zombie that no one reaped has ended too.
+bool process_alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return ::kill(static_cast<pid_t>(pid), 0) == 0;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size())
+        return true;
+    const char state = line.at(close + 2);
+    return state != 'Z' && state != 'X';
+}
+
+// A dispatch proxy of an object in another process. Answers IUnknown and IDispatch; its last
+// Release gives the owner its reference back.
+class RemoteDispatch final : public IDispatch
+{
+public:
+    static constexpr IID iid() { return make_guid("5C0A7E10-4B1D-4E52-9A43-2F6B0D9C1E71"); }
+
+    RemoteDispatch(quint64 generation, QString owner, QString path)
+        : generation(generation), owner(std::move(owner)), path(std::move(path))
+    {
+    }
+
+    HRESULT QueryInterface(const IID& riid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == iid()) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --refs;
+        if (left == 0) {
+            if (ComBus* bus = ComBus::live(generation))
+                bus->release_remote(owner, path);
+            delete this;
+        }
+        return left;
+    }
+    HRESULT GetTypeInfoCount(unsigned* count) override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo** info) override
+    {
+        if (info)
+            *info = nullptr;
+        return DISP_E_BADINDEX;
+    }
+    HRESULT GetIDsOfNames(const IID& riid, const char* const* names, unsigned count, LCID,
+                          DISPID* ids) override
+    {
+        if (!(riid == IID_NULL))
+            return DISP_E_UNKNOWNINTERFACE;
+        ComBus* bus = ComBus::live(generation);
+        return bus ? bus->ids_of_names(owner, path, names, count, ids) : RPC_E_DISCONNECTED;
+    }
+    HRESULT Invoke(DISPID member, const IID& riid, LCID, WORD flags, DISPPARAMS* params,
+                   VARIANT* result) override
+    {
+        if (!(riid == IID_NULL))
+            return DISP_E_UNKNOWNINTERFACE;
+        ComBus* bus = ComBus::live(generation);
+        return bus ? bus->invoke(owner, path, member, flags, params, result) : RPC_E_DISCONNECTED;
+    }
+
+    const quint64 generation;
+    const QString owner;
+    const QString path;
+
+private:
+    ~RemoteDispatch() = default;
+    std::atomic<ULONG> refs{0};
+};
+
+// Hands every message below /org/lindral/com to the bus, letting no exception escape.
+class TreeObject final : public QDBusVirtualObject
+{
+public:
+    explicit TreeObject(ComBus& bus) : bus(bus) {}
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage ||
+            message.interface() != com_interface)
+            return false;
+        try {
+            bus.handle(message);
+        } catch (...) {
+            if (message.isReplyRequired())
+                connection.send(message.createErrorReply(fault_error, QString()));
+        }
+        return true;
+    }
+
+private:
+    ComBus& bus;
+};
+
+// Transport faults, as COM reports them. `peer_alive`: the callee is still on the bus, so a call
+// without an answer ran out of time rather than lost its server.
+HRESULT transport_fault(const QDBusMessage& reply, const std::function<bool()>& peer_alive)
+{
+    const QString name = reply.errorName();
+    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.TimedOut"))
+        return peer_alive() ? RPC_E_SERVERCALL_RETRYLATER : RPC_E_DISCONNECTED;
+    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
+        name == unknown_object_error)
+        return RPC_E_DISCONNECTED;
+    return RPC_E_SERVERFAULT;
+}
+
+bool peer_gone(const QDBusMessage& reply, HRESULT hr)
+{
+    if (hr != RPC_E_DISCONNECTED)
+        return false;
+    const QString name = reply.errorName();
+    return name != QLatin1String("org.freedesktop.DBus.Error.UnknownObject") &&
+           name != QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") &&
+           name != unknown_object_error;
+}
+
+} // namespace
+
+std::string ClassBusName(const CLSID& clsid)
+{
+    std::string text = StringFromGUID(clsid);
+    std::string name = "org.lindral.Com.Class_";
+    for (const char c : text)
+        if (c != '{' && c != '}')
+            name += c == '-' ? '_' : c;
+    return name;
+}
+
+std::string ActiveBusName(const CLSID& clsid)
+{
+    std::string name = ClassBusName(clsid);
+    name.replace(0, std::string("org.lindral.Com.Class_").size(), "org.lindral.Com.Active_");
+    return name;
+}
+
+ComBus::ComBus(ComRuntime& runtime)
+    : runtime(runtime), bus_generation(++generations),
+      connection_name(QStringLiteral("lindral-com-%1").arg(bus_generation)),
+      connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection_name))
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<WireValue>();
+        qDBusRegisterMetaType<QList<WireValue>>();
+        return true;
+    }();
+    (void)registered;
+    if (!connection.isConnected())
+        return;
+    tree = std::make_unique<TreeObject>(*this);
+    connection.registerVirtualObject(tree_path, static_cast<TreeObject*>(tree.get()),
+                                     QDBusConnection::SubPath);
+    peers = new QDBusServiceWatcher(this);
+    peers->setConnection(connection);
+    peers->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(peers, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this](const QString& peer) { drop_peer(peer); });
+    live_bus = this;
+}
+
+ComBus::~ComBus()
+{
+    if (live_bus == this)
+        live_bus = nullptr;
+    // Taken out first: releasing an object may run code that reaches the bus again.
+    std::map<quint64, Export> dropped;
+    dropped.swap(exports);
+    export_ids.clear();
+    dropped.clear();
+    if (tree)
+        connection.unregisterObject(tree_path, QDBusConnection::UnregisterTree);
+    delete peers;
+    peers = nullptr;
+    // Leaving the bus drops the names this process owns; the processes that hold our objects
+    // see us go and release their references.
+    QDBusConnection::disconnectFromBus(connection_name);
+}
+
+bool ComBus::connected() const
+{
+    return connection.isConnected();
+}
+
+QString ComBus::unique_name() const
+{
+    return connection.baseService();
+}
+
+ComBus* ComBus::live(quint64 generation)
+{
+    return live_bus && live_bus->bus_generation == generation ? live_bus : nullptr;
+}
+
+HRESULT ComBus::take_name(const std::string& name)
+{
+    if (!connected())
+        return E_FAIL;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        connection.interface()->registerService(QString::fromStdString(name),
+                                                QDBusConnectionInterface::DontQueueService,
+                                                QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid())
+        return E_FAIL;
+    return reply.value() == QDBusConnectionInterface::ServiceRegistered ? S_OK : CO_E_OBJISREG;
+}
+
+void ComBus::release_name(const std::string& name)
+{
+    if (connected())
+        (void)connection.interface()->unregisterService(QString::fromStdString(name));
+}
+
+HRESULT ComBus::call(const QDBusMessage& message, QDBusMessage& reply, int timeout_ms)
+{
+    if (!connected())
+        return RPC_E_DISCONNECTED;
+    QDBusPendingCall pending = connection.asyncCall(message, timeout_ms < 0 ? INT_MAX : timeout_ms);
+    if (!pending.isFinished()) {
+        QDBusPendingCallWatcher watcher(pending);
+        QEventLoop loop;
+        connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        const QString owner = message.service();
+        com_detail::serve_while_waiting(loop, [this, owner] { return server_task(owner); });
+    }
+    reply = pending.reply();
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return S_OK;
+    const QString callee = message.service();
+    const HRESULT hr = transport_fault(reply, [this, &callee] {
+        const QDBusReply<bool> owned = connection.interface()->isServiceRegistered(callee);
+        return owned.isValid() && owned.value();
+    });
+    // Unique names are never given again: a peer that left will hold nothing of ours.
+    if (peer_gone(reply, hr) && message.service().startsWith(QLatin1Char(':')))
+        drop_peer(message.service());
+    return hr;
+}
+
+HTASK ComBus::server_task(const QString& owner)
+{
+    const QDBusReply<uint> pid = connection.interface()->servicePid(owner);
+    return pid.isValid() ? pid.value() : 0;
+}
+
+HRESULT ComBus::reply_result(const QDBusMessage& reply, ComPtr<IDispatch>& out)
+{
+    const QList<QVariant> args = reply.arguments();
+    if (reply.signature() != QLatin1String("i") + value_signature || args.size() != 2)
+        return RPC_E_SERVERFAULT;
+    const HRESULT hr = args.at(0).toInt();
+    VARIANT value = unmarshal(qdbus_cast<WireValue>(args.at(1)), reply.service());
+    if (FAILED(hr))
+        return hr;
+    if (value.vt() != VT_DISPATCH || !value.pdispVal())
+        return RPC_E_SERVERFAULT;
+    out = ComPtr<IDispatch>(value.pdispVal());
+    return hr;
+}
+
+HRESULT ComBus::create_instance(const CLSID& clsid, ComPtr<IDispatch>& out, bool& not_running)
+{
+    not_running = false;
+    out.reset();
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QString::fromStdString(ClassBusName(clsid)), class_prefix + clsid_hex(clsid), com_interface,
+        QStringLiteral("CreateInstance"));
+    message.setAutoStartService(false);
+    QDBusMessage reply;
+    const HRESULT hr = call(message, reply, CoGetTimeouts().activation_ms);
+    if (FAILED(hr)) {
+        const QString name = reply.errorName();
+        not_running = name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+                      name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+        return hr;
+    }
+    return reply_result(reply, out);
+}
+
+HRESULT ComBus::activate(const CLSID& clsid, const std::vector<std::string>& command)
+{
+    if (command.empty() || command.front().empty())
+        return CO_E_SERVER_EXEC_FAILURE;
+    QStringList args;
+    for (std::size_t i = 1; i < command.size(); ++i)
+        args << QString::fromStdString(command[i]);
+    args << QStringLiteral("-Embedding");
+    qint64 pid = 0;
+    if (!QProcess::startDetached(QString::fromStdString(command.front()), args, QString(), &pid))
+        return CO_E_SERVER_EXEC_FAILURE;
+
+    const QString name = QString::fromStdString(ClassBusName(clsid));
+    const int limit = CoGetTimeouts().activation_ms;
+    QElapsedTimer clock;
+    clock.start();
+    HRESULT result = CO_E_SERVER_EXEC_FAILURE;
+    QEventLoop loop;
+    QTimer poll;
+    const auto check = [&] {
+        const QDBusReply<bool> owned = connection.interface()->isServiceRegistered(name);
+        if (owned.isValid() && owned.value()) {
+            result = S_OK;
+            loop.quit();
+        } else if (!process_alive(pid) || (limit >= 0 && clock.elapsed() >= limit)) {
+            loop.quit();
+        }
+    };
+    connect(&poll, &QTimer::timeout, &loop, check);
+    poll.start(20);
+    com_detail::serve_while_waiting(loop, [pid] { return static_cast<HTASK>(pid); });
+    return result;
+}
+
+HRESULT ComBus::get_active(const CLSID& clsid, ComPtr<IDispatch>& out)
+{
+    out.reset();
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QString::fromStdString(ActiveBusName(clsid)), active_prefix + clsid_hex(clsid),
+        com_interface, QStringLiteral("GetObject"));
+    message.setAutoStartService(false);
+    QDBusMessage reply;
+    const HRESULT hr = call(message, reply, CoGetTimeouts().activation_ms);
+    if (FAILED(hr)) {
+        const QString name = reply.errorName();
+        if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+            name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            return MK_E_UNAVAILABLE;
+        return hr;
+    }
+    return reply_result(reply, out);
+}
+
+HRESULT ComBus::ids_of_names(const QString& owner, const QString& path, const char* const* names,
+                             unsigned count, DISPID* ids)
+{
+    if (count == 0)
+        return S_OK;
+    if (!names || !ids)
+        return E_POINTER;
+    QStringList list;
+    for (unsigned i = 0; i < count; ++i)
+        list << QString::fromUtf8(names[i] ? names[i] : "");
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(owner, path, com_interface, QStringLiteral("GetIDsOfNames"));
+    message.setAutoStartService(false);
+    message << list;
+    QDBusMessage reply;
+    const HRESULT hr = call(message, reply, CoGetTimeouts().call_ms);
+    if (FAILED(hr))
+        return hr;
+    const QList<QVariant> args = reply.arguments();
+    if (reply.signature() != QLatin1String("iai") || args.size() != 2)
+        return RPC_E_SERVERFAULT;
+    const QList<int> answered = qdbus_cast<QList<int>>(args.at(1));
+    for (unsigned i = 0; i < count; ++i)
+        ids[i] = i < static_cast<unsigned>(answered.size()) ? answered.at(i) : DISPID_UNKNOWN;
+    return args.at(0).toInt();
+}
+
+HRESULT ComBus::invoke(const QString& owner, const QString& path, DISPID member, WORD flags,
+                       const DISPPARAMS* params, VARIANT* result)
+{
+    if (result)
+        result->Clear();
+    QList<WireValue> args;
+    QList<int> named;
+    if (params) {
+        if ((params->cArgs > 0 && !params->rgvarg) ||
+            (params->cNamedArgs > 0 && !params->rgdispidNamedArgs))
+            return E_INVALIDARG;
+        for (unsigned i = 0; i < params->cArgs; ++i)
+            args << marshal(params->rgvarg[i], owner);
+        for (unsigned i = 0; i < params->cNamedArgs; ++i)
+            named << params->rgdispidNamedArgs[i];
+    }
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(owner, path, com_interface, QStringLiteral("Invoke"));
+    message.setAutoStartService(false);
+    message << member << QVariant::fromValue(static_cast<ushort>(flags))
+            << QVariant::fromValue(args) << QVariant::fromValue(named);
+    QDBusMessage reply;
+    const HRESULT hr = call(message, reply, CoGetTimeouts().call_ms);
+    if (FAILED(hr))
+        return hr;
+    const QList<QVariant> answer = reply.arguments();
+    if (reply.signature() != QLatin1String("i") + value_signature || answer.size() != 2)
+        return RPC_E_SERVERFAULT;
+    // Unmarshalled even when not wanted, so that a dispatch in it is given back.
+    VARIANT value = unmarshal(qdbus_cast<WireValue>(answer.at(1)), reply.service());
+    if (result)
+        *result = std::move(value);
+    return answer.at(0).toInt();
+}
+
+void ComBus::release_remote(const QString& owner, const QString& path)
+{
+    send_reference(owner, path, QStringLiteral("Release"));
+}
+
+void ComBus::send_reference(const QString& owner, const QString& path, const QString& member)
+{
+    if (!connected())
+        return;
+    QDBusMessage message = QDBusMessage::createMethodCall(owner, path, com_interface, member);
+    message.setAutoStartService(false);
+    connection.send(message);
+}
+
+WireValue ComBus::marshal(const VARIANT& value, const QString& peer)
+{
+    WireValue wire;
+    wire.vt = value.vt();
+    switch (value.vt()) {
+    case VT_I2:
+        wire.i2 = value.iVal();
+        break;
+    case VT_I4:
+        wire.i4 = value.lVal();
+        break;
+    case VT_BOOL:
+        wire.boolean = value.boolVal() != VARIANT_FALSE;
+        break;
+    case VT_BSTR:
+        // Bytes, not a D-Bus string: the text arrives exactly as it was sent.
+        wire.text = QByteArray::fromStdString(value.bstrVal());
+        break;
+    case VT_DISPATCH: {
+        IDispatch* object = value.pdispVal();
+        if (!object)
+            break;
+        ComPtr<IDispatch> remote;
+        if (SUCCEEDED(object->QueryInterface(RemoteDispatch::iid(), remote.put_void())) &&
+            static_cast<RemoteDispatch*>(remote.get())->owner == peer) {
+            // Back to its own process, which takes it as the object itself. The value carries a
+            // reference of ours, added first: our proxy may be released before the owner reads
+            // the value, and the owner's count must not reach 0 in between.
+            const auto* proxy = static_cast<RemoteDispatch*>(remote.get());
+            wire.owner = proxy->owner;
+            wire.path = QDBusObjectPath(proxy->path);
+            send_reference(proxy->owner, proxy->path, QStringLiteral("AddRef"));
+        } else {
+            // Ours, or a proxy of a third process, which we pass on as an object of ours.
+            wire.owner = unique_name();
+            wire.path = QDBusObjectPath(export_object(object, peer));
+        }
+        break;
+    }
+    default:
+        wire.vt = VT_EMPTY;
+        break;
+    }
+    return wire;
+}
+
+VARIANT ComBus::unmarshal(const WireValue& wire, const QString& sender)
+{
+    switch (wire.vt) {
+    case VT_I2:
+        return VARIANT::I2(wire.i2);
+    case VT_I4:
+        return VARIANT::I4(wire.i4);
+    case VT_BOOL:
+        return VARIANT::Bool(wire.boolean);
+    case VT_BSTR:
+        return VARIANT::Bstr(wire.text.toStdString());
+    case VT_DISPATCH: {
+        if (wire.owner.isEmpty())
+            return VARIANT::Dispatch(nullptr);
+        if (wire.owner == unique_name()) {
+            // Our own object, with the reference that the sender added for the value.
+            const ComPtr<IDispatch> object = exported(wire.path.path());
+            VARIANT value = VARIANT::Dispatch(object.get());
+            if (object)
+                drop_reference(sender, wire.path.path().mid(object_prefix.size()).toULongLong());
+            return value;
+        }
+        return VARIANT::Dispatch(new RemoteDispatch(bus_generation, wire.owner, wire.path.path()));
+    }
+    default:
+        return VARIANT();
+    }
+}
+
+QString ComBus::export_object(IDispatch* object, const QString& peer)
+{
+    quint64 id = 0;
+    if (const auto found = export_ids.find(object); found != export_ids.end()) {
+        id = found->second;
+    } else {
+        id = next_export++;
+        exports[id].object = ComPtr<IDispatch>(object);
+        export_ids[object] = id;
+    }
+    int& held = exports[id].holders[peer];
+    if (held++ == 0 && peers && !peers->watchedServices().contains(peer))
+        peers->addWatchedService(peer);
+    return object_prefix + QString::number(id);
+}
+
+ComPtr<IDispatch> ComBus::exported(const QString& path) const
+{
+    if (!path.startsWith(object_prefix))
+        return {};
+    bool ok = false;
+    const quint64 id = path.mid(object_prefix.size()).toULongLong(&ok);
+    const auto found = ok ? exports.find(id) : exports.end();
+    return found == exports.end() ? ComPtr<IDispatch>() : found->second.object;
+}
+
+void ComBus::add_reference(const QString& peer, quint64 id)
+{
+    const auto found = exports.find(id);
+    if (found == exports.end())
+        return;
+    int& held = found->second.holders[peer];
+    if (held++ == 0 && peers && !peers->watchedServices().contains(peer))
+        peers->addWatchedService(peer);
+}
+
+void ComBus::drop_reference(const QString& peer, quint64 id)
+{
+    const auto found = exports.find(id);
+    if (found == exports.end())
+        return;
+    const auto holder = found->second.holders.find(peer);
+    if (holder == found->second.holders.end())
+        return;
+    if (--holder->second > 0)
+        return;
+    found->second.holders.erase(holder);
+    if (!found->second.holders.empty())
+        return;
+    // Released after the tables are put right: the object's end may reach the bus again.
+    ComPtr<IDispatch> object = std::move(found->second.object);
+    export_ids.erase(object.get());
+    exports.erase(found);
+}
+
+void ComBus::drop_peer(const QString& peer)
+{
+    std::vector<ComPtr<IDispatch>> released;
+    for (auto it = exports.begin(); it != exports.end();) {
+        it->second.holders.erase(peer);
+        if (it->second.holders.empty()) {
+            export_ids.erase(it->second.object.get());
+            released.push_back(std::move(it->second.object));
+            it = exports.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (peers)
+        peers->removeWatchedService(peer);
+}
+
+void ComBus::send_result(const QDBusMessage& message, HRESULT hr, const VARIANT& value)
+{
+    if (!message.isReplyRequired())
+        return;
+    connection.send(message.createReply({QVariant::fromValue(static_cast<int>(hr)),
+                                         QVariant::fromValue(marshal(value, message.service()))}));
+}
+
+void ComBus::handle(const QDBusMessage& message)
+{
+    const QString path = message.path();
+    const QString member = message.member();
+    CLSID clsid;
+    if (path.startsWith(class_prefix) && member == QLatin1String("CreateInstance") &&
+        clsid_from_hex(path.mid(class_prefix.size()), clsid)) {
+        answer_create_instance(message, clsid);
+        return;
+    }
+    if (path.startsWith(active_prefix) && member == QLatin1String("GetObject") &&
+        clsid_from_hex(path.mid(active_prefix.size()), clsid)) {
+        answer_get_object(message, clsid);
+        return;
+    }
+    if (path.startsWith(object_prefix)) {
+        bool ok = false;
+        const quint64 id = path.mid(object_prefix.size()).toULongLong(&ok);
+        if (ok && member == QLatin1String("Release")) {
+            drop_reference(message.service(), id);
+            return;
+        }
+        if (ok && member == QLatin1String("AddRef")) {
+            add_reference(message.service(), id);
+            return;
+        }
+        // Held for the call: a Release served meanwhile must not end the object under it.
+        const ComPtr<IDispatch> object = exported(path);
+        if (object && member == QLatin1String("GetIDsOfNames")) {
+            answer_ids_of_names(message, object);
+            return;
+        }
+        if (object && member == QLatin1String("Invoke")) {
+            answer_invoke(message, object);
+            return;
+        }
+    }
+    if (message.isReplyRequired())
+        connection.send(message.createErrorReply(unknown_object_error, path));
+}
+
+void ComBus::answer_create_instance(const QDBusMessage& message, const CLSID& clsid)
+{
+    ComPtr<IClassFactory> factory;
+    HRESULT hr = CLASS_E_CLASSNOTAVAILABLE;
+    if (const ComPtr<IUnknown> object = runtime.class_object(clsid, CLSCTX_LOCAL_SERVER))
+        hr = object.as(factory);
+    VARIANT value;
+    if (factory) {
+        ComPtr<IDispatch> instance;
+        hr = factory->CreateInstance(nullptr, IID_IDispatch, instance.put_void());
+        if (SUCCEEDED(hr))
+            value = VARIANT::Dispatch(instance.get());
+    }
+    send_result(message, hr, value);
+}
+
+void ComBus::answer_get_object(const QDBusMessage& message, const CLSID& clsid)
+{
+    HRESULT hr = MK_E_UNAVAILABLE;
+    VARIANT value;
+    if (const ComPtr<IUnknown> object = runtime.active_object(clsid)) {
+        ComPtr<IDispatch> dispatch;
+        hr = object.as(dispatch);
+        if (SUCCEEDED(hr))
+            value = VARIANT::Dispatch(dispatch.get());
+    }
+    send_result(message, hr, value);
+}
+
+void ComBus::answer_ids_of_names(const QDBusMessage& message, const ComPtr<IDispatch>& object)
+{
+    const QList<QVariant> args = message.arguments();
+    if (message.signature() != QLatin1String("as") || args.size() != 1) {
+        connection.send(message.createErrorReply(fault_error, message.signature()));
+        return;
+    }
+    const QStringList names = args.at(0).toStringList();
+    std::vector<QByteArray> texts;
+    std::vector<const char*> pointers;
+    for (const QString& name : names)
+        texts.push_back(name.toUtf8());
+    for (const QByteArray& text : texts)
+        pointers.push_back(text.constData());
+    std::vector<DISPID> ids(pointers.size(), DISPID_UNKNOWN);
+    const HRESULT hr =
+        object->GetIDsOfNames(IID_NULL, pointers.data(), static_cast<unsigned>(pointers.size()),
+                              LOCALE_USER_DEFAULT, ids.data());
+    if (!message.isReplyRequired())
+        return;
+    const QList<int> answered(ids.begin(), ids.end());
+    connection.send(message.createReply(
+        {QVariant::fromValue(static_cast<int>(hr)), QVariant::fromValue(answered)}));
+}
+
+void ComBus::answer_invoke(const QDBusMessage& message, const ComPtr<IDispatch>& object)
+{
+    const QList<QVariant> args = message.arguments();
+    if (message.signature() != QLatin1String("iqa") + value_signature + QLatin1String("ai") ||
+        args.size() != 4) {
+        connection.send(message.createErrorReply(fault_error, message.signature()));
+        return;
+    }
+    const DISPID member = args.at(0).toInt();
+    const WORD flags = static_cast<WORD>(args.at(1).value<ushort>());
+    const QList<WireValue> wires = qdbus_cast<QList<WireValue>>(args.at(2));
+    const QList<int> named = qdbus_cast<QList<int>>(args.at(3));
+    std::vector<VARIANT> values;
+    values.reserve(static_cast<std::size_t>(wires.size()));
+    for (const WireValue& wire : wires)
+        values.push_back(unmarshal(wire, message.service()));
+    std::vector<DISPID> named_ids(named.begin(), named.end());
+    DISPPARAMS params{values.data(), named_ids.data(), static_cast<unsigned>(values.size()),
+                      static_cast<unsigned>(named_ids.size())};
+    if (params.cNamedArgs > params.cArgs) {
+        send_result(message, E_INVALIDARG, VARIANT());
+        return;
+    }
+    VARIANT result;
+    const HRESULT hr =
+        object->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, &result);
+    send_result(message, hr, result);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <com/COleMessageFilter.h>
+#include <com/ComPtr.h>
+#include <com/IDispatch.h>
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QDBusMessage;
+class QDBusServiceWatcher;
+class ComRuntime;
+struct WireValue;
+
+// The D-Bus side of the runtime: a private connection to the session bus, the objects of this
+// process that other processes hold (each at a path below /org/lindral/com/object, counted per
+// holding process and dropped when that process leaves the bus), the class objects and running
+// objects that other processes reach through their bus names, and the calls to other processes.
+//
+// Protocol (interface "org.lindral.Com"; a value travels as the struct (qnibayso): type, I2, I4,
+// BOOL, text bytes, and for a dispatch the owner's unique bus name and the object path):
+//   /org/lindral/com/class/<clsid hex>   CreateInstance() -> (i hr, value)
+//   /org/lindral/com/active/<clsid hex>  GetObject() -> (i hr, value)
+//   /org/lindral/com/object/<n>          GetIDsOfNames(as) -> (i hr, ai ids)
+//                                        Invoke(i id, q flags, a(value) args, ai named)
+//                                            -> (i hr, value)
+//                                        AddRef(), Release()   (no reply: one reference of the
+//                                            sender more or less)
+// Every dispatch value received holds one reference of the receiver until its proxy is released;
+// a proxy sent back to the object's own process adds a reference first, which the owner takes
+// over when it reads the value.
+class ComBus : public QObject
+{
+public:
+    explicit ComBus(ComRuntime& runtime);
+    ~ComBus() override;
+
+    bool connected() const;
+    QString unique_name() const;
+    quint64 generation() const { return bus_generation; }
+    // The bus while it is the current runtime's bus of generation `generation`; else null.
+    static ComBus* live(quint64 generation);
+
+    // Takes a well-known name for this process: S_OK, CO_E_OBJISREG when another owns it.
+    HRESULT take_name(const std::string& name);
+    void release_name(const std::string& name);
+
+    // An instance from the class object that owns the class's bus name. `not_running` is set when
+    // no process owns the name.
+    HRESULT create_instance(const CLSID& clsid, ComPtr<IDispatch>& out, bool& not_running);
+    // Starts `command` (program and arguments, "-Embedding" appended) and waits until the class's
+    // bus name is owned.
+    HRESULT activate(const CLSID& clsid, const std::vector<std::string>& command);
+    // The running object of another process; MK_E_UNAVAILABLE when none owns the name.
+    HRESULT get_active(const CLSID& clsid, ComPtr<IDispatch>& out);
+
+    // The calls of a proxy.
+    HRESULT ids_of_names(const QString& owner, const QString& path, const char* const* names,
+                         unsigned count, DISPID* ids);
+    HRESULT invoke(const QString& owner, const QString& path, DISPID member, WORD flags,
+                   const DISPPARAMS* params, VARIANT* result);
+    void release_remote(const QString& owner, const QString& path);
+
+    // Answers one message that arrived at /org/lindral/com.
+    void handle(const QDBusMessage& message);
+
+private:
+    struct Export
+    {
+        ComPtr<IDispatch> object;
+        std::map<QString, int> holders; // references each process holds
+    };
+
+    WireValue marshal(const VARIANT& value, const QString& peer);
+    // `sender` sent the value: a dispatch of ours in it carries a reference of the sender's.
+    VARIANT unmarshal(const WireValue& wire, const QString& sender);
+    QString export_object(IDispatch* object, const QString& peer);
+    void add_reference(const QString& peer, quint64 id);
+    void drop_reference(const QString& peer, quint64 id);
+    void send_reference(const QString& owner, const QString& path, const QString& member);
+    void drop_peer(const QString& peer);
+    ComPtr<IDispatch> exported(const QString& path) const;
+
+    // Sends a call and waits for its answer under the message filter. S_OK or a transport fault.
+    HRESULT call(const QDBusMessage& message, QDBusMessage& reply, int timeout_ms);
+    HRESULT reply_result(const QDBusMessage& reply, ComPtr<IDispatch>& out);
+    HTASK server_task(const QString& owner);
+
+    void answer_create_instance(const QDBusMessage& message, const CLSID& clsid);
+    void answer_get_object(const QDBusMessage& message, const CLSID& clsid);
+    void answer_ids_of_names(const QDBusMessage& message, const ComPtr<IDispatch>& object);
+    void answer_invoke(const QDBusMessage& message, const ComPtr<IDispatch>& object);
+    void send_result(const QDBusMessage& message, HRESULT hr, const VARIANT& value);
+
+    ComRuntime& runtime;
+    quint64 bus_generation = 0;
+    QString connection_name;
+    QDBusConnection connection;
+    std::unique_ptr<QObject> tree;        // the handler of /org/lindral/com
+    QDBusServiceWatcher* peers = nullptr; // a child: processes that hold objects of ours
+    std::map<quint64, Export> exports;
+    std::map<IDispatch*, quint64> export_ids;
+    quint64 next_export = 1;
+};

@@ -1,0 +1,114 @@
+#include "ComFixture.h"
+
+#include <com/Com.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CountingFilter : public COleMessageFilter
+{
+public:
+    int OnNotRespondingDialog(HTASK task) override
+    {
+        ++calls;
+        last_task = task;
+        after_ms = clock.elapsed();
+        return 0;
+    }
+    int calls = 0;
+    HTASK last_task = 0;
+    qint64 after_ms = -1;
+    QElapsedTimer clock;
+};
+
+class COleMessageFilterTest : public ComFixture
+{
+protected:
+    void SetUp() override
+    {
+        ComFixture::SetUp();
+        register_test_server();
+        server = create_test_server();
+        ASSERT_TRUE(server);
+    }
+    void TearDown() override
+    {
+        server.reset();
+        ComFixture::TearDown();
+    }
+    ComPtr<IDispatch> server;
+};
+
+} // namespace
+
+TEST_F(COleMessageFilterTest, LongCallIsReportedOnceAfterTheDelayWhileTimersRun)
+{
+    CountingFilter filter;
+    filter.Register();
+    filter.SetMessagePendingDelay(300);
+    filter.EnableNotRespondingDialog(true);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+
+    filter.clock.start();
+    VARIANT slept;
+    EXPECT_EQ(DispCallMethod(server.get(), TEST_SLEEP, {VARIANT::I4(1200)}, &slept), S_OK);
+    const qint64 waited = filter.clock.elapsed();
+    EXPECT_EQ(slept.lVal(), 1200);
+    EXPECT_EQ(filter.calls, 1);
+    EXPECT_GE(filter.after_ms, 300);
+    EXPECT_LT(filter.after_ms, waited);
+    EXPECT_EQ(static_cast<int>(filter.last_task), pid_of(server.get()));
+    EXPECT_GE(ticks, 10); // timers were served during the wait
+}
+
+TEST_F(COleMessageFilterTest, HandlerIsCalledOnlyWhenOnAndTheCallOutlastsTheDelay)
+{
+    const struct
+    {
+        const char* name;
+        bool enabled;
+        int sleep_ms;
+        int calls;
+    } cases[] = {
+        {"on, long call", true, 600, 1},
+        {"off, long call", false, 600, 0},
+        {"on, short call", true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingFilter filter;
+        filter.Register();
+        filter.SetMessagePendingDelay(250);
+        filter.EnableNotRespondingDialog(c.enabled);
+        filter.clock.start();
+        EXPECT_EQ(DispCallMethod(server.get(), TEST_SLEEP, {VARIANT::I4(c.sleep_ms)}), S_OK);
+        EXPECT_EQ(filter.calls, c.calls);
+    }
+}
+
+TEST_F(COleMessageFilterTest, OneFilterIsRegisteredAtATime)
+{
+    auto first = std::make_unique<CountingFilter>();
+    CountingFilter second;
+    EXPECT_EQ(COleMessageFilter::Registered(), nullptr);
+    first->Register();
+    second.Register();
+    EXPECT_EQ(COleMessageFilter::Registered(), &second);
+    EXPECT_FALSE(first->IsRegistered());
+    first.reset(); // not registered: leaves the other in place
+    EXPECT_EQ(COleMessageFilter::Registered(), &second);
+    second.Revoke();
+    EXPECT_EQ(COleMessageFilter::Registered(), nullptr);
+    {
+        CountingFilter scoped;
+        scoped.Register();
+    }
+    EXPECT_EQ(COleMessageFilter::Registered(), nullptr); // revoked when destroyed
+}
