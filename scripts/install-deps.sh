@@ -8,6 +8,8 @@ packages=(
     libexpat1-dev
     qt6-base-dev
     dbus-daemon dbus-session-bus-common
+    # The COM tests type into a window while a call waits, through the window-system interface.
+    qt6-base-private-dev
     # Qt Widgets at run time; libqt6gui6 holds the offscreen platform that the GUI tests use,
     # and offscreen needs a font for text metrics.
     libqt6widgets6 libqt6gui6 fonts-dejavu-core

@@ -3,7 +3,10 @@
 #include <com/Com.h>
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,16 @@ public:
     HTASK last_task = 0;
     qint64 after_ms = -1;
     QElapsedTimer clock;
+};
+
+// Counts the keys it is given.
+class KeyWindow : public QWindow
+{
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
 };
 
 class COleMessageFilterTest : public ComFixture
@@ -111,4 +124,25 @@ TEST_F(COleMessageFilterTest, OneFilterIsRegisteredAtATime)
         scoped.Register();
     }
     EXPECT_EQ(COleMessageFilter::Registered(), nullptr); // revoked when destroyed
+}
+
+TEST_F(COleMessageFilterTest, UserInputWaitsUntilTheCallIsAnswered)
+{
+    ASSERT_NE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), nullptr);
+    KeyWindow window;
+    window.resize(40, 40);
+    window.show();
+    bool typed = false;
+    int keys_during_call = -1;
+    // A key typed while the call waits, as the window system delivers one.
+    QTimer::singleShot(100, [&] {
+        QWindowSystemInterface::handleKeyEvent(&window, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
+                                               QStringLiteral("a"));
+        typed = true;
+    });
+    QTimer::singleShot(400, [&] { keys_during_call = window.keys; });
+    EXPECT_EQ(DispCallMethod(server.get(), TEST_SLEEP, {VARIANT::I4(700)}), S_OK);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(keys_during_call, 0);
+    EXPECT_TRUE(serve_until([&] { return window.keys == 1; }, 2000)); // served after the answer
 }

@@ -1,6 +1,6 @@
 // The COM tests' main: an application object for the bus, and a private session bus when none
 // was given (CTest runs every test under dbus-run-session already).
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ int main(int argc, char** argv)
     }
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QCoreApplication app(argc, argv);
+    // A GUI application, so that the tests can show that user input waits out a call.
+    QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
