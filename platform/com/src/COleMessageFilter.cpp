@@ -52,8 +52,13 @@ void com_detail::serve_while_waiting(QEventLoop& loop, const std::function<HTASK
         // meanwhile may have replaced or revoked it.
         QObject::connect(&pending, &QTimer::timeout, [&server_task] {
             COleMessageFilter* now = COleMessageFilter::Registered();
-            if (now && now->IsNotRespondingDialogEnabled())
+            if (!now || !now->IsNotRespondingDialogEnabled())
+                return;
+            try {
                 (void)now->OnNotRespondingDialog(server_task ? server_task() : 0);
+            } catch (...) {
+                // The handler only records; a fault of its own must not end the wait.
+            }
         });
         pending.start(static_cast<int>(filter->GetMessagePendingDelay()));
     }

@@ -62,7 +62,8 @@ void CoUninitialize();
 
 // Registers a class object (an IClassFactory) of this process. With CLSCTX_LOCAL_SERVER it also
 // takes the class's bus name, so that other processes create their instances here; CO_E_OBJISREG
-// when another process owns that name. The table holds a reference until revoked.
+// when another process owns that name, E_FAIL when the bus cannot be reached. The table holds a
+// reference until revoked.
 [[nodiscard]] HRESULT CoRegisterClassObject(const CLSID& clsid, IUnknown* factory, DWORD clsctx,
                                             DWORD flags, DWORD* cookie);
 // CO_E_OBJNOTREG for a cookie that is not registered.
@@ -71,7 +72,7 @@ HRESULT CoRevokeClassObject(DWORD cookie);
 // Registers a running object of the class, found by GetActiveObject here and, through the
 // object's bus name, in other processes (which must reach it through IDispatch). When another
 // process already owns the name, the object is registered for this process only and the result is
-// MK_S_MONIKERALREADYREGISTERED.
+// MK_S_MONIKERALREADYREGISTERED; E_FAIL when the bus cannot be reached.
 [[nodiscard]] HRESULT RegisterActiveObject(IUnknown* object, const CLSID& clsid, DWORD flags,
                                            DWORD* cookie);
 // E_INVALIDARG for a cookie that is not registered.
