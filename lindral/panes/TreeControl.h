@@ -1,0 +1,32 @@
+#pragma once
+
+class cTreeNode;
+
+// An item of a tree control: opaque to the nodes, defined by the control that makes it.
+class TreeItem;
+
+// What the nodes of a navigation tree need of the control that shows them. The tree control of
+// the panes implements it; the nodes and trees hold no widget, so the model drives them without
+// a screen. Items are the control's: a node keeps its item only to hand it back.
+class TreeControl
+{
+public:
+    // A new item for the node under `parent` (null: at the top), right after `after` (null: as
+    // the first); null when the control cannot make one.
+    virtual TreeItem* insert_item(cTreeNode* node, TreeItem* parent, TreeItem* after) = 0;
+    // Rewrites the item from its node: label, images, bold and masked marks, expanded state.
+    virtual void write_item(TreeItem* item, cTreeNode* node, int flag) = 0;
+    // Deletes the item and every item below it.
+    virtual void delete_item(TreeItem* item) = 0;
+    // Makes the item the control's selected item.
+    virtual void select_item(TreeItem* item) = 0;
+    // Scrolls the item into view.
+    virtual void ensure_visible(TreeItem* item) = 0;
+    // Expands or collapses the item.
+    virtual void expand_item(TreeItem* item, bool expand) = 0;
+    // The index of the image file in the control's image list; -1 when it has none.
+    virtual int get_image_index(const char* file_name) = 0;
+
+protected:
+    ~TreeControl() = default;
+};
