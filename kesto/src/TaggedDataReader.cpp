@@ -13,6 +13,7 @@ void TaggedDataReader::clear()
 {
     tags.clear();
     pending.set_object(nullptr);
+    too_deep = false;
 }
 
 TagToken* TaggedDataReader::get_token(int i) const
@@ -22,7 +23,7 @@ TagToken* TaggedDataReader::get_token(int i) const
 
 int TaggedDataReader::feed(const char* line)
 {
-    if (!receiver || !line)
+    if (!receiver || !line || too_deep)
         return 1;
     if (receiver->signal_incoming(line))
         return 1;
@@ -64,6 +65,12 @@ int TaggedDataReader::handle_tag(const LifeLine<TagToken>& tag)
     TagToken* t = tag.get_object();
     if (t->is_meta_tag())
         return 0;
+    // Checked before the receiver hears of the tag: nothing is opened beyond the limit, and what
+    // was read stays with the receiver.
+    if ((t->is_start_tag() || t->is_start_and_stop_tag()) && get_n_tokens() >= max_depth) {
+        too_deep = true;
+        return 1;
+    }
     if (t->is_start_and_stop_tag()) {
         if (receiver->signal_pushing(tag) == 0)
             (void)receiver->signal_popping(tag);

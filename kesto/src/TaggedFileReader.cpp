@@ -41,8 +41,9 @@ int TaggedFileReader::read(std::istream& in)
         stopped = feed(line.c_str()) != 0;
     }
     // End of input sets eof and fail; bad means the stream itself failed mid-way. A read the
-    // receiver stopped is judged by the receiver alone.
-    bool incomplete = !stopped && (in.bad() || cut || has_pending_tag());
+    // receiver stopped is judged by the receiver alone; one a tag nested too deep ended did not
+    // get through, whatever the receiver made of it.
+    bool incomplete = is_too_deep() || (!stopped && (in.bad() || cut || has_pending_tag()));
     int result = receiver->signal_parse_stop();
     if (result == TaggedDataReceiver::read_done && incomplete)
         result = TaggedDataReceiver::read_incomplete;

@@ -173,3 +173,31 @@ TEST(TaggedDataReaderTest, WithoutAReceiverNothingIsRead)
     EXPECT_EQ(reader.feed("<a>"), 1);
     EXPECT_EQ(reader.get_n_tokens(), 0);
 }
+
+// Nesting is bounded so that no receiver builds a tree deep enough to exhaust the stack of the
+// walks over it: the tag beyond the limit opens nothing, and the read stays ended.
+TEST(TaggedDataReaderTest, ATagNestedBeyondTheLimitIsNotReportedAndEndsTheRead)
+{
+    std::string full;
+    for (int i = 0; i < TaggedDataReader::max_depth; ++i)
+        full += "<a>";
+    for (const char* deeper : {"<x>", "<x/>"}) {
+        SCOPED_TRACE(deeper);
+        Recorder recorder;
+        TaggedDataReader reader;
+        reader.set_receiver(&recorder);
+        EXPECT_EQ(reader.feed(full.c_str()), 0);
+        EXPECT_FALSE(reader.is_too_deep());
+        EXPECT_EQ(reader.feed((std::string("text") + deeper + "<y>").c_str()), 1);
+        EXPECT_TRUE(reader.is_too_deep());
+        EXPECT_EQ(reader.get_n_tokens(), TaggedDataReader::max_depth);
+        ASSERT_EQ(recorder.log.size(), std::size_t(TaggedDataReader::max_depth) + 1);
+        EXPECT_EQ(recorder.log.back(), "data [text]");
+        EXPECT_EQ(reader.feed("</a>"), 1);
+        EXPECT_EQ(recorder.log.size(), std::size_t(TaggedDataReader::max_depth) + 1);
+        reader.clear();
+        EXPECT_FALSE(reader.is_too_deep());
+        EXPECT_EQ(reader.feed("<b></b>"), 0);
+        EXPECT_EQ(recorder.log.back(), "pop b");
+    }
+}

@@ -546,3 +546,65 @@ TEST(TaggedElementReceiverTest, AGeneratedFixtureOfSomeMegabytesReadsBackEqual)
     ASSERT_EQ(back->get_n_members(), 1);
     EXPECT_TRUE(same_tree(&root, back->get_member(0)));
 }
+
+// Tagged text nested far beyond any real file (damaged or hostile) must neither crash nor hang:
+// the read ends at the depth limit, incomplete, with the chain read so far kept in the tree.
+TEST(TaggedElementReceiverTest, TextNestedBeyondTheDepthLimitEndsIncompleteKeepingWhatWasRead)
+{
+    const int limit = TaggedDataReader::max_depth;
+    auto repeated = [](const std::string& part, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += part;
+        return text;
+    };
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"on one line", repeated("<a>", 100000) + "\n" + repeated("</a>", 100000) + "\n"},
+        {"a tag a line", repeated("<a>\n", 100000) + repeated("</a>\n", 100000)},
+        {"a start-and-stop tag past the limit", repeated("<a>", limit) + "<b/>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = sElement::get_count();
+        {
+            sElement container;
+            sElementFactory factory;
+            TaggedElementReceiver receiver(&factory, nullptr, &container, 1, nullptr);
+            EXPECT_EQ(read_text(receiver, c.text), TaggedDataReceiver::read_incomplete);
+            int depth = 0;
+            for (const sElement* e = container.get_member(0); e; e = e->get_member(0)) {
+                ++depth;
+                ASSERT_EQ(e->get_n_members(), e->get_member(0) ? 1 : 0);
+                ASSERT_EQ(type_of(e), "a");
+            }
+            EXPECT_EQ(depth, limit);
+        }
+        EXPECT_EQ(sElement::get_count(), before);
+    }
+}
+
+// An element's attribute tags nest inside its own tag: at the limit they are not read, and the
+// read says so.
+TEST(TaggedElementReceiverTest, AttributesOfAnElementAtTheDepthLimitAreNotReadAndTheReadSaysSo)
+{
+    std::string text;
+    for (int i = 0; i < TaggedDataReader::max_depth; ++i)
+        text += "<a><atr name=\"k\">v</atr>\n";
+    sElement container;
+    sElementFactory factory;
+    TaggedElementReceiver receiver(&factory, nullptr, &container, 1, nullptr);
+    EXPECT_EQ(read_text(receiver, text), TaggedDataReceiver::read_incomplete);
+    const sElement* above = nullptr;
+    const sElement* deepest = container.get_member(0);
+    while (deepest && deepest->get_member(0)) {
+        above = deepest;
+        deepest = deepest->get_member(0);
+    }
+    ASSERT_NE(above, nullptr);
+    EXPECT_STREQ(value_of(above, "k"), "v");
+    EXPECT_EQ(deepest->find(sKey("k"), 0), nullptr);
+}

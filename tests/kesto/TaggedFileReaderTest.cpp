@@ -145,3 +145,17 @@ TEST(TaggedFileReaderTest, AStreamThatFailsMidwayIsReportedIncomplete)
     ASSERT_FALSE(collector.lines.empty());
     EXPECT_EQ(collector.lines[0], "<a>first</a>");
 }
+
+// Whatever the receiver makes of it, a read that a tag nested too deep ended did not get through.
+TEST(TaggedFileReaderTest, TextNestedBeyondTheDepthLimitIsReportedIncomplete)
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "<a>";
+    std::istringstream in(text + "\nafter\n");
+    Collector collector;
+    TaggedFileReader reader(&collector, in);
+    EXPECT_EQ(reader.get_last_error(), TaggedDataReceiver::read_incomplete);
+    EXPECT_TRUE(reader.is_too_deep());
+    EXPECT_EQ(collector.lines.size(), 1u);
+}

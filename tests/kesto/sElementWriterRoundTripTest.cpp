@@ -118,6 +118,54 @@ const char* const hard_values[] = {
     "=starts with equals",
 };
 
+const sKey level_key("level");
+
+// A link of a deep chain that counts what it is told while the chain dies.
+class Link : public sElement
+{
+public:
+    explicit Link(long* told) : sElement(sType("link")), told(told) {}
+    void invalidate(sElement* dying, int recurse) override
+    {
+        ++*told;
+        sElement::invalidate(dying, recurse);
+    }
+
+private:
+    long* told; // not owned
+};
+
+// A chain of links `depth` deep, each holding its level; the caller owns the root.
+sElement* make_chain(int depth, long* told)
+{
+    sElement* root = new Link(told);
+    sElement* last = root;
+    for (int level = 0; level < depth; ++level) {
+        EXPECT_EQ(last->set_value(level_key, sValue(long(level))), 0);
+        if (level + 1 < depth) {
+            sElement* next = new Link(told);
+            EXPECT_EQ(last->insert(next), 0);
+            last = next;
+        }
+    }
+    return root;
+}
+
+// Counts the elements a traversal hands over.
+class ElementCounter : public sElementFunction
+{
+public:
+    void process(sElement* element) override { ++n; }
+    int n = 0;
+};
+
+class AttributeCounter : public sAttributeFunction
+{
+public:
+    void process(sAttribute* attribute) override { ++n; }
+    int n = 0;
+};
+
 } // namespace
 
 TEST(sElementWriterRoundTripTest, HardValuesComeBackByteForByte)
@@ -201,4 +249,51 @@ TEST(sElementWriterRoundTripTest, GeneratedTreesComeBackEqual)
         }
         EXPECT_EQ(round_trip(root), "");
     }
+}
+
+// The deepest chain the reader takes whole (each element's attribute tag is a level of its own)
+// goes through every recursive walk: writing, reading, copying, searching, the traversals and
+// the destructor, which still tells each element's subtree that it dies.
+TEST(sElementWriterRoundTripTest, AChainAsDeepAsTheReaderTakesGoesThroughEveryWalk)
+{
+    const int depth = TaggedDataReader::max_depth - 1;
+    const long before = sElement::get_count();
+    long told = 0;
+    sElement* root = make_chain(depth, &told);
+    EXPECT_EQ(sElement::get_count(), before + depth);
+
+    EXPECT_EQ(round_trip(*root), "");
+    {
+        sElement plain(*root);
+        EXPECT_EQ(difference(*root, plain, ""), "");
+        sElementFactory factory;
+        sElement made;
+        EXPECT_EQ(made.copy(*root, &factory), 0);
+        EXPECT_EQ(difference(*root, made, ""), "");
+        made.destroy_all();
+        EXPECT_EQ(made.get_n_members(), 0);
+    }
+    EXPECT_EQ(sElement::get_count(), before + depth);
+
+    const sElement* deepest = root;
+    while (deepest->get_n_members())
+        deepest = deepest->get_member(0);
+    const sValue last_level(long(depth - 1));
+    EXPECT_EQ(root->find_member(level_key, last_level, 1), deepest);
+    EXPECT_EQ(root->find_member(level_key, last_level, sType("link"), 1), deepest);
+    EXPECT_EQ(root->find_member(level_key, last_level, 0), nullptr);
+
+    ElementCounter forwards, outwards;
+    root->recurse(forwards);
+    root->recurse_reverse_outwards(outwards);
+    EXPECT_EQ(forwards.n, depth - 1);
+    EXPECT_EQ(outwards.n, depth - 1);
+    AttributeCounter attributes;
+    root->recurse(attributes);
+    EXPECT_EQ(attributes.n, depth - 1);
+
+    told = 0;
+    delete root;
+    EXPECT_EQ(told, long(depth) * (depth - 1) / 2);
+    EXPECT_EQ(sElement::get_count(), before);
 }

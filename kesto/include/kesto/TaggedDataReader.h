@@ -13,6 +13,14 @@ class TaggedDataReceiver;
 class TaggedDataReader
 {
 public:
+    // The most tags open at once. Real files nest a handful deep (settings, metamodels,
+    // diagrams); text nested deeper is damaged or hostile, and a tree that deep would make the
+    // recursive walks over it (destruction, writing, copying) run out of stack or take quadratic
+    // time. A start tag beyond this depth ends the read: it is not reported, and every later
+    // feed() is refused until clear(). Every tag counts, an "atr" tag too: an element tree reads
+    // whole up to max_depth - 1 levels when its deepest elements hold attributes.
+    static constexpr int max_depth = 1000;
+
     TaggedDataReader() = default;
     TaggedDataReader(const TaggedDataReader&) = delete;
     TaggedDataReader& operator=(const TaggedDataReader&) = delete;
@@ -26,9 +34,10 @@ public:
     int get_strictness() const { return strictness; }
 
     // Handles one line without its line end: 0 to go on, non-zero to stop (the receiver refused
-    // the line or stopped at a stop tag that closes nothing). Without a receiver: 1.
+    // the line or stopped at a stop tag that closes nothing, or a tag nested beyond max_depth
+    // came). Without a receiver: 1.
     int feed(const char* line);
-    // Empties the stack and drops the pending tag.
+    // Empties the stack, drops the pending tag and forgets a tag nested too deep.
     void clear();
 
     // The number of open tags.
@@ -37,6 +46,8 @@ public:
     TagToken* get_token(int i) const;
     // Whether a tag left incomplete at the end of the last line waits for the next.
     bool has_pending_tag() const { return pending.get_object() != nullptr; }
+    // Whether the read was ended by a tag nested beyond max_depth: it did not get through.
+    bool is_too_deep() const { return too_deep; }
 
 protected:
     // Reports the complete tag; non-zero stops the line.
@@ -47,4 +58,5 @@ protected:
     LifeLine<TagToken> pending;           // a tag whose text continues on the next line
     int strictness = 0;
     TaggedDataReceiver* receiver = nullptr; // not owned
+    bool too_deep = false;                  // a start tag beyond max_depth ended the read
 };

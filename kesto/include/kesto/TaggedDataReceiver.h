@@ -17,7 +17,8 @@ public:
         // A receiver stopped the read (a stop tag that closes nothing); what was read is kept.
         read_stopped = 1,
         // The text ended early: inside a tag, an attribute's text or an open element, or the
-        // stream failed or held bytes a line cannot carry. What was read is kept.
+        // stream failed or held bytes a line cannot carry, or the reader stopped at a tag nested
+        // beyond TaggedDataReader::max_depth. What was read is kept.
         read_incomplete = 2,
         // Read whole, but the tree refused elements or attributes (vetoes); those were deleted.
         read_rejected = 3,

@@ -18,9 +18,10 @@ public:
 
     // Reads the stream to its end or until the reader stops: the receiver's result
     // (TaggedDataReceiver::read_done ...), or read_incomplete where the receiver saw no fault but
-    // the text ended inside a tag, the stream failed, or a line held a NUL byte (a line is
-    // handed on as a C text, so the bytes after it could not be read). read_refused when the
-    // receiver refuses to start. Kept as the last error.
+    // the text ended inside a tag, the stream failed, a line held a NUL byte (a line is handed
+    // on as a C text, so the bytes after it could not be read), or a tag nested beyond
+    // max_depth ended the read. read_refused when the receiver refuses to start. Kept as the
+    // last error.
     int read(std::istream& in);
     // Opens the file for reading (never creating it): read_not_opened when it cannot be opened,
     // else the result of read(istream&).
