@@ -15,28 +15,28 @@
 // every failure comes back as a status, never as a crash or an allocation the file asked for.
 
 // Images larger than this are refused before anything is allocated.
-inline constexpr int GifMaxDimension = 16384;          // per side
-inline constexpr std::size_t GifMaxPixels = 1u << 26;  // width x height, 64 MiB of indices
+inline constexpr int GifMaxDimension = 16384;         // per side
+inline constexpr std::size_t GifMaxPixels = 1u << 26; // width x height, 64 MiB of indices
 
 // The colour that transparent pixels are given: the image lists mask it out.
 inline constexpr std::uint8_t GifTransparentGrey = 192;
 
 enum class GifStatus {
     ok,
-    cannot_open,     // the file cannot be opened or read
-    not_gif,         // the data do not begin with "GIF8"
-    truncated,       // the data end inside a header, a colour table or the image data
-    no_image,        // the trailer (or the data's end) comes before any image
-    bad_block,       // a block that is not an extension or an image, or a malformed one
-    bad_dimensions,  // an image of zero width or height
-    too_large,       // an image beyond GifMaxDimension or the pixel limit of the call
-    bad_code_size,   // the initial LZW code size is outside 2..9
-    bad_code,        // an LZW code that is not yet in the table
+    cannot_open,    // the file cannot be opened or read
+    not_gif,        // the data do not begin with "GIF8"
+    truncated,      // the data end inside a header, a colour table or the image data
+    no_image,       // the trailer (or the data's end) comes before any image
+    bad_block,      // a block that is not an extension or an image, or a malformed one
+    bad_dimensions, // an image of zero width or height
+    too_large,      // an image beyond GifMaxDimension or the pixel limit of the call
+    bad_code_size,  // the initial LZW code size is outside 2..9
+    bad_code,       // an LZW code that is not yet in the table
     no_memory,
     // Writing only:
-    bad_depth,       // pixels of more than 8 bits (or a depth other than 1, 4 or 8)
-    cannot_create,   // the file cannot be created
-    write_error,     // writing the file failed; the partial file has been removed
+    bad_depth,     // pixels of more than 8 bits (or a depth other than 1, 4 or 8)
+    cannot_create, // the file cannot be created
+    write_error,   // writing the file failed; the partial file has been removed
 };
 
 // A fixed English text for the status, for logs and test output.
