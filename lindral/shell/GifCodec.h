@@ -25,10 +25,10 @@ enum class GifStatus {
     ok,
     cannot_open,    // the file cannot be opened or read
     not_gif,        // the data do not begin with "GIF8"
-    truncated,      // the data end inside a header, a colour table or the image data
-    no_image,       // the trailer (or the data's end) comes before any image
+    truncated,      // the data end inside a header or a colour table, or before the last pixel
+    no_image,       // the trailer comes before any image
     bad_block,      // a block that is not an extension or an image, or a malformed one
-    bad_dimensions, // an image of zero width or height
+    bad_dimensions, // an image of zero width or height (written: or sides beyond 65535)
     too_large,      // an image beyond GifMaxDimension or the pixel limit of the call
     bad_code_size,  // the initial LZW code size is outside 2..9
     bad_code,       // an LZW code that is not yet in the table
@@ -39,7 +39,8 @@ enum class GifStatus {
     write_error,   // writing the file failed; the partial file has been removed
 };
 
-// A fixed English text for the status, for logs and test output.
+// A fixed text for the status; for bad_depth, cannot_create and write_error the writer's own
+// messages, which the image classes show.
 const char* GifStatusText(GifStatus status);
 
 struct GifColor
