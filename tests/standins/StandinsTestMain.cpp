@@ -1,0 +1,23 @@
+// The stand-in tests' main: an application object for the bus, and a private session bus when
+// none was given (CTest runs every test under dbus-run-session already).
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+        args.insert(args.end(), argv, argv + argc);
+        args.push_back(nullptr);
+        ::execvp("dbus-run-session", args.data());
+        return 127;
+    }
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
