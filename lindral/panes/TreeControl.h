@@ -1,8 +1,10 @@
 #pragma once
 
+class cTree;
 class cTreeNode;
 
-// An item of a tree control: opaque to the nodes, defined by the control that makes it.
+// An item of a tree control: an opaque handle that the control makes from its own item pointers
+// and casts back; never defined.
 class TreeItem;
 
 // What the nodes of a navigation tree need of the control that shows them. The tree control of
@@ -26,6 +28,8 @@ public:
     virtual void expand_item(TreeItem* item, bool expand) = 0;
     // The index of the image file in the control's image list; -1 when it has none.
     virtual int get_image_index(const char* file_name) = 0;
+    // Told by a dying tree, once its items are deleted: the control must not reach it again.
+    virtual void forget_tree(cTree* tree) = 0;
 
 protected:
     ~TreeControl() = default;

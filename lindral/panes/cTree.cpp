@@ -16,7 +16,10 @@ cTree::cTree() : root(std::make_unique<Root>(this)) {}
 
 cTree::~cTree()
 {
+    TreeControl* last = control;
     set_control(nullptr);
+    if (last)
+        last->forget_tree(this);
     // The nodes die without a tree: none of them reaches back into this half-destroyed one.
     root->tree = nullptr;
     selected = nullptr;

@@ -9,7 +9,7 @@ class TreeControl;
 
 // A navigation tree: an untyped root element holding the top-level nodes, the selected node and
 // the control that shows the nodes. The tree owns its root and so every node; the control is not
-// owned and is told nothing when the tree goes, except that the tree deletes its items first.
+// owned: a dying tree deletes its items there and then tells the control to forget it.
 class cTree
 {
 public:

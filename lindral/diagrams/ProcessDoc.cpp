@@ -1,0 +1,5 @@
+#include <diagrams/ProcessDoc.h>
+
+ProcessDoc::ProcessDoc() = default;
+
+ProcessDoc::~ProcessDoc() = default;

@@ -1,0 +1,116 @@
+#include <diagrams/ProcessView.h>
+
+#include <model/CoreObject.h>
+#include <model/Vocabulary.h>
+#include <model/lxEvent.h>
+
+#include <algorithm>
+#include <memory>
+
+ProcessView::ProcessView(QWidget* parent) : QWidget(parent) {}
+
+ProcessView::~ProcessView() = default;
+
+void ProcessView::show_diagram(sElement* shown, CoreObject* of)
+{
+    diagram = shown;
+    object = of;
+    update();
+}
+
+bool ProcessView::HasDiagram() const
+{
+    return isVisible() && diagram;
+}
+
+bool ProcessView::CanActualSize() const
+{
+    return HasDiagram() && zoom != 100;
+}
+
+bool ProcessView::CanZoomIn() const
+{
+    return HasDiagram() && zoom < MaxZoom;
+}
+
+bool ProcessView::CanZoomOut() const
+{
+    return HasDiagram() && zoom > 12;
+}
+
+bool ProcessView::HasParentProcess() const
+{
+    return object && object->has_parent_process();
+}
+
+void ProcessView::OnActualSize()
+{
+    set_zoom(100);
+}
+
+void ProcessView::OnZoomIn()
+{
+    set_zoom(std::min(MaxZoom, zoom * ZoomStep));
+}
+
+void ProcessView::OnZoomOut()
+{
+    set_zoom(std::max(MinZoom, zoom / ZoomStep));
+}
+
+void ProcessView::OnShowParentProcess()
+{
+    if (object)
+        object->show_parent_process();
+}
+
+void ProcessView::OnShowProcessHeader()
+{
+    header_shown = !header_shown;
+    update();
+}
+
+void ProcessView::OnShowExternalCodes()
+{
+    external_codes_shown = !external_codes_shown;
+    update();
+}
+
+void ProcessView::OnProperties()
+{
+    if (object)
+        object->show_properties();
+}
+
+void ProcessView::OnRoles()
+{
+    if (object)
+        object->show_roles();
+}
+
+void ProcessView::OnCreateShortcut()
+{
+    std::unique_ptr<sAttributes> made(object ? object->make_activation_event() : nullptr);
+    auto* target = dynamic_cast<sElement*>(made.get());
+    if (!target)
+        return;
+    lxEvent event(types::create_shortcut_event);
+    if (event.insert(target) != 0)
+        return;
+    made.release(); // the event owns it now
+    publish(event);
+}
+
+bool ProcessView::OnCommand(int id)
+{
+    if (id != IdCreateShortcut)
+        return false;
+    OnCreateShortcut();
+    return true;
+}
+
+void ProcessView::set_zoom(double percent)
+{
+    zoom = percent;
+    update();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+class CLindralDoc;
+class OC_Document;
+class lxTree;
+class sElement;
+
+// What the panes ask of the application core and its document records: finding the record of a
+// workplace document, binding a work tree to the active document and the top nodes a record
+// keeps. The core implements it and installs itself while it lives; as long as none is installed
+// there are no documents, and the panes work on none.
+class DocumentCore
+{
+public:
+    DocumentCore() = default;
+    DocumentCore(const DocumentCore&) = delete;
+    DocumentCore& operator=(const DocumentCore&) = delete;
+    // Uninstalls itself when it is the one installed.
+    virtual ~DocumentCore();
+
+    // The record of a workplace document (not owned); null when it has none.
+    virtual OC_Document* find_document(CLindralDoc* document) = 0;
+    // Binds the work tree (not owned) to the active document; nothing when none is active.
+    virtual void attach_tree(lxTree* tree) = 0;
+    // The user node, process-browser folder node and ERP root node that a record keeps (not
+    // owned); null when it has none.
+    virtual sElement* get_user_node(OC_Document* record) = 0;
+    virtual sElement* get_pxb_root(OC_Document* record) = 0;
+    virtual sElement* get_erp_root(OC_Document* record) = 0;
+
+    // Puts the core (not owned) in use, in place of the one before; null removes it.
+    static void install(DocumentCore* core);
+    // The core in use; null when none.
+    static DocumentCore* installed();
+};

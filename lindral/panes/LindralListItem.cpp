@@ -1,0 +1,5 @@
+#include <panes/LindralListItem.h>
+
+LindralListItem::LindralListItem(sElement* element) : element(element) {}
+
+LindralListItem::~LindralListItem() = default;

@@ -1,0 +1,43 @@
+#include <panes/NavigationView.h>
+
+#include <panes/TreeTab.h>
+
+#include <model/DocumentCore.h>
+
+namespace {
+
+NavigationView* instance = nullptr; // not owned; the one pane
+
+} // namespace
+
+NavigationView::NavigationView(QWidget* parent)
+    : TabView(parent), tree_tab(new TreeTab(QStringLiteral("Work")))
+{
+    add_tab(tree_tab);
+    instance = this;
+}
+
+NavigationView::~NavigationView()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+NavigationView* NavigationView::get_instance()
+{
+    return instance;
+}
+
+void NavigationView::attach_document(CLindralDoc* lindral_doc)
+{
+    DocumentCore* core = DocumentCore::installed();
+    document = core ? core->find_document(lindral_doc) : nullptr;
+    if (core)
+        core->attach_tree(tree_tab->get_tree());
+    select_tab(0);
+}
+
+Tab* NavigationView::get_tree_tab() const
+{
+    return tree_tab;
+}

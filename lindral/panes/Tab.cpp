@@ -1,0 +1,3 @@
+#include <panes/Tab.h>
+
+Tab::Tab(const QString& name, QWidget* parent) : QWidget(parent), item{name, this} {}

@@ -1,0 +1,225 @@
+#include <panes/lxTreeCtrl.h>
+
+#include <panes/lxNode.h>
+#include <panes/lxTree.h>
+
+#include <shell/PaneHost.h>
+
+#include <model/CoreObject.h>
+#include <model/Vocabulary.h>
+#include <model/cWaitCursor.h>
+#include <model/lxEvent.h>
+
+#include <platform/PopupMenu.h>
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSignalBlocker>
+
+#include <memory>
+
+namespace {
+
+// An item that knows the node it shows.
+class NodeItem : public QTreeWidgetItem
+{
+public:
+    explicit NodeItem(cTreeNode* node) : node(node) {}
+
+    cTreeNode* node; // not owned; the node owns the item's place in the control
+};
+
+QTreeWidgetItem* from(TreeItem* item)
+{
+    return reinterpret_cast<QTreeWidgetItem*>(item);
+}
+
+TreeItem* handle(QTreeWidgetItem* item)
+{
+    return reinterpret_cast<TreeItem*>(item);
+}
+
+CoreObject* object_of(lxNode* node)
+{
+    return node ? dynamic_cast<CoreObject*>(node->get_core_object()) : nullptr;
+}
+
+} // namespace
+
+lxTreeCtrl::lxTreeCtrl(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setIconSize(QSize(16, 16));
+    connect(
+        this, &QTreeWidget::currentItemChanged, this,
+        [this](QTreeWidgetItem* current, QTreeWidgetItem*) { on_current_item_changed(current); });
+}
+
+lxTreeCtrl::~lxTreeCtrl()
+{
+    set_tree(nullptr);
+}
+
+void lxTreeCtrl::set_tree(lxTree* new_tree)
+{
+    if (new_tree == tree)
+        return;
+    if (tree)
+        tree->set_control(nullptr);
+    tree = new_tree;
+    if (tree)
+        tree->set_control(this);
+}
+
+lxNode* lxTreeCtrl::get_selected_node() const
+{
+    if (tree)
+        if (auto* node = dynamic_cast<lxNode*>(tree->get_selected_node()))
+            return node;
+    return dynamic_cast<lxNode*>(node_of(currentItem()));
+}
+
+void lxTreeCtrl::OnOpenTreeItem()
+{
+    cWaitCursor wait;
+    if (lxNode* node = get_selected_node())
+        node->open();
+}
+
+void lxTreeCtrl::OnProperties()
+{
+    if (CoreObject* object = object_of(get_selected_node()))
+        object->show_properties();
+}
+
+void lxTreeCtrl::OnRoles()
+{
+    if (CoreObject* object = object_of(get_selected_node()))
+        object->show_roles();
+}
+
+void lxTreeCtrl::OnCreateShortcut()
+{
+    lxNode* node = get_selected_node();
+    std::unique_ptr<sElement> target(node ? node->make_activation_element() : nullptr);
+    if (!target)
+        return;
+    lxEvent event(types::create_shortcut_event);
+    if (event.insert(target.get()) != 0)
+        return;
+    target.release(); // the event owns it now
+    publish(event);
+}
+
+bool lxTreeCtrl::OnCommand(int id)
+{
+    switch (id) {
+    case IdCreateShortcut:
+        OnCreateShortcut();
+        return true;
+    case IdHideNavigationPane:
+        if (PaneHost* host = PaneHost::of(this))
+            host->TogglePane(1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void lxTreeCtrl::click_selected_item()
+{
+    if (lxNode* node = get_selected_node())
+        node->on_selected();
+}
+
+cTreeNode* lxTreeCtrl::node_of(QTreeWidgetItem* item)
+{
+    auto* node_item = dynamic_cast<NodeItem*>(item);
+    return node_item ? node_item->node : nullptr;
+}
+
+TreeItem* lxTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* after)
+{
+    auto* item = new NodeItem(node);
+    QTreeWidgetItem* up = from(parent);
+    if (up) {
+        up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
+    } else {
+        insertTopLevelItem(after ? indexOfTopLevelItem(from(after)) + 1 : 0, item);
+    }
+    return handle(item);
+}
+
+void lxTreeCtrl::write_item(TreeItem* target, cTreeNode* node, int)
+{
+    QTreeWidgetItem* item = from(target);
+    item->setText(0, QString::fromStdString(node->get_label()));
+    QFont font = item->font(0);
+    font.setBold(node->is_bold());
+    item->setFont(0, font);
+    const int index = node->get_image_index(0);
+    item->setIcon(0, index >= 0 && index < images.size() ? images[index] : QIcon());
+    item->setExpanded(node->is_expanded());
+}
+
+void lxTreeCtrl::delete_item(TreeItem* item)
+{
+    // Quietly: the items go when their nodes hide or die, and a dying tree's nodes must not be
+    // told of the selection that moves.
+    const QSignalBlocker quiet(this);
+    delete from(item);
+}
+
+void lxTreeCtrl::select_item(TreeItem* item)
+{
+    setCurrentItem(from(item));
+}
+
+void lxTreeCtrl::ensure_visible(TreeItem* item)
+{
+    scrollToItem(from(item));
+}
+
+void lxTreeCtrl::expand_item(TreeItem* item, bool expand)
+{
+    from(item)->setExpanded(expand);
+}
+
+int lxTreeCtrl::get_image_index(const char* file_name)
+{
+    const std::string name = file_name ? file_name : "";
+    if (auto it = image_names.find(name); it != image_names.end())
+        return it->second;
+    images.append(QIcon(QPixmap(QString::fromStdString(name))));
+    const int index = int(images.size()) - 1;
+    image_names.emplace(name, index);
+    return index;
+}
+
+void lxTreeCtrl::forget_tree(cTree* dying)
+{
+    if (static_cast<cTree*>(tree) == dying)
+        tree = nullptr;
+}
+
+void lxTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    PopupMenu menu;
+    menu.AppendMenu(IdHideNavigationPane, "&Hide Navigation Pane");
+    OnCommand(menu.TrackPopupMenu(event->globalPos().x(), event->globalPos().y()));
+}
+
+void lxTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Read and cleared by the nodes' collapsing, which the double click brings about.
+    if (cTreeNode* node = node_of(itemAt(event->position().toPoint())))
+        node->set_double_clicked(true);
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void lxTreeCtrl::on_current_item_changed(QTreeWidgetItem* current)
+{
+    if (auto* node = dynamic_cast<lxNode*>(node_of(current)))
+        node->on_sel_changed();
+}

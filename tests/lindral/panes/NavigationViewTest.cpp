@@ -1,0 +1,127 @@
+#include "PaneTestKit.h"
+
+#include <panes/NavigationView.h>
+#include <panes/TreeTab.h>
+#include <panes/lxNode.h>
+#include <panes/lxTree.h>
+#include <panes/lxTreeCtrl.h>
+
+#include <model/DocumentCore.h>
+
+#include <gtest/gtest.h>
+
+using namespace pane_test;
+
+namespace {
+
+// The application core as the panes see it: one record for one document.
+class Core : public DocumentCore
+{
+public:
+    Core() { DocumentCore::install(this); }
+
+    OC_Document* find_document(CLindralDoc* doc) override
+    {
+        return doc == known_doc ? record : nullptr;
+    }
+    void attach_tree(lxTree* tree) override { attached = tree; }
+    sElement* get_user_node(OC_Document*) override { return nullptr; }
+    sElement* get_pxb_root(OC_Document*) override { return nullptr; }
+    sElement* get_erp_root(OC_Document*) override { return nullptr; }
+
+    CLindralDoc* known_doc = reinterpret_cast<CLindralDoc*>(0x10);
+    OC_Document* record = reinterpret_cast<OC_Document*>(0x20);
+    lxTree* attached = nullptr;
+};
+
+TEST(NavigationViewTest, IsTheOneNavigationPaneWithTheWorkTabFirst)
+{
+    EXPECT_EQ(NavigationView::get_instance(), nullptr);
+    {
+        NavigationView view;
+        EXPECT_EQ(NavigationView::get_instance(), &view);
+        EXPECT_STREQ(view.metaObject()->className(), "NavigationView");
+        ASSERT_EQ(view.get_tab_count(), 1);
+        EXPECT_EQ(view.get_tab(0), view.get_tree_tab());
+        EXPECT_NE(dynamic_cast<TreeTab*>(view.get_tree_tab()), nullptr);
+    }
+    EXPECT_EQ(NavigationView::get_instance(), nullptr);
+}
+
+TEST(NavigationViewTest, AttachingADocumentBindsTheWorkTreeAndShowsTheWorkTab)
+{
+    Core core;
+    NavigationView view;
+    view.resize(200, 300);
+    view.show();
+    view.attach_document(core.known_doc);
+    EXPECT_EQ(view.get_document(), core.record);
+    EXPECT_EQ(core.attached, static_cast<TreeTab*>(view.get_tree_tab())->get_tree());
+    EXPECT_TRUE(view.get_tree_tab()->isVisible());
+    EXPECT_EQ(view.get_current_tab(), view.get_tree_tab());
+
+    view.attach_document(reinterpret_cast<CLindralDoc*>(0x30));
+    EXPECT_EQ(view.get_document(), nullptr);
+}
+
+TEST(NavigationViewTest, WithoutACoreAttachingOnlyShowsTheWorkTab)
+{
+    NavigationView view;
+    view.show();
+    view.attach_document(nullptr);
+    EXPECT_EQ(view.get_document(), nullptr);
+    EXPECT_TRUE(view.get_tree_tab()->isVisible());
+}
+
+// A Work tab made while document 3 is active, its selected node bound to nothing.
+class WorkTab : public ::testing::Test
+{
+protected:
+    WorkTab()
+    {
+        auto* node = new lxNode();
+        node->set_label("Sales");
+        EXPECT_EQ(tab.get_tree()->get_root()->insert(node), 0);
+        tab.get_tree()->select_node(node);
+        selected = node;
+    }
+
+    void publish_activate_tab(long document, const char* name)
+    {
+        ActiveDocument active(document);
+        sPublisher workbar;
+        lxEvent event(sType("activate_tab"));
+        set(&event, sKey("activate_tab_name"), name);
+        workbar.publish(event);
+    }
+
+    ActiveDocument made_in{3};
+    TreeTab tab{QStringLiteral("SHORTCUT")};
+    lxNode* selected;
+};
+
+TEST_F(WorkTab, ActivateTabForItsDocumentAndNameClicksTheSelectedItem)
+{
+    const struct
+    {
+        const char* label;
+        long document;
+        const char* name;
+        bool clicked;
+    } cases[] = {
+        {"own document and name", 3, "SHORTCUT", true},
+        {"another document", 4, "SHORTCUT", false},
+        {"another tab", 3, "Work", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EventLog at_node(selected);
+        publish_activate_tab(c.document, c.name);
+        EXPECT_EQ(!at_node.events.empty(), c.clicked);
+        if (c.clicked) {
+            EXPECT_EQ(at_node.types(), std::vector<std::string>{"node_selected_event"});
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// Stand-ins shared by the tests of the pane widgets.
+
+#include <shell/PaneHost.h>
+
+#include <model/DocumentStamper.h>
+#include <model/EventBus.h>
+#include <model/Vocabulary.h>
+#include <model/lxEvent.h>
+
+#include <platform/PopupMenu.h>
+
+#include <kesto/sElement.h>
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pane_test {
+
+inline void set(sAttributes* a, const sKey& key, const sValue& value)
+{
+    static_cast<void>(a->set_value(key, value));
+}
+
+inline std::string text(const sAttributes* a, const sKey& key)
+{
+    return a ? a->get_value(key).get_string() : "<none>";
+}
+
+// Makes one document active while it lives.
+class ActiveDocument : public DocumentStamper
+{
+public:
+    explicit ActiveDocument(long id) : id(id) { DocumentStamper::install(this); }
+    void stamp(sElement* element) override { set(element, keys::stamp, sValue(id)); }
+    long id;
+};
+
+// What a subscriber saw of one event.
+struct SeenEvent
+{
+    std::string type;
+    sPublisher* publisher = nullptr; // not owned
+    std::unique_ptr<sElement> copy;  // owned; the event's tree as plain elements
+};
+
+// Records every event of every publisher while it lives.
+class EventLog : public sSubscriber
+{
+public:
+    EventLog() { subscribe(sType(), nullptr); }
+    explicit EventLog(sPublisher* at) { subscribe(sType(), at); }
+
+    void process(sEvent& event) override
+    {
+        events.push_back({static_cast<const char*>(event.getType()), event.getPublisher(),
+                          std::make_unique<sElement>(event)});
+    }
+    std::vector<std::string> types() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : events)
+            out.push_back(e.type);
+        return out;
+    }
+
+    std::vector<SeenEvent> events;
+};
+
+// A child frame as the panes see it: records the toggled panes.
+class Frame : public QWidget, public PaneHost
+{
+public:
+    void TogglePane(int pane) override { toggled.push_back(pane); }
+    std::vector<int> toggled;
+};
+
+// Answers popup menus without a modal loop: keeps their items, chooses `answer`.
+class MenuAnswer : public PopupMenuTracker
+{
+public:
+    MenuAnswer() { previous = PopupMenuTracker::install(this); }
+    ~MenuAnswer() override { PopupMenuTracker::install(previous); }
+
+    int track(const PopupMenu& menu, int, int) override
+    {
+        std::string items;
+        for (const PopupMenu::Item& item : menu.items())
+            items += (items.empty() ? "" : "|") + item.text + "=" + std::to_string(item.id);
+        shown.push_back(items);
+        return answer;
+    }
+
+    int answer = 0;
+    std::vector<std::string> shown;
+
+private:
+    PopupMenuTracker* previous = nullptr;
+};
+
+} // namespace pane_test

@@ -1,0 +1,218 @@
+#include "PaneTestKit.h"
+
+#include <panes/lxNode.h>
+#include <panes/lxTree.h>
+#include <panes/lxTreeCtrl.h>
+
+#include <model/CoreObject.h>
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace pane_test;
+
+namespace {
+
+// The items of the control as labels, children in brackets.
+std::string shape(QTreeWidgetItem* parent)
+{
+    std::string out;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* item = parent->child(i);
+        out += (out.empty() ? "" : " ") + item->text(0).toStdString();
+        if (item->childCount())
+            out += "[" + shape(item) + "]";
+    }
+    return out;
+}
+
+class Roles : public CoreObject
+{
+public:
+    void show_roles() override { ++roles_shown; }
+    int roles_shown = 0;
+};
+
+// Objects: container > process P (with a sub-process Q); nodes for both, shown in a control that
+// sits in a child frame.
+class ShownWorkTree : public ::testing::Test
+{
+protected:
+    ShownWorkTree()
+    {
+        process->set_type(types::process);
+        set(process, keys::activation_event_type, "view_process");
+        set(process, keys::description, "Order to cash");
+        set(process, keys::id, "P");
+        EXPECT_EQ(container.insert(process), 0);
+        sub->set_type(types::process);
+        set(sub, keys::id, "Q");
+        EXPECT_EQ(process->insert(sub), 0);
+
+        p_node = node(tree.get_root(), "Order to cash", process);
+        q_node = node(p_node, "Billing", sub);
+        ctrl->set_tree(&tree);
+    }
+
+    lxNode* node(sElement* parent, const char* label, CoreObject* object)
+    {
+        auto* n = new lxNode();
+        n->set_type(types::process_node);
+        n->set_label(label);
+        n->set_core_object(object);
+        EXPECT_EQ(parent->insert(n), 0);
+        return n;
+    }
+
+    CoreObject container;
+    Roles* process = new Roles();
+    CoreObject* sub = new CoreObject();
+    lxTree tree;
+    Frame frame;
+    lxTreeCtrl* ctrl = new lxTreeCtrl(&frame);
+    lxNode* p_node;
+    lxNode* q_node;
+};
+
+TEST_F(ShownWorkTree, ShowsTheVisibleNodesAsItems)
+{
+    EXPECT_EQ(shape(ctrl->invisibleRootItem()), "Order to cash[Billing]");
+    cTreeNode::set_visible(q_node, false);
+    EXPECT_EQ(shape(ctrl->invisibleRootItem()), "Order to cash");
+    cTreeNode::set_visible(q_node, true);
+    EXPECT_EQ(ctrl->topLevelItem(0)->child(0)->text(0).toStdString(), "Billing");
+    EXPECT_EQ(lxTreeCtrl::node_of(ctrl->topLevelItem(0)), p_node);
+}
+
+TEST_F(ShownWorkTree, ChangedNodesAreRewrittenOnUpdate)
+{
+    q_node->set_label("Invoicing");
+    q_node->set_bold(true);
+    q_node->set_changed();
+    q_node->update(0);
+    QTreeWidgetItem* item = ctrl->topLevelItem(0)->child(0);
+    EXPECT_EQ(item->text(0).toStdString(), "Invoicing");
+    EXPECT_TRUE(item->font(0).bold());
+}
+
+TEST_F(ShownWorkTree, SelectingAnItemMakesItsNodeTheTreesSelection)
+{
+    ctrl->setCurrentItem(ctrl->topLevelItem(0)->child(0));
+    EXPECT_EQ(tree.get_selected_node(), q_node);
+    EXPECT_EQ(ctrl->get_selected_node(), q_node);
+    q_node->select();
+    p_node->show();
+    EXPECT_EQ(tree.get_selected_node(), p_node);
+}
+
+TEST_F(ShownWorkTree, CommandsActOnTheSelectedNode)
+{
+    ActiveDocument active(6);
+    EventLog log;
+    tree.select_node(p_node);
+
+    ctrl->OnOpenTreeItem();
+    ctrl->OnRoles();
+    EXPECT_TRUE(ctrl->OnCommand(lxTreeCtrl::IdCreateShortcut));
+
+    ASSERT_EQ(log.types(), (std::vector<std::string>{"view_process", "create_shortcut_event"}));
+    EXPECT_EQ(log.events[0].publisher, static_cast<sPublisher*>(p_node));
+    EXPECT_EQ(process->roles_shown, 1);
+    const sElement* shortcut = log.events[1].copy.get();
+    EXPECT_EQ(log.events[1].publisher, static_cast<sPublisher*>(ctrl));
+    EXPECT_EQ(text(shortcut, keys::stamp), "6");
+    ASSERT_EQ(shortcut->get_n_members(), 1);
+    const sElement* target = shortcut->get_member(0);
+    EXPECT_TRUE(target->get_type() == types::view_process);
+    EXPECT_EQ(text(target, keys::description), "Order to cash");
+    EXPECT_NE(target->get_member(types::context), nullptr);
+}
+
+TEST_F(ShownWorkTree, WithoutASelectionOrAnObjectCommandsDoNothing)
+{
+    EventLog log;
+    ctrl->OnOpenTreeItem();
+    ctrl->OnProperties();
+    ctrl->OnCreateShortcut();
+    auto* plain = new lxNode();
+    ASSERT_EQ(tree.get_root()->insert(plain), 0);
+    tree.select_node(plain);
+    ctrl->OnCreateShortcut();
+    ctrl->OnRoles();
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_FALSE(ctrl->OnCommand(4711));
+}
+
+TEST_F(ShownWorkTree, ContextMenuHidesTheNavigationPane)
+{
+    MenuAnswer answer;
+    answer.answer = lxTreeCtrl::IdHideNavigationPane;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(50, 50));
+    QCoreApplication::sendEvent(ctrl->viewport(), &event);
+    ASSERT_EQ(answer.shown.size(), 1u);
+    EXPECT_EQ(answer.shown[0], "&Hide Navigation Pane=39142");
+    EXPECT_EQ(frame.toggled, std::vector<int>{1});
+
+    answer.answer = 0;
+    QCoreApplication::sendEvent(ctrl->viewport(), &event);
+    EXPECT_EQ(frame.toggled, std::vector<int>{1});
+}
+
+TEST_F(ShownWorkTree, DoubleClickMarksTheNode)
+{
+    ctrl->resize(200, 200);
+    frame.show();
+    ctrl->expandAll();
+    const QRect at = ctrl->visualItemRect(ctrl->topLevelItem(0)->child(0));
+    ASSERT_TRUE(at.isValid());
+    QMouseEvent press(QEvent::MouseButtonDblClick, at.center(),
+                      ctrl->viewport()->mapToGlobal(at.center()), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(ctrl->viewport(), &press);
+    EXPECT_TRUE(q_node->was_double_clicked());
+    EXPECT_FALSE(p_node->was_double_clicked());
+}
+
+TEST(lxTreeCtrlTest, ImagesAreLoadedOncePerFileName)
+{
+    lxTreeCtrl ctrl;
+    EXPECT_EQ(ctrl.get_image_index("/no/such/a.bmp"), 0);
+    EXPECT_EQ(ctrl.get_image_index("/no/such/b.bmp"), 1);
+    EXPECT_EQ(ctrl.get_image_index("/no/such/a.bmp"), 0);
+}
+
+TEST(lxTreeCtrlTest, ADyingControlLeavesItsTree)
+{
+    lxTree tree;
+    auto* node = new lxNode();
+    node->set_label("n");
+    ASSERT_EQ(tree.get_root()->insert(node), 0);
+    {
+        lxTreeCtrl ctrl;
+        ctrl.set_tree(&tree);
+        EXPECT_NE(node->get_item(), nullptr);
+    }
+    EXPECT_EQ(tree.get_control(), nullptr);
+    EXPECT_EQ(node->get_item(), nullptr);
+}
+
+TEST(lxTreeCtrlTest, ADyingTreeLeavesItsControl)
+{
+    lxTreeCtrl ctrl;
+    {
+        lxTree tree;
+        auto* node = new lxNode();
+        ASSERT_EQ(tree.get_root()->insert(node), 0);
+        ctrl.set_tree(&tree);
+        EXPECT_EQ(ctrl.topLevelItemCount(), 1);
+    }
+    EXPECT_EQ(ctrl.get_tree(), nullptr);
+    EXPECT_EQ(ctrl.topLevelItemCount(), 0);
+}
+
+} // namespace
