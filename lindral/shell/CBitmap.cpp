@@ -1,0 +1,62 @@
+#include <shell/CBitmap.h>
+
+#include <shell/DibBlock.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+QImage DibToImage(const DibBlock& block, const LogicalPalette* index_palette)
+{
+    std::vector<std::uint32_t> pixels;
+    if (!DibToArgb(block, index_palette, pixels))
+        return {};
+    const BitmapInfoHeader info = block.GetInfo();
+    QImage image(info.width, info.height, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < info.height; ++y)
+        std::copy_n(pixels.data() + std::size_t(y) * std::size_t(info.width), info.width,
+                    reinterpret_cast<QRgb*>(image.scanLine(y)));
+    return image;
+}
+
+bool CBitmap::LoadBitmap(int id)
+{
+    // Resources are BMP files compiled into the library, read by our own reader like any other.
+    QFile file(QStringLiteral(":/lindral/bitmaps/%1.bmp").arg(id));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return false;
+    std::FILE* stream = fmemopen(bytes.data(), std::size_t(bytes.size()), "rb");
+    if (!stream)
+        return false;
+    const DibHandle block = ReadBmp(stream);
+    std::fclose(stream);
+    if (!block)
+        return false;
+    QImage loaded = DibToImage(*block);
+    if (loaded.isNull())
+        return false;
+    dimension = loaded.size();
+    image = std::move(loaded);
+    return true;
+}
+
+bool CBitmap::Attach(QImage new_image)
+{
+    if (new_image.isNull())
+        return false;
+    image = std::move(new_image);
+    return true;
+}
+
+void CBitmap::DeleteObject()
+{
+    image = QImage();
+    dimension = QSize();
+}
