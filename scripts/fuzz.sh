@@ -11,7 +11,8 @@ dir=build-fuzz
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLINDRAL_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$dir" -j "$(nproc)" --target tagged_reader_fuzzer gif_reader_fuzzer
+cmake --build "$dir" -j "$(nproc)" --target tagged_reader_fuzzer gif_reader_fuzzer \
+    bmp_reader_fuzzer
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -32,4 +33,12 @@ mkdir -p "$dir/corpus/gif"
     -dict=tests/fuzz/gif.dict \
     -max_total_time="$gif_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1
-echo "Fuzzing found nothing in ${seconds}s (GIF reader ${gif_seconds}s)."
+
+# The BMP reader (and the writer and remapping, on what the reader makes): half a minute at most.
+bmp_seconds=$(( seconds < 30 ? seconds : 30 ))
+mkdir -p "$dir/corpus/bmp"
+"$dir/tests/fuzz/bmp_reader_fuzzer" "$dir/corpus/bmp" tests/fuzz/corpus/bmp \
+    -dict=tests/fuzz/bmp.dict \
+    -max_total_time="$bmp_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$findings/" -print_final_stats=1
+echo "Fuzzing found nothing in ${seconds}s (GIF reader ${gif_seconds}s, BMP reader ${bmp_seconds}s)."

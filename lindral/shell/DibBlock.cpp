@@ -503,22 +503,28 @@ std::size_t WriteInPieces(std::FILE* file, const std::uint8_t* data, std::size_t
     return length;
 }
 
-bool WriteBmpFile(const std::string& file_name, const DibBlock& block)
+bool WriteBmp(std::FILE* file, const DibBlock& block)
 {
-    if (!block.IsValid())
+    if (!file || !block.IsValid())
         return false;
     const BitmapInfoHeader info = block.GetInfo();
     const std::size_t dib_size = DibHeaderSize + ColorTableSize(info) + info.size_image;
     std::uint8_t file_header[FileHeaderSize] = {'B', 'M'};
     put32(file_header + 2, std::uint32_t(FileHeaderSize + dib_size));
     put32(file_header + 10, std::uint32_t(FileHeaderSize + DibHeaderSize + ColorTableSize(info)));
+    return std::fwrite(file_header, 1, FileHeaderSize, file) == FileHeaderSize &&
+           WriteInPieces(file, block.data(), dib_size) == dib_size;
+}
 
+bool WriteBmpFile(const std::string& file_name, const DibBlock& block)
+{
+    if (!block.IsValid())
+        return false;
     std::string temporary;
     std::FILE* file = create_temporary(file_name, temporary);
     if (!file)
         return false;
-    bool written = std::fwrite(file_header, 1, FileHeaderSize, file) == FileHeaderSize &&
-                   WriteInPieces(file, block.data(), dib_size) == dib_size;
+    bool written = WriteBmp(file, block);
     written = std::fflush(file) == 0 && written;
     written = fsync(fileno(file)) == 0 && written;
     written = std::fclose(file) == 0 && written;

@@ -115,6 +115,9 @@ DibHandle ReadDibInfo(std::FILE* file);
 DibHandle ReadBmp(std::FILE* file);
 DibHandle ReadBmpFile(const std::string& file_name);
 
+// Writes the block as a BMP file (file header and block) at the file's position; false when the
+// block is not valid or a write fails.
+[[nodiscard]] bool WriteBmp(std::FILE* file, const DibBlock& block);
 // Writes the block as a BMP file, replacing an existing one only once the whole file is written:
 // false when the block is not valid, the file cannot be created or a write fails, and then no
 // partial file is left behind.
