@@ -12,8 +12,8 @@ namespace {
 constexpr const char* session_library = "oqzstpextstart";
 constexpr const char* start_session_text = R"(tdnp.start.session("S1",2,"a b"))";
 
-HRESULT execute(IDispatch* server, DISPID id, const std::string& library,
-                const std::string& text, VARIANT& result)
+HRESULT execute(IDispatch* server, DISPID id, const std::string& library, const std::string& text,
+                VARIANT& result)
 {
     return DispCallMethod(server, id, {VARIANT::Bstr(library), VARIANT::Bstr(text)}, &result);
 }
@@ -98,11 +98,11 @@ TEST_F(BackendObjectTest, ServesTheMembersOfEachReleaseUnderItsDispatchIds)
             const char* member;
             const char* kind;
         } expected[] = {
-            {ids.timeout, "Timeout", "put"},        {ids.timeout, "Timeout", "get"},
-            {ids.execute, "Execute", "method"},     {ids.error_code, "ErrorCode", "get"},
-            {ids.reply, "Reply", "get"},            {ids.return_value, "ReturnValue", "get"},
-            {ids.absent[0], "", "get"},             {ids.absent[1], "", "get"},
-            {ids.absent[2], "", "get"},             {ids.error_code, "ErrorCode", "put"},
+            {ids.timeout, "Timeout", "put"},    {ids.timeout, "Timeout", "get"},
+            {ids.execute, "Execute", "method"}, {ids.error_code, "ErrorCode", "get"},
+            {ids.reply, "Reply", "get"},        {ids.return_value, "ReturnValue", "get"},
+            {ids.absent[0], "", "get"},         {ids.absent[1], "", "get"},
+            {ids.absent[2], "", "get"},         {ids.error_code, "ErrorCode", "put"},
             {ids.quit, "Quit", "method"},
         };
         const std::vector<BackendJournalEntry> calls = BackendJournal::calls(journal());
@@ -136,9 +136,9 @@ TEST_F(BackendObjectTest, KeepsOneObjectWithTheLastExecuteForEveryClientUntilQui
     EXPECT_EQ(get(second.get(), release5.timeout).value.lVal(), 1000);
 
     VARIANT result;
-    ASSERT_EQ(execute(first.get(), release5.execute, session_library, "tdnp.stop.session()",
-                      result),
-              S_OK);
+    ASSERT_EQ(
+        execute(first.get(), release5.execute, session_library, "tdnp.stop.session()", result),
+        S_OK);
     EXPECT_EQ(result.lVal(), -2);
     EXPECT_EQ(get(second.get(), release5.error_code).value.lVal(), -2);
     EXPECT_EQ(get(second.get(), release5.reply).value.bstrVal(), "tdnp.stop.session()");
@@ -227,9 +227,9 @@ TEST_F(BackendObjectTest, ServesTheClassThatItsConfigurationNames)
         const ComPtr<IDispatch> server = create(c.prog_id);
         ASSERT_TRUE(server);
         VARIANT result;
-        EXPECT_EQ(execute(server.get(), release5.execute, session_library, start_session_text,
-                          result),
-                  S_OK);
+        EXPECT_EQ(
+            execute(server.get(), release5.execute, session_library, start_session_text, result),
+            S_OK);
         EXPECT_EQ(result.lVal(), 0);
 
         const std::vector<BackendJournalEntry> starts = entries("start");
@@ -280,14 +280,15 @@ TEST_F(BackendObjectTest, SwitchesSetTheExecuteResultErrorCodeAndReturnValue)
         SCOPED_TRACE(c.name);
         set_switches(c.switches);
         VARIANT result;
-        ASSERT_EQ(execute(server.get(), release5.execute, session_library, start_session_text,
-                          result),
-                  S_OK);
+        ASSERT_EQ(
+            execute(server.get(), release5.execute, session_library, start_session_text, result),
+            S_OK);
         EXPECT_EQ(result.lVal(), c.result);
         EXPECT_EQ(get(server.get(), release5.error_code).value.lVal(), c.error_code);
         EXPECT_EQ(get(server.get(), release5.return_value).value.bstrVal(), c.return_value);
         EXPECT_EQ(get(server.get(), release5.reply).value.bstrVal(), start_session_text);
-        const std::vector<BackendJournalEntry> executes = BackendJournal::calls(journal(), "Execute");
+        const std::vector<BackendJournalEntry> executes =
+            BackendJournal::calls(journal(), "Execute");
         ASSERT_FALSE(executes.empty());
         EXPECT_EQ(executes.back().result, c.result);
         EXPECT_EQ(executes.back().fault, c.fault);
@@ -341,9 +342,9 @@ TEST_F(BackendObjectTest, TransportFailureAlwaysEndsEveryServer)
         ASSERT_TRUE(server);
         EXPECT_EQ(DispPutProperty(server.get(), release5.timeout, VARIANT::I4(1000)), S_OK);
         VARIANT result;
-        EXPECT_EQ(execute(server.get(), release5.execute, session_library, start_session_text,
-                          result),
-                  RPC_E_DISCONNECTED);
+        EXPECT_EQ(
+            execute(server.get(), release5.execute, session_library, start_session_text, result),
+            RPC_E_DISCONNECTED);
         EXPECT_TRUE(gone(BackendStandinClsid));
     }
     EXPECT_EQ(entries("start").size(), 2u);

@@ -74,9 +74,9 @@ protected:
         CLSID clsid;
         ASSERT_TRUE(settings.served_class(clsid));
         served.push_back(clsid);
-        ASSERT_EQ(register_backend_standin(BACKEND_STANDIN, configuration(), settings.prog_id,
-                                           clsid),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            register_backend_standin(BACKEND_STANDIN, configuration(), settings.prog_id, clsid),
+            ERROR_SUCCESS);
     }
 
     void set_switches(const BackendSwitches& faults) { ASSERT_TRUE(faults.write(switches())); }

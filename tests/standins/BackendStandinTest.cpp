@@ -40,9 +40,8 @@ protected:
         else
             environment.remove(QStringLiteral("LINDRAL_REGISTRY_DIR"));
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(BACKEND_STANDIN),
-                      {mode, QStringLiteral("/Automation"),
-                       QString::fromStdString(configuration())});
+        program.start(QStringLiteral(BACKEND_STANDIN), {mode, QStringLiteral("/Automation"),
+                                                        QString::fromStdString(configuration())});
         if (!program.waitForFinished(30000))
             return -1;
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
@@ -51,8 +50,8 @@ protected:
 
 TEST_F(BackendStandinTest, RegistrationWritesTheClassKeysThatTheProgramChecks)
 {
-    ASSERT_EQ(register_backend_standin("/opt/standin/lindral-standin-backend",
-                                       "/tmp/b/client.twc", "Tevo.Application.Prod", other_class),
+    ASSERT_EQ(register_backend_standin("/opt/standin/lindral-standin-backend", "/tmp/b/client.twc",
+                                       "Tevo.Application.Prod", other_class),
               ERROR_SUCCESS);
     const std::string class_key = "CLSID\\{8D1A3E52-6B0C-4F7A-9E21-3C5B7D9F0A14}";
     EXPECT_EQ(default_value("Tevo.Application.Prod\\CLSID"),

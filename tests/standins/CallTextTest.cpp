@@ -39,8 +39,9 @@ TEST(CallTextTest, ParsesNamesAndArgumentsAsTheProgramWritesThem)
 TEST(CallTextTest, RefusesTextsThatAreNoWellFormedCall)
 {
     const char* const cases[] = {
-        "getCompany",       "()",      "f(",        R"(f("abc))", R"(f("a"b))", "f(1,)",
-        "f(,1)",            "f(1)x",   R"x(f("a")"))x", "my func()", R"(f("a" "b"))", "",
+        "getCompany",    "()",    "f(",    R"(f("abc))",    R"(f("a"b))",
+        "f(1,)",         "f(,1)", "f(1)x", R"x(f("a")"))x", "my func()",
+        R"(f("a" "b"))", "",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -63,7 +64,8 @@ TEST(CallTextTest, OutputsOverwriteTheirArgumentsInPlaceAndKeepEveryOtherByte)
         std::map<std::size_t, std::string> outputs;
         const char* reply;
     } cases[] = {
-        {R"(GetCurrentDate("          ","     "))", {{0, "730000"}},
+        {R"(GetCurrentDate("          ","     "))",
+         {{0, "730000"}},
          R"(GetCurrentDate("730000    ","     "))"},
         {R"(f("      "))", {{0, "a\"b"}}, R"(f("a""b  "))"},
         {R"(f("  ",7))", {{0, "abcdef"}}, R"(f("abcdef",7))"},

@@ -62,8 +62,8 @@ TEST_F(FunctionTableTest, FailuresTellLibraryFunctionAndSyntaxApart)
 TEST_F(FunctionTableTest, HandlerAnswersFromTheFixturesFillsOutputsAndWritesFiles)
 {
     write_file(top + "/answer.txt", R"(<a>"x"</a>)");
-    const std::string text = "answer(\"" + top + "\",\"out.txt\",\"" + std::string(20, ' ') +
-                             "\",42)";
+    const std::string text =
+        "answer(\"" + top + "\",\"out.txt\",\"" + std::string(20, ' ') + "\",42)";
     const ExecuteOutcome outcome = table.execute("testlib", text, top);
     EXPECT_EQ(outcome.result, ExecuteDone);
     EXPECT_EQ(outcome.reply, "answer(\"" + top + "\",\"out.txt\",\"<a>\"\"x\"\"</a>" +
@@ -82,8 +82,8 @@ TEST_F(FunctionTableTest, ResultThatTheHandlerSetsIsTheExecuteResult)
 
 TEST_F(FunctionTableTest, SessionStartAnswersZero)
 {
-    for (const char* text : {R"(tdnp.start.session("S1",2,"a b"))",
-                             R"(tdnp.start.session("",-1,""))"}) {
+    for (const char* text :
+         {R"(tdnp.start.session("S1",2,"a b"))", R"(tdnp.start.session("",-1,""))"}) {
         SCOPED_TRACE(text);
         const ExecuteOutcome outcome =
             FunctionTable::standard().execute("oqzstpextstart", text, std::string());

@@ -23,9 +23,9 @@ const char* name_of(int member)
 
 std::vector<DispatchMember> members_of(const BackendObject::ReleaseIds& ids)
 {
-    return {{"Timeout", ids.timeout},       {"ErrorCode", ids.error_code},
+    return {{"Timeout", ids.timeout},          {"ErrorCode", ids.error_code},
             {"ReturnValue", ids.return_value}, {"Reply", ids.reply},
-            {"Execute", ids.execute},       {"Quit", ids.quit}};
+            {"Execute", ids.execute},          {"Quit", ids.quit}};
 }
 
 } // namespace
@@ -90,9 +90,12 @@ HRESULT BackendObject::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, V
     entry.call = calls;
     entry.dispid = id;
     entry.member = name_of(static_cast<int>(member));
-    entry.kind = put ? "put" : (method || (member == Member::None && (flags & DISPATCH_METHOD)))
-                                   ? "method"
-                                   : "get";
+    if (put)
+        entry.kind = "put";
+    else if (method || (member == Member::None && (flags & DISPATCH_METHOD)))
+        entry.kind = "method";
+    else
+        entry.kind = "get";
 
     HRESULT hr = DISP_E_MEMBERNOTFOUND;
     const bool get = !put && (flags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD)) != 0;

@@ -85,8 +85,8 @@ bool CallText::parse(std::string_view text, CallText& out)
                 at = skip_blanks(text, at);
             } else {
                 const std::size_t start = at;
-                while (at < text.size() && text[at] != ',' && text[at] != ')' &&
-                       text[at] != '"' && text[at] != '(')
+                while (at < text.size() && text[at] != ',' && text[at] != ')' && text[at] != '"' &&
+                       text[at] != '(')
                     ++at;
                 const std::string_view word = trimmed(text.substr(start, at - start));
                 if (word.empty())

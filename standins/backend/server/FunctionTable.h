@@ -20,7 +20,8 @@ constexpr int ExecuteTimedOut = -10;
 class BackendCall
 {
 public:
-    BackendCall(const CallText& call, std::string fixtures) : call(call), fixtures(std::move(fixtures))
+    BackendCall(const CallText& call, std::string fixtures)
+        : call(call), fixtures(std::move(fixtures))
     {
     }
 

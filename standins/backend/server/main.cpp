@@ -65,13 +65,13 @@ int registration(const Arguments& args, const BackendStandinSettings& settings, 
         return 6;
     }
     const std::string program = QCoreApplication::applicationFilePath().toStdString();
-    const std::string configuration =
-        args.configuration.empty() ? std::string()
-                                   : std::filesystem::absolute(args.configuration).string();
-    const long code = args.mode == Mode::Register
-                          ? register_backend_standin(program, configuration, settings.prog_id,
-                                                     clsid)
-                          : unregister_backend_standin(settings.prog_id, clsid);
+    const std::string configuration = args.configuration.empty()
+                                          ? std::string()
+                                          : std::filesystem::absolute(args.configuration).string();
+    const long code =
+        args.mode == Mode::Register
+            ? register_backend_standin(program, configuration, settings.prog_id, clsid)
+            : unregister_backend_standin(settings.prog_id, clsid);
     if (code != ERROR_SUCCESS) {
         std::fprintf(stderr, "lindral-standin-backend: registry error %ld\n", code);
         return 6;
@@ -129,9 +129,8 @@ int main(int argc, char** argv)
     // Started by a user rather than by activation, the client program is the running object
     // that programs connect to first.
     DWORD active_cookie = 0;
-    if (!args.embedding &&
-        FAILED(RegisterActiveObject(static_cast<IDispatch*>(object.get()), clsid,
-                                    ACTIVEOBJECT_STRONG, &active_cookie))) {
+    if (!args.embedding && FAILED(RegisterActiveObject(static_cast<IDispatch*>(object.get()), clsid,
+                                                       ACTIVEOBJECT_STRONG, &active_cookie))) {
         std::fprintf(stderr, "lindral-standin-backend: cannot register the running object\n");
         return 4;
     }
