@@ -1,0 +1,74 @@
+#pragma once
+
+#include <com/ComPtr.h>
+#include <com/Guid.h>
+#include <com/IDispatch.h>
+
+#include <stdexcept>
+#include <string>
+
+// An automation failure of a call on the back end's server: the server died or left the bus, or
+// it refused the call. The dispatch drivers raise it; TevoLink catches it, so it never leaves the
+// back-end library.
+class TevoAutomationError : public std::runtime_error
+{
+public:
+    explicit TevoAutomationError(HRESULT code);
+    HRESULT code() const { return hr; }
+
+private:
+    HRESULT hr;
+};
+
+// The dispatch ids of the server's members in one release of its interface.
+struct TevoDispatchIds
+{
+    DISPID timeout;      // property, long: get and put
+    DISPID error_code;   // property, long: get
+    DISPID return_value; // property, text: get
+    DISPID reply;        // property, text: get
+    DISPID execute;      // method (text library, text function) -> long
+    DISPID quit;         // method ()
+};
+
+// A thin driver of the server's IDispatch by dispatch id, without type information. It holds one
+// reference on the interface and gives it back when it is dropped; every call that fails raises
+// TevoAutomationError. Values are coerced to the member's type as automation does.
+//
+// The drivers of a process keep count of which server objects (by class) they use and whether a
+// driver of this program created the object, so that a link quits only a server that the program
+// started and that no other link still uses. UI thread only.
+class TevoDispatchDriver
+{
+public:
+    explicit TevoDispatchDriver(const TevoDispatchIds& ids) : ids(ids) {}
+    ~TevoDispatchDriver();
+    TevoDispatchDriver(const TevoDispatchDriver&) = delete;
+    TevoDispatchDriver& operator=(const TevoDispatchDriver&) = delete;
+
+    // Binds to the running object of the class; false when none is registered or it has no
+    // IDispatch.
+    bool attach_running(const CLSID& clsid);
+    // Creates a new object of the class and binds to its IDispatch; false when that fails.
+    bool create(const CLSID& clsid);
+    bool is_bound() const { return static_cast<bool>(dispatch); }
+    // True when a driver of this program created the object and this is its last user.
+    bool may_quit() const;
+
+    int get_timeout();
+    void set_timeout(int n);
+    int get_error_code();
+    std::string get_return_value();
+    std::string get_reply();
+    int execute(const std::string& library, const std::string& function_text);
+    void quit();
+
+private:
+    void bind(ComPtr<IDispatch> object, const CLSID& clsid, bool created);
+    int get_long(DISPID member);
+    std::string get_text(DISPID member);
+
+    const TevoDispatchIds& ids; // the release's table, a constant of its driver
+    ComPtr<IDispatch> dispatch; // one reference, given back when the driver is dropped
+    CLSID server_class;         // the class of the bound object, counted among its users
+};

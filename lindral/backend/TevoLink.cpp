@@ -1,0 +1,297 @@
+#include <backend/TevoLink.h>
+
+#include <backend/Installation.h>
+#include <backend/TevoDispatchDriver.h>
+#include <model/StatusPanes.h>
+#include <model/cWaitCursor.h>
+#include <shell/LogError.h>
+
+#include <platform/Folders.h>
+#include <platform/RegKey.h>
+
+#include <com/ComApi.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr unsigned ReconnectingStringId = 1375;
+constexpr unsigned StartingApplicationStringId = 1337;
+constexpr int NewConnectionTimeout = 1000;
+constexpr std::size_t RegistryValueBuffer = 260;
+
+// The default value of HKEY_CLASSES_ROOT\<path>, read-only; false when the key cannot be opened
+// or its value cannot be read.
+bool read_class_key(const std::string& path, std::string& value)
+{
+    RegKey key;
+    if (key.Open(HKEY_CLASSES_ROOT, path, RegAccess::Read) != ERROR_SUCCESS)
+        return false;
+    return key.QueryString("", value, RegistryValueBuffer) == ERROR_SUCCESS;
+}
+
+void report_not_openable(const std::string& path)
+{
+    LogError(1, 1, "HKEY_CLASSES_ROOT\\" + path + " could not be opened");
+}
+
+void erase_all(std::string& text, const std::string& part)
+{
+    if (part.empty())
+        return;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
+        text.erase(at, part.size());
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::string trim_blanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string hex_code(int code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(code));
+    return text;
+}
+
+} // namespace
+
+int TevoLink::connect(const std::string& prog_id)
+{
+    if (!prog_id.empty())
+        check_registration(prog_id);
+    const bool connected = is_connected();
+    if (connected && is_alive())
+        return 0;
+    if (connected)
+        SetStatusPaneTextId(status_pane::message, ReconnectingStringId);
+
+    cWaitCursor wait;
+    std::string id = prog_id;
+    if (id.empty())
+        id = last_prog_id.empty() ? default_prog_id : last_prog_id;
+    CLSID class_id;
+    if (FAILED(CLSIDFromProgID(id, class_id)))
+        return prog_id_not_registered;
+    const int r = attach(class_id);
+    if (r != 0)
+        return r;
+    last_prog_id = id;
+    // The time-out of every new connection is 1000, set after the liveness read that set_timeout
+    // would make. A server that fails either is no server: asking set_timeout to connect again
+    // would start the next one, and the next, without end.
+    if (!is_alive())
+        return no_server;
+    try {
+        set_server_timeout(NewConnectionTimeout);
+    } catch (const TevoAutomationError&) {
+        release();
+        return no_server;
+    }
+    return 0;
+}
+
+int TevoLink::disconnect()
+{
+    if (!is_connected())
+        return 1;
+    // A dead server is simply forgotten: is_alive has already dropped the connection.
+    if (!is_alive())
+        return 0;
+    // The server may be the user's own client, or serve another document too: only the last
+    // user of a server that this program started ends it.
+    if (!owns_server()) {
+        release();
+        return 0;
+    }
+    try {
+        quit();
+    } catch (const TevoAutomationError&) {
+        // Called from destructors too: a server that died meanwhile must not stop them.
+        LogError(11, 0);
+        release();
+    }
+    return 0;
+}
+
+int TevoLink::execute(TevoRequest& request)
+{
+    const int r = connect("");
+    if (r != 0) {
+        report_error(r);
+        return not_connected;
+    }
+    int saved = -1;
+    if (request.timeout >= 0) {
+        saved = get_timeout();
+        set_timeout(request.timeout);
+    }
+
+    bool completed = false;
+    for (int failures = 0;;) {
+        try {
+            request.result = call_function(request.library, request.function_text);
+            request.error_code = get_error_code();
+            request.reply = get_reply();
+            request.return_value = get_return_value();
+            completed = true;
+            break;
+        } catch (const TevoAutomationError&) {
+            ++failures;
+            disconnect();
+            if (failures > request.retries || connect("") != 0) {
+                LogError(11, 0);
+                break;
+            }
+        }
+    }
+    if (completed) {
+        if (request.timeout >= 0)
+            set_timeout(saved);
+    } else {
+        // No attempt completed: whatever the first one may have set, the call failed.
+        request.result = not_connected;
+    }
+
+    if (request.result != 0) {
+        if (request.result == timed_out)
+            LogError(7, 2, request.library, request.function_text);
+        LogError(10, 3, request.library, request.function_text, hex_code(request.result));
+    }
+    return request.result;
+}
+
+void TevoLink::set_timeout(int n)
+{
+    if (connect("") != 0)
+        return;
+    try {
+        set_server_timeout(n);
+    } catch (const TevoAutomationError&) {
+        release(); // the next call reconnects
+    }
+}
+
+int TevoLink::get_timeout()
+{
+    if (connect("") != 0)
+        return -1;
+    try {
+        return get_server_timeout();
+    } catch (const TevoAutomationError&) {
+        release();
+        return -1;
+    }
+}
+
+void TevoLink::start_session(const std::string& session, int mode, const std::string& arguments)
+{
+    SetStatusPaneTextId(status_pane::message, StartingApplicationStringId);
+    // The texts go in as they are: the back end takes no doubled quotes.
+    TevoRequest request("tdnp.start.session(\"" + session + "\"," + std::to_string(mode) + ",\"" +
+                            arguments + "\")",
+                        "oqzstpextstart", -1);
+    (void)execute(request); // failures are in the log
+}
+
+void TevoLink::report_error(int code)
+{
+    switch (code) {
+    case 0:
+        return;
+    case prog_id_not_registered:
+        LogError(1, 0);
+        return;
+    case no_memory:
+        LogError(2, 0);
+        return;
+    case no_server:
+        LogError(3, 0);
+        return;
+    case library_not_found:
+        LogError(4, 0);
+        return;
+    case function_not_found:
+        LogError(5, 0);
+        return;
+    case wrong_syntax:
+        LogError(6, 0);
+        return;
+    case timed_out:
+        LogError(7, 0);
+        return;
+    case not_connected:
+        LogError(8, 0);
+        return;
+    default:
+        LogError(9, 0);
+        return;
+    }
+}
+
+void TevoLink::check_registration(const std::string& prog_id)
+{
+    std::string class_id;
+    const std::string class_key = prog_id + "\\CLSID";
+    if (!read_class_key(class_key, class_id)) {
+        report_not_openable(class_key);
+        return;
+    }
+    const std::string server_key = "CLSID\\" + class_id;
+
+    std::string handler;
+    if (!read_class_key(server_key + "\\InprocHandler32", handler))
+        report_not_openable(server_key + "\\InprocHandler32");
+    else if (handler != "ole32.dll")
+        LogError(1, 1,
+                 "HKEY_CLASSES_ROOT\\CLSID\\" + class_id +
+                     "\\InprocHandler32 does not equal ole32.dll");
+
+    std::string command;
+    if (!read_class_key(server_key + "\\LocalServer32", command)) {
+        report_not_openable(server_key + "\\LocalServer32");
+    } else {
+        // "<client program> /Automation "<configuration file>""
+        const std::string automation = "/Automation";
+        const std::size_t switch_at = command.find(automation);
+        std::string client;
+        if (switch_at != std::string::npos) {
+            client = command.substr(0, switch_at);
+            client.erase(client.find_last_not_of(" \t") + 1);
+        }
+        std::string configuration = command;
+        erase_all(configuration, client);
+        erase_all(configuration, automation);
+        configuration = trim_blanks(configuration);
+        erase_all(configuration, "\"");
+
+        if (!Folders::exists(client))
+            LogError(33, 1, client);
+        if (!Folders::exists(configuration))
+            LogError(34, 1, configuration);
+        if (!is_local_installation()) {
+            // A central installation runs the deployed client in place of the environment's own.
+            std::string deployed = client;
+            replace_all(deployed, "tw.exe", "rvw32.exe");
+            if (!Folders::exists(deployed))
+                LogError(35, 1, deployed);
+        }
+    }
+
+    std::string registered_prog_id;
+    if (!read_class_key(server_key + "\\ProgID", registered_prog_id))
+        report_not_openable(server_key + "\\ProgID");
+    else if (registered_prog_id != prog_id)
+        LogError(1, 1, "HKEY_CLASSES_ROOT\\CLSID\\" + class_id + "\\ProgID is incorrect");
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <backend/TevoRequest.h>
+#include <model/sPublisher.h>
+
+#include <com/Guid.h>
+
+#include <string>
+
+// The connection of one workplace document to the back end's automation server: connects by
+// ProgID (diagnosing the server's class registration into the diagnostic log), executes calls of
+// back-end library functions with one reconnect-and-retry, turns result codes into log entries
+// and starts back-end sessions. The dispatch interface itself is the release subclasses' part
+// (Tevo4Link, Tevo5Link), whose destructors disconnect.
+//
+// Result codes: 0 success; from connect 1 (ProgID not registered), 2 (no memory for the
+// connection), 3 (server object neither running nor creatable); from the server -1 (library not
+// found), -2 (function not found), -3 (wrong syntax), -10 (time-out), any other non-zero value an
+// unknown failure; from execute -20 (the link could not be connected for the call).
+//
+// The release operations raise TevoAutomationError on a failed call; the operations of this
+// class catch it, so none leaves them. UI thread only: calls block it until the server answers.
+class TevoLink : public sPublisher
+{
+public:
+    enum : int {
+        prog_id_not_registered = 1,
+        no_memory = 2,
+        no_server = 3,
+        library_not_found = -1,
+        function_not_found = -2,
+        wrong_syntax = -3,
+        timed_out = -10,
+        not_connected = -20,
+    };
+    static constexpr const char* default_prog_id = "Tevo.Application";
+
+    TevoLink() = default;
+    ~TevoLink() override = default;
+    TevoLink(const TevoLink&) = delete;
+    TevoLink& operator=(const TevoLink&) = delete;
+
+    // The release's dispatch interface.
+    // A connection object exists.
+    virtual bool is_connected() = 0;
+    // The server still answers a read of its time-out; a failed read drops the connection.
+    virtual bool is_alive() = 0;
+    // Binds to the running server object of the class, else creates one: 0, 2 or 3.
+    virtual int attach(const CLSID& class_id) = 0;
+    // Asks the server to quit and forgets the connection.
+    virtual void quit() = 0;
+    virtual int call_function(const std::string& library, const std::string& function_text) = 0;
+    virtual int get_error_code() = 0;
+    virtual std::string get_reply() = 0;
+    virtual std::string get_return_value() = 0;
+    virtual void set_server_timeout(int n) = 0;
+    virtual int get_server_timeout() = 0;
+    // Forgets the connection without asking the server to quit.
+    virtual void release() = 0;
+    // True when this program started the connected server and no other link uses it.
+    virtual bool owns_server() = 0;
+
+    // Connects by ProgID; an empty one takes the last connected ProgID, else "Tevo.Application".
+    // 0 when already connected and alive; otherwise 0, 1, 2 or 3. A new connection gets the
+    // server time-out 1000.
+    [[nodiscard]] int connect(const std::string& prog_id);
+    // 1 when not connected, else 0. Quits the server only when this program started it and no
+    // other link uses it; a failed quit is logged.
+    int disconnect();
+    // Runs the request's call (see TevoRequest) and answers its result; -20, with the request
+    // left as it was, when the link cannot be connected, and -20 as its result when the
+    // connection was lost on every attempt.
+    int execute(TevoRequest& request);
+    // Connects, then sets the server's time-out; nothing when the link cannot connect.
+    void set_timeout(int n);
+    // Connects, then reads the server's time-out; -1 when the link cannot connect.
+    int get_timeout();
+    // Starts a back-end session window through the "oqzstpextstart" library.
+    void start_session(const std::string& session, int mode, const std::string& arguments);
+    // Writes the log entry of a result code; nothing for 0.
+    static void report_error(int code);
+    // Writes what is wrong with the class registration of `prog_id` into the log.
+    void check_registration(const std::string& prog_id);
+
+    const std::string& get_last_prog_id() const { return last_prog_id; }
+
+protected:
+    std::string last_prog_id; // the ProgID of the last successful connection
+};

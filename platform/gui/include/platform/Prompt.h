@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// The results of a modal dialog, numbered as the Windows dialog ids so that stored and compared
+// values keep their meaning.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// A modal question as the program builds one on the spot: a caption, a text ("\n" breaks lines)
+// and push buttons in order, each with the result id it answers. Escape and the close box answer
+// the cancel id. DoModal shows it and answers the id; the caller acts on it. What shows prompts
+// can be replaced (PromptPresenter), so tests answer without a modal loop.
+class Prompt
+{
+public:
+    struct Button
+    {
+        int id = 0;
+        std::string text;
+    };
+
+    Prompt(std::string caption, std::string text);
+
+    // `id` is a positive dialog id (IDOK, IDRETRY, ...).
+    void AddButton(int id, std::string text);
+    // The answer of Escape and of the close box; IDCANCEL unless set.
+    void SetCancelId(int id) { cancel = id; }
+
+    const std::string& caption() const { return title; }
+    const std::string& text() const { return message; }
+    const std::vector<Button>& buttons() const { return button_list; }
+    int cancel_id() const { return cancel; }
+
+    // Shows the prompt over `parent` (not owned; null: no parent) and waits for the answer: the
+    // id of the button pressed, or the cancel id.
+    int DoModal(QWidget* parent = nullptr) const;
+
+private:
+    std::string title;
+    std::string message;
+    std::vector<Button> button_list;
+    int cancel = IDCANCEL;
+};
+
+// What shows prompts. The default one shows a Qt dialog; a test installs its own.
+class PromptPresenter
+{
+public:
+    virtual ~PromptPresenter() = default;
+    // Shows `prompt` over `parent` (may be null); answers a button id of the prompt or its
+    // cancel id.
+    virtual int present(const Prompt& prompt, QWidget* parent) = 0;
+
+    // Makes `presenter` (not owned; it must outlive its use) the one that shows prompts; null
+    // restores the default. Returns the one it replaces (null for the default).
+    static PromptPresenter* install(PromptPresenter* presenter);
+};

@@ -1,0 +1,385 @@
+// The automation links against the stand-in for the back end's server, reached as the program
+// reaches the real one: by ProgID, activation of the registered command line and calls over the
+// private session bus.
+#include "../../standins/BackendStandinFixture.h"
+#include "TevoTestKit.h"
+
+#include <backend/Tevo4Link.h>
+#include <backend/Tevo5Link.h>
+#include <backend/TevoMessageFilter.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* session_library = "oqzstpextstart";
+constexpr const char* session_text = R"(tdnp.start.session("tdsmm0110m000",0,""))";
+
+// Counts the keys it is given.
+class KeyWindow : public QWindow
+{
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+class TevoLinkStandinTest : public BackendStandinFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        BackendStandinFixture::SetUp();
+        setting = std::make_unique<LinkSetting>(top);
+    }
+    void TearDown() override
+    {
+        if (user_client.state() != QProcess::NotRunning) {
+            user_client.kill();
+            user_client.waitForFinished();
+        }
+        setting.reset();
+        BackendStandinFixture::TearDown();
+    }
+
+    void install_release(int release)
+    {
+        BackendStandinSettings settings;
+        settings.release = release;
+        install(settings);
+    }
+
+    std::unique_ptr<TevoLink> make_link(int release) const
+    {
+        if (release == 4)
+            return std::make_unique<Tevo4Link>();
+        return std::make_unique<Tevo5Link>();
+    }
+
+    // The members that the server was called for, in order ("get Timeout", "put Timeout=1000",
+    // "method Execute", ...), of every server process.
+    std::vector<std::string> calls() const
+    {
+        std::vector<std::string> found;
+        for (const BackendJournalEntry& entry : entries("call"))
+            found.push_back(entry.kind + " " + entry.member +
+                            (entry.kind == "put" ? "=" + entry.value : ""));
+        return found;
+    }
+
+    // Starts the stand-in as a user starts the client program: it registers as the running
+    // object of its class.
+    void start_user_client()
+    {
+        user_client.start(QStringLiteral(BACKEND_STANDIN),
+                          {QStringLiteral("/Automation"), QString::fromStdString(configuration())});
+        ASSERT_TRUE(user_client.waitForStarted());
+        ASSERT_TRUE(serve_until([&] { return owned(ActiveBusName(BackendStandinClsid)); }));
+    }
+
+    std::unique_ptr<LinkSetting> setting;
+    QProcess user_client;
+};
+
+using Calls = std::vector<std::string>;
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Releases, TevoLinkStandinTest, ::testing::Values(4, 5),
+                         [](const auto& info) { return "Release" + std::to_string(info.param); });
+
+TEST_P(TevoLinkStandinTest, EveryNewConnectionGetsTheTimeOut1000AfterALivenessRead)
+{
+    install_release(GetParam());
+    auto link = make_link(GetParam());
+    ASSERT_EQ(link->connect("Tevo.Application"), 0);
+    EXPECT_EQ(link->get_timeout(), 1000);
+    EXPECT_EQ(link->disconnect(), 0); // started by the link: asked to quit
+    EXPECT_TRUE(gone(BackendStandinClsid));
+    ASSERT_EQ(link->connect(""), 0);
+    link.reset();
+    EXPECT_TRUE(gone(BackendStandinClsid));
+
+    const std::vector<BackendJournalEntry> starts = entries("start");
+    ASSERT_EQ(starts.size(), 2u);
+    for (const BackendJournalEntry& start : starts) {
+        EXPECT_EQ(start.release, GetParam());
+        EXPECT_TRUE(start.embedding);
+    }
+    EXPECT_EQ(calls(), (Calls{"get Timeout", "put Timeout=1000", "get Timeout", "get Timeout",
+                              "get Timeout", "method Quit", "get Timeout", "put Timeout=1000",
+                              "get Timeout", "method Quit"}));
+    const std::vector<BackendJournalEntry> quits = entries("end");
+    ASSERT_EQ(quits.size(), 2u);
+    EXPECT_EQ(quits[0].reason, "quit");
+    EXPECT_EQ(setting->log(), std::vector<LoggedEntry>{}); // the registration is whole
+}
+
+TEST_P(TevoLinkStandinTest, ExecuteAnswersTheServersResultAndLogsFailures)
+{
+    install_release(GetParam());
+    const struct
+    {
+        const char* name;
+        std::string library;
+        std::string text;
+        std::optional<int> result_switch;
+        int result;
+        std::vector<LoggedEntry> logged; // by execute, then by the caller's report_error
+    } cases[] = {
+        {"done", session_library, session_text, {}, 0, {}},
+        {"library not found",
+         "oqznosuchlib",
+         "getCompany()",
+         {},
+         -1,
+         {{10, "oqznosuchlib,getCompany(),0xffffffff"}, {4, ""}}},
+        {"function not found",
+         session_library,
+         "tdnp.stop.session()",
+         {},
+         -2,
+         {{10, "oqzstpextstart,tdnp.stop.session(),0xfffffffe"}, {5, ""}}},
+        {"wrong syntax",
+         session_library,
+         "tdnp.start.session(1)",
+         {},
+         -3,
+         {{10, "oqzstpextstart,tdnp.start.session(1),0xfffffffd"}, {6, ""}}},
+        {"time-out",
+         session_library,
+         session_text,
+         -10,
+         -10,
+         {{7, std::string(session_library) + "," + session_text},
+          {10, std::string(session_library) + "," + session_text + ",0xfffffff6"},
+          {7, ""}}},
+    };
+    auto link = make_link(GetParam());
+    ASSERT_EQ(link->connect("Tevo.Application"), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setting->clear_log();
+        std::filesystem::remove(journal());
+        BackendSwitches faults;
+        faults.result = c.result_switch;
+        set_switches(faults);
+
+        TevoRequest request(c.text, c.library, -1);
+        EXPECT_EQ(link->execute(request), c.result);
+        EXPECT_EQ(request.result, c.result);
+        EXPECT_EQ(request.error_code, c.result);
+        EXPECT_EQ(request.reply, c.text);
+        EXPECT_EQ(request.return_value, c.result == 0 ? "0" : "");
+        TevoLink::report_error(request.result);
+        EXPECT_EQ(setting->log(), c.logged);
+
+        // The call text arrives exactly as sent, and the answer is read in its order.
+        const std::vector<BackendJournalEntry> executes =
+            BackendJournal::calls(journal(), "Execute");
+        ASSERT_EQ(executes.size(), 1u);
+        EXPECT_EQ(executes[0].library, c.library);
+        EXPECT_EQ(executes[0].function, c.text);
+        EXPECT_EQ(calls(), (Calls{"get Timeout", "method Execute", "get ErrorCode", "get Reply",
+                                  "get ReturnValue"}));
+    }
+}
+
+TEST_P(TevoLinkStandinTest, ConnectionFailuresGiveTheirCodesAndBrokenRegistrationsStillConnect)
+{
+    install_release(GetParam());
+    const std::string class_key = "CLSID\\" + StringFromCLSID(BackendStandinClsid);
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        int code;
+        std::vector<LoggedEntry> logged; // by connect, then by the caller's report_error
+    } cases[] = {
+        {"unregistered ProgID",
+         [] {},
+         TevoLink::prog_id_not_registered,
+         {{1, "HKEY_CLASSES_ROOT\\Tevo.NoSuch\\CLSID could not be opened"}, {1, ""}}},
+        {"creation refused",
+         [&] {
+             BackendSwitches faults;
+             faults.refuse_creation = true;
+             set_switches(faults);
+         },
+         TevoLink::no_server,
+         {{3, ""}}},
+        {"broken registration",
+         [&] {
+             RegKey key;
+             ASSERT_EQ(key.Open(HKEY_CLASSES_ROOT, class_key, RegAccess::All), ERROR_SUCCESS);
+             ASSERT_EQ(key.SetKeyValue("ProgID", "Tevo.Other"), ERROR_SUCCESS);
+             ASSERT_EQ(key.DeleteKey("InprocHandler32"), ERROR_SUCCESS);
+         },
+         0,
+         {{1, "HKEY_CLASSES_ROOT\\" + class_key + "\\InprocHandler32 could not be opened"},
+          {1, "HKEY_CLASSES_ROOT\\" + class_key + "\\ProgID is incorrect"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setting->clear_log();
+        set_switches(BackendSwitches{});
+        c.change();
+        auto link = make_link(GetParam());
+        const int code = link->connect(
+            c.code == TevoLink::prog_id_not_registered ? "Tevo.NoSuch" : "Tevo.Application");
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(link->is_connected(), code == 0);
+        TevoLink::report_error(code);
+        EXPECT_EQ(setting->log(), c.logged);
+    }
+}
+
+TEST_P(TevoLinkStandinTest, CallLostOnceIsRetriedOnANewServer)
+{
+    install_release(GetParam());
+    BackendSwitches faults;
+    faults.transport_failure = BackendSwitches::Transport::Once;
+    set_switches(faults);
+    auto link = make_link(GetParam());
+    TevoRequest request(session_text, session_library, -1);
+    EXPECT_EQ(link->execute(request), 0);
+    EXPECT_EQ(request.return_value, "0");
+
+    const std::vector<BackendJournalEntry> starts = entries("start");
+    ASSERT_EQ(starts.size(), 2u);
+    const std::vector<BackendJournalEntry> executes = BackendJournal::calls(journal(), "Execute");
+    ASSERT_EQ(executes.size(), 2u);
+    EXPECT_EQ(executes[0].pid, starts[0].pid);
+    EXPECT_EQ(executes[0].fault, "transport");
+    EXPECT_EQ(executes[1].pid, starts[1].pid);
+    EXPECT_EQ(executes[1].function, session_text);
+    EXPECT_EQ(setting->log(), std::vector<LoggedEntry>{});
+}
+
+TEST_P(TevoLinkStandinTest, CallLostEveryTimeIsLoggedAsALostConnectionAndFails)
+{
+    install_release(GetParam());
+    BackendSwitches faults;
+    faults.transport_failure = BackendSwitches::Transport::Always;
+    set_switches(faults);
+    auto link = make_link(GetParam());
+    TevoRequest request(session_text, session_library, -1);
+    EXPECT_EQ(link->execute(request), TevoLink::not_connected);
+    EXPECT_FALSE(link->is_connected());
+    EXPECT_EQ(BackendJournal::calls(journal(), "Execute").size(), 2u);
+    EXPECT_EQ(setting->log(), (std::vector<LoggedEntry>{{11, ""},
+                                                        {10, std::string(session_library) + "," +
+                                                                 session_text + ",0xffffffec"}}));
+}
+
+TEST_P(TevoLinkStandinTest, ServerThatDiedIsReconnectedOnTheNextCall)
+{
+    install_release(GetParam());
+    auto link = make_link(GetParam());
+    ASSERT_EQ(link->connect("Tevo.Application"), 0);
+    const std::vector<BackendJournalEntry> first = entries("start");
+    ASSERT_EQ(first.size(), 1u);
+    ::kill(static_cast<pid_t>(first[0].pid), SIGKILL);
+    ASSERT_TRUE(gone(BackendStandinClsid));
+
+    TevoRequest request(session_text, session_library, -1);
+    EXPECT_EQ(link->execute(request), 0);
+    const std::vector<BackendJournalEntry> starts = entries("start");
+    ASSERT_EQ(starts.size(), 2u);
+    const std::vector<BackendJournalEntry> executes = BackendJournal::calls(journal(), "Execute");
+    ASSERT_EQ(executes.size(), 1u);
+    EXPECT_EQ(executes[0].pid, starts[1].pid);
+    EXPECT_TRUE(setting->status.shown(39145, "Reconnecting to Server..."));
+    EXPECT_EQ(setting->log(), std::vector<LoggedEntry>{});
+}
+
+TEST_P(TevoLinkStandinTest, QuitReachesOnlyAServerThatTheLinkStarted)
+{
+    install_release(GetParam());
+    ASSERT_NO_FATAL_FAILURE(start_user_client());
+    {
+        auto first = make_link(GetParam());
+        auto second = make_link(GetParam());
+        ASSERT_EQ(first->connect("Tevo.Application"), 0);
+        ASSERT_EQ(second->connect("Tevo.Application"), 0);
+        TevoRequest request(session_text, session_library, -1);
+        EXPECT_EQ(second->execute(request), 0);
+        EXPECT_EQ(first->disconnect(), 0);
+    } // the second one is destroyed connected
+
+    const std::vector<BackendJournalEntry> starts = entries("start");
+    ASSERT_EQ(starts.size(), 1u); // the user's own, nothing started
+    EXPECT_FALSE(starts[0].embedding);
+    EXPECT_TRUE(BackendJournal::calls(journal(), "Quit").empty());
+    EXPECT_EQ(user_client.state(), QProcess::Running);
+    EXPECT_TRUE(entries("end").empty());
+}
+
+TEST_P(TevoLinkStandinTest, WaitingCallServesTimersButNotInputAndMarksTheFilterBusy)
+{
+    install_release(GetParam());
+    BackendSwitches faults;
+    faults.delay_ms = 2000;
+    set_switches(faults);
+    auto link = make_link(GetParam());
+    ASSERT_EQ(link->connect("Tevo.Application"), 0);
+
+    // As at start-up: the filter of the thread, not-responding handling off, delay 1000 ms.
+    TevoMessageFilter filter;
+    filter.Register();
+    filter.EnableNotRespondingDialog(false);
+    filter.SetMessagePendingDelay(1000);
+
+    KeyWindow window;
+    window.resize(40, 40);
+    window.show();
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    int busy_at_800 = -1;
+    int busy_at_1400 = -1;
+    int keys_during_call = -1;
+    QTimer::singleShot(100, [&] {
+        QWindowSystemInterface::handleKeyEvent(&window, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
+                                               QStringLiteral("a"));
+    });
+    QTimer::singleShot(800, [&] { busy_at_800 = filter.busy; });
+    QTimer::singleShot(1400, [&] {
+        busy_at_1400 = filter.busy;
+        keys_during_call = window.keys;
+    });
+
+    // As around a query link's call: not-responding handling on for the call only.
+    filter.EnableNotRespondingDialog(true);
+    TevoRequest request(session_text, session_library, -1);
+    EXPECT_EQ(link->execute(request), 0);
+    filter.EnableNotRespondingDialog(false);
+
+    EXPECT_EQ(busy_at_800, 0);
+    EXPECT_EQ(busy_at_1400, 1);
+    EXPECT_EQ(filter.busy, 1);
+    EXPECT_EQ(keys_during_call, 0);
+    EXPECT_GE(ticks, 20); // timers ran all through the 2 s
+    EXPECT_TRUE(serve_until([&] { return window.keys == 1; }, 2000)); // delivered afterwards
+
+    // With the handling off, as while connecting, a long call leaves the flag alone.
+    filter.busy = 0;
+    faults.delay_ms = 1300;
+    set_switches(faults);
+    EXPECT_EQ(link->execute(request), 0);
+    EXPECT_EQ(filter.busy, 0);
+}
