@@ -1,0 +1,222 @@
+#include <backend/lxLink_ERP.h>
+
+#include <backend/TevoLink.h>
+#include <backend/TevoRequest.h>
+#include <backend/lxLinkHost.h>
+#include <model/OC_Document.h>
+#include <model/ObjectCore.h>
+#include <model/cResString.h>
+#include <model/cWaitCursor.h>
+
+#include <com/COleMessageFilter.h>
+
+#include <cstdlib>
+#include <pwd.h>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+int number_of(const std::string& text)
+{
+    return std::atoi(text.c_str());
+}
+
+// The codes of a start-up options text: words between blanks, ';' and ','.
+std::set<std::string> codes_of(const std::string& text)
+{
+    std::set<std::string> codes;
+    std::string word;
+    for (char c : text + ";") {
+        if (c == ' ' || c == ';' || c == ',' || c == '\t') {
+            if (!word.empty())
+                codes.insert(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return codes;
+}
+
+// Keeps of `options` the codes that `local` names too, separators as they stand.
+std::string narrow(const std::string& options, const std::string& local)
+{
+    const std::set<std::string> allowed = codes_of(local);
+    std::string out;
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty() && allowed.count(word))
+            out += word;
+        word.clear();
+    };
+    for (char c : options) {
+        if (c == ' ' || c == ';' || c == ',' || c == '\t') {
+            flush();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+} // namespace
+
+std::string lxLink_ERP::run(const std::string& function_text, const std::string& library_name,
+                            int* result, std::string* reply)
+{
+    int code = -1;
+    std::string answer;
+    const bool skipped = function_text.empty() || !host ||
+                         (library_name == library && host->is_erp_menu_unavailable()) ||
+                         !host->connect_back_end() || !host->get_tevo_link();
+    if (!skipped) {
+        cWaitCursor wait;
+        COleMessageFilter* filter = COleMessageFilter::Registered();
+        if (filter)
+            filter->EnableNotRespondingDialog(true);
+        TevoRequest request(function_text, library_name, -1);
+        // execute writes a failed call into the diagnostic log itself.
+        code = host->get_tevo_link()->execute(request);
+        answer = request.return_value;
+        if (reply)
+            *reply = request.reply;
+        if (filter)
+            filter->EnableNotRespondingDialog(false);
+    }
+    if (result)
+        *result = code;
+    return answer;
+}
+
+int lxLink_ERP::get_company()
+{
+    int result = -1;
+    const std::string answer = run("getCompany()", library, &result);
+    return result == 0 ? number_of(answer) : -1;
+}
+
+std::string lxLink_ERP::company_description_call(int company)
+{
+    std::string call = "getCompanyDesc(" + std::to_string(company) + ", ";
+    append_output_argument(call, description_width);
+    return call + ")";
+}
+
+std::string lxLink_ERP::get_company_description(int company)
+{
+    std::string reply;
+    static_cast<void>(run(company_description_call(company), library, nullptr, &reply));
+    const std::size_t first = reply.find('"');
+    const std::size_t last = reply.rfind('"');
+    if (first == std::string::npos || last == first)
+        return {};
+    std::string description = reply.substr(first + 1, last - first - 1);
+    while (!description.empty() && description.back() == ' ')
+        description.pop_back();
+    return description;
+}
+
+int lxLink_ERP::change_company(int company)
+{
+    int result = -1;
+    const std::string answer =
+        run("changeCompany(" + std::to_string(company) + ")", library, &result);
+    return result == 0 ? number_of(answer) : -1;
+}
+
+std::string lxLink_ERP::start_session_call(const std::string& code, int company)
+{
+    std::string call = "startSession(";
+    if (!append_text_argument(call, code))
+        return {};
+    return call + "," + std::to_string(company) + ")";
+}
+
+bool lxLink_ERP::start_session(const std::string& code, int company)
+{
+    int result = -1;
+    const std::string answer = run(start_session_call(code, company), library, &result);
+    if (result == 0 && number_of(answer) >= 0)
+        return true;
+    ObjectCore::notify_user(std::string(cResString(61462).get_text()) + code);
+    return false;
+}
+
+bool lxLink_ERP::run_session(const std::string& code)
+{
+    return start_session(code, get_company());
+}
+
+std::string lxLink_ERP::get_startup_menu()
+{
+    return run("getStartupMenu()", library);
+}
+
+std::string lxLink_ERP::menu_data_file_call(const std::string& menu, int n,
+                                            const std::string& folder, const std::string& file)
+{
+    std::string call = "getMenuDataFile(";
+    if (!append_text_argument(call, menu))
+        return {};
+    call += "," + std::to_string(n) + ", ";
+    if (!append_text_argument(call, folder))
+        return {};
+    call += ", ";
+    if (!append_text_argument(call, file))
+        return {};
+    return call + ")";
+}
+
+int lxLink_ERP::get_menu_data_file(const std::string& menu, int n, const std::string& folder,
+                                   const std::string& file)
+{
+    static_cast<void>(run(menu_data_file_call(menu, n, folder, file), library));
+    return 0;
+}
+
+std::string lxLink_ERP::get_startup_options()
+{
+    int result = -1;
+    std::string options = run("getResource$(\"lindral_trees\")", library, &result);
+    if (result != 0) {
+        options = "PB";
+        if (host)
+            host->set_erp_menu_unavailable(true);
+    }
+    const std::size_t wlh = options.find("WLH");
+    if (wlh != std::string::npos)
+        options.erase(wlh, 3);
+    // The back end decides what the user may use; the local profile value can only take away.
+    const std::string local = host ? host->get_user_startup() : std::string();
+    if (!local.empty())
+        options = narrow(options, local);
+    return options;
+}
+
+std::string lxLink_ERP::user_name_call(const std::string& id)
+{
+    std::string call = "getUserName(";
+    if (!append_text_argument(call, id))
+        return {};
+    return call + ")";
+}
+
+std::string lxLink_ERP::get_user_name(const std::string& id)
+{
+    if (id.empty()) {
+        if (const passwd* entry = getpwuid(getuid()))
+            return entry->pw_name ? entry->pw_name : "";
+        return {};
+    }
+    return run(user_name_call(id), library);
+}
+
+std::string lxLink_ERP::get_tdnp_server()
+{
+    if (owner && owner->is_release4())
+        return {};
+    return run("gettdnpserver()", library);
+}

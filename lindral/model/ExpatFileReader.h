@@ -1,0 +1,40 @@
+#pragma once
+
+#include <kesto/DataToken.h>
+#include <kesto/LifeLine.h>
+#include <kesto/TagToken.h>
+#include <kesto/TaggedDataReader.h>
+
+class TaggedDataReceiver;
+
+// Reads an XML file with expat and tells a receiver of the tagged-data family what it holds:
+// each element as a start tag, each of its attributes as an "atr" tag (its "name" the attribute's
+// name) followed by the value as text, and each end of an element as a stop tag. Character data
+// between tags is not reported. Refers to its receiver; the two tokens are reused for every
+// callback, so a receiver that keeps a token must copy it.
+class ExpatFileReader : public TaggedDataReader
+{
+public:
+    // The size of the blocks the file is read and parsed in.
+    static constexpr int block_size = 65536;
+
+    explicit ExpatFileReader(TaggedDataReceiver* receiver);
+
+    // 1 when the file opened, whether or not it parsed cleanly (a parse error ends the read and
+    // keeps what the receiver built); 0 when it did not open, and the receiver hears nothing.
+    int read(const char* path);
+
+    // What expat's callbacks work with; handed to the parser as its user data.
+    struct ParseContext
+    {
+        TaggedDataReceiver* receiver = nullptr; // not owned
+        LifeLine<TagToken> tag;
+        LifeLine<DataToken> data;
+        int depth = 0; // elements open
+    };
+
+private:
+    ParseContext context;
+    LifeLine<TagToken> tag_token;   // shares its token with context.tag
+    LifeLine<DataToken> data_token; // shares its token with context.data
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <kesto/TaggedDataReceiver.h>
+
+#include <string>
+
+class erpObject;
+class sElement;
+
+// Turns the tokens of an ERP menu file into the children of the ERP object being expanded: each
+// "MENU" element below the file's root becomes an erpFolderObject, each "SESSION" an
+// erpSessionObject, their attributes the objects' attributes ("CODE" as "id", "DESCRIPTION" as
+// "description"). The file's first "MENU" or "SESSION" stands for the expanded object itself and
+// is skipped with its attributes. The objects belong to the tree they are inserted into.
+class TaggedERPReceiver : public TaggedDataReceiver
+{
+public:
+    // Joins a parent's id and the number of a "ghost" value into the code of the ghost folder.
+    // The separator keeps "M1" + 2 and "M" + 12 apart.
+    static constexpr char ghost_separator = '~';
+
+    TaggedERPReceiver() = default;
+    TaggedERPReceiver(const TaggedERPReceiver&) = delete;
+    TaggedERPReceiver& operator=(const TaggedERPReceiver&) = delete;
+    ~TaggedERPReceiver() override = default;
+
+    // The object (not owned) whose children the file describes.
+    void set_root(erpObject* object);
+
+    int signal_parse_start() override;
+    // Links the children made by this read to the metamodel, also after a parse error.
+    int signal_parse_stop() override;
+    int signal_incoming(const char*) override { return 1; }
+    int signal_pushing(LifeLine<TagToken> tag) override;
+    int signal_popping(LifeLine<TagToken> tag) override;
+    int signal_dropping(LifeLine<TagToken>, LifeLine<TagToken>) override { return 1; }
+    int signal_ignoring(LifeLine<TagToken>) override { return 1; }
+    int signal_data(LifeLine<DataToken> data) override;
+
+private:
+    sElement* current = nullptr; // not owned; where new objects go
+    std::string attribute;       // the attribute whose value comes next; empty when none
+    int ghost_counter = 0;       // "ghost" values met in this file
+    int tag_counter = -1;        // "MENU" and "SESSION" tags met, starts and ends
+    erpObject* root = nullptr;   // not owned
+    int first_new_child = 0;     // the root's children before this read
+};
