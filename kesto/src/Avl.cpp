@@ -56,11 +56,11 @@ AvlNode* rotate(AvlNode* x, bool& shrunk)
 
 } // namespace
 
-AvlNode* AvlBase::getNode(const void* key) const
+AvlNode* AvlBase::getNode(const void* key, Compare by) const
 {
     AvlNode* node = root;
     while (node) {
-        int c = compare(key, node);
+        int c = by(key, node);
         if (c == 0)
             return node;
         node = c < 0 ? node->left : node->right;

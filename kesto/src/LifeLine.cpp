@@ -16,6 +16,36 @@ LifeLineBase& LifeLineBase::operator=(const LifeLineBase& other)
     return *this;
 }
 
+LifeLineBase::LifeLineBase(LifeLineBase&& other) noexcept : RefCountRef(other)
+{
+    if (RefCount* moving = other.object) {
+        other.object = nullptr;
+        object = moving;
+        moving->replace_ref(other.get_refr(), get_refr());
+    }
+}
+
+LifeLineBase& LifeLineBase::operator=(LifeLineBase&& other) noexcept
+{
+    if (&other == this)
+        return *this;
+    RefCount* moving = other.object;
+    if (moving == object) {
+        // Both hold it: the other lets go, and this handle keeps it alive.
+        other.deref();
+        return *this;
+    }
+    RefCount* old = object;
+    other.object = nullptr;
+    object = moving;
+    if (moving)
+        moving->replace_ref(other.get_refr(), get_refr());
+    // Last: the old object's death may reach the moved one, which then empties this handle.
+    if (old)
+        let_go(old, get_refr());
+    return *this;
+}
+
 void LifeLineBase::disable_ref(const RefCount* count)
 {
     if (object == count)
@@ -66,7 +96,12 @@ void LifeLineBase::deref()
     RefCount* held = object;
     // Emptied before the deletion: the dying object may reach this handle again.
     object = nullptr;
-    if (held->disconnect_ref(get_refr()) != 0)
+    let_go(held, get_refr());
+}
+
+void LifeLineBase::let_go(RefCount* held, RefCountRef* ref)
+{
+    if (held->disconnect_ref(ref) != 0)
         return;
     if (held->can_destroy())
         delete held;

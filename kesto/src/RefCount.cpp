@@ -4,26 +4,12 @@
 
 namespace {
 
-// Handles are told nothing after they let go, so the list must forget them whatever the count
-// says; search from the end, where the most recent handles sit.
-bool forget(std::vector<RefCountRef*>& refs, RefCountRef* ref)
-{
-    auto it = std::find(refs.rbegin(), refs.rend(), ref);
-    if (it == refs.rend())
-        return false;
-    refs.erase(std::next(it).base());
-    return true;
-}
-
 // Pops one handle at a time: a handle told of the death may itself let go of other objects or
-// of this one, which would invalidate an iterator.
-void empty_all(std::vector<RefCountRef*>& refs, const RefCount* count)
+// of this one, which changes the list.
+void empty_all(RefList& refs, const RefCount* count)
 {
-    while (!refs.empty()) {
-        RefCountRef* ref = refs.back();
-        refs.pop_back();
+    while (RefCountRef* ref = refs.pop())
         ref->disable_ref(count);
-    }
 }
 
 const int disabled_count = -123;
@@ -40,6 +26,29 @@ bool RefCount::can_destroy()
 
 RefCount::~RefCount() = default;
 
+void RefCount::replace_ref(RefCountRef* old_ref, RefCountRef* new_ref)
+{
+    // Registered first, so that the count never passes through zero.
+    (void)connect_ref(new_ref);
+    (void)disconnect_ref(old_ref);
+}
+
+RefList::~RefList()
+{
+    if (items != local)
+        delete[] items;
+}
+
+void RefList::grow()
+{
+    auto* grown = new RefCountRef*[std::size_t(capacity) * 2];
+    std::copy(items, items + count, grown);
+    if (items != local)
+        delete[] items;
+    items = grown;
+    capacity *= 2;
+}
+
 SimpleRefCount::SimpleRefCount(const SimpleRefCount& other) : RefCount(other) {}
 
 SimpleRefCount& SimpleRefCount::operator=(const SimpleRefCount&)
@@ -55,7 +64,7 @@ SimpleRefCount::~SimpleRefCount()
 
 int SimpleRefCount::connect_ref(RefCountRef* ref)
 {
-    refs.push_back(ref);
+    refs.push(ref);
     if (count < 0)
         return -1;
     return ++count;
@@ -63,12 +72,18 @@ int SimpleRefCount::connect_ref(RefCountRef* ref)
 
 int SimpleRefCount::disconnect_ref(RefCountRef* ref)
 {
-    bool known = forget(refs, ref);
+    bool known = refs.forget(ref);
     if (count < 0)
         return -1;
     if (known)
         --count;
     return count;
+}
+
+void SimpleRefCount::replace_ref(RefCountRef* old_ref, RefCountRef* new_ref)
+{
+    if (!refs.replace(old_ref, new_ref))
+        (void)connect_ref(new_ref);
 }
 
 void SimpleRefCount::disable()
@@ -96,18 +111,24 @@ SmartRefCount::~SmartRefCount()
 
 int SmartRefCount::connect_ref(RefCountRef* ref)
 {
-    refs.push_back(ref);
+    refs.push(ref);
     if (disabled)
         return -1;
-    return int(refs.size());
+    return refs.size();
 }
 
 int SmartRefCount::disconnect_ref(RefCountRef* ref)
 {
-    forget(refs, ref);
+    refs.forget(ref);
     if (disabled)
         return -1;
-    return int(refs.size());
+    return refs.size();
+}
+
+void SmartRefCount::replace_ref(RefCountRef* old_ref, RefCountRef* new_ref)
+{
+    if (!refs.replace(old_ref, new_ref))
+        (void)connect_ref(new_ref);
 }
 
 void SmartRefCount::disable()
@@ -117,7 +138,7 @@ void SmartRefCount::disable()
 
 int SmartRefCount::get_refcount() const
 {
-    return disabled ? -1 : int(refs.size());
+    return disabled ? -1 : refs.size();
 }
 
 void SmartRefCount::disable_refs()

@@ -10,10 +10,28 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool is_in(char c, const char* set)
+// What a byte is to tokenize: one table lookup per byte instead of a search of the separator
+// and stop lists.
+enum : unsigned char { plain = 0, space = 1, separator = 2, stop = 4, quote = 8, end = 16 };
+
+struct ByteClasses
 {
-    return c != '\0' && set && std::strchr(set, c);
-}
+    unsigned char of[256] = {};
+
+    ByteClasses(const char* separators, const char* stops)
+    {
+        for (const char* c = " \t\n\v\f\r"; *c; ++c)
+            of[static_cast<unsigned char>(*c)] |= space;
+        // A character in both lists is a stop first, as the walk below asks in that order.
+        for (const char* c = separators; c && *c; ++c)
+            of[static_cast<unsigned char>(*c)] |= separator;
+        for (const char* c = stops; c && *c; ++c)
+            of[static_cast<unsigned char>(*c)] |= stop;
+        of[static_cast<unsigned char>('"')] |= quote;
+        of[0] = end;
+    }
+    unsigned char operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
+};
 
 char unescape(char c)
 {
@@ -71,6 +89,14 @@ public:
         out[pos++] = c;
         return true;
     }
+    bool put(const char* run, std::size_t n)
+    {
+        if (pos + n >= size)
+            return false;
+        std::memcpy(out + pos, run, n);
+        pos += n;
+        return true;
+    }
     bool begin_item(char mark)
     {
         item_start = pos;
@@ -101,6 +127,11 @@ public:
         out.push_back(c);
         return true;
     }
+    bool put(const char* run, std::size_t n)
+    {
+        out.append(run, n);
+        return true;
+    }
     bool begin_item(char mark) { return put(mark); }
     bool end_item() { return put('\0'); }
     void finish() { out.push_back('\0'); }
@@ -111,7 +142,7 @@ private:
 };
 
 template <class Sink>
-const char* tokenize_into(Sink& sink, const char* src, const char* separators, const char* stops)
+const char* tokenize_into(Sink& sink, const char* src, const ByteClasses& classes)
 {
     bool in_word = false;
     bool separated = false; // a separator item stands since the last word
@@ -120,28 +151,31 @@ const char* tokenize_into(Sink& sink, const char* src, const char* separators, c
         sink.fail();
         return nullptr;
     };
-    auto separator = [&](char c) {
+    auto separator_item = [&](char c) {
         separated = true;
         return sink.begin_item('|') && sink.put(c) && sink.end_item();
     };
-    while (*p) {
+    for (;;) {
         char c = *p;
-        if (is_in(c, stops) && (c != '/' || p[1] == '>')) {
+        unsigned char kind = classes(c);
+        if (kind & end)
+            break;
+        if ((kind & stop) && (c != '/' || p[1] == '>')) {
             if (in_word && !sink.end_item())
                 return fail();
-            if (!separator(c))
+            if (!separator_item(c))
                 return fail();
             sink.finish();
             return p;
         }
-        bool space = is_space(c);
-        if (space || is_in(c, separators)) {
+        if (kind & (space | separator)) {
+            bool blank = (kind & space) != 0;
             if (in_word) {
                 in_word = false;
-                if (!sink.end_item() || !separator(space ? ' ' : c))
+                if (!sink.end_item() || !separator_item(blank ? ' ' : c))
                     return fail();
-            } else if (!space && !separated) {
-                if (!separator(c))
+            } else if (!blank && !separated) {
+                if (!separator_item(c))
                     return fail();
             }
             ++p;
@@ -153,15 +187,32 @@ const char* tokenize_into(Sink& sink, const char* src, const char* separators, c
             in_word = true;
             separated = false;
         }
-        if (c != '"') {
-            if (!sink.put(c))
+        if (!(kind & quote)) {
+            // The rest of the run of ordinary bytes goes in one piece. A "/" not before ">" is
+            // ordinary too, but ends the run so that the test above sees what follows it.
+            const char* run = p++;
+            while (classes(*p) == plain)
+                ++p;
+            if (!sink.put(run, std::size_t(p - run)))
                 return fail();
-            ++p;
             continue;
         }
-        const char* close = unquote(p, [&sink](char q) { return sink.put(q); });
-        if (!close)
-            return fail();
+        // As unquote, with the runs between escapes copied in one piece.
+        const char* close = p + 1;
+        for (;;) {
+            const char* run = close;
+            while (*close && *close != '"' && *close != '\\')
+                ++close;
+            if (close != run && !sink.put(run, std::size_t(close - run)))
+                return fail();
+            if (*close != '\\')
+                break;
+            // A backslash at the very end escapes nothing; never step over the NUL.
+            if (!*++close)
+                break;
+            if (!sink.put(unescape(*close++)))
+                return fail();
+        }
         if (*close != '"') {
             // An open string runs to the end of the text and ends the list there.
             p = close;
@@ -190,13 +241,17 @@ const char* tokenize(char* out, std::size_t out_size, const char* src, const cha
     if (!out || out_size == 0)
         return nullptr;
     BufferSink sink(out, out_size);
-    return tokenize_into(sink, src, separators, stops);
+    return tokenize_into(sink, src, ByteClasses(separators, stops));
 }
 
 const char* tokenize(std::string& out, const char* src, const char* separators, const char* stops)
 {
     StringSink sink(out);
-    return tokenize_into(sink, src, separators, stops);
+    // The tag reader's lists, on every tag: their table is made once.
+    static const ByteClasses tag_classes("<=", ">/");
+    if (separators && stops && std::strcmp(separators, "<=") == 0 && std::strcmp(stops, ">/") == 0)
+        return tokenize_into(sink, src, tag_classes);
+    return tokenize_into(sink, src, ByteClasses(separators, stops));
 }
 
 const char* qstrcpy(char* dst, const char* src)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -26,8 +27,9 @@ bool equal_ignoring_case(const char* a, const char* b)
 
 const char* TagToken::parse(const char* text)
 {
-    // The items of one call grow with the text: no tag is too long to read.
-    std::string items;
+    // The items of one call grow with the text: no tag is too long to read. The buffer is kept
+    // from call to call (one per thread), so that a tag costs no allocation for it.
+    static thread_local std::string items;
     const char* end = tokenize(items, text, separators, stops);
     bool first = true;
     bool last_was_word = false;
@@ -95,10 +97,10 @@ const char* TagToken::parse(const char* text)
     return end;
 }
 
-void TagToken::store_pending_key(const sValue& value)
+void TagToken::store_pending_key(sValue&& value)
 {
     if (pending_key != sKey())
-        add_attribute(pending_key, value);
+        add_attribute(pending_key, std::move(value));
 }
 
 void TagToken::write(std::ostream& out)
@@ -106,11 +108,10 @@ void TagToken::write(std::ostream& out)
     out << '<';
     if (kind == stop)
         out << '/';
-    out << name.get();
-    for (int i = 0; i < attributes.get_n_attrs(); ++i) {
-        const sAttribute* attr = attributes.get_attr(i);
-        const char* key = attr->get_key();
-        const char* value = attr->get_value().get_pointer();
+    out << name;
+    for (const Pair& pair : attributes) {
+        const char* key = pair.key;
+        const char* value = pair.value.get_pointer();
         out << ' ';
         if (key)
             out << key;
@@ -128,14 +129,30 @@ void TagToken::write(std::ostream& out)
 
 void TagToken::add_attribute(const sKey& key, const sValue& value)
 {
-    // A tag's own list vetoes nothing.
-    (void)attributes.set_value(key, value);
+    add_attribute(key, sValue(value));
+}
+
+void TagToken::add_attribute(const sKey& key, sValue&& value)
+{
+    int own = index_of(key);
+    if (own >= 0)
+        attributes[own].value = std::move(value);
+    else
+        attributes.push_back(Pair{key, std::move(value)});
+}
+
+int TagToken::index_of(const sKey& key) const
+{
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+        if (attributes[i].key == key)
+            return int(i);
+    return -1;
 }
 
 const char* TagToken::get_value(const sKey& key) const
 {
-    const sAttribute* attr = attributes.find(key, 0);
-    return attr ? attr->get_value().get_pointer() : nullptr;
+    int own = index_of(key);
+    return own >= 0 ? attributes[own].value.get_pointer() : nullptr;
 }
 
 const char* TagToken::get_value(const char* key) const
@@ -143,7 +160,7 @@ const char* TagToken::get_value(const char* key) const
     if (!key)
         return nullptr;
     // A key that was never interned is on no tag; looking it up must not intern it.
-    sKey interned = sKey::keys().xlate(sString(key), 0);
+    sKey interned = sKey::keys().xlate(key, 0);
     return interned == sKey() ? nullptr : get_value(interned);
 }
 

@@ -4,6 +4,8 @@
 #include <kesto/TagLexer.h>
 #include <kesto/TaggedDataReceiver.h>
 
+#include <utility>
+
 TaggedDataReader::~TaggedDataReader()
 {
     clear();
@@ -27,26 +29,26 @@ int TaggedDataReader::feed(const char* line)
         return 1;
     if (receiver->signal_incoming(line))
         return 1;
-    LifeLine<TagToken> tag = pending;
-    pending.set_object(nullptr);
+    // Handles are moved, not copied, from place to place: a copy registers with the token.
+    LifeLine<TagToken> tag = std::move(pending);
     const char* p = line;
     for (;;) {
         if (tag.get_object()) {
             p = tag.get_object()->parse(p);
             if (!tag.get_object()->is_complete()) {
-                pending = tag;
+                pending = std::move(tag);
                 return 0;
             }
-            LifeLine<TagToken> done = tag;
-            tag.set_object(nullptr);
-            if (int result = handle_tag(done))
+            int result = handle_tag(tag);
+            recycle(tag);
+            if (result)
                 return result;
         }
         const char* start = skip_ws(p);
         if (*start == '\0')
             return 0;
         if (*start == '<') {
-            tag.set_object(new TagToken());
+            fresh_tag(tag);
             p = start;
             continue;
         }
@@ -54,13 +56,38 @@ int TaggedDataReader::feed(const char* line)
         if (*start == '%' && !receiver->expects_text())
             return 0;
         // The text keeps its leading blanks.
-        LifeLine<DataToken> text(new DataToken());
+        LifeLine<DataToken> text = std::move(spare_text);
+        if (!text.get_object())
+            text.set_object(new DataToken());
         p = text.get_object()->parse(p);
         (void)receiver->signal_data(text);
+        if (text.get_object() && text.get_object()->get_refcount() == 1)
+            spare_text = std::move(text);
     }
 }
 
-int TaggedDataReader::handle_tag(const LifeLine<TagToken>& tag)
+void TaggedDataReader::fresh_tag(LifeLine<TagToken>& tag)
+{
+    if (spare_tags.empty()) {
+        tag.set_object(new TagToken());
+        return;
+    }
+    tag = std::move(spare_tags.back());
+    spare_tags.pop_back();
+}
+
+void TaggedDataReader::recycle(LifeLine<TagToken>& tag)
+{
+    TagToken* t = tag.get_object();
+    // Only a token nobody else holds: a receiver that kept a handle keeps its tag as it was.
+    if (t && t->get_refcount() == 1 && spare_tags.size() < max_spare_tags) {
+        *t = TagToken();
+        spare_tags.push_back(std::move(tag));
+    }
+    tag.set_object(nullptr);
+}
+
+int TaggedDataReader::handle_tag(LifeLine<TagToken>& tag)
 {
     TagToken* t = tag.get_object();
     if (t->is_meta_tag())
@@ -78,7 +105,7 @@ int TaggedDataReader::handle_tag(const LifeLine<TagToken>& tag)
     }
     if (t->is_start_tag()) {
         t->set_code(receiver->signal_pushing(tag));
-        tags.push_back(tag);
+        tags.push_back(std::move(tag));
         return 0;
     }
     if (t->is_stop_tag())
@@ -101,14 +128,16 @@ int TaggedDataReader::handle_stop_tag(const LifeLine<TagToken>& stop)
     if (match < 0)
         return receiver->signal_ignoring(stop);
     while (get_n_tokens() > match + 1) {
-        LifeLine<TagToken> open = tags.back();
+        LifeLine<TagToken> open = std::move(tags.back());
         tags.pop_back();
         if (open.get_object()->get_code() == 0)
             (void)receiver->signal_dropping(open, stop);
+        recycle(open);
     }
-    LifeLine<TagToken> closed = tags.back();
+    LifeLine<TagToken> closed = std::move(tags.back());
     tags.pop_back();
     if (closed.get_object()->get_code() == 0)
         (void)receiver->signal_popping(closed);
+    recycle(closed);
     return 0;
 }

@@ -228,7 +228,7 @@ void TaggedElementReceiver::close_attribute()
 {
     sAttribute* a = attribute;
     attribute = nullptr;
-    a->set_value(sValue(text.c_str()));
+    a->set_value(sValue(text.c_str())); // the one copy of the text: the value is moved in
     text.clear();
     has_text = false;
     if (stack.get_count() <= 1) {

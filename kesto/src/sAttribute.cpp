@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 sAttribute::sAttribute()
 {
@@ -41,6 +42,12 @@ void sAttribute::set_key(const sKey& new_key)
 void sAttribute::set_value(const sValue& new_value)
 {
     value = new_value;
+    last_changed.update();
+}
+
+void sAttribute::set_value(sValue&& new_value)
+{
+    value = std::move(new_value);
     last_changed.update();
 }
 

@@ -1,5 +1,6 @@
 #include <kesto/sKey.h>
 
+#include <cstring>
 #include <ostream>
 
 void sStringKey::write(std::ostream& out) const
@@ -24,16 +25,59 @@ sString* StringSet::xlate(const sString& text, int create)
     return find(text);
 }
 
+sString* StringSet::xlate(const char* text, int create)
+{
+    if (!text)
+        return xlate(sString(), create);
+    // Orders as the set's own comparison: the key against the node's string, byte-wise.
+    auto by_text = [](const void* key, const AvlNode* node) {
+        return -item(node).compare(static_cast<const char*>(key));
+    };
+    if (AvlNode* node = getNode(text, by_text))
+        return &item(node);
+    if (!create)
+        return nullptr;
+    return xlate(sString(text), create);
+}
+
+sStringKey sStringTable::xlate(const char* text, int create)
+{
+    if (!text)
+        return StringSet::xlate(text, create);
+    unsigned hash = 0;
+    for (const char* p = text; *p; ++p)
+        hash = hash * 31 + static_cast<unsigned char>(*p);
+    sString*& slot = recent[hash % n_recent];
+    if (slot && std::strcmp(*slot, text) == 0)
+        return slot;
+    sString* found = StringSet::xlate(text, create);
+    if (found && !found->is_empty())
+        slot = found;
+    return found;
+}
+
 void sStringTable::remove(sStringKey key)
 {
-    if (const sString* text = key)
-        StringSet::remove(*text);
+    const sString* text = key;
+    if (!text)
+        return;
+    for (sString*& slot : recent)
+        if (slot == text)
+            slot = nullptr;
+    StringSet::remove(*text);
+}
+
+void sStringTable::cleanup()
+{
+    for (sString*& slot : recent)
+        slot = nullptr;
+    empty();
 }
 
 sKey::sKey(const char* text)
 {
     if (text)
-        str = keys().xlate(sString(text), 1);
+        str = keys().xlate(text, 1);
 }
 
 sStringTable& sKey::keys()

@@ -105,6 +105,23 @@ sValue& sValue::operator=(const sValue& other)
     return *this;
 }
 
+sValue::sValue(sValue&& other) noexcept : text(other.text), flags(other.flags), number(other.number)
+{
+    other.init();
+}
+
+sValue& sValue::operator=(sValue&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    clear_string();
+    text = other.text;
+    flags = other.flags;
+    number = other.number;
+    other.init();
+    return *this;
+}
+
 sValue::~sValue()
 {
     clear_string();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -136,6 +138,58 @@ TYPED_TEST(LifeLineTest, CopiesAndAssignmentsKeepTheirOwnHandles)
         EXPECT_EQ(other_handle.get_object(), other);
     }
     EXPECT_EQ(deaths, 3);
+}
+
+// A moved handle passes its registration on: the object is neither deleted nor counted twice,
+// and its death still reaches the handle that holds it now.
+TYPED_TEST(LifeLineTest, MovedHandleHandsItsRegistrationOver)
+{
+    int deaths = 0;
+    auto* object = new TypeParam(&deaths);
+    LifeLine<TypeParam> first(object);
+    LifeLine<TypeParam> moved(std::move(first));
+    EXPECT_EQ(first.get_object(), nullptr);
+    EXPECT_EQ(moved.get_object(), object);
+    EXPECT_EQ(object->get_refcount(), 1);
+
+    LifeLine<TypeParam> assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(moved.get_object(), nullptr);
+    EXPECT_EQ(object->get_refcount(), 1);
+
+    // Onto a handle of the same object, and onto one holding another object (which dies).
+    LifeLine<TypeParam> same(object);
+    same = std::move(assigned);
+    EXPECT_EQ(object->get_refcount(), 1);
+    EXPECT_EQ(deaths, 0);
+    LifeLine<TypeParam> other(new TypeParam(&deaths));
+    other = std::move(same);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(other.get_object(), object);
+
+    delete object;
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(other.get_object(), nullptr);
+}
+
+// More handles than a count keeps without allocating, let go in mixed order.
+TYPED_TEST(LifeLineTest, ManyHandlesAreCountedAndAllEmptied)
+{
+    int deaths = 0;
+    auto* object = new TypeParam(&deaths);
+    std::vector<std::unique_ptr<LifeLine<TypeParam>>> handles;
+    for (int i = 0; i < 9; ++i)
+        handles.push_back(std::make_unique<LifeLine<TypeParam>>(object));
+    EXPECT_EQ(object->get_refcount(), 9);
+    for (int i : {0, 4, 8, 2})
+        handles[i].reset();
+    EXPECT_EQ(object->get_refcount(), 5);
+    EXPECT_EQ(deaths, 0);
+    delete object;
+    EXPECT_EQ(deaths, 1);
+    for (const auto& handle : handles)
+        if (handle)
+            EXPECT_EQ(handle->get_object(), nullptr);
 }
 
 } // namespace

@@ -201,3 +201,46 @@ TEST(TaggedDataReaderTest, ATagNestedBeyondTheLimitIsNotReportedAndEndsTheRead)
         EXPECT_EQ(recorder.log.back(), "pop b");
     }
 }
+
+// The reader uses tokens that nobody else holds again; a receiver that keeps a handle keeps its
+// token as it was told, whatever is read after it.
+TEST(TaggedDataReaderTest, TokensAReceiverKeepsStayAsTheyWere)
+{
+    struct Keeper : TaggedDataReceiver
+    {
+        int signal_pushing(LifeLine<TagToken> tag) override
+        {
+            if (std::string(tag.get_object()->get_name()) == "kept")
+                tags.push_back(tag);
+            return 0;
+        }
+        int signal_data(LifeLine<DataToken> text) override
+        {
+            if (std::string(text.get_object()->get_data()) == "keep me")
+                texts.push_back(text);
+            return 0;
+        }
+        std::vector<LifeLine<TagToken>> tags;
+        std::vector<LifeLine<DataToken>> texts;
+    } keeper;
+    TaggedDataReader reader;
+    reader.set_receiver(&keeper);
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(reader.feed(("<kept n=\"" + n + "\">keep me</kept>").c_str()), 0);
+        EXPECT_EQ(reader.feed(("<other n=\"x" + n + "\">other text</other><e/>").c_str()), 0);
+    }
+    ASSERT_EQ(keeper.tags.size(), 20u);
+    ASSERT_EQ(keeper.texts.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const TagToken* tag = keeper.tags[i].get_object();
+        ASSERT_NE(tag, nullptr);
+        EXPECT_STREQ(tag->get_name(), "kept");
+        EXPECT_STREQ(tag->get_value("n"), std::to_string(i).c_str());
+        EXPECT_TRUE(tag->is_start_tag());
+        EXPECT_STREQ(keeper.texts[i].get_object()->get_data(), "keep me");
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(keeper.tags[j].get_object(), tag);
+    }
+}

@@ -124,6 +124,23 @@ TEST(sKeyTest, TableTranslatesAndRemoves)
     EXPECT_EQ(table.size(), 0);
 }
 
+// The table remembers recent texts: a removed text must not be answered from that memory.
+TEST(sKeyTest, RemovedTextIsNotFoundAgainByItsText)
+{
+    sStringTable table;
+    sStringKey made = table.xlate("recent", 1);
+    ASSERT_NE(static_cast<sString*>(made), nullptr);
+    EXPECT_EQ(table.xlate("recent", 0), made);
+    EXPECT_EQ(table.xlate(sString("recent"), 0), made);
+    table.remove(made);
+    EXPECT_EQ(table.xlate("recent", 0), sStringKey());
+    sStringKey again = table.xlate("recent", 1);
+    EXPECT_STREQ(static_cast<const char*>(again), "recent");
+    table.cleanup();
+    EXPECT_EQ(table.xlate("recent", 0), sStringKey());
+    EXPECT_EQ(table.xlate(static_cast<const char*>(nullptr), 0), sStringKey());
+}
+
 TEST(sKeyTest, StringSetKeepsTheStoredStringInPlace)
 {
     StringSet set;

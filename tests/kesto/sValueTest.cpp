@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -67,6 +68,28 @@ TEST(sValueTest, NilAndEmptyAreDistinct)
     EXPECT_TRUE(sValue() == null_text);
     EXPECT_FALSE(null_text == empty_text);
     EXPECT_FALSE(empty_text == null_text);
+}
+
+// A move takes the text or number over and leaves nil behind, also onto a value that held text.
+TEST(sValueTest, MoveTakesTheValueAndLeavesNil)
+{
+    sValue text("a text");
+    sValue moved(std::move(text));
+    EXPECT_TRUE(text.is_nill());
+    EXPECT_STREQ(moved.get_pointer(), "a text");
+
+    sValue number(42L);
+    moved = std::move(number);
+    EXPECT_TRUE(number.is_nill());
+    EXPECT_EQ(long(moved), 42);
+    EXPECT_STREQ(moved.get_pointer(), "42");
+
+    sValue empty("");
+    sValue target("old");
+    target = std::move(empty);
+    EXPECT_TRUE(target.is_empty());
+    EXPECT_FALSE(target.is_nill());
+    EXPECT_TRUE(empty.is_nill());
 }
 
 TEST(sValueTest, NumbersGetTheirTextOnDemand)

@@ -32,7 +32,10 @@ public:
     virtual ~AvlBase() = default;
 
     // The node whose data compares equal to the key, or null.
-    AvlNode* getNode(const void* key) const;
+    AvlNode* getNode(const void* key) const { return getNode(key, compare); }
+    // The same with another comparison, for a key of another kind than the data (a text for a
+    // set of strings); it must order the nodes as the tree's own comparison does.
+    AvlNode* getNode(const void* key, Compare by) const;
     bool contains(const void* key) const { return getNode(key) != nullptr; }
     // Links the node under the key. False when the key is present: the tree is left as it was
     // and the node stays the caller's to free.

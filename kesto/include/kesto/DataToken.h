@@ -1,7 +1,8 @@
 #pragma once
 
 #include <kesto/Token.h>
-#include <kesto/sString.h>
+
+#include <string>
 
 // The text between two tags, as it stands on its line.
 class DataToken : public Token
@@ -18,11 +19,11 @@ public:
     void write(std::ostream& out) override;
 
     // The text; the empty text when none was set.
-    const char* get_data() const { return text.get(); }
-    // Copies the text.
-    void set_data(const char* data) { text = data; }
-    int get_size() const { return text.size(); }
+    const char* get_data() const { return text.c_str(); }
+    // Copies the text; a null text gives the empty text.
+    void set_data(const char* data) { text.assign(data ? data : ""); }
+    int get_size() const { return static_cast<int>(text.size()); }
 
 private:
-    sString text;
+    std::string text; // a std::string, so that a token used again keeps its room
 };

@@ -14,6 +14,9 @@ public:
     // A copy takes the same object as a further handle.
     LifeLineBase(const LifeLineBase& other);
     LifeLineBase& operator=(const LifeLineBase& other);
+    // A move hands the other handle's registration over to this one and empties the other.
+    LifeLineBase(LifeLineBase&& other) noexcept;
+    LifeLineBase& operator=(LifeLineBase&& other) noexcept;
 
     // Empties the handle when it holds the dying object.
     void disable_ref(const RefCount* count) override;
@@ -31,6 +34,8 @@ public:
 protected:
     void ref(RefCount* object);
     void deref();
+    // Unregisters ref from held, deleting held when that was its last handle.
+    static void let_go(RefCount* held, RefCountRef* ref);
 
     RefCount* object = nullptr; // shared through the count; deleted by the last handle
 };
@@ -43,6 +48,8 @@ public:
     explicit LifeLine(T* object) : LifeLineBase(object) {}
     LifeLine(const LifeLine& other) = default;
     LifeLine& operator=(const LifeLine& other) = default;
+    LifeLine(LifeLine&& other) noexcept = default;
+    LifeLine& operator=(LifeLine&& other) noexcept = default;
 
     void set_object(T* object) { LifeLineBase::set_object(object); }
     T* get_object() const { return static_cast<T*>(object); }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 class RefCountRef;
 
 // An intrusive reference count: the object that carries it is shared by counted handles
@@ -24,6 +22,9 @@ public:
     virtual ~RefCount();
     // Below 0 once the count is disabled.
     virtual int get_refcount() const = 0;
+    // A handle moved: its registration passes from old_ref to new_ref, the count unchanged.
+    // The base registers new_ref and then unregisters old_ref.
+    virtual void replace_ref(RefCountRef* old_ref, RefCountRef* new_ref);
 };
 
 // The handle side of a count: told when the object it holds dies.
@@ -33,6 +34,64 @@ public:
     virtual ~RefCountRef() = default;
     // The object `count` belongs to is dying: a handle holding it must forget it.
     virtual void disable_ref(const RefCount* count) = 0;
+};
+
+// The handles registered with a count, in registration order (not owned). Most objects are held
+// by one to three handles at a time (a token: the reader's, the stack's, the receiver's): those
+// sit inline, so registering and letting go allocate nothing.
+class RefList
+{
+public:
+    RefList() = default;
+    RefList(const RefList&) = delete;
+    RefList& operator=(const RefList&) = delete;
+    ~RefList();
+
+    void push(RefCountRef* ref)
+    {
+        if (count == capacity)
+            grow();
+        items[count++] = ref;
+    }
+    // Removes the latest registration of ref; false when it has none.
+    bool forget(RefCountRef* ref)
+    {
+        int i = find(ref);
+        if (i < 0)
+            return false;
+        for (--count; i < count; ++i)
+            items[i] = items[i + 1];
+        return true;
+    }
+    // Puts new_ref in the place of the latest registration of old_ref; false when it has none.
+    bool replace(RefCountRef* old_ref, RefCountRef* new_ref)
+    {
+        int i = find(old_ref);
+        if (i < 0)
+            return false;
+        items[i] = new_ref;
+        return true;
+    }
+    // Removes and returns the latest registration; null when none.
+    RefCountRef* pop() { return count > 0 ? items[--count] : nullptr; }
+    int size() const { return count; }
+
+private:
+    // Searched from the end, where the most recent handles sit.
+    int find(RefCountRef* ref) const
+    {
+        int i = count - 1;
+        while (i >= 0 && items[i] != ref)
+            --i;
+        return i;
+    }
+    void grow();
+
+    static constexpr int n_inline = 3;
+    RefCountRef* local[n_inline] = {};
+    RefCountRef** items = local; // local, or owned from new[] once more handles came
+    int count = 0;
+    int capacity = n_inline;
 };
 
 // A count that counts. It also remembers its handles (not owned), only so that an object
@@ -53,6 +112,7 @@ public:
     int disconnect_ref(RefCountRef* ref) override;
     void disable() override;
     int get_refcount() const override { return count; }
+    void replace_ref(RefCountRef* old_ref, RefCountRef* new_ref) override;
 
 protected:
     // Empties every registered handle, the last first.
@@ -60,7 +120,7 @@ protected:
 
 private:
     int count = 0;
-    std::vector<RefCountRef*> refs; // not owned: the handles that hold this object
+    RefList refs; // not owned: the handles that hold this object
 };
 
 // A count that is the list of its registered handles; when the object dies they are emptied.
@@ -80,12 +140,13 @@ public:
     void disable() override;
     // The number of registered handles, -1 once disabled.
     int get_refcount() const override;
+    void replace_ref(RefCountRef* old_ref, RefCountRef* new_ref) override;
 
 protected:
     // Empties every registered handle, the last first.
     void disable_refs();
 
 private:
-    std::vector<RefCountRef*> refs; // not owned: the handles that hold this object
+    RefList refs; // not owned: the handles that hold this object
     bool disabled = false;
 };

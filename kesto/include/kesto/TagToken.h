@@ -1,10 +1,12 @@
 #pragma once
 
 #include <kesto/Token.h>
-#include <kesto/sAttributes.h>
 #include <kesto/sKey.h>
 #include <kesto/sString.h>
 #include <kesto/sValue.h>
+
+#include <string>
+#include <vector>
 
 // One tag of tagged text: <name key="value" ...>, </name> or <name .../>. A tag may run over
 // several lines: parse keeps where it stands between calls, and a line end counts as a blank.
@@ -22,10 +24,13 @@ public:
     // Writes the tag on one line, every pair value quoted.
     void write(std::ostream& out) override;
 
-    void set_name(const char* text) { name = text; }
+    // A null text gives the empty name.
+    void set_name(const char* text) { name.assign(text ? text : ""); }
     // The name without "<" and without the "/" of a stop tag; the empty text when none.
-    const char* get_name() const { return name.get(); }
+    const char* get_name() const { return name.c_str(); }
+    // Sets the pair: a key the tag has already takes the new value in its place.
     void add_attribute(const sKey& key, const sValue& value);
+    void add_attribute(const sKey& key, sValue&& value);
     // The text of the pair's value; null when the tag has no such key or the key has no value.
     const char* get_value(const sKey& key) const;
     const char* get_value(const char* key) const;
@@ -55,11 +60,23 @@ public:
     };
 
 private:
-    void store_pending_key(const sValue& value);
+    // A key and its value as the tag gives them.
+    struct Pair
+    {
+        sKey key;
+        sValue value;
+    };
 
-    sString name;
+    void store_pending_key(sValue&& value);
+    // The pair's place in attributes; -1 when the tag has no such key.
+    int index_of(const sKey& key) const;
+
+    std::string name; // a std::string, so that a token used again keeps its room
     int kind = unknown;
-    sAttributes attributes;
+    // The tag's pairs in the order their keys first came. A plain list: a tag holds a few pairs,
+    // and a list of attributes would give each a heap object, a change tick and the lookups of
+    // an attribute set.
+    std::vector<Pair> attributes;
     int state = expect_name;
     int code = 0;
     // The key waiting for its "=" and value; it may wait over a line end.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kesto/DataToken.h>
 #include <kesto/LifeLine.h>
 #include <kesto/TagToken.h>
 
@@ -50,13 +51,23 @@ public:
     bool is_too_deep() const { return too_deep; }
 
 protected:
-    // Reports the complete tag; non-zero stops the line.
-    int handle_tag(const LifeLine<TagToken>& tag);
+    // Reports the complete tag; non-zero stops the line. A start tag's handle moves onto the
+    // stack; any other stays with the caller.
+    int handle_tag(LifeLine<TagToken>& tag);
     int handle_stop_tag(const LifeLine<TagToken>& stop);
+    // Gives the handle a new, empty tag: a spare one when there is one.
+    void fresh_tag(LifeLine<TagToken>& tag);
+    // Lets go of the tag: one that only this handle holds is emptied and kept as a spare, as
+    // making and deleting a token for each tag would cost more than reading it.
+    void recycle(LifeLine<TagToken>& tag);
 
     std::vector<LifeLine<TagToken>> tags; // the open tags, the innermost last
     LifeLine<TagToken> pending;           // a tag whose text continues on the next line
     int strictness = 0;
     TaggedDataReceiver* receiver = nullptr; // not owned
     bool too_deep = false;                  // a start tag beyond max_depth ended the read
+    // Tokens that only the reader holds, emptied, for the next tags and texts.
+    static constexpr std::size_t max_spare_tags = 4;
+    std::vector<LifeLine<TagToken>> spare_tags;
+    LifeLine<DataToken> spare_text;
 };

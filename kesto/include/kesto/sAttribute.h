@@ -36,6 +36,8 @@ public:
     // The own stored value, aliases not resolved.
     const sValue& get_value() const { return value; }
     void set_value(const sValue& new_value);
+    // Takes the value's text over instead of copying it.
+    void set_value(sValue&& new_value);
     void set_value(const char* text) { set_value(sValue(text)); }
 
     long get_view() const { return view; }

@@ -42,18 +42,29 @@ public:
     // The stored string equal to the text; when absent, a copy is stored and returned if create
     // is non-zero, else null. The stored string keeps its address for its node's life.
     sString* xlate(const sString& text, int create);
+    // The same for a C text, found without building an sString (a null text: the null string).
+    sString* xlate(const char* text, int create);
 };
 
-// The interning table of keys.
+// The interning table of keys. Texts are removed through remove and cleanup only (not through
+// the set's own operations), so that the table can remember the texts asked most recently.
 class sStringTable : public StringSet
 {
 public:
     // As StringSet::xlate, as a key.
     sStringKey xlate(const sString& text, int create) { return StringSet::xlate(text, create); }
+    sStringKey xlate(const char* text, int create);
     // Removes the key's text from the table (nothing for the null key). Keys still holding it
     // become invalid: the caller must hold none.
     void remove(sStringKey key);
-    void cleanup() { empty(); }
+    void cleanup();
+
+private:
+    // Texts interned recently, by a hash of the text: reading a file asks for a handful of keys
+    // ("name", "view", an element's own keys) over and over, and a slot answers with one
+    // comparison where the tree takes one per level.
+    static constexpr unsigned n_recent = 1024;
+    sString* recent[n_recent] = {}; // not owned: nodes of the table
 };
 
 // An attribute key: made from a text, it is interned in sKey::keys(), so equal texts give equal

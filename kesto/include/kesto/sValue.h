@@ -27,6 +27,9 @@ public:
     // A value holding a number copies the number only; its text is made afresh from it.
     sValue(const sValue& other);
     sValue& operator=(const sValue& other);
+    // Takes the other's text and number; the other is left nil.
+    sValue(sValue&& other) noexcept;
+    sValue& operator=(sValue&& other) noexcept;
     ~sValue();
 
     // Nothing set.
