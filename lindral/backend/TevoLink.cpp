@@ -276,6 +276,9 @@ void TevoLink::check_registration(const std::string& prog_id)
         configuration = trim_blanks(configuration);
         erase_all(configuration, "\"");
 
+        // Our own registration quotes the program, whose path may hold blanks.
+        if (client.size() >= 2 && client.front() == '"' && client.back() == '"')
+            client = client.substr(1, client.size() - 2);
         if (!Folders::exists(client))
             LogError(33, 1, client);
         if (!Folders::exists(configuration))

@@ -543,6 +543,15 @@ TEST_F(TevoLinkTest, RegistrationFindingsAreLoggedAndTheConnectionStillFollows)
          },
          0,
          {}},
+        {"central client quoted as the installation registers it",
+         [&] {
+             write_file(top + "/install/bin/tw.exe", "");
+             write_file(top + "/install/bin/rvw32.exe", "");
+             set_class_value(server + "\\LocalServer32", "\"" + top +
+                                 "/install/bin/tw.exe\" /Automation \"" + configuration + "\"");
+         },
+         0,
+         {}},
         {"other ProgID",
          [&] { set_class_value(server + "\\ProgID", "tevo.application"); },
          0,
