@@ -97,6 +97,17 @@ const char* TagToken::parse(const char* text)
     return end;
 }
 
+void TagToken::reset()
+{
+    name.clear();
+    kind = unknown;
+    attributes.clear();
+    state = expect_name;
+    code = 0;
+    pending_key = sKey();
+    ended_after_word = false;
+}
+
 void TagToken::store_pending_key(sValue&& value)
 {
     if (pending_key != sKey())

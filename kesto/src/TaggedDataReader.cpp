@@ -81,7 +81,7 @@ void TaggedDataReader::recycle(LifeLine<TagToken>& tag)
     TagToken* t = tag.get_object();
     // Only a token nobody else holds: a receiver that kept a handle keeps its tag as it was.
     if (t && t->get_refcount() == 1 && spare_tags.size() < max_spare_tags) {
-        *t = TagToken();
+        t->reset();
         spare_tags.push_back(std::move(tag));
     }
     tag.set_object(nullptr);

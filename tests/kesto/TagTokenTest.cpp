@@ -323,4 +323,21 @@ TEST(TagTokenTest, ATagDeletedWhileHeldEmptiesItsHandles)
     EXPECT_EQ(stacked.get_object(), nullptr);
 }
 
+TEST(TagTokenTest, ResetTokenReadsAsANewOne)
+{
+    LifeLine<TagToken> held(new TagToken);
+    TagToken& tag = *held.get_object();
+    tag.parse("</old k=v j=");
+    tag.set_code(3);
+    tag.reset();
+    EXPECT_EQ(tag.get_refcount(), 1);
+    EXPECT_STREQ(tag.get_name(), "");
+    EXPECT_EQ(tag.get_code(), 0);
+    EXPECT_EQ(tag.get_value("k"), nullptr);
+    EXPECT_FALSE(tag.is_complete());
+    // A key left waiting for its value on the old line is gone as well.
+    tag.parse("<new a=\"1\"/>");
+    EXPECT_EQ(written(tag), "<new a=\"1\"/>");
+}
+
 } // namespace

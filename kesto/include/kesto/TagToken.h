@@ -18,6 +18,9 @@ public:
     TagToken& operator=(const TagToken&) = default;
     ~TagToken() override = default;
 
+    // Empties the token to the state of a new one (its handles stay), keeping its room.
+    void reset();
+
     // Reads on from `text` (the "<" included on the tag's first line); returns the position
     // after the ">" when the tag is complete, else the end of the text.
     const char* parse(const char* text) override;
