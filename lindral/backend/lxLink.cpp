@@ -6,7 +6,6 @@
 #include <model/StatusPanes.h>
 
 #include <cctype>
-#include <cstdlib>
 
 namespace {
 
@@ -109,7 +108,11 @@ void lxLink::start_application(const std::string& session, const std::string& ar
                                const std::string& mode)
 {
     SetStatusPaneTextId(status_pane::message, 1337);
-    const int number = std::atoi(mode.c_str());
+    int number = 0;
+    for (std::size_t i = 0; i < mode.size() && std::isdigit(static_cast<unsigned char>(mode[i])) &&
+                            number < 100000000;
+         ++i)
+        number = number * 10 + (mode[i] - '0');
     if (host && host->connect_back_end()) {
         if (TevoLink* link = host->get_tevo_link())
             link->start_session(session, number, arguments);

@@ -183,3 +183,23 @@ TEST_F(lxLink_ERPTest, UserNamesAndServer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(lxLink_ERPTest, StartApplicationReadsTheModesLeadingDigits)
+{
+    erp.start_application("tdsmm0110m000", "x", "3x");
+    erp.start_application("tdsmm0110m000", "", "-2");
+    host->online = false;
+    erp.start_application("offline", "", "1");
+    std::vector<std::string> started;
+    for (const BackendJournalEntry& entry : entries("call"))
+        if (entry.library == "oqzstpextstart")
+            started.push_back(entry.function);
+    EXPECT_EQ(started, (std::vector<std::string>{R"(tdnp.start.session("tdsmm0110m000",3,"x"))",
+                                                 R"(tdnp.start.session("tdsmm0110m000",0,""))"}));
+    EXPECT_TRUE(setting->status.shown(39145, "Starting Application..."));
+    EXPECT_TRUE(setting->status.shown(39145, "Ready"));
+}
+
+} // namespace
