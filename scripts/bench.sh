@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 dir=build-release
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$dir" -j "$(nproc)" --target tagged_text_bench gif_decode_bench
+cmake --build "$dir" -j "$(nproc)" --target tagged_text_bench gif_decode_bench erp_menu_bench
 "$dir/tests/bench/tagged_text_bench" "$@"
 "$dir/tests/bench/gif_decode_bench" "$@"
+"$dir/tests/bench/erp_menu_bench" "$@"
