@@ -67,6 +67,13 @@ public:
     void save_pane_sizes(CLindralDoc*) override {}
 };
 
+// A sibling of the ERP root with an order number of its own.
+class Ordered : public CoreObject
+{
+public:
+    explicit Ordered(int n) { order = n; }
+};
+
 class erpControllerTest : public BackendStandinFixture
 {
 protected:
@@ -170,14 +177,16 @@ TEST_F(erpControllerTest, StartupOptionsWithMBBuildTheErpRoot)
 TEST_F(erpControllerTest, RootGoesBeforeLaterOrdersAndASecondInsertChangesNothing)
 {
     userObject* user = new_user("MB");
+    ASSERT_EQ(user->insert(new Ordered(-1)), 0);
+    ASSERT_EQ(user->insert(new Ordered(1)), 0);
     static_cast<void>(user->expand());
-    ASSERT_EQ(user->get_n_members(), 1);
+    ASSERT_EQ(user->get_n_members(), 3);
     lxEvent again(types::insert_user_children_event);
     static_cast<void>(again.set_value(keys::user_startup_options, sValue("MB")));
     user->publish(again);
-    EXPECT_EQ(user->get_n_members(), 1);
-    // The root expands from the menu file the back end wrote.
-    auto* root = dynamic_cast<erpObject*>(user->get_member(0));
+    EXPECT_EQ(user->get_n_members(), 3);
+    // Between the orders -1 and 1; it expands from the menu file the back end wrote.
+    auto* root = dynamic_cast<erpObject*>(user->get_member(1));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->expand(), 1);
     EXPECT_EQ(root->get_member(0)->get_value(keys::description).get_string(),

@@ -1,5 +1,6 @@
 // ERP menu objects of a document: expansion from the menu files, properties, the factory's rows.
 #include "ObjectCoreTestKit.h"
+#include "StatusPaneRecorder.h"
 
 #include <model/ObjectContainer.h>
 #include <model/Vocabulary.h>
@@ -113,6 +114,22 @@ TEST_F(erpObjectTest, FolderAndSessionPropertiesPutTheirDetailsFirst)
         // Rebuilt on every call.
         EXPECT_EQ(c.object->get_properties()->get_n_members(), 2);
     }
+}
+
+TEST_F(erpObjectTest, StatusShowsTheCodeAndTheCompanyAndClearsTheContext)
+{
+    Links links;
+    links.description = "Holding";
+    record->set_links(&links);
+    erpFolderObject* f = add_folder(user, "A1");
+    StatusPaneRecorder status;
+    f->show_status();
+    using Texts = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(status.texts, (Texts{{39147, "A1"}, {39151, "7: Holding"}, {39149, ""}}));
+    status.texts.clear();
+    user->show_status();
+    EXPECT_EQ(status.texts, (Texts{{39147, ""}, {39151, ""}, {39149, ""}}));
+    record->set_links(nullptr);
 }
 
 TEST_F(erpObjectTest, FactoryMakesTheClassesOfTheUserAndErpTypes)
