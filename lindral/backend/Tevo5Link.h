@@ -1,9 +1,7 @@
 #pragma once
 
 #include <backend/TevoDispatchDriver.h>
-#include <backend/TevoLink.h>
-
-#include <memory>
+#include <backend/TevoReleaseLink.h>
 
 // The dispatch driver of release 5 of the server's interface.
 class Tevo5Dispatch final : public TevoDispatchDriver
@@ -16,29 +14,7 @@ public:
     Tevo5Dispatch() : TevoDispatchDriver(dispatch_ids) {}
 };
 
-// The link to a release-5 server: the running object of the class first, else a new one.
-class Tevo5Link final : public TevoLink
+// The link to a release-5 server.
+class Tevo5Link final : public TevoReleaseLink<Tevo5Dispatch>
 {
-public:
-    Tevo5Link() = default;
-    // Disconnects first.
-    ~Tevo5Link() override;
-
-    bool is_connected() override;
-    bool is_alive() override;
-    int attach(const CLSID& class_id) override;
-    void quit() override;
-    int call_function(const std::string& library, const std::string& function_text) override;
-    int get_error_code() override;
-    std::string get_reply() override;
-    std::string get_return_value() override;
-    void set_server_timeout(int n) override;
-    int get_server_timeout() override;
-    void release() override;
-    bool owns_server() override;
-
-private:
-    Tevo5Dispatch& bound();
-
-    std::unique_ptr<Tevo5Dispatch> dispatch; // the connection; null while unconnected
 };

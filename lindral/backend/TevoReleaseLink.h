@@ -1,0 +1,72 @@
+#pragma once
+
+#include <backend/TevoDispatchDriver.h>
+#include <backend/TevoLink.h>
+
+#include <memory>
+#include <new>
+
+// The body the release links share: they differ only in their dispatch driver, whose ids are
+// the release's. The running object of the class is taken first, else a new one is made.
+template <class Dispatch> class TevoReleaseLink : public TevoLink
+{
+public:
+    // Disconnects first.
+    ~TevoReleaseLink() override { disconnect(); }
+
+    bool is_connected() override { return dispatch != nullptr; }
+
+    bool is_alive() override
+    {
+        if (!dispatch)
+            return false;
+        try {
+            (void)dispatch->get_timeout();
+            return true;
+        } catch (const TevoAutomationError&) {
+            dispatch.reset();
+            return false;
+        }
+    }
+
+    int attach(const CLSID& class_id) override
+    {
+        dispatch.reset(new (std::nothrow) Dispatch);
+        if (!dispatch)
+            return no_memory;
+        if (dispatch->attach_running(class_id) || dispatch->create(class_id))
+            return 0;
+        dispatch.reset();
+        return no_server;
+    }
+
+    void quit() override
+    {
+        bound().quit();
+        dispatch.reset();
+    }
+
+    int call_function(const std::string& library, const std::string& function_text) override
+    {
+        return bound().execute(library, function_text);
+    }
+
+    int get_error_code() override { return bound().get_error_code(); }
+    std::string get_reply() override { return bound().get_reply(); }
+    std::string get_return_value() override { return bound().get_return_value(); }
+    void set_server_timeout(int n) override { bound().set_timeout(n); }
+    int get_server_timeout() override { return bound().get_timeout(); }
+    void release() override { dispatch.reset(); }
+    bool owns_server() override { return dispatch && dispatch->may_quit(); }
+
+private:
+    Dispatch& bound()
+    {
+        // A call on a link whose connection was dropped fails as a call on a dead server would.
+        if (!dispatch)
+            throw TevoAutomationError(E_POINTER);
+        return *dispatch;
+    }
+
+    std::unique_ptr<Dispatch> dispatch; // the connection; null while unconnected
+};
