@@ -31,7 +31,7 @@ inline void put32(Bytes& out, std::uint32_t value)
         out.push_back(std::uint8_t(value >> (8 * i)));
 }
 
-struct BmpSpec
+struct BmpLayout
 {
     std::uint32_t header_size = 40; // 12 (core), 40, 108, 124, or anything to test refusal
     std::int32_t width = 0;
@@ -48,59 +48,59 @@ struct BmpSpec
     bool pixel_offset = true;             // false: the file header gives offset 0
 };
 
-inline Bytes MakeBmp(const BmpSpec& spec)
+inline Bytes MakeBmp(const BmpLayout& layout)
 {
-    const bool core = spec.header_size == 12;
+    const bool core = layout.header_size == 12;
     const std::size_t entry = core ? 3 : 4;
-    const bool masks_after = spec.compression == 3 && spec.header_size == 40;
-    const std::size_t table = spec.colours.size() * entry + (masks_after ? 12 : 0);
+    const bool masks_after = layout.compression == 3 && layout.header_size == 40;
+    const std::size_t table = layout.colours.size() * entry + (masks_after ? 12 : 0);
     // Sizes no reader knows get the largest known header's room, so that the file stays small.
-    const std::size_t header = std::clamp<std::size_t>(spec.header_size, 12, 124);
-    const std::size_t offset = (spec.file_header ? 14 : 0) + header + table + spec.gap;
+    const std::size_t header = std::clamp<std::size_t>(layout.header_size, 12, 124);
+    const std::size_t offset = (layout.file_header ? 14 : 0) + header + table + layout.gap;
 
     Bytes out;
-    if (spec.file_header) {
+    if (layout.file_header) {
         out.push_back('B');
         out.push_back('M');
-        put32(out, std::uint32_t(offset + spec.pixels.size()));
+        put32(out, std::uint32_t(offset + layout.pixels.size()));
         put32(out, 0);
-        put32(out, spec.pixel_offset ? std::uint32_t(offset) : 0);
+        put32(out, layout.pixel_offset ? std::uint32_t(offset) : 0);
     }
     const std::size_t header_start = out.size();
-    put32(out, spec.header_size);
+    put32(out, layout.header_size);
     if (core) {
-        put16(out, std::uint32_t(spec.width));
-        put16(out, std::uint32_t(spec.height));
+        put16(out, std::uint32_t(layout.width));
+        put16(out, std::uint32_t(layout.height));
         put16(out, 1);
-        put16(out, spec.bits);
+        put16(out, layout.bits);
     } else {
-        put32(out, std::uint32_t(spec.width));
-        put32(out, std::uint32_t(spec.height));
+        put32(out, std::uint32_t(layout.width));
+        put32(out, std::uint32_t(layout.height));
         put16(out, 1);
-        put16(out, spec.bits);
-        put32(out, spec.compression);
-        put32(out, spec.size_image);
+        put16(out, layout.bits);
+        put32(out, layout.compression);
+        put32(out, layout.size_image);
         put32(out, 2835);
         put32(out, 2835);
-        put32(out, spec.clr_used);
+        put32(out, layout.clr_used);
         put32(out, 0);
-        if (spec.header_size >= 52)
-            for (std::uint32_t mask : spec.masks)
+        if (layout.header_size >= 52)
+            for (std::uint32_t mask : layout.masks)
                 put32(out, mask);
     }
     out.resize(header_start + header, 0);
     if (masks_after)
-        for (std::uint32_t mask : spec.masks)
+        for (std::uint32_t mask : layout.masks)
             put32(out, mask);
-    for (const Rgb& c : spec.colours) {
+    for (const Rgb& c : layout.colours) {
         out.push_back(c[2]);
         out.push_back(c[1]);
         out.push_back(c[0]);
         if (!core)
             out.push_back(0);
     }
-    out.resize(out.size() + spec.gap, 0xEE);
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    out.resize(out.size() + layout.gap, 0xEE);
+    out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
     return out;
 }
 

@@ -70,14 +70,14 @@ QImage ReadBmpImage(const std::string& path)
     return block ? DibToImage(*block) : QImage();
 }
 
-BmpSpec FourColourBmp()
+BmpLayout FourColourBmp()
 {
-    BmpSpec spec;
-    spec.width = 3, spec.height = 2, spec.bits = 8, spec.clr_used = 4;
-    spec.colours = {Red, Green, Blue, White};
-    spec.pixels = PackRows({{0, 1, 2}, {3, 2, 1}}, 8);
-    spec.size_image = std::uint32_t(spec.pixels.size());
-    return spec;
+    BmpLayout layout;
+    layout.width = 3, layout.height = 2, layout.bits = 8, layout.clr_used = 4;
+    layout.colours = {Red, Green, Blue, White};
+    layout.pixels = PackRows({{0, 1, 2}, {3, 2, 1}}, 8);
+    layout.size_image = std::uint32_t(layout.pixels.size());
+    return layout;
 }
 
 class CImageTest : public ScratchFolderTest
@@ -107,30 +107,30 @@ TEST_F(CImageTest, OnlyBmpAndGifKindsGetAnImplementation)
 
 TEST_F(CImageTest, BmpReadKeepsColoursInThePaletteAndWritesThemBack)
 {
-    BmpSpec deep;
+    BmpLayout deep;
     deep.width = 2, deep.height = 1, deep.bits = 24, deep.pixels = {1, 2, 3, 4, 5, 6, 0, 0};
     deep.size_image = 8;
     const struct
     {
         const char* what;
-        BmpSpec spec;
+        BmpLayout layout;
         int color_type;
         int palette_entries;
     } cases[] = {{"8 bits", FourColourBmp(), ImageColorPalette, 4},
                  {"24 bits", deep, ImageColorTrue, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes file = MakeBmp(c.spec);
+        const Bytes file = MakeBmp(c.layout);
         WriteFile(folder / "image.bmp", file);
         CImage image(Path("image.bmp"), ImageKindBmp);
         ASSERT_TRUE(image.IsValid());
-        EXPECT_EQ(image.GetWidth(), c.spec.width);
-        EXPECT_EQ(image.GetHeight(), c.spec.height);
-        EXPECT_EQ(image.GetDepth(), c.spec.bits);
-        EXPECT_EQ(image.GetEffWidth(), int(DibRowBytes(c.spec.width, c.spec.bits)));
+        EXPECT_EQ(image.GetWidth(), c.layout.width);
+        EXPECT_EQ(image.GetHeight(), c.layout.height);
+        EXPECT_EQ(image.GetDepth(), c.layout.bits);
+        EXPECT_EQ(image.GetEffWidth(), int(DibRowBytes(c.layout.width, c.layout.bits)));
         EXPECT_EQ(image.GetColorType(), c.color_type);
-        EXPECT_TRUE(image.Inside(c.spec.width - 1, 0));
-        EXPECT_FALSE(image.Inside(c.spec.width, 0));
+        EXPECT_TRUE(image.Inside(c.layout.width - 1, 0));
+        EXPECT_FALSE(image.Inside(c.layout.width, 0));
         EXPECT_FALSE(image.Inside(0, -1));
         const int entries = image.GetPalette() ? image.GetPalette()->GetEntryCount() : 0;
         EXPECT_EQ(entries, c.palette_entries);
@@ -148,7 +148,7 @@ TEST_F(CImageTest, BmpReadKeepsColoursInThePaletteAndWritesThemBack)
         const std::unique_ptr<CBitmap> bitmap = image.MakeBitmap();
         ASSERT_TRUE(bitmap);
         EXPECT_EQ(bitmap->GetImage(), ReadBmpImage(Path("image.bmp")));
-        EXPECT_EQ(bitmap->GetBitmapDimension(), QSize(c.spec.width, c.spec.height));
+        EXPECT_EQ(bitmap->GetBitmapDimension(), QSize(c.layout.width, c.layout.height));
     }
 }
 

@@ -45,16 +45,16 @@ const Rgb Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, White{255, 255, 255
     Grey{192, 192, 192};
 
 // A valid 8-bit 3 x 2 file with four colours, for the refusal cases to spoil one field of.
-BmpSpec Valid8Bit()
+BmpLayout Valid8Bit()
 {
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bits = 8;
-    spec.clr_used = 4;
-    spec.colours = {Red, Green, Blue, White};
-    spec.pixels = PackRows({{0, 1, 2}, {3, 2, 1}}, 8);
-    return spec;
+    BmpLayout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.bits = 8;
+    layout.clr_used = 4;
+    layout.colours = {Red, Green, Blue, White};
+    layout.pixels = PackRows({{0, 1, 2}, {3, 2, 1}}, 8);
+    return layout;
 }
 
 class DibBlockTest : public ScratchFolderTest
@@ -127,19 +127,19 @@ TEST_F(DibBlockTest, FilesOfEveryIndexedDepthAndTrueColourRoundTripByteForByte)
     struct Case
     {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         std::vector<std::uint32_t> argb; // top row first
     };
     std::vector<Case> cases;
     {
-        BmpSpec s; // 1 bit, 5 wide: rows padded from 1 to 4 bytes
+        BmpLayout s; // 1 bit, 5 wide: rows padded from 1 to 4 bytes
         s.width = 5, s.height = 2, s.bits = 1, s.clr_used = 2, s.colours = {Black, White};
         s.pixels = PackRows({{1, 0, 1, 1, 0}, {0, 0, 0, 0, 1}}, 1);
         const std::uint32_t b = Argb(0, 0, 0), w = Argb(255, 255, 255);
         cases.push_back({"1 bit", s, {w, b, w, w, b, b, b, b, b, w}});
     }
     {
-        BmpSpec s; // 4 bits, 3 wide, a 16-colour table of which the pixels use three
+        BmpLayout s; // 4 bits, 3 wide, a 16-colour table of which the pixels use three
         s.width = 3, s.height = 2, s.bits = 4, s.clr_used = 16;
         s.colours.assign(16, Grey);
         s.colours[1] = Red, s.colours[9] = Green, s.colours[15] = Blue;
@@ -148,13 +148,13 @@ TEST_F(DibBlockTest, FilesOfEveryIndexedDepthAndTrueColourRoundTripByteForByte)
         cases.push_back({"4 bits", s, {r, g, b, b, b, r}});
     }
     {
-        BmpSpec s = Valid8Bit();
+        BmpLayout s = Valid8Bit();
         const std::uint32_t r = Argb(255, 0, 0), g = Argb(0, 255, 0), b = Argb(0, 0, 255),
                             w = Argb(255, 255, 255);
         cases.push_back({"8 bits", s, {r, g, b, w, b, g}});
     }
     {
-        BmpSpec s; // 24 bits, 3 wide: 9 bytes a row padded to 12
+        BmpLayout s; // 24 bits, 3 wide: 9 bytes a row padded to 12
         s.width = 3, s.height = 2, s.bits = 24;
         s.pixels = {0,  0,  255, 0,  255, 0,  255, 0,  0,  0, 0, 0,  // bottom: red green blue
                     10, 20, 30,  40, 50,  60, 70,  80, 90, 0, 0, 0}; // top
@@ -165,16 +165,16 @@ TEST_F(DibBlockTest, FilesOfEveryIndexedDepthAndTrueColourRoundTripByteForByte)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec = c.spec;
-        spec.size_image = std::uint32_t(spec.pixels.size()); // as the writer gives it
-        const Bytes file = MakeBmp(spec);
+        BmpLayout layout = c.layout;
+        layout.size_image = std::uint32_t(layout.pixels.size()); // as the writer gives it
+        const Bytes file = MakeBmp(layout);
         const DibHandle block = ReadBytes(file);
         ASSERT_TRUE(block);
         EXPECT_TRUE(block->IsValid());
-        EXPECT_EQ(block->GetInfo().width, c.spec.width);
-        EXPECT_EQ(block->GetInfo().bit_count, c.spec.bits);
-        EXPECT_EQ(TableColours(*block), c.spec.colours);
-        EXPECT_EQ(BitsOf(*block), c.spec.pixels);
+        EXPECT_EQ(block->GetInfo().width, c.layout.width);
+        EXPECT_EQ(block->GetInfo().bit_count, c.layout.bits);
+        EXPECT_EQ(TableColours(*block), c.layout.colours);
+        EXPECT_EQ(BitsOf(*block), c.layout.pixels);
         EXPECT_EQ(Pixels(*block), c.argb);
 
         ASSERT_TRUE(WriteBmpFile(Path("copy.bmp"), *block));
@@ -185,13 +185,13 @@ TEST_F(DibBlockTest, FilesOfEveryIndexedDepthAndTrueColourRoundTripByteForByte)
 
 TEST_F(DibBlockTest, CoreHeaderIsWidenedWithItsThreeByteColourTable)
 {
-    BmpSpec spec;
-    spec.header_size = 12;
-    spec.width = 3, spec.height = 1, spec.bits = 4;
-    spec.colours.assign(16, Black);
-    spec.colours[2] = Red, spec.colours[3] = Blue, spec.colours[15] = Green;
-    spec.pixels = PackRows({{2, 3, 15}}, 4);
-    const DibHandle block = ReadBytes(MakeBmp(spec));
+    BmpLayout layout;
+    layout.header_size = 12;
+    layout.width = 3, layout.height = 1, layout.bits = 4;
+    layout.colours.assign(16, Black);
+    layout.colours[2] = Red, layout.colours[3] = Blue, layout.colours[15] = Green;
+    layout.pixels = PackRows({{2, 3, 15}}, 4);
+    const DibHandle block = ReadBytes(MakeBmp(layout));
     ASSERT_TRUE(block);
     const BitmapInfoHeader info = block->GetInfo();
     EXPECT_EQ(info.size, 40u);
@@ -202,7 +202,7 @@ TEST_F(DibBlockTest, CoreHeaderIsWidenedWithItsThreeByteColourTable)
     EXPECT_EQ(info.compression, DibRgb);
     EXPECT_EQ(info.clr_used, 16u);
     EXPECT_EQ(block->size(), 40u + 16 * 4 + 4);
-    EXPECT_EQ(TableColours(*block), spec.colours);
+    EXPECT_EQ(TableColours(*block), layout.colours);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(block->ColorTable()[4 * i + 3], 0) << i;
     EXPECT_EQ(Pixels(*block),
@@ -211,12 +211,12 @@ TEST_F(DibBlockTest, CoreHeaderIsWidenedWithItsThreeByteColourTable)
 
 TEST_F(DibBlockTest, BareDibHasItsPixelsRightAfterTheColourTable)
 {
-    BmpSpec spec = Valid8Bit();
-    spec.file_header = false;
-    const DibHandle block = ReadBytes(MakeBmp(spec));
+    BmpLayout layout = Valid8Bit();
+    layout.file_header = false;
+    const DibHandle block = ReadBytes(MakeBmp(layout));
     ASSERT_TRUE(block);
-    EXPECT_EQ(TableColours(*block), spec.colours);
-    EXPECT_EQ(BitsOf(*block), spec.pixels);
+    EXPECT_EQ(TableColours(*block), layout.colours);
+    EXPECT_EQ(BitsOf(*block), layout.pixels);
 }
 
 TEST_F(DibBlockTest, LargerHeadersAreReadByTheirOwnSizeAndThePixelOffset)
@@ -232,24 +232,24 @@ TEST_F(DibBlockTest, LargerHeadersAreReadByTheirOwnSizeAndThePixelOffset)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.header_size << "-byte header, gap " << c.gap
                                           << (c.bit_fields ? ", bit fields" : ""));
-        BmpSpec spec = Valid8Bit();
-        spec.header_size = c.header_size;
-        spec.gap = c.gap;
+        BmpLayout layout = Valid8Bit();
+        layout.header_size = c.header_size;
+        layout.gap = c.gap;
         std::vector<std::uint32_t> want{Argb(255, 0, 0),     Argb(0, 255, 0), Argb(0, 0, 255),
                                         Argb(255, 255, 255), Argb(0, 0, 255), Argb(0, 255, 0)};
         if (c.bit_fields) {
             // 16 bits 5-6-5: the masks live in the larger headers, after the 40-byte one.
-            spec.bits = 16, spec.compression = DibBitFields, spec.clr_used = 0, spec.colours = {};
-            spec.masks = {0xF800, 0x07E0, 0x001F};
-            spec.pixels = {0x1F, 0x00, 0xE0, 0x07, 0x00, 0xF8, 0, 0,  // bottom: blue green red
+            layout.bits = 16, layout.compression = DibBitFields, layout.clr_used = 0, layout.colours = {};
+            layout.masks = {0xF800, 0x07E0, 0x001F};
+            layout.pixels = {0x1F, 0x00, 0xE0, 0x07, 0x00, 0xF8, 0, 0,  // bottom: blue green red
                            0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0}; // top: red green blue
             want = {Argb(255, 0, 0), Argb(0, 255, 0), Argb(0, 0, 255),
                     Argb(0, 0, 255), Argb(0, 255, 0), Argb(255, 0, 0)};
         }
-        const DibHandle block = ReadBytes(MakeBmp(spec));
+        const DibHandle block = ReadBytes(MakeBmp(layout));
         ASSERT_TRUE(block);
         EXPECT_EQ(block->GetInfo().size, 40u);
-        EXPECT_EQ(BitsOf(*block), spec.pixels);
+        EXPECT_EQ(BitsOf(*block), layout.pixels);
         EXPECT_EQ(Pixels(*block), want);
         if (c.bit_fields) {
             EXPECT_EQ(std::memcmp(block->ColorTable(), "\x00\xF8\0\0\xE0\x07\0\0\x1F\0\0\0", 12),
@@ -263,54 +263,54 @@ TEST_F(DibBlockTest, RefusesHeadersThatDoNotDescribeWhatTheFileHolds)
     struct Case
     {
         const char* what;
-        BmpSpec spec;
+        BmpLayout layout;
         std::size_t cut = 0; // bytes taken off the end of the file
     };
     std::vector<Case> cases;
     const auto add = [&](const char* what, auto change, std::size_t cut = 0) {
-        BmpSpec spec = Valid8Bit();
-        change(spec);
-        cases.push_back({what, spec, cut});
+        BmpLayout layout = Valid8Bit();
+        change(layout);
+        cases.push_back({what, layout, cut});
     };
-    add("header size 20", [](BmpSpec& s) { s.header_size = 20; });
-    add("header size 64", [](BmpSpec& s) { s.header_size = 64; });
-    add("header size 0x7FFFFFFF", [](BmpSpec& s) { s.header_size = 0x7FFFFFFF; });
-    add("colours used 0x40000001", [](BmpSpec& s) { s.clr_used = 0x40000001; });
+    add("header size 20", [](BmpLayout& s) { s.header_size = 20; });
+    add("header size 64", [](BmpLayout& s) { s.header_size = 64; });
+    add("header size 0x7FFFFFFF", [](BmpLayout& s) { s.header_size = 0x7FFFFFFF; });
+    add("colours used 0x40000001", [](BmpLayout& s) { s.clr_used = 0x40000001; });
     // With the whole table in the file: only the depth refuses these.
     add("257 colours for 8 bits",
-        [](BmpSpec& s) { s.clr_used = 257, s.colours.assign(257, Grey); });
+        [](BmpLayout& s) { s.clr_used = 257, s.colours.assign(257, Grey); });
     add("17 colours for 4 bits",
-        [](BmpSpec& s) { s.bits = 4, s.clr_used = 17, s.colours.assign(17, Grey); });
-    add("bit count 3", [](BmpSpec& s) { s.bits = 3; });
-    add("bit count 0", [](BmpSpec& s) { s.bits = 0; });
-    add("bit count 64", [](BmpSpec& s) { s.bits = 64; });
-    add("width 0", [](BmpSpec& s) { s.width = 0; });
-    add("height 0", [](BmpSpec& s) { s.height = 0; });
-    add("negative width", [](BmpSpec& s) { s.width = -3; });
-    add("negative height", [](BmpSpec& s) { s.height = -2; });
-    add("width beyond the limit", [](BmpSpec& s) { s.width = DibMaxDimension + 1; });
+        [](BmpLayout& s) { s.bits = 4, s.clr_used = 17, s.colours.assign(17, Grey); });
+    add("bit count 3", [](BmpLayout& s) { s.bits = 3; });
+    add("bit count 0", [](BmpLayout& s) { s.bits = 0; });
+    add("bit count 64", [](BmpLayout& s) { s.bits = 64; });
+    add("width 0", [](BmpLayout& s) { s.width = 0; });
+    add("height 0", [](BmpLayout& s) { s.height = 0; });
+    add("negative width", [](BmpLayout& s) { s.width = -3; });
+    add("negative height", [](BmpLayout& s) { s.height = -2; });
+    add("width beyond the limit", [](BmpLayout& s) { s.width = DibMaxDimension + 1; });
     add("more pixels than the limit",
-        [](BmpSpec& s) { s.width = DibMaxDimension, s.height = DibMaxDimension; });
-    add("width whose row size overflows 32 bits", [](BmpSpec& s) { s.width = 0x40000000; });
-    add("compression 4", [](BmpSpec& s) { s.compression = 4; });
-    add("RLE8 on 4 bits", [](BmpSpec& s) { s.bits = 4, s.compression = DibRle8; });
-    add("RLE4 on 8 bits", [](BmpSpec& s) { s.compression = DibRle4; });
-    add("bit fields on 8 bits", [](BmpSpec& s) { s.compression = DibBitFields; });
+        [](BmpLayout& s) { s.width = DibMaxDimension, s.height = DibMaxDimension; });
+    add("width whose row size overflows 32 bits", [](BmpLayout& s) { s.width = 0x40000000; });
+    add("compression 4", [](BmpLayout& s) { s.compression = 4; });
+    add("RLE8 on 4 bits", [](BmpLayout& s) { s.bits = 4, s.compression = DibRle8; });
+    add("RLE4 on 8 bits", [](BmpLayout& s) { s.compression = DibRle4; });
+    add("bit fields on 8 bits", [](BmpLayout& s) { s.compression = DibBitFields; });
     add(
-        "pixel data cut short", [](BmpSpec&) {}, 1);
+        "pixel data cut short", [](BmpLayout&) {}, 1);
     add(
-        "colour table cut short", [](BmpSpec& s) { s.pixels.clear(); }, 5);
+        "colour table cut short", [](BmpLayout& s) { s.pixels.clear(); }, 5);
     add(
-        "header cut short", [](BmpSpec& s) { s.pixels.clear(), s.colours.clear(); }, 30);
-    add("RLE8 image size beyond the file", [](BmpSpec& s) {
+        "header cut short", [](BmpLayout& s) { s.pixels.clear(), s.colours.clear(); }, 30);
+    add("RLE8 image size beyond the file", [](BmpLayout& s) {
         s.compression = DibRle8, s.size_image = 1000, s.pixels = {2, 1, 0, 1};
     });
-    add("RLE8 without image size, shorter than the bitmap", [](BmpSpec& s) {
+    add("RLE8 without image size, shorter than the bitmap", [](BmpLayout& s) {
         s.compression = DibRle8, s.pixels = {2, 1, 0, 1};
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes file = MakeBmp(c.spec);
+        Bytes file = MakeBmp(c.layout);
         file.resize(file.size() - c.cut);
         EXPECT_FALSE(ReadBytes(file));
     }
@@ -338,12 +338,12 @@ TEST_F(DibBlockTest, Rle8BitmapRemapsToThePaletteKeepingItsEscapes)
         2, 2,             // run of 2 x colour 2 (blue)
         0, 1,             // end of bitmap
     };
-    BmpSpec spec;
-    spec.width = 4, spec.height = 3, spec.bits = 8, spec.compression = DibRle8;
-    spec.clr_used = 4, spec.size_image = std::uint32_t(rle.size());
-    spec.colours = {{150, 10, 0}, Green, Blue, White};
-    spec.pixels = rle;
-    DibHandle block = ReadBytes(MakeBmp(spec));
+    BmpLayout layout;
+    layout.width = 4, layout.height = 3, layout.bits = 8, layout.compression = DibRle8;
+    layout.clr_used = 4, layout.size_image = std::uint32_t(rle.size());
+    layout.colours = {{150, 10, 0}, Green, Blue, White};
+    layout.pixels = rle;
+    DibHandle block = ReadBytes(MakeBmp(layout));
     ASSERT_TRUE(block);
 
     LogicalPalette palette;
@@ -394,12 +394,12 @@ TEST_F(DibBlockTest, Uncompressed8BitRemapGrowsOrShrinksTheTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        BmpSpec spec;
-        spec.width = 3, spec.height = 2, spec.bits = 8;
-        spec.clr_used = std::uint32_t(c.table.size());
-        spec.colours = c.table;
-        spec.pixels = c.pixels;
-        DibHandle block = ReadBytes(MakeBmp(spec));
+        BmpLayout layout;
+        layout.width = 3, layout.height = 2, layout.bits = 8;
+        layout.clr_used = std::uint32_t(c.table.size());
+        layout.colours = c.table;
+        layout.pixels = c.pixels;
+        DibHandle block = ReadBytes(MakeBmp(layout));
         ASSERT_TRUE(block);
         LogicalPalette palette;
         palette.entries = c.palette;
@@ -415,7 +415,7 @@ TEST_F(DibBlockTest, RemapOfFewerBitsMovesTheTableAndDeeperBitmapsStay)
     LogicalPalette palette;
     palette.entries = {{10, 10, 10, 0}, {250, 250, 250, 0}, {200, 0, 0, 0}};
 
-    BmpSpec four;
+    BmpLayout four;
     four.width = 2, four.height = 1, four.bits = 4, four.clr_used = 3;
     four.colours = {Black, Red, White};
     four.pixels = PackRows({{1, 2}}, 4);
@@ -424,7 +424,7 @@ TEST_F(DibBlockTest, RemapOfFewerBitsMovesTheTableAndDeeperBitmapsStay)
     EXPECT_EQ(TableColours(*block), (std::vector<Rgb>{{10, 10, 10}, {200, 0, 0}, {250, 250, 250}}));
     EXPECT_EQ(BitsOf(*block), four.pixels);
 
-    BmpSpec deep;
+    BmpLayout deep;
     deep.width = 1, deep.height = 1, deep.bits = 24, deep.pixels = {1, 2, 3, 0};
     DibHandle true_colour = ReadBytes(MakeBmp(deep));
     EXPECT_FALSE(RemapDibToPalette(true_colour.get(), &palette));
@@ -474,14 +474,14 @@ TEST_F(DibBlockTest, ColourTableTakesPaletteIndicesOrColours)
 
 TEST_F(DibBlockTest, Rle4PixelsDecodeNibbleByNibble)
 {
-    BmpSpec spec;
-    spec.width = 6, spec.height = 1, spec.bits = 4, spec.compression = DibRle4;
-    spec.colours.assign(16, Black);
-    spec.colours[1] = Red, spec.colours[2] = Green, spec.colours[3] = Blue;
+    BmpLayout layout;
+    layout.width = 6, layout.height = 1, layout.bits = 4, layout.compression = DibRle4;
+    layout.colours.assign(16, Black);
+    layout.colours[1] = Red, layout.colours[2] = Green, layout.colours[3] = Blue;
     // A run of 3 alternating 1 and 2, an absolute run of 3 (3, 1, 2), end of bitmap.
-    spec.pixels = {3, 0x12, 0, 3, 0x31, 0x20, 0, 1};
-    spec.size_image = 8;
-    const DibHandle block = ReadBytes(MakeBmp(spec));
+    layout.pixels = {3, 0x12, 0, 3, 0x31, 0x20, 0, 1};
+    layout.size_image = 8;
+    const DibHandle block = ReadBytes(MakeBmp(layout));
     ASSERT_TRUE(block);
     const std::uint32_t r = Argb(255, 0, 0), g = Argb(0, 255, 0), b = Argb(0, 0, 255);
     EXPECT_EQ(Pixels(*block), (std::vector<std::uint32_t>{r, g, r, b, r, g}));

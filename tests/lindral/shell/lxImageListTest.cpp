@@ -20,35 +20,35 @@ const Rgb Grey{192, 192, 192}, Red{255, 0, 0}, Blue{0, 0, 255}, Black{0, 0, 0};
 
 // A size x size 8-bit bitmap: light grey with a red diagonal and one blue pixel at the
 // top-right corner.
-BmpSpec IconSpec(int size)
+BmpLayout IconSpec(int size)
 {
-    BmpSpec spec;
-    spec.width = size, spec.height = size, spec.bits = 8, spec.clr_used = 3;
-    spec.colours = {Grey, Red, Blue};
+    BmpLayout layout;
+    layout.width = size, layout.height = size, layout.bits = 8, layout.clr_used = 3;
+    layout.colours = {Grey, Red, Blue};
     std::vector<std::vector<std::uint8_t>> rows(std::size_t(size),
                                                 std::vector<std::uint8_t>(std::size_t(size), 0));
     for (int i = 0; i < size; ++i)
         rows[std::size_t(i)][std::size_t(i)] = 1;
     rows[0][std::size_t(size - 1)] = 2;
-    spec.pixels = PackRows(rows, 8);
-    return spec;
+    layout.pixels = PackRows(rows, 8);
+    return layout;
 }
 
 // The same picture in 24 bits, with a pixel next to light grey at (1, 0).
-BmpSpec TrueColourIconSpec(int size)
+BmpLayout TrueColourIconSpec(int size)
 {
-    BmpSpec spec;
-    spec.width = size, spec.height = size, spec.bits = 24;
+    BmpLayout layout;
+    layout.width = size, layout.height = size, layout.bits = 24;
     const std::size_t row = (std::size_t(size) * 3 + 3) / 4 * 4;
-    spec.pixels.assign(row * std::size_t(size), 0);
+    layout.pixels.assign(row * std::size_t(size), 0);
     for (int y = 0; y < size; ++y) {
-        std::uint8_t* line = spec.pixels.data() + std::size_t(size - 1 - y) * row;
+        std::uint8_t* line = layout.pixels.data() + std::size_t(size - 1 - y) * row;
         for (int x = 0; x < size; ++x) {
             const Rgb c = x == y ? Red : (y == 0 && x == 1) ? Rgb{192, 192, 193} : Grey;
             line[3 * x] = c[2], line[3 * x + 1] = c[1], line[3 * x + 2] = c[0];
         }
     }
-    return spec;
+    return layout;
 }
 
 // The application palette is one for the process: tests that set it put it back.
@@ -117,18 +117,18 @@ TEST_F(lxImageListTest, LightGreyPixelsAreTransparent)
     const struct
     {
         const char* what;
-        BmpSpec spec;
+        BmpLayout layout;
     } cases[] = {{"8 bits", IconSpec(16)}, {"24 bits", TrueColourIconSpec(16)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = std::string(c.what) + ".bmp";
-        WriteFile(folder / name, MakeBmp(c.spec));
+        WriteFile(folder / name, MakeBmp(c.layout));
         const QImage image = list.GetImage(list.GetImageIndex(Path(name), LightGrey));
         ASSERT_EQ(image.size(), QSize(16, 16));
         EXPECT_EQ(image.pixelColor(0, 15).alpha(), 0) << "light grey";
         EXPECT_EQ(image.pixelColor(3, 3), QColor(255, 0, 0));
         EXPECT_EQ(image.pixelColor(15, 15), QColor(255, 0, 0));
-        if (c.spec.bits == 24)
+        if (c.layout.bits == 24)
             EXPECT_EQ(image.pixelColor(1, 0), QColor(192, 192, 193)) << "next to light grey";
         else
             EXPECT_EQ(image.pixelColor(15, 0), QColor(0, 0, 255));
@@ -229,7 +229,7 @@ TEST_F(lxImageListTest, BitmapsAreBroughtOntoTheApplicationPalette)
 
 TEST_F(lxImageListTest, LoadBitmapFileNeedsTheFileHeader)
 {
-    BmpSpec bare = IconSpec(4);
+    BmpLayout bare = IconSpec(4);
     bare.file_header = false;
     WriteFile(folder / "bare.bmp", MakeBmp(bare));
     lxImage image;
@@ -242,7 +242,7 @@ TEST_F(lxImageListTest, LoadBitmapFileNeedsTheFileHeader)
 TEST_F(lxImageListTest, DibSectionPrefersTheDibFileAndDrawsItsPixelMemory)
 {
     WriteFile(folder / "signon.bmp", MakeBmp(TrueColourIconSpec(4)));
-    BmpSpec dib = IconSpec(6);
+    BmpLayout dib = IconSpec(6);
     WriteFile(folder / "signon.dib", MakeBmp(dib));
 
     lxImage image;
