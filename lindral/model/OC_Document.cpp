@@ -2,6 +2,7 @@
 
 #include <backend/Installation.h>
 #include <backend/Shortcuts.h>
+#include <backend/TevoLink.h>
 #include <backend/TevoConfig.h>
 #include <diagrams/ProcessDoc.h>
 #include <model/CoreObject.h>
@@ -11,9 +12,11 @@
 #include <model/ObjectCore.h>
 #include <model/RecursiveMetaLinker.h>
 #include <model/StatusPanes.h>
+#include <model/erpController.h>
 #include <model/lxEvent.h>
 #include <model/lxFilter.h>
 #include <model/lxPlace.h>
+#include <model/userController.h>
 #include <panes/lxNode.h>
 #include <panes/lxNodeSynchronizer.h>
 #include <panes/lxRefresher.h>
@@ -25,6 +28,7 @@
 #include <kesto/sElementWriter.h>
 #include <kesto/sWritableContext.h>
 
+#include <platform/AppProfile.h>
 #include <platform/Folders.h>
 
 #include <sstream>
@@ -143,6 +147,8 @@ OC_Document::OC_Document(CLindralDoc* doc)
     : path(pending_path()), process_doc(std::make_unique<ProcessDoc>()), lindral_doc(doc),
       object_root(std::make_unique<ObjectContainer>(this)), filter(std::make_unique<lxFilter>(this))
 {
+    erp_link.set_owner(this);
+    erp_link.set_host(&link_host);
     identity = ++next_identity;
     if (identity <= 0)
         identity = next_identity = 1;
@@ -195,13 +201,16 @@ void OC_Document::attach_tree(lxTree* work_tree)
     if (!reopened) {
         fresh = std::make_unique<sElement>(types::user_node);
         const std::string id = connection_value(keys::tevo_user_name);
-        set_text(fresh.get(), keys::description, links ? links->get_user_name(id) : std::string());
+        set_text(fresh.get(), keys::description, answers() ? answers()->get_user_name(id) : std::string());
         description = fresh.get();
     }
     static_cast<void>(description->set_value(keys::id, sValue(1)));
 
     // The controllers of the process browser, the ERP menus and the user, the starter and the
-    // synchroniser are made here, in this order, each for this tree.
+    // synchroniser are made here, in this order, each for this tree, before the tree is built so
+    // that they hear the events of its objects.
+    erp_controller = make_document_part<erpController>(tree);
+    user_controller = make_document_part<userController>(tree);
 
     // The nodes fall back on the metamodel's node definitions.
     sElement* root = tree->get_root();
@@ -239,8 +248,8 @@ sAttributes* OC_Document::get_current_object() const
 
 int OC_Document::get_current_date()
 {
-    if (current_date < 0 && links)
-        current_date = links->get_current_date();
+    if (current_date < 0 && answers())
+        current_date = answers()->get_current_date();
     return current_date;
 }
 
@@ -266,8 +275,8 @@ std::string OC_Document::get_dataset_value(const sKey& key)
 
 int OC_Document::get_company()
 {
-    if (company == -1 && links)
-        company = links->get_company();
+    if (company == -1 && answers())
+        company = answers()->get_company();
     return company;
 }
 
@@ -276,9 +285,10 @@ const std::string& OC_Document::get_company_description()
     static const std::string unknown = " ";
     if (!company_description.empty())
         return company_description;
-    if (!links)
+    DocumentLinks* back_end = answers();
+    if (!back_end)
         return unknown; // offline: nothing was asked, so nothing is cached
-    company_description = links->get_company_description(get_company());
+    company_description = back_end->get_company_description(get_company());
     // A blank stands for "asked, none given", so that the back end is not asked again.
     if (company_description.empty())
         company_description = unknown;
@@ -287,13 +297,14 @@ const std::string& OC_Document::get_company_description()
 
 void OC_Document::update_company()
 {
-    if (!links)
+    DocumentLinks* back_end = answers();
+    if (!back_end)
         return;
-    const int n = links->change_company(get_company());
+    const int n = back_end->change_company(get_company());
     if (n < 0 || n == company)
         return;
     company = n;
-    company_description = links->get_company_description(n);
+    company_description = back_end->get_company_description(n);
     if (company_description.empty())
         company_description = " ";
     const sElement* selected =
@@ -306,7 +317,7 @@ void OC_Document::update_company()
 void OC_Document::update_navigator_server()
 {
     sElement* tdn = get_settings(types::sct, {types::tdn});
-    const std::string server = links ? links->get_tdnp_server() : std::string();
+    const std::string server = answers() ? answers()->get_tdnp_server() : std::string();
     if (!server.empty()) {
         navigator_server = server;
         const std::string host = get_navigator_host();
@@ -322,16 +333,16 @@ void OC_Document::update_navigator_server()
 
 std::string OC_Document::get_navigator_host()
 {
-    if (navigator_server.empty() && !is_release4() && links)
-        navigator_server = links->get_tdnp_server();
+    if (navigator_server.empty() && !is_release4() && answers())
+        navigator_server = answers()->get_tdnp_server();
     const std::size_t colon = navigator_server.find(':');
     return colon == std::string::npos ? std::string() : navigator_server.substr(0, colon);
 }
 
 std::string OC_Document::get_navigator_port()
 {
-    if (navigator_server.empty() && !is_release4() && links)
-        navigator_server = links->get_tdnp_server();
+    if (navigator_server.empty() && !is_release4() && answers())
+        navigator_server = answers()->get_tdnp_server();
     // A server text without a colon names no port.
     const std::size_t colon = navigator_server.find(':');
     return colon == std::string::npos ? std::string() : navigator_server.substr(colon + 1);
@@ -350,8 +361,8 @@ bool OC_Document::is_release4()
 void OC_Document::set_command_line_sign_on()
 {
     command_line_sign_on = true;
-    if (links)
-        links->set_lenient();
+    if (DocumentLinks* back_end = answers())
+        back_end->set_lenient();
 }
 
 std::string OC_Document::get_cache_directory()
@@ -456,6 +467,16 @@ void OC_Document::read_client_configuration()
     register_automation_server(text_of(connection, keys::twc),
                                text_of(connection, keys::tw_filename), file,
                                text_of(connection, keys::twc_clsid));
+}
+
+bool OC_Document::LinkHost::connect_back_end()
+{
+    return record.tevo_link && record.tevo_link->is_connected();
+}
+
+std::string OC_Document::LinkHost::get_user_startup()
+{
+    return AppProfile("Tevo", "Lindral").GetProfileString("Settings", "UserStartup");
 }
 
 std::string OC_Document::connection_value(const sKey& key)

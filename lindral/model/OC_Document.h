@@ -1,5 +1,8 @@
 #pragma once
 
+#include <backend/lxLinkHost.h>
+#include <backend/lxLink_ERP.h>
+#include <model/DocumentLinks.h>
 #include <model/FilterOwner.h>
 #include <model/Vocabulary.h>
 #include <model/lxEventFactory.h>
@@ -18,6 +21,7 @@ class CLindralView;
 class DocumentLinks;
 class ObjectContainer;
 class ProcessDoc;
+class TevoLink;
 class aStarter;
 class erpController;
 class lxFilter;
@@ -100,9 +104,24 @@ public:
     // bound core object.
     sAttributes* get_current_object() const;
 
-    // The back-end questions the record asks (not owned; null: none, as offline).
+    // Answers given in place of the record's own query links (not owned; null: the record's own
+    // links answer once it has an automation link, otherwise nothing is asked, as offline).
     void set_links(DocumentLinks* links) { this->links = links; }
     DocumentLinks* get_links() const { return links; }
+
+    // The ERP query link, bound to this record.
+    lxLink_ERP& get_erp_link() { return erp_link; }
+    // The document's automation link (not owned; null: none, the query links ask nothing). The
+    // connection belongs to the workplace document, which hands its link over.
+    void set_tevo_link(TevoLink* link) { tevo_link = link; }
+    TevoLink* get_tevo_link() const { return tevo_link; }
+    // Set once the ERP menu library did not answer: the ERP link skips its calls from then on.
+    bool is_erp_menu_unavailable() const { return erp_menu_unavailable; }
+    void set_erp_menu_unavailable(bool unavailable) { erp_menu_unavailable = unavailable; }
+
+    // The controllers made by attach_tree (owned); null before.
+    erpController* get_erp_controller() const { return erp_controller.get(); }
+    userController* get_user_controller() const { return user_controller.get(); }
 
     // Cached answers of the back end.
     int get_current_date();
@@ -165,6 +184,50 @@ public:
 private:
     friend class ObjectCore;
 
+    // What the query links ask of this record: its automation link, the menu-library flag and
+    // the user's start-up profile value.
+    class LinkHost final : public lxLinkHost
+    {
+    public:
+        explicit LinkHost(OC_Document& record) : record(record) {}
+        bool connect_back_end() override;
+        TevoLink* get_tevo_link() override { return record.tevo_link; }
+        bool is_erp_menu_unavailable() const override { return record.erp_menu_unavailable; }
+        void set_erp_menu_unavailable(bool unavailable) override
+        {
+            record.erp_menu_unavailable = unavailable;
+        }
+        std::string get_user_startup() override;
+
+    private:
+        OC_Document& record;
+    };
+
+    // The record's own answers: the ERP questions go to its ERP link. The process-model link is
+    // not part of the record yet: the date stays unknown and nothing is made lenient.
+    class OwnLinks final : public DocumentLinks
+    {
+    public:
+        explicit OwnLinks(lxLink_ERP& erp) : erp(erp) {}
+        int get_company() override { return erp.get_company(); }
+        int change_company(int company) override { return erp.change_company(company); }
+        std::string get_company_description(int company) override
+        {
+            return erp.get_company_description(company);
+        }
+        std::string get_tdnp_server() override { return erp.get_tdnp_server(); }
+        std::string get_user_name(const std::string& id) override { return erp.get_user_name(id); }
+        int get_current_date() override { return -1; }
+        void set_lenient() override {}
+
+    private:
+        lxLink_ERP& erp;
+    };
+
+    // Who answers the back-end questions: the links given, else the record's own links while it
+    // has an automation link; null: offline.
+    DocumentLinks* answers() { return links ? links : tevo_link ? &own_links : nullptr; }
+
     // The record whose cache places are being resolved (get_cache_directory with a kind); the
     // application core's cache-folder finder answers for it instead of the active record.
     static OC_Document* placing;
@@ -204,7 +267,13 @@ private:
     lxEventFactory event_factory;
     std::unique_ptr<lxFilter> filter;     // owned; the view filter
     CLindralView* lindral_view = nullptr; // not owned; set by the view
-    DocumentLinks* links = nullptr;       // not owned; the query links' answers
+    DocumentLinks* links = nullptr;       // not owned; answers in place of the record's own
+    TevoLink* tevo_link = nullptr;        // not owned; the document's automation link
+    bool erp_menu_unavailable = false;
+    // Embedded; the link goes before its host and answers.
+    LinkHost link_host{*this};
+    lxLink_ERP erp_link;
+    OwnLinks own_links{erp_link};
     int release = -1;                     // 4, 5, or -1 when not read yet
     std::string navigator_server;         // "host:port"
     bool command_line_sign_on = false;

@@ -7,6 +7,7 @@
 #include <model/StatusPanes.h>
 #include <model/Vocabulary.h>
 #include <model/cResString.h>
+#include <model/erpObject.h>
 #include <model/lxEvent.h>
 #include <model/lxPlace.h>
 #include <shell/LogError.h>
@@ -28,6 +29,8 @@
 
 namespace {
 
+// Whether the core installed the ERP objects' link finder, and so removes it again.
+bool own_link_finder = false;
 ObjectCore* the_core = nullptr;  // owned; made by instance(), deleted by release()
 FrameLink* frame_link = nullptr; // not owned; the shell's main frame while it exists
 
@@ -134,12 +137,23 @@ ObjectCore::ObjectCore() : metamodel(std::make_unique<sElement>(sType("metamodel
     DocumentStamper::install(this);
     DocumentCore::install(this);
     lxPlace::set_cache_folder_finder([this] { return active_cache_folder(); });
+    // An ERP object asks the link of its own record, whichever document is active. A finder
+    // installed before the core (a stand-in) is kept.
+    if (!erpObject::has_link_finder()) {
+        erpObject::set_link_finder(
+            [](OC_Document* record) { return record ? &record->get_erp_link() : nullptr; });
+        own_link_finder = true;
+    }
     read_metamodel();
 }
 
 ObjectCore::~ObjectCore()
 {
     lxPlace::set_cache_folder_finder({});
+    if (own_link_finder) {
+        erpObject::set_link_finder({});
+        own_link_finder = false;
+    }
     active = nullptr;
     // The records go before the metamodel: their settings and objects fall back on it.
     records.empty();

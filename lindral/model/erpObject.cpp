@@ -56,6 +56,11 @@ void erpObject::set_link_finder(LinkFinder finder)
     link_finder() = std::move(finder);
 }
 
+bool erpObject::has_link_finder()
+{
+    return static_cast<bool>(link_finder());
+}
+
 lxLink_ERP* erpObject::find_link(OC_Document* document)
 {
     return document && link_finder() ? link_finder()(document) : nullptr;

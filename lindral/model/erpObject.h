@@ -35,6 +35,7 @@ public:
     bool start_session(sElement* object);
 
     static void set_link_finder(LinkFinder finder);
+    static bool has_link_finder();
     // The ERP link of the document; null when none is known.
     static lxLink_ERP* find_link(OC_Document* document);
     // The path of the menu file of `id` in `folder`, a name that stays inside the folder.

@@ -3,6 +3,10 @@
 #include <model/EventBus.h>
 #include <model/ObjectContainer.h>
 #include <model/StatusPanes.h>
+#include <model/erpController.h>
+#include <model/erpFolderObject.h>
+#include <model/sEvent.h>
+#include <model/userController.h>
 #include <model/Vocabulary.h>
 #include <panes/lxTree.h>
 
@@ -657,6 +661,39 @@ TEST_F(OC_DocumentTest, RecordOwnsItsObjectsFilterAndDiagramDocument)
     const long before = sElement::get_count();
     core().close_document(doc(0), false);
     EXPECT_LT(sElement::get_count(), before);
+}
+
+TEST_F(OC_DocumentTest, RecordOwnsItsErpLinkAndControllersAndItsObjectsFindItsOwnLink)
+{
+    lxTree tree;
+    OC_Document* a = open_record(0);
+    EXPECT_EQ(a->get_erp_link().get_owner(), a);
+    ASSERT_NE(a->get_erp_link().get_host(), nullptr);
+    // Without an automation link the link asks nothing.
+    EXPECT_EQ(a->get_erp_link().get_company(), -1);
+    EXPECT_EQ(a->get_company(), -1);
+    EXPECT_EQ(a->get_erp_controller(), nullptr);
+    a->attach_tree(&tree);
+    EXPECT_NE(a->get_erp_controller(), nullptr);
+    EXPECT_NE(a->get_user_controller(), nullptr);
+
+    OC_Document* b = open_record(1);
+    Frame frame;
+    frame.active_child = doc(1);
+    ObjectCore::set_frame_link(&frame);
+    ASSERT_EQ(core().get_active_document(), b);
+    auto* folder = new erpFolderObject();
+    ASSERT_EQ(a->get_container()->insert(folder), 0);
+    ASSERT_EQ(folder->get_document(), a);
+    EXPECT_EQ(erpObject::find_link(folder->get_document()), &a->get_erp_link());
+    EXPECT_EQ(erpObject::find_link(b), &b->get_erp_link());
+    EXPECT_EQ(erpObject::find_link(nullptr), nullptr);
+
+    // The controllers go with the record: an event after it closed reaches none of them.
+    core().close_document(doc(0), false);
+    sEvent event(types::open_user);
+    b->publish(event);
+    ObjectCore::set_frame_link(nullptr);
 }
 
 } // namespace
