@@ -6,8 +6,9 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build -j "$(nproc)"
 if [ ! -x build/bin/lindral ]; then
-    echo "The program lindral is not built yet: so far the object store library (kesto) exists."
-    echo "Run scripts/test.sh to build and test what there is."
+    echo "The program lindral is not built yet: its start-up and main window come in a later step."
+    echo "So far the libraries (object store, model, back end, shell, panes, images, COM layer) and"
+    echo "the stand-in back end exist. Run scripts/test.sh to build and test them."
     exit 0
 fi
 exec build/bin/lindral
