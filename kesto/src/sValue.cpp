@@ -81,13 +81,7 @@ sValue::sValue(const char* text)
 
 sValue::sValue(const sValue& other)
 {
-    flags = other.flags;
-    if (flags & has_long)
-        number.l = other.number.l;
-    else if (flags & has_double)
-        number.d = other.number.d;
-    else if (flags & is_set)
-        copy_string(other.text);
+    *this = other;
 }
 
 sValue& sValue::operator=(const sValue& other)

@@ -91,14 +91,11 @@ void ProcessView::OnRoles()
 void ProcessView::OnCreateShortcut()
 {
     std::unique_ptr<sAttributes> made(object ? object->make_activation_event() : nullptr);
-    auto* target = dynamic_cast<sElement*>(made.get());
-    if (!target)
+    if (!dynamic_cast<sElement*>(made.get()))
         return;
-    lxEvent event(types::create_shortcut_event);
-    if (event.insert(target) != 0)
-        return;
-    made.release(); // the event owns it now
-    publish(event);
+    lxEvent::publish_with_member(
+        *this, types::create_shortcut_event,
+        std::unique_ptr<sElement>(static_cast<sElement*>(made.release())));
 }
 
 bool ProcessView::OnCommand(int id)

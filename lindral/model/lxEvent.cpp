@@ -3,6 +3,7 @@
 #include <model/DocumentStamper.h>
 #include <model/lxEventCopier.h>
 #include <model/lxEventFactory.h>
+#include <model/sPublisher.h>
 
 lxEvent::lxEvent(const sType& type) : sEvent(type)
 {
@@ -23,4 +24,16 @@ sElement* lxEvent::create_from(sElement* element)
     if (copy)
         copy->set_parent(nullptr);
     return copy;
+}
+
+void lxEvent::publish_with_member(sPublisher& publisher, const sType& type,
+                                  std::unique_ptr<sElement> member)
+{
+    if (!member)
+        return;
+    lxEvent event(type);
+    if (event.insert(member.get()) != 0)
+        return;
+    member.release(); // the event owns it now
+    publisher.publish(event);
 }

@@ -68,14 +68,8 @@ void HistoryView::OnCreateShortcut()
     const int index = get_selected_entry();
     if (index < 0)
         return;
-    std::unique_ptr<sElement> target(lxEvent::create_from(entries[index].get()));
-    if (!target)
-        return;
-    lxEvent event(types::create_shortcut_event);
-    if (event.insert(target.get()) != 0)
-        return;
-    target.release(); // the event owns it now
-    publish(event);
+    lxEvent::publish_with_member(*this, types::create_shortcut_event,
+                                 std::unique_ptr<sElement>(lxEvent::create_from(entries[index].get())));
 }
 
 bool HistoryView::OnCommand(int id)

@@ -84,14 +84,11 @@ void LindralListView::OnCreateShortcut()
     auto* row = dynamic_cast<LindralListItem*>(currentItem());
     auto* chosen = row ? dynamic_cast<CoreObject*>(row->get_element()) : nullptr;
     std::unique_ptr<sAttributes> made(chosen ? chosen->make_activation_event() : nullptr);
-    auto* target = dynamic_cast<sElement*>(made.get());
-    if (!target)
+    if (!dynamic_cast<sElement*>(made.get()))
         return;
-    lxEvent event(types::create_shortcut_event);
-    if (event.insert(target) != 0)
-        return;
-    made.release(); // the event owns it now
-    publish(event);
+    lxEvent::publish_with_member(
+        *this, types::create_shortcut_event,
+        std::unique_ptr<sElement>(static_cast<sElement*>(made.release())));
 }
 
 bool LindralListView::OnCommand(int id)

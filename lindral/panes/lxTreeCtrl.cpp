@@ -102,14 +102,9 @@ void lxTreeCtrl::OnRoles()
 void lxTreeCtrl::OnCreateShortcut()
 {
     lxNode* node = get_selected_node();
-    std::unique_ptr<sElement> target(node ? node->make_activation_element() : nullptr);
-    if (!target)
-        return;
-    lxEvent event(types::create_shortcut_event);
-    if (event.insert(target.get()) != 0)
-        return;
-    target.release(); // the event owns it now
-    publish(event);
+    lxEvent::publish_with_member(
+        *this, types::create_shortcut_event,
+        std::unique_ptr<sElement>(node ? node->make_activation_element() : nullptr));
 }
 
 bool lxTreeCtrl::OnCommand(int id)
