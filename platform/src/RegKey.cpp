@@ -66,6 +66,29 @@ bool allows(RegAccess have, RegAccess want)
     return (static_cast<int>(have) & static_cast<int>(want)) == static_cast<int>(want);
 }
 
+// The entries of a key over every hive of its view, in view order; an entry whose name an earlier
+// hive already gave is shadowed. False when no hive holds the key.
+template <class Entry, class EntriesOf, class NameOf>
+bool merged_entries(const std::vector<Location>& places, std::vector<Entry>& all,
+                    EntriesOf entries_of, NameOf name_of)
+{
+    bool key_found = false;
+    for (const Location& place : places) {
+        const RegNode* node = place.hive->find(place.path);
+        if (!node)
+            continue;
+        key_found = true;
+        for (const auto& entry : entries_of(*node)) {
+            bool shadowed = false;
+            for (const auto& seen : all)
+                shadowed = shadowed || same_name(name_of(seen), name_of(entry));
+            if (!shadowed)
+                all.push_back(entry);
+        }
+    }
+    return key_found;
+}
+
 } // namespace
 
 long RegKey::Open(RegRoot root_key, std::string_view sub_key, RegAccess wanted)
@@ -252,20 +275,15 @@ long RegKey::EnumKey(std::uint32_t index, std::string& name, std::size_t name_bu
     if (!allows(access, RegAccess::Read))
         return ERROR_ACCESS_DENIED;
     std::vector<std::string> all;
-    bool key_found = false;
-    for (const Location& place : locations(root, names)) {
-        const RegNode* node = place.hive->find(place.path);
-        if (!node)
-            continue;
-        key_found = true;
-        for (const auto& sub : node->subkeys) {
-            bool shadowed = false;
-            for (const auto& seen : all)
-                shadowed = shadowed || same_name(seen, sub->name);
-            if (!shadowed)
-                all.push_back(sub->name);
-        }
-    }
+    const bool key_found = merged_entries(
+        locations(root, names), all,
+        [](const RegNode& node) {
+            std::vector<std::string> subkey_names;
+            for (const auto& sub : node.subkeys)
+                subkey_names.push_back(sub->name);
+            return subkey_names;
+        },
+        [](const std::string& name) -> const std::string& { return name; });
     if (!key_found)
         return ERROR_KEY_DELETED;
     if (index >= all.size())
@@ -284,20 +302,10 @@ long RegKey::EnumValue(std::uint32_t index, std::string& name, RegValue& value,
     if (!allows(access, RegAccess::Read))
         return ERROR_ACCESS_DENIED;
     std::vector<RegNode::NamedValue> all;
-    bool key_found = false;
-    for (const Location& place : locations(root, names)) {
-        const RegNode* node = place.hive->find(place.path);
-        if (!node)
-            continue;
-        key_found = true;
-        for (const auto& v : node->values) {
-            bool shadowed = false;
-            for (const auto& seen : all)
-                shadowed = shadowed || same_name(seen.name, v.name);
-            if (!shadowed)
-                all.push_back(v);
-        }
-    }
+    const bool key_found = merged_entries(
+        locations(root, names), all,
+        [](const RegNode& node) -> const std::vector<RegNode::NamedValue>& { return node.values; },
+        [](const RegNode::NamedValue& v) -> const std::string& { return v.name; });
     if (!key_found)
         return ERROR_KEY_DELETED;
     if (index >= all.size())
