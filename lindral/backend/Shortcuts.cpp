@@ -1,12 +1,12 @@
 #include <backend/Shortcuts.h>
 
-#include <backend/Installation.h>
-#include <model/ObjectCore.h>
-#include <model/Vocabulary.h>
-#include <model/lxPlace.h>
+#include <model/bus/Vocabulary.h>
+#include <model/places/Installation.h>
+#include <model/places/lxPlace.h>
 
 #include <kesto/sElement.h>
 
+#include <platform/Files.h>
 #include <platform/Folders.h>
 
 namespace {

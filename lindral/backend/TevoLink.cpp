@@ -1,10 +1,10 @@
 #include <backend/TevoLink.h>
 
-#include <backend/Installation.h>
 #include <backend/TevoDispatchDriver.h>
-#include <model/StatusPanes.h>
-#include <model/cWaitCursor.h>
-#include <shell/LogError.h>
+#include <model/places/Installation.h>
+#include <model/places/LogError.h>
+#include <model/status/StatusPanes.h>
+#include <model/status/cWaitCursor.h>
 
 #include <platform/Folders.h>
 #include <platform/RegKey.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <backend/TevoRequest.h>
-#include <model/sPublisher.h>
+#include <model/bus/sPublisher.h>
 
 #include <com/Guid.h>
 

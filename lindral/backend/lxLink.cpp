@@ -2,8 +2,9 @@
 
 #include <backend/TevoLink.h>
 #include <backend/lxLinkHost.h>
-#include <model/ObjectCore.h>
-#include <model/StatusPanes.h>
+#include <model/status/StatusPanes.h>
+
+#include <platform/Files.h>
 
 #include <cctype>
 

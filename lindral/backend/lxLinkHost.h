@@ -5,8 +5,9 @@
 class TevoLink;
 
 // What the query links need of the workplace document they serve: its automation link, whether
-// it is or can be connected, the document's "ERP menu library unavailable" flag and the user's
-// start-up profile value. The document implements it; tests give their own.
+// it is or can be connected, the document's "ERP menu library unavailable" flag, the user's
+// start-up profile value and the client's release. The document implements it; tests give their
+// own.
 class lxLinkHost
 {
 public:
@@ -20,4 +21,6 @@ public:
     virtual void set_erp_menu_unavailable(bool unavailable) = 0;
     // The user's "UserStartup" profile value; empty when none is set.
     virtual std::string get_user_startup() = 0;
+    // True when the document's client is of release 4, which serves no navigator server.
+    virtual bool is_release4() { return false; }
 };

@@ -3,10 +3,9 @@
 #include <backend/TevoLink.h>
 #include <backend/TevoRequest.h>
 #include <backend/lxLinkHost.h>
-#include <model/OC_Document.h>
-#include <model/ObjectCore.h>
-#include <model/cResString.h>
-#include <model/cWaitCursor.h>
+#include <model/status/UserNotice.h>
+#include <model/status/cWaitCursor.h>
+#include <model/text/cResString.h>
 
 #include <com/COleMessageFilter.h>
 
@@ -141,7 +140,7 @@ bool lxLink_ERP::start_session(const std::string& code, int company)
     const std::string answer = run(start_session_call(code, company), library, &result);
     if (result == 0 && number_of(answer) >= 0)
         return true;
-    ObjectCore::notify_user(std::string(cResString(61462).get_text()) + code);
+    notify_user(std::string(cResString(61462).get_text()) + code);
     return false;
 }
 
@@ -216,7 +215,7 @@ std::string lxLink_ERP::get_user_name(const std::string& id)
 
 std::string lxLink_ERP::get_tdnp_server()
 {
-    if (owner && owner->is_release4())
+    if (host && host->is_release4())
         return {};
     return run("gettdnpserver()", library);
 }

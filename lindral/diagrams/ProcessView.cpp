@@ -1,8 +1,8 @@
 #include <diagrams/ProcessView.h>
 
-#include <model/CoreObject.h>
-#include <model/Vocabulary.h>
-#include <model/lxEvent.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/core/lxEvent.h>
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <model/sPublisher.h>
+#include <model/bus/sPublisher.h>
 
 #include <QWidget>
 

@@ -2,9 +2,9 @@
 
 #include <shell/PaneHost.h>
 
-#include <model/Vocabulary.h>
-#include <model/cWaitCursor.h>
-#include <model/lxEvent.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/lxEvent.h>
+#include <model/status/cWaitCursor.h>
 
 #include <platform/PopupMenu.h>
 

@@ -4,9 +4,9 @@
 
 #include <shell/PaneHost.h>
 
-#include <model/CoreObject.h>
-#include <model/Vocabulary.h>
-#include <model/lxEvent.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/core/lxEvent.h>
 
 #include <platform/PopupMenu.h>
 

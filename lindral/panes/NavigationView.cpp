@@ -2,7 +2,7 @@
 
 #include <panes/TreeTab.h>
 
-#include <model/DocumentCore.h>
+#include <model/core/DocumentCore.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <panes/SearchDialog.h>
 
-#include <panes/lxNode.h>
+#include <model/nodes/lxNode.h>
 
 #include <QComboBox>
 #include <QFormLayout>

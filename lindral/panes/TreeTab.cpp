@@ -1,9 +1,9 @@
 #include <panes/TreeTab.h>
 
-#include <panes/lxTree.h>
+#include <model/nodes/lxTree.h>
 #include <panes/lxTreeCtrl.h>
 
-#include <model/EventBus.h>
+#include <model/bus/EventBus.h>
 
 #include <QVBoxLayout>
 

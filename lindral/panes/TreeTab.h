@@ -2,7 +2,7 @@
 
 #include <panes/Tab.h>
 
-#include <model/lxSubscriber.h>
+#include <model/core/lxSubscriber.h>
 
 #include <memory>
 

@@ -1,14 +1,14 @@
 #include <panes/lxTreeCtrl.h>
 
-#include <panes/lxNode.h>
-#include <panes/lxTree.h>
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxTree.h>
 
 #include <shell/PaneHost.h>
 
-#include <model/CoreObject.h>
-#include <model/Vocabulary.h>
-#include <model/cWaitCursor.h>
-#include <model/lxEvent.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/core/lxEvent.h>
+#include <model/status/cWaitCursor.h>
 
 #include <platform/PopupMenu.h>
 

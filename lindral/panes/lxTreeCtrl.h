@@ -1,8 +1,8 @@
 #pragma once
 
-#include <panes/TreeControl.h>
+#include <model/nodes/TreeControl.h>
 
-#include <model/sPublisher.h>
+#include <model/bus/sPublisher.h>
 
 #include <QIcon>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <model/cWaitCursor.h>
+#include <model/status/cWaitCursor.h>
 
 // The application's wait cursor on the screen: Qt's wait cursor as the application's override
 // cursor, one level for each wait cursor open. While an instance lives, wait cursors of the

@@ -1,6 +1,6 @@
 #include <shell/CBitmap.h>
 
-#include <shell/DibBlock.h>
+#include <shell/image/DibBlock.h>
 
 #include <QFile>
 

@@ -2,9 +2,9 @@
 
 #include <platform/Folders.h>
 #include <shell/CBitmap.h>
-#include <shell/CImageBMP.h>
 #include <shell/CImageGIF.h>
-#include <shell/CImageImpl.h>
+#include <shell/image/CImageBMP.h>
+#include <shell/image/CImageImpl.h>
 
 #include <cassert>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <shell/CImageImpl.h>
-#include <shell/GifCodec.h>
+#include <shell/image/CImageImpl.h>
+#include <shell/image/GifCodec.h>
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include <shell/CLindralStatusBar.h>
 
-#include <model/cResString.h>
-#include <model/lxFileName.h>
-#include <model/lxPlace.h>
+#include <model/places/lxPlace.h>
+#include <model/text/cResString.h>
+#include <model/text/lxFileName.h>
 
 #include <QBitmap>
 #include <QColor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <model/StatusPanes.h>
+#include <model/status/StatusPanes.h>
 
 #include <QPixmap>
 #include <QStatusBar>

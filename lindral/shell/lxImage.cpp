@@ -1,9 +1,9 @@
 #include <shell/lxImage.h>
 
-#include <model/lxFileName.h>
-#include <model/lxPlace.h>
+#include <model/places/lxPlace.h>
+#include <model/text/lxFileName.h>
 #include <platform/Folders.h>
-#include <shell/CPalette.h>
+#include <shell/image/CPalette.h>
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <shell/CBitmap.h>
-#include <shell/DibBlock.h>
+#include <shell/image/DibBlock.h>
 
 #include <cstdint>
 #include <string>

@@ -3,9 +3,9 @@
 // that do nothing. The load benchmark reports its time as a ratio to the bare parse
 // ("load_vs_parse_ratio"); the aim is at most 1.5. Run with a Release build: scripts/bench.sh.
 
-#include <model/ExpatFileReader.h>
-#include <model/TaggedERPReceiver.h>
-#include <model/erpObject.h>
+#include <model/document/ExpatFileReader.h>
+#include <model/document/TaggedERPReceiver.h>
+#include <model/document/erpObject.h>
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

@@ -4,7 +4,7 @@
 // reports its time as a ratio to Qt's ("ours_vs_qt_ratio"); the aim is at most 1.5. Without a
 // GIF reader in Qt only the absolute times come out. Run with a Release build: scripts/bench.sh.
 
-#include <shell/GifCodec.h>
+#include <shell/image/GifCodec.h>
 
 #include <QByteArray>
 #include <QCoreApplication>

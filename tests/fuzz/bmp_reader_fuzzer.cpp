@@ -5,7 +5,7 @@
 //
 // Any crash, sanitizer report or failed check (abort) is a finding.
 
-#include <shell/DibBlock.h>
+#include <shell/image/DibBlock.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 //
 // Any crash, sanitizer report or failed check (abort) is a finding.
 
-#include <shell/GifCodec.h>
+#include <shell/image/GifCodec.h>
 
 #include <cstddef>
 #include <cstdint>

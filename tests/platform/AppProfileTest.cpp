@@ -1,7 +1,7 @@
 #include <platform/AppProfile.h>
 #include <platform/RegKey.h>
 
-#include "PlatformFixture.h"
+#include <support/PlatformFixture.h>
 
 #include <string>
 #include <vector>

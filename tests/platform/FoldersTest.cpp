@@ -1,6 +1,6 @@
 #include <platform/Folders.h>
 
-#include "PlatformFixture.h"
+#include <support/PlatformFixture.h>
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include <platform/IniFile.h>
 
-#include "PlatformFixture.h"
+#include <support/PlatformFixture.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include <platform/RegKey.h>
 
-#include "PlatformFixture.h"
+#include <support/PlatformFixture.h>
 
 #include <string>
 #include <vector>

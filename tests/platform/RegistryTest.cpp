@@ -1,7 +1,7 @@
 #include <platform/RegKey.h>
 #include <platform/Registry.h>
 
-#include "PlatformFixture.h"
+#include <support/PlatformFixture.h>
 
 #include <cstdio>
 #include <set>

@@ -1,6 +1,6 @@
 // The stand-in program reached as the program reaches the back end's client: by ProgID,
 // activation of the registered command line, and calls by dispatch id over the session bus.
-#include "BackendStandinFixture.h"
+#include <support/BackendStandinFixture.h>
 
 #include <platform/RegKey.h>
 

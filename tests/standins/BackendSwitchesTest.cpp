@@ -1,4 +1,4 @@
-#include "../platform/PlatformFixture.h"
+#include <support/PlatformFixture.h>
 
 #include <standins/BackendSwitches.h>
 

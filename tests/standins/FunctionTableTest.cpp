@@ -1,6 +1,6 @@
 #include "FunctionTable.h"
 
-#include "../platform/PlatformFixture.h"
+#include <support/PlatformFixture.h>
 
 namespace {
 

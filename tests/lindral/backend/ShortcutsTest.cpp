@@ -1,10 +1,10 @@
 #include <backend/Shortcuts.h>
 
-#include <model/Vocabulary.h>
+#include <model/bus/Vocabulary.h>
 
 #include <kesto/sElement.h>
 
-#include "../model/ObjectCoreTestKit.h"
+#include <support/ObjectCoreTestKit.h>
 
 #include <filesystem>
 

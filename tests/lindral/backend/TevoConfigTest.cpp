@@ -1,7 +1,7 @@
 #include <backend/TevoConfig.h>
 #include <backend/TevoEnvironment.h>
 
-#include "../../platform/PlatformFixture.h"
+#include <support/PlatformFixture.h>
 
 #include <gtest/gtest.h>
 

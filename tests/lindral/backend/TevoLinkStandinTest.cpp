@@ -1,8 +1,8 @@
 // The automation links against the stand-in for the back end's server, reached as the program
 // reaches the real one: by ProgID, activation of the registered command line and calls over the
 // private session bus.
-#include "../../standins/BackendStandinFixture.h"
-#include "TevoTestKit.h"
+#include <support/BackendStandinFixture.h>
+#include <support/TevoTestKit.h>
 
 #include <backend/Tevo4Link.h>
 #include <backend/Tevo5Link.h>

@@ -1,7 +1,7 @@
 // The automation link's algorithms against server objects inside the test process, which answer
 // at once and can be inspected (references, dispatch ids); TevoLinkStandinTest runs the link
 // against the stand-in server over the bus.
-#include "TevoTestKit.h"
+#include <support/TevoTestKit.h>
 
 #include <backend/Tevo4Link.h>
 #include <backend/Tevo5Link.h>

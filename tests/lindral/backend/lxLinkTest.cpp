@@ -1,6 +1,8 @@
 // The query link base: argument quoting both ways, blank outputs, the answer cache.
 #include <backend/lxLink.h>
 
+#include <platform/Files.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,12 +1,13 @@
 // The ERP query link against the stand-in's library "oqzdllreadmenu": the call texts as they
 // arrive, the answers, the skipped calls once the library is unavailable, session starts.
-#include "../../standins/BackendStandinFixture.h"
-#include "TevoTestKit.h"
+#include <support/BackendStandinFixture.h>
+#include <support/TevoTestKit.h>
 
 #include <backend/Tevo5Link.h>
 #include <backend/lxLinkHost.h>
 #include <backend/lxLink_ERP.h>
-#include <model/ObjectCore.h>
+#include <model/document/ObjectCore.h>
+#include <model/status/UserNotice.h>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
     {
         BackendStandinFixture::SetUp();
         setting = std::make_unique<LinkSetting>(top);
-        ObjectCore::set_notice_target([this](const std::string& t) { notices.push_back(t); });
+        notice_target().install([this](const std::string& t) { notices.push_back(t); });
         install();
         host = std::make_unique<Host>();
         erp.set_host(host.get());
@@ -53,7 +54,7 @@ protected:
     void TearDown() override
     {
         host.reset();
-        ObjectCore::set_notice_target({});
+        notice_target().install({});
         setting.reset();
         BackendStandinFixture::TearDown();
     }

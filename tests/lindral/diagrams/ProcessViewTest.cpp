@@ -1,11 +1,11 @@
-#include <diagrams/ProcessDoc.h>
 #include <diagrams/ProcessView.h>
+#include <model/process/ProcessDoc.h>
 
-#include <model/CoreObject.h>
-#include <model/DocumentStamper.h>
-#include <model/EventBus.h>
-#include <model/ObjectContainer.h>
-#include <model/Vocabulary.h>
+#include <model/bus/EventBus.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/core/DocumentStamper.h>
+#include <model/core/ObjectContainer.h>
 
 #include <gtest/gtest.h>
 

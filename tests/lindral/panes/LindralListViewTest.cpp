@@ -3,8 +3,8 @@
 #include <panes/LindralListItem.h>
 #include <panes/LindralListView.h>
 
-#include <model/CoreObject.h>
-#include <model/ObjectContainer.h>
+#include <model/core/CoreObject.h>
+#include <model/core/ObjectContainer.h>
 
 #include <QHeaderView>
 

@@ -1,12 +1,12 @@
 #include "PaneTestKit.h"
 
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxTree.h>
 #include <panes/NavigationView.h>
 #include <panes/TreeTab.h>
-#include <panes/lxNode.h>
-#include <panes/lxTree.h>
 #include <panes/lxTreeCtrl.h>
 
-#include <model/DocumentCore.h>
+#include <model/core/DocumentCore.h>
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include <shell/PaneHost.h>
 
-#include <model/DocumentStamper.h>
-#include <model/EventBus.h>
-#include <model/Vocabulary.h>
-#include <model/lxEvent.h>
+#include <model/bus/EventBus.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/DocumentStamper.h>
+#include <model/core/lxEvent.h>
 
 #include <platform/PopupMenu.h>
 

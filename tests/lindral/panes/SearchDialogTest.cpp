@@ -1,7 +1,7 @@
+#include <model/nodes/lxNode.h>
 #include <panes/SearchDialog.h>
-#include <panes/lxNode.h>
 
-#include <model/CoreObject.h>
+#include <model/core/CoreObject.h>
 
 #include <QComboBox>
 #include <QLineEdit>

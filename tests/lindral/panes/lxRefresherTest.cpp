@@ -1,9 +1,9 @@
 #include "PaneTestKit.h"
 
-#include <panes/lxNode.h>
-#include <panes/lxRefresher.h>
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxRefresher.h>
 
-#include <model/DocumentCore.h>
+#include <model/core/DocumentCore.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "PaneTestKit.h"
 
-#include <panes/lxNode.h>
-#include <panes/lxTree.h>
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxTree.h>
 #include <panes/lxTreeCtrl.h>
 
-#include <model/CoreObject.h>
+#include <model/core/CoreObject.h>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 #include <shell/CImage.h>
 
 #include <shell/CBitmap.h>
-#include <shell/CImageBMP.h>
 #include <shell/CImageGIF.h>
-#include <shell/CImageImpl.h>
-#include <shell/DibBlock.h>
-#include <shell/GifCodec.h>
+#include <shell/image/CImageBMP.h>
+#include <shell/image/CImageImpl.h>
+#include <shell/image/DibBlock.h>
+#include <shell/image/GifCodec.h>
 
-#include "BmpFixtures.h"
+#include <support/BmpFixtures.h>
 
 #include <QColor>
 #include <QImage>

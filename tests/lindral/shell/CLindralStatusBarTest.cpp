@@ -1,7 +1,7 @@
 #include <shell/CLindralStatusBar.h>
 
-#include <model/StatusPanes.h>
-#include <model/cWaitCursor.h>
+#include <model/status/StatusPanes.h>
+#include <model/status/cWaitCursor.h>
 #include <shell/AppWaitCursor.h>
 
 #include <QColor>

@@ -1,9 +1,9 @@
 #include <shell/lxImageList.h>
 
-#include <shell/CPalette.h>
+#include <shell/image/CPalette.h>
 #include <shell/lxImage.h>
 
-#include "BmpFixtures.h"
+#include <support/BmpFixtures.h>
 
 #include <QColor>
 #include <QImage>

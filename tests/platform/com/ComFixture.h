@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../PlatformFixture.h"
+#include <support/PlatformFixture.h>
 #include "ComTestIds.h"
 
 #include <com/Com.h>

@@ -1,5 +1,0 @@
-#include <diagrams/ProcessDoc.h>
-
-ProcessDoc::ProcessDoc() = default;
-
-ProcessDoc::~ProcessDoc() = default;

@@ -1,0 +1,160 @@
+#include <model/bus/sPublisher.h>
+
+#include <model/bus/sEvent.h>
+#include <model/bus/sSubscriber.h>
+#include <model/bus/sSubscription.h>
+
+#include <cassert>
+#include <memory>
+
+namespace {
+
+// The registries, built before any other global of this library (and so before those of any
+// library or program using it) and never destroyed, so that publishers and subscribers that are
+// globals themselves may come and go in any order at start and at exit.
+struct Registries
+{
+    sPtrArray<sPublisher> pubs;
+    sPtrArray<sSubscription> ano_subs;
+};
+
+union RegistrySlot {
+    constexpr RegistrySlot() : unset() {}
+    ~RegistrySlot() {}
+
+    char unset;
+    Registries value;
+};
+
+constinit RegistrySlot registries;
+
+struct RegistryMaker
+{
+    RegistryMaker() { std::construct_at(&registries.value); }
+};
+
+// 101 is the earliest priority open to programs.
+__attribute__((init_priority(101))) const RegistryMaker registry_maker;
+
+// A delivery in progress: the list it walks and the position of the next subscription to visit.
+// Deliveries nest when subscribers publish, so they form a stack. Taking a subscription out of a
+// list moves the position of every delivery over that list that has passed it, so none skips the
+// subscription that moves into the gap or visits one twice; and a delivery only ever reads
+// subscriptions that are still listed, so it never touches a freed one.
+struct Delivery
+{
+    const sPtrArray<sSubscription>* list;
+    int next;
+    Delivery* outer;
+};
+
+// The innermost delivery in progress; the bus is used on one thread only.
+constinit Delivery* deliveries = nullptr;
+
+// Keeps the stack right however the delivery ends.
+class DeliveryScope
+{
+public:
+    explicit DeliveryScope(const sPtrArray<sSubscription>& list) : delivery{&list, 0, deliveries}
+    {
+        deliveries = &delivery;
+    }
+    ~DeliveryScope() { deliveries = delivery.outer; }
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+
+    Delivery delivery;
+};
+
+void unfile(sPtrArray<sSubscription>& list, sSubscription* x)
+{
+    const int index = list.find(x);
+    if (index < 0)
+        return;
+    list.remove(x);
+    for (Delivery* d = deliveries; d; d = d->outer)
+        if (d->list == &list && index < d->next)
+            --d->next;
+}
+
+} // namespace
+
+constinit const sPtrArray<sPublisher>& sPublisher::pubs = registries.value.pubs;
+constinit const sPtrArray<sSubscription>& sPublisher::ano_subs = registries.value.ano_subs;
+
+sPublisher::sPublisher()
+{
+    registries.value.pubs.append(this);
+}
+
+sPublisher::sPublisher(const sPublisher&) : sPublisher() {}
+
+sPublisher& sPublisher::operator=(const sPublisher&)
+{
+    return *this;
+}
+
+sPublisher::~sPublisher()
+{
+    while (sSubscription* last = subs.get_at(subs.get_count() - 1))
+        last->subscriber->doUnsubscribe(last);
+    registries.value.pubs.remove(this);
+}
+
+sEvent* sPublisher::create_event(const sType& type)
+{
+    return new sEvent(type);
+}
+
+void sPublisher::publish(sEvent& event)
+{
+    const sType type = event.getType();
+    event.setPublisher(this);
+    for (const sPtrArray<sSubscription>* list : {&subs, &registries.value.ano_subs}) {
+        DeliveryScope scope(*list);
+        Delivery& d = scope.delivery;
+        // The length is read afresh at each step: a subscription made during delivery is served.
+        while (d.next < list->get_count()) {
+            sSubscription* s = list->get_at(d.next++);
+            if (type.is_of_type(s->type))
+                event.connect(s->subscriber);
+            // s may be gone now: it is not read again.
+        }
+    }
+}
+
+void sPublisher::publish_event(const sType& type, const sKey& key, const sValue& value)
+{
+    std::unique_ptr<sEvent> event(create_event(type));
+    if (!event)
+        return;
+    // A plain event vetoes no argument; an event class that vetoes one is published without it.
+    static_cast<void>(event->set_value(key, value));
+    publish(*event);
+}
+
+void sPublisher::publish_event(const sType& type)
+{
+    std::unique_ptr<sEvent> event(create_event(type));
+    if (event)
+        publish(*event);
+}
+
+bool sPublisher::operator==(const sPublisher& other) const
+{
+    return this == &other;
+}
+
+sSubscription* sPublisher::registerSubscriber(sPublisher* p, sSubscriber* s, const sType& t)
+{
+    auto* x = new sSubscription(p, s, t);
+    (p ? p->subs : registries.value.ano_subs).append(x);
+    return x;
+}
+
+void sPublisher::deregisterSubscriber(sSubscription* x)
+{
+    assert(x && "deregistering a null subscription");
+    unfile(x->publisher ? x->publisher->subs : registries.value.ano_subs, x);
+    delete x;
+}

@@ -1,0 +1,287 @@
+#pragma once
+
+#include <backend/lxLinkHost.h>
+#include <backend/lxLink_ERP.h>
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sPublisher.h>
+#include <model/core/lxEventFactory.h>
+#include <model/document/DocumentLinks.h>
+#include <model/nodes/FilterOwner.h>
+
+#include <kesto/sType.h>
+
+#include <cassert>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+class CLindralDoc;
+class CLindralView;
+class DocumentLinks;
+class ObjectContainer;
+class ProcessDoc;
+class TevoLink;
+class aStarter;
+class erpController;
+class lxFilter;
+class lxRefresher;
+class lxTree;
+class pxbController;
+class pxbSynchronizer;
+class sAttributes;
+class sElement;
+class userController;
+
+// Owns one part of a document whose class another subsystem defines: whoever makes the part
+// hands over its deleter with it (make_document_part), so this header needs only the
+// declaration of the class.
+template <class T> using DocumentPart = std::unique_ptr<T, void (*)(T*)>;
+template <class T, class... Args> DocumentPart<T> make_document_part(Args&&... args)
+{
+    return DocumentPart<T>(new T(std::forward<Args>(args)...), [](T* part) { delete part; });
+}
+
+// The model side of one open workplace document: the record that the document of the document
+// and view framework (CLindralDoc) has exactly one of, made by the application core with the
+// document and deleted when it closes. It owns the document's core objects (its ObjectContainer),
+// its settings store, its controllers, diagram document and view filter, and caches what the
+// back end hands out once per connection: the company, the navigator server, the client release
+// and the current date. Events about the document's trees are published through it.
+//
+// The settings store: three kinds of settings, each read from its own tagged text file on first
+// use and kept in memory ("lindraldoc": the document file itself; "sct": system settings; "gct":
+// the user's settings), each holding one "settings" element whose elements are addressed by a
+// path of element types and fall back on the metamodel's defaults. They reach their files only
+// through save(). A file that could not be read whole is never overwritten with what was read.
+//
+// Ownership: everything the fields say "owned" dies with the record, in the order the destructor
+// gives; the work tree, the view and the document are not owned. UI thread only.
+class OC_Document : public sPublisher, public FilterOwner
+{
+public:
+    // The path every new record starts with until the document gets its own.
+    static constexpr const char* placeholder_path = "tempFileName";
+    // The version of a settings element made fresh for a kind whose file holds none.
+    static constexpr const char* settings_version = "2.1.14";
+    // How many programs the run-program list keeps.
+    static constexpr int run_program_limit = 15;
+
+    explicit OC_Document(CLindralDoc* doc);
+    OC_Document(const OC_Document&) = delete;
+    OC_Document& operator=(const OC_Document&) = delete;
+    // Deletes the container, the controllers, the refresher, the starter, the settings, the
+    // diagram document and the filter, in this order.
+    ~OC_Document() override;
+
+    // The path the next new record takes (the file a document is about to be opened from).
+    static void set_pending_path(const std::string& path);
+    static const std::string& get_pending_path();
+
+    CLindralDoc* get_document() const { return lindral_doc; }
+    lxTree* get_tree() const { return tree; }
+    ObjectContainer* get_container() const { return object_root.get(); }
+    ProcessDoc* get_process_doc() const { return process_doc.get(); }
+    lxFilter* get_filter() const { return filter.get(); }
+    lxEventFactory& get_event_factory() { return event_factory; }
+    void set_path(const std::string& text) { path = text; }
+    // The document's file: get_file_name("lindraldoc").
+    std::string get_path_name() { return get_file_name(types::lindraldoc); }
+    void set_view(CLindralView* view) { lindral_view = view; }
+    CLindralView* get_view() const { return lindral_view; }
+    sElement* get_user_node() const { return user_node; }
+    sElement* get_pxb_root() const { return pxb_folder_node; }
+    sElement* get_erp_root() const { return erp_root_node; }
+
+    // The record's identity among the records alive: the value of its stamps. Never 0.
+    int get_identity() const { return identity; }
+    // Sets the element's "stamp" to this record's identity; nothing for a null element.
+    void stamp(sElement* element) const;
+
+    // Binds the work tree (not owned) and builds it from the saved user node or a fresh one.
+    void attach_tree(lxTree* work_tree);
+    // The core object of the work tree's selected node; null without a tree, a selection or a
+    // bound core object.
+    sAttributes* get_current_object() const;
+
+    // Answers given in place of the record's own query links (not owned; null: the record's own
+    // links answer once it has an automation link, otherwise nothing is asked, as offline).
+    void set_links(DocumentLinks* links) { this->links = links; }
+    DocumentLinks* get_links() const { return links; }
+
+    // The ERP query link, bound to this record.
+    lxLink_ERP& get_erp_link() { return erp_link; }
+    // The document's automation link (not owned; null: none, the query links ask nothing). The
+    // connection belongs to the workplace document, which hands its link over.
+    void set_tevo_link(TevoLink* link) { tevo_link = link; }
+    TevoLink* get_tevo_link() const { return tevo_link; }
+    // Set once the ERP menu library did not answer: the ERP link skips its calls from then on.
+    bool is_erp_menu_unavailable() const { return erp_menu_unavailable; }
+    void set_erp_menu_unavailable(bool unavailable) { erp_menu_unavailable = unavailable; }
+
+    // The controllers made by attach_tree (owned); null before.
+    erpController* get_erp_controller() const { return erp_controller.get(); }
+    userController* get_user_controller() const { return user_controller.get(); }
+
+    // Cached answers of the back end.
+    int get_current_date();
+    // The request context of process-model calls as tagged text.
+    std::string get_dataset_text();
+    // The text of `key` in sct/pmx/dataset.
+    std::string get_dataset_value(const sKey& key);
+    int get_company();
+    // Never empty once asked: a company without a description is cached as one blank.
+    const std::string& get_company_description();
+    void update_company();
+    void update_navigator_server();
+    std::string get_navigator_host();
+    std::string get_navigator_port();
+    bool is_release4();
+    void reset_release() { release = -1; }
+    void set_command_line_sign_on();
+    bool is_command_line_sign_on() const { return command_line_sign_on; }
+
+    // The document's own folder of cached back-end files, created; with a kind, that place's
+    // folder below it, created. Empty when the cache place cannot be had.
+    std::string get_cache_directory();
+    std::string get_cache_directory(const char* kind);
+
+    // The most-recently-used list of programs, gct/erp/run_prog (created when missing).
+    sElement* get_run_programs();
+    // Puts `id` first in the list, drops its older copies and keeps the newest 15.
+    void add_run_program(const std::string& id);
+
+    // Copies the client configuration named in sct/erp/TevoConnection into the connection
+    // settings and registers the configuration's automation server.
+    void read_client_configuration();
+    // The settings store.
+    // The element reached from the kind's "settings" element through the types, each level
+    // created and linked to the metamodel when missing; the "settings" element itself for no
+    // types. Never null.
+    sElement* get_settings(const sType& kind, std::initializer_list<sType> path = {});
+    // The counted form: get_settings(kind, n, type1, ..., typeN).
+    template <class... Types> sElement* get_settings(const sType& kind, int n, const Types&... path)
+    {
+        static_assert((std::is_convertible_v<const Types&, sType> && ...));
+        assert(n == int(sizeof...(Types)) && "n counts the types that follow");
+        return get_settings(kind, {sType(path)...});
+    }
+    // The full path of a kind's file; empty for another type, or when its folder or name is
+    // not known.
+    std::string get_file_name(const sType& kind);
+    // True when the kind's file existed but could not be read whole: it is not written again.
+    bool is_damaged(const sType& kind) const;
+    // Writes the settings files of the installation mode. 0 every file written; otherwise the
+    // number of files not written (the user has been told of each).
+    int save();
+
+    // Whether the per-user gct file was missing and the shared one was read instead.
+    bool is_gct_from_shared() const { return gct_from_shared; }
+
+    // The view filter's flags: gct/pmx/filter.
+    sAttributes* get_filter_settings() override;
+
+private:
+    friend class ObjectCore;
+
+    // What the query links ask of this record: its automation link, the menu-library flag and
+    // the user's start-up profile value.
+    class LinkHost final : public lxLinkHost
+    {
+    public:
+        explicit LinkHost(OC_Document& record) : record(record) {}
+        bool connect_back_end() override;
+        TevoLink* get_tevo_link() override { return record.tevo_link; }
+        bool is_erp_menu_unavailable() const override { return record.erp_menu_unavailable; }
+        void set_erp_menu_unavailable(bool unavailable) override
+        {
+            record.erp_menu_unavailable = unavailable;
+        }
+        std::string get_user_startup() override;
+        bool is_release4() override { return record.is_release4(); }
+
+    private:
+        OC_Document& record;
+    };
+
+    // The record's own answers: the ERP questions go to its ERP link. The process-model link is
+    // not part of the record yet: the date stays unknown and nothing is made lenient.
+    class OwnLinks final : public DocumentLinks
+    {
+    public:
+        explicit OwnLinks(lxLink_ERP& erp) : erp(erp) {}
+        int get_company() override { return erp.get_company(); }
+        int change_company(int company) override { return erp.change_company(company); }
+        std::string get_company_description(int company) override
+        {
+            return erp.get_company_description(company);
+        }
+        std::string get_tdnp_server() override { return erp.get_tdnp_server(); }
+        std::string get_user_name(const std::string& id) override { return erp.get_user_name(id); }
+        int get_current_date() override { return -1; }
+        void set_lenient() override {}
+
+    private:
+        lxLink_ERP& erp;
+    };
+
+    // Who answers the back-end questions: the links given, else the record's own links while it
+    // has an automation link; null: offline.
+    DocumentLinks* answers() { return links ? links : tevo_link ? &own_links : nullptr; }
+
+    // The record whose cache places are being resolved (get_cache_directory with a kind); the
+    // application core's cache-folder finder answers for it instead of the active record.
+    static OC_Document* placing;
+
+    // The kind element below settings_root, read from its file when new.
+    sElement* get_kind(const sType& kind);
+    // Reads the kind's file into the new kind element; reports a file not read whole.
+    void read_kind(sElement* kind_element, const sType& kind);
+    // The per-user gct file of a central installation.
+    std::string get_user_gct_file_name();
+    // Writes the kind's "settings" element to the file; false (told) when it was not written.
+    bool write_kind(const sType& kind, const std::string& file);
+    // The "%s_%d" folder name, made distinct from the folders of the other open records.
+    std::string own_cache_name();
+    // A text of sct/erp/TevoConnection.
+    std::string connection_value(const sKey& key);
+
+    std::string path;                             // the document file; the pending path at first
+    int company = -1;                             // -1: not asked
+    std::string company_description;              // empty: not asked
+    sElement* user_node = nullptr;                // not owned; the work tree's "user_node"
+    sElement* pxb_folder_node = nullptr;          // not owned; the user node's "pxb_folder_node"
+    sElement* erp_root_node = nullptr;            // not owned; the user node's "erp_root_node"
+    std::unique_ptr<sElement> settings_root;      // owned; "LX_settings", one child per kind
+    std::unique_ptr<ProcessDoc> process_doc;      // owned; the diagram document
+    CLindralDoc* lindral_doc = nullptr;           // not owned
+    lxTree* tree = nullptr;                       // not owned; bound by attach_tree
+    int current_date = -1;                        // negative: not asked
+    std::unique_ptr<ObjectContainer> object_root; // owned; root of the core objects
+    // Owned; made by attach_tree. Their classes come with the subsystems that define them.
+    DocumentPart<userController> user_controller{nullptr, nullptr};
+    DocumentPart<pxbController> pxb_controller{nullptr, nullptr};
+    DocumentPart<erpController> erp_controller{nullptr, nullptr};
+    DocumentPart<pxbSynchronizer> synchronizer{nullptr, nullptr};
+    std::unique_ptr<lxRefresher> refresher; // owned; made by attach_tree
+    DocumentPart<aStarter> starter{nullptr, nullptr};
+    lxEventFactory event_factory;
+    std::unique_ptr<lxFilter> filter;     // owned; the view filter
+    CLindralView* lindral_view = nullptr; // not owned; set by the view
+    DocumentLinks* links = nullptr;       // not owned; answers in place of the record's own
+    TevoLink* tevo_link = nullptr;        // not owned; the document's automation link
+    bool erp_menu_unavailable = false;
+    // Embedded; the link goes before its host and answers.
+    LinkHost link_host{*this};
+    lxLink_ERP erp_link;
+    OwnLinks own_links{erp_link};
+    int release = -1;                     // 4, 5, or -1 when not read yet
+    std::string navigator_server;         // "host:port"
+    bool command_line_sign_on = false;
+    bool gct_from_shared = false;
+    int identity = 0;         // the stamp value
+    std::string cache_name;   // the name cache_folder was made from
+    std::string cache_folder; // the last folder get_cache_directory gave
+    // Kinds whose file existed but did not read whole (bit per kind: lindraldoc, sct, gct).
+    unsigned damaged = 0;
+};

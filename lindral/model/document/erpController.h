@@ -1,0 +1,33 @@
+#pragma once
+
+#include <model/core/lxSubscriber.h>
+
+#include <functional>
+
+class lxTree;
+class sPublisher;
+class cTreeNode;
+
+// The ERP menu branch's subscriber of one document: builds the ERP root below the user object when
+// the user's start-up options name "MB", opens ERP objects from the history and the list pane, and
+// starts sessions from shortcuts. Refers to the work tree (not owned).
+class erpController : public lxSubscriber
+{
+public:
+    // Whether an event's publisher is a row of the list pane; installed by the list pane.
+    using ListRowTest = std::function<bool(sPublisher*)>;
+
+    explicit erpController(lxTree* tree);
+
+    void process(sEvent& event) override;
+
+    static void set_list_row_test(ListRowTest test);
+
+private:
+    void build_startup_menu(sEvent& event);
+    void open_erp_object(sEvent& event);
+    void open_path(sElement* context);
+    bool start_session(const std::string& code);
+
+    lxTree* tree = nullptr; // not owned
+};

@@ -1,0 +1,23 @@
+#include <model/nodes/lxFilterFunction.h>
+
+#include <model/bus/Vocabulary.h>
+
+#include <model/nodes/lxNode.h>
+
+lxFilterFunction::lxFilterFunction(sAttributes* flags) : flags(flags) {}
+
+void lxFilterFunction::process(sElement* element)
+{
+    auto* node = dynamic_cast<lxNode*>(element);
+    if (!node || !flags)
+        return;
+    const sValue& name = node->get_value(keys::object_type);
+    sType type = name.is_empty() ? sType() : sType(name.get_pointer());
+    if (type.is_of_type(types::help))
+        type = types::help;
+    const char* type_name = type;
+    const bool filtered = *type_name && static_cast<bool>(flags->get_value(sKey(type_name)));
+    if (sAttributes* object = node->get_core_object())
+        static_cast<void>(object->set_value(keys::filtered, sValue(filtered)));
+    cTreeNode::set_visible(node, !filtered);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <model/nodes/cTree.h>
+
+#include <model/bus/sPublisher.h>
+
+class cTreeNode;
+
+// The work tree of one workplace document: a tree of work-tree nodes (lxNode) shown by the tree
+// control of the Work tab. The tree's root falls back on the metamodel's node definitions, which
+// the application core gives it; loading links the nodes below it to them.
+class lxTree : public cTree, public sPublisher
+{
+public:
+    lxTree();
+    ~lxTree() override;
+
+    // Builds the nodes from an element description (the saved "user_node" or a fresh one): copies
+    // it with the node factory under the root, links the copy to the metamodel, synchronises the
+    // nodes in, inserts their items into the control and publishes "synchronize_core_event".
+    void load(sElement* user_node);
+    // The node that a context chain names (one "context" level per ancestor, matched by
+    // "node_type" and "id"), walking down from the root and letting each node's core object load
+    // its children on the way; null when a level is not found.
+    cTreeNode* find_node_by_path(sElement* chain);
+    // The control that shows the work tree; null while none does.
+    TreeControl* get_tree_ctrl() const { return get_control(); }
+
+protected:
+    // Stamped events, for the controllers of this tree's document.
+    sEvent* create_event(const sType& type) override;
+};

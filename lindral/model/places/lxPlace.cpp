@@ -1,0 +1,113 @@
+#include <model/places/lxPlace.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/places/Installation.h>
+
+#include <utility>
+
+namespace {
+
+lxPlace::CacheFolderFinder& cache_folder_finder()
+{
+    static lxPlace::CacheFolderFinder finder;
+    return finder;
+}
+
+// The text up to its last slash, without it; "" when it has none.
+std::string cut_at_last_slash(const std::string& text)
+{
+    const std::size_t slash = text.find_last_of('/');
+    return slash == std::string::npos ? std::string() : text.substr(0, slash);
+}
+
+enum class Base { ProgramRoot, InstallRoot };
+
+struct KindRow
+{
+    const char* kind;
+    Base base;
+    const char* folder;
+    bool file; // the file name is appended
+};
+
+} // namespace
+
+lxPlace::lxPlace(const char* file_name, const char* kind) : aPlace(file_name, kind) {}
+
+void lxPlace::set_cache_folder_finder(CacheFolderFinder finder)
+{
+    cache_folder_finder() = std::move(finder);
+}
+
+std::string lxPlace::resolve()
+{
+    // The program folder ends in a slash: the first cut drops it, the second the program's own
+    // folder, which leaves its parent.
+    const std::string program_root = cut_at_last_slash(cut_at_last_slash(aPlace::resolve()));
+
+    const KindRow rows[] = {
+        {keys::metafile, Base::ProgramRoot, "/tvm", true},
+        {keys::bitmap_directory, Base::ProgramRoot, "/resources", false},
+        {keys::bitmap, Base::ProgramRoot, "/resources", true},
+        {"bin", Base::ProgramRoot, "/bin", false},
+        {"lang", Base::ProgramRoot, "/lang", true},
+        {keys::lindraldoc, Base::InstallRoot, "/Documents", true},
+        {"templates", Base::InstallRoot, "/templates", false},
+        {"msg", Base::InstallRoot, "/msg", false},
+        {keys::help, Base::InstallRoot, "/help", true},
+    };
+    for (const KindRow& row : rows) {
+        if (kind != row.kind)
+            continue;
+        std::string path = (row.base == Base::ProgramRoot ? program_root : get_install_root());
+        if (path.empty())
+            return {}; // no root known: never resolve below the file-system root
+        path += row.folder;
+        if (row.file)
+            path += "/" + file_name;
+        return path;
+    }
+
+    if (kind == "log") {
+        if (is_local_installation())
+            return get_install_root().empty() ? std::string() : get_install_root() + "/log/" + file_name;
+        const std::string folder = get_user_data_folder("log");
+        return folder.empty() ? std::string() : folder + "/" + file_name;
+    }
+    if (kind == static_cast<const char*>(keys::cache_directory)) {
+        if (is_local_installation())
+            return get_install_root().empty() ? std::string() : get_install_root() + "/cache";
+        return get_user_data_folder("cache");
+    }
+    return resolve_in_cache();
+}
+
+std::string lxPlace::resolve_in_cache() const
+{
+    const CacheFolderFinder& finder = cache_folder_finder();
+    const std::string cache = finder ? finder() : std::string();
+    if (cache.empty())
+        return {};
+
+    const struct
+    {
+        const char* kind;
+        const char* folder;
+        bool file;
+    } rows[] = {
+        {keys::business_process_diagram, "/processes", true},
+        {keys::process_directory, "/processes", false},
+        {keys::help_directory, "/Help", false},
+        {types::help_file, "/Help", true},
+        {keys::component_icons_directory, "/icons", false},
+        {keys::component_icons, "/icons", true},
+        {keys::erp_nodes_directory, "/erpNodes", false},
+        {keys::pxb_nodes_directory, "/pxbNodes", false},
+        {keys::pxb_attributes_directory, "/pxbAttributes", false},
+    };
+    for (const auto& row : rows) {
+        if (kind == row.kind)
+            return cache + row.folder + (row.file ? "/" + file_name : std::string());
+    }
+    return cache;
+}

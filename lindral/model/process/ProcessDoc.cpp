@@ -1,0 +1,5 @@
+#include <model/process/ProcessDoc.h>
+
+ProcessDoc::ProcessDoc() = default;
+
+ProcessDoc::~ProcessDoc() = default;

@@ -1,0 +1,34 @@
+#include <model/status/cWaitCursor.h>
+
+#include <model/status/StatusPanes.h>
+
+namespace {
+int busy_count = 0;
+WaitCursorTarget* cursor_target = nullptr; // not owned
+} // namespace
+
+cWaitCursor::cWaitCursor()
+{
+    ++busy_count;
+    if (cursor_target)
+        cursor_target->wait_cursor_on();
+}
+
+cWaitCursor::~cWaitCursor()
+{
+    --busy_count;
+    if (cursor_target)
+        cursor_target->wait_cursor_off();
+    if (busy_count < 1)
+        SetStatusPaneTextId(status_pane::message, ReadyStringId);
+}
+
+bool cWaitCursor::IsBusy()
+{
+    return busy_count > 0;
+}
+
+void cWaitCursor::SetCursorTarget(WaitCursorTarget* target)
+{
+    cursor_target = target;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <model/bus/sPublisher.h>
+
+// What shows the application's wait cursor; the shell registers the one for the screen. The
+// cursor shows while more wait_cursor_on than wait_cursor_off calls were made.
+class WaitCursorTarget
+{
+public:
+    virtual ~WaitCursorTarget() = default;
+    virtual void wait_cursor_on() = 0;
+    virtual void wait_cursor_off() = 0;
+};
+
+// A scoped busy indicator: while at least one lives, the application shows its wait cursor and
+// IsBusy() is true; when the last one ends, the message pane returns to "Ready". Texts put into
+// the status panes meanwhile stay until then. Made on the stack by UI-thread code only.
+class cWaitCursor : public sPublisher
+{
+public:
+    cWaitCursor();
+    ~cWaitCursor() override;
+
+    cWaitCursor(const cWaitCursor&) = delete;
+    cWaitCursor& operator=(const cWaitCursor&) = delete;
+
+    // True while any wait cursor lives. Windows that set their own cursor leave the wait cursor
+    // in place while it is true.
+    static bool IsBusy();
+
+    // Makes `target` (not owned; null for none) the one that shows the cursor. A wait cursor
+    // alive at the change ends on the new target, which must take an unmatched off calmly.
+    static void SetCursorTarget(WaitCursorTarget* target);
+};

@@ -1,0 +1,190 @@
+// The ERP menu file reader: expat over the file, the receiver building folders and sessions.
+#include <model/bus/Vocabulary.h>
+#include <model/document/ExpatFileReader.h>
+#include <model/document/TaggedERPReceiver.h>
+#include <model/document/erpFolderObject.h>
+#include <model/document/erpSessionObject.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string text(const sAttributes* a, const char* key)
+{
+    return a ? a->get_value(sKey(key)).get_string() : "<none>";
+}
+
+class TaggedERPReceiverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Not the temporary folder of the environment: other tests of this program move it.
+        folder = std::filesystem::path("/tmp") /
+                 ("erp_reader_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        root = std::make_unique<erpObject>();
+        root->set_type(types::erp_root);
+        static_cast<void>(root->set_value(keys::id, sValue("M")));
+        // The definitions the new children are linked to.
+        meta = std::make_unique<sElement>(types::erp_root);
+        static_cast<void>(meta->insert(new sElement(types::erp_folder)));
+        static_cast<void>(meta->insert(new sElement(types::erp_session)));
+        root->set_post_fallback(meta.get());
+    }
+    void TearDown() override
+    {
+        root.reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::string write(const std::string& content)
+    {
+        const std::string path = (folder / "menu.txt").string();
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    int read(const std::string& path)
+    {
+        TaggedERPReceiver receiver;
+        receiver.set_root(root.get());
+        ExpatFileReader reader(&receiver);
+        return reader.read(path.c_str());
+    }
+    std::filesystem::path folder;
+    std::unique_ptr<sElement> meta;
+    std::unique_ptr<erpObject> root;
+};
+
+TEST_F(TaggedERPReceiverTest, MenuAndSessionBecomeFolderAndSessionInOrder)
+{
+    ASSERT_EQ(read(write("<MENU CODE=\"ROOT\" DESCRIPTION=\"Root\">text"
+                         "<MENU CODE=\"A1\" DESCRIPTION=\"Sales\">inner</MENU>"
+                         "<SESSION CODE=\"S1\" TYPE=\"X\"/></MENU>")),
+              1);
+    ASSERT_EQ(root->get_n_members(), 2);
+    auto* folder_object = dynamic_cast<erpFolderObject*>(root->get_member(0));
+    auto* session = dynamic_cast<erpSessionObject*>(root->get_member(1));
+    ASSERT_NE(folder_object, nullptr);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(text(folder_object, "id"), "A1");
+    EXPECT_EQ(text(folder_object, "description"), "Sales");
+    EXPECT_EQ(text(folder_object, "server_object"), "1");
+    EXPECT_EQ(text(session, "id"), "S1");
+    EXPECT_EQ(text(session, "TYPE"), "X");
+    EXPECT_EQ(folder_object->get_n_members(), 0);
+    // The root's own attributes stand for the expanded object and are not read.
+    EXPECT_EQ(text(root.get(), "id"), "M");
+    EXPECT_EQ(text(root.get(), "description"), "");
+    EXPECT_EQ(folder_object->get_post_fallback(), meta->get_member(0));
+    EXPECT_EQ(session->get_post_fallback(), meta->get_member(1));
+}
+
+TEST_F(TaggedERPReceiverTest, FileOverOneBlockGivesTheSameObjects)
+{
+    std::string content = "<MENU>";
+    const int n = 3000;
+    for (int i = 0; i < n; ++i)
+        content += "<SESSION CODE=\"S" + std::to_string(i) + "\" DESCRIPTION=\"A session\"/>";
+    content += "</MENU>";
+    ASSERT_GT(content.size(), std::size_t(2 * ExpatFileReader::block_size));
+    ASSERT_EQ(read(write(content)), 1);
+    ASSERT_EQ(root->get_n_members(), n);
+    EXPECT_EQ(text(root->get_member(n - 1), "id"), "S" + std::to_string(n - 1));
+}
+
+TEST_F(TaggedERPReceiverTest, TruncatedFileKeepsTheObjectsBeforeTheErrorLinked)
+{
+    ASSERT_EQ(read(write("<MENU><MENU CODE=\"A1\"><SESSION CODE=\"S1\"/><SESSION CODE=\"S2")), 1);
+    ASSERT_EQ(root->get_n_members(), 1);
+    sElement* a1 = root->get_member(0);
+    EXPECT_EQ(text(a1, "id"), "A1");
+    ASSERT_GE(a1->get_n_members(), 1);
+    EXPECT_EQ(text(a1->get_member(0), "id"), "S1");
+    EXPECT_EQ(a1->get_post_fallback(), meta->get_member(0));
+}
+
+TEST_F(TaggedERPReceiverTest, OnlyTheNewChildrenOfTheExpandedObjectAreLinked)
+{
+    sElement parent(types::erp_folder);
+    parent.set_post_fallback(meta.get());
+    sElement* sibling = new sElement(types::erp_session);
+    static_cast<void>(parent.insert(sibling));
+    erpObject* expanded = root.release();
+    static_cast<void>(parent.insert(expanded));
+    root.reset();
+    TaggedERPReceiver receiver;
+    receiver.set_root(expanded);
+    ExpatFileReader reader(&receiver);
+    ASSERT_EQ(reader.read(write("<MENU><SESSION CODE=\"S1\"/></MENU>").c_str()), 1);
+    ASSERT_EQ(expanded->get_n_members(), 1);
+    EXPECT_EQ(expanded->get_member(0)->get_post_fallback(), meta->get_member(1));
+    EXPECT_EQ(sibling->get_post_fallback(), nullptr);
+}
+
+TEST_F(TaggedERPReceiverTest, GhostFoldersGetDistinctCodes)
+{
+    ASSERT_EQ(read(write("<MENU><MENU CODE=\"ghost\"><MENU CODE=\"ghost\"/></MENU>"
+                         "<MENU CODE=\"ghost\"/></MENU>")),
+              1);
+    ASSERT_EQ(root->get_n_members(), 2);
+    sElement* first = root->get_member(0);
+    ASSERT_EQ(first->get_n_members(), 1);
+    const std::string a = text(first, "id");
+    const std::string nested = text(first->get_member(0), "id");
+    const std::string b = text(root->get_member(1), "id");
+    EXPECT_EQ(a, "M~1");
+    EXPECT_EQ(nested, "M~1~2");
+    EXPECT_EQ(b, "M~3");
+    EXPECT_EQ(text(first, "is_ghost_menu"), "1");
+    EXPECT_EQ(text(root->get_member(1), "is_ghost_menu"), "1");
+}
+
+TEST_F(TaggedERPReceiverTest, GhostCodesOfDifferentParentsDoNotCollide)
+{
+    // "M1" with ghost 2 and "M" with ghost 12 made the same code when joined bare.
+    static_cast<void>(root->set_value(keys::id, sValue("M1")));
+    std::string content = "<MENU><MENU CODE=\"ghost\"/><MENU CODE=\"ghost\"/></MENU>";
+    ASSERT_EQ(read(write(content)), 1);
+    const std::string m1_2 = text(root->get_member(1), "id");
+    root->destroy_all();
+    static_cast<void>(root->set_value(keys::id, sValue("M")));
+    content = "<MENU>";
+    for (int i = 0; i < 12; ++i)
+        content += "<MENU CODE=\"ghost\"/>";
+    ASSERT_EQ(read(write(content + "</MENU>")), 1);
+    EXPECT_NE(text(root->get_member(11), "id"), m1_2);
+}
+
+TEST_F(TaggedERPReceiverTest, FilesWithoutMenusBuildNothing)
+{
+    const char* cases[] = {"", "<OTHER A=\"1\"/>", "<MENU/>", "not xml at all"};
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(read(write(c)), 1);
+        EXPECT_EQ(root->get_n_members(), 0);
+    }
+}
+
+TEST_F(TaggedERPReceiverTest, MissingFileAnswersZeroAndTellsNothing)
+{
+    struct Receiver : TaggedDataReceiver
+    {
+        int signal_parse_start() override { return ++calls, 0; }
+        int signal_parse_stop() override { return ++calls, 0; }
+        int calls = 0;
+    } receiver;
+    ExpatFileReader reader(&receiver);
+    EXPECT_EQ(reader.read((folder / "none.txt").string().c_str()), 0);
+    EXPECT_EQ(receiver.calls, 0);
+    EXPECT_EQ(reader.read(write("").c_str()), 1);
+    EXPECT_EQ(receiver.calls, 2);
+}
+
+} // namespace
