@@ -5,6 +5,7 @@
 #include <model/places/LogError.h>
 #include <model/status/StatusPanes.h>
 #include <model/status/cWaitCursor.h>
+#include <model/text/StringIds.h>
 
 #include <platform/Folders.h>
 #include <platform/RegKey.h>
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr unsigned ReconnectingStringId = 1375;
-constexpr unsigned StartingApplicationStringId = 1337;
 constexpr int NewConnectionTimeout = 1000;
 constexpr std::size_t RegistryValueBuffer = 260;
 
@@ -75,7 +74,7 @@ int TevoLink::connect(const std::string& prog_id)
     if (connected && is_alive())
         return 0;
     if (connected)
-        SetStatusPaneTextId(status_pane::message, ReconnectingStringId);
+        SetStatusPaneTextId(status_pane::message, string_ids::Reconnecting);
 
     cWaitCursor wait;
     std::string id = prog_id;
@@ -197,7 +196,7 @@ int TevoLink::get_timeout()
 
 void TevoLink::start_session(const std::string& session, int mode, const std::string& arguments)
 {
-    SetStatusPaneTextId(status_pane::message, StartingApplicationStringId);
+    SetStatusPaneTextId(status_pane::message, string_ids::StartingApplication);
     // The texts go in as they are: the back end takes no doubled quotes.
     TevoRequest request("tdnp.start.session(\"" + session + "\"," + std::to_string(mode) + ",\"" +
                             arguments + "\")",

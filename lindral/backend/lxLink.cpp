@@ -3,6 +3,7 @@
 #include <backend/TevoLink.h>
 #include <backend/lxLinkHost.h>
 #include <model/status/StatusPanes.h>
+#include <model/text/StringIds.h>
 
 #include <platform/Files.h>
 
@@ -108,7 +109,7 @@ std::string lxLink::cache_file_path(const std::string& folder, const std::string
 void lxLink::start_application(const std::string& session, const std::string& arguments,
                                const std::string& mode)
 {
-    SetStatusPaneTextId(status_pane::message, 1337);
+    SetStatusPaneTextId(status_pane::message, string_ids::StartingApplication);
     int number = 0;
     for (std::size_t i = 0; i < mode.size() && std::isdigit(static_cast<unsigned char>(mode[i])) &&
                             number < 100000000;
@@ -118,5 +119,5 @@ void lxLink::start_application(const std::string& session, const std::string& ar
         if (TevoLink* link = host->get_tevo_link())
             link->start_session(session, number, arguments);
     }
-    SetStatusPaneTextId(status_pane::message, 1314);
+    SetStatusPaneTextId(status_pane::message, string_ids::Ready);
 }

@@ -5,6 +5,7 @@
 #include <backend/lxLinkHost.h>
 #include <model/status/UserNotice.h>
 #include <model/status/cWaitCursor.h>
+#include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
 #include <com/COleMessageFilter.h>
@@ -140,7 +141,7 @@ bool lxLink_ERP::start_session(const std::string& code, int company)
     const std::string answer = run(start_session_call(code, company), library, &result);
     if (result == 0 && number_of(answer) >= 0)
         return true;
-    notify_user(std::string(cResString(61462).get_text()) + code);
+    notify_user(std::string(cResString(string_ids::CannotStartSession).get_text()) + code);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include <diagrams/ProcessView.h>
 
+#include <shell/CommandIds.h>
+
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
 #include <model/core/lxEvent.h>
@@ -100,7 +102,7 @@ void ProcessView::OnCreateShortcut()
 
 bool ProcessView::OnCommand(int id)
 {
-    if (id != IdCreateShortcut)
+    if (id != command_id::CreateShortcut)
         return false;
     OnCreateShortcut();
     return true;

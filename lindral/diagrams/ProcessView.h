@@ -15,7 +15,6 @@ class ProcessView : public QWidget, public sPublisher
     Q_OBJECT
 
 public:
-    static constexpr int IdCreateShortcut = 39201;
     static constexpr double MinZoom = 10;
     static constexpr double MaxZoom = 400;
     static constexpr double ZoomStep = 1.25;

@@ -1,5 +1,6 @@
 #include <panes/HistoryView.h>
 
+#include <shell/CommandIds.h>
 #include <shell/PaneHost.h>
 
 #include <model/bus/Vocabulary.h>
@@ -75,12 +76,12 @@ void HistoryView::OnCreateShortcut()
 bool HistoryView::OnCommand(int id)
 {
     switch (id) {
-    case IdCreateShortcut:
+    case command_id::CreateShortcut:
         OnCreateShortcut();
         return true;
-    case IdHideWorkPane:
+    case command_id::HideWorkPane:
         if (PaneHost* host = PaneHost::of(this))
-            host->TogglePane(2);
+            host->TogglePane(Pane::information);
         return true;
     default:
         return false;
@@ -99,7 +100,7 @@ void HistoryView::open_entry(int index)
 void HistoryView::on_header_menu(const QPoint& at)
 {
     PopupMenu menu;
-    menu.AppendMenu(IdHideWorkPane, "&Hide Work Pane");
+    menu.AppendMenu(command_id::HideWorkPane, "&Hide Work Pane");
     const QPoint screen = header()->mapToGlobal(at);
     OnCommand(menu.TrackPopupMenu(screen.x(), screen.y()));
 }

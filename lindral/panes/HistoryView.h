@@ -16,9 +16,6 @@ class HistoryView : public QTreeWidget, public sPublisher
     Q_OBJECT
 
 public:
-    static constexpr int IdCreateShortcut = 39201;
-    static constexpr int IdHideWorkPane = 39143;
-
     explicit HistoryView(QWidget* parent = nullptr);
     ~HistoryView() override;
 

@@ -1,5 +1,7 @@
 #include <panes/LindralListView.h>
 
+#include <shell/CommandIds.h>
+
 #include <panes/LindralListItem.h>
 
 #include <shell/PaneHost.h>
@@ -94,12 +96,12 @@ void LindralListView::OnCreateShortcut()
 bool LindralListView::OnCommand(int id)
 {
     switch (id) {
-    case IdCreateShortcut:
+    case command_id::CreateShortcut:
         OnCreateShortcut();
         return true;
-    case IdHidePropertiesPane:
+    case command_id::HidePropertiesPane:
         if (PaneHost* host = PaneHost::of(this))
-            host->TogglePane(3);
+            host->TogglePane(Pane::list);
         return true;
     default:
         return false;
@@ -109,7 +111,7 @@ bool LindralListView::OnCommand(int id)
 void LindralListView::on_header_menu(const QPoint& at)
 {
     PopupMenu menu;
-    menu.AppendMenu(IdHidePropertiesPane, "&Hide Properties Pane");
+    menu.AppendMenu(command_id::HidePropertiesPane, "&Hide Properties Pane");
     const QPoint screen = header()->mapToGlobal(at);
     OnCommand(menu.TrackPopupMenu(screen.x(), screen.y()));
 }

@@ -19,9 +19,6 @@ class LindralListView : public QTreeWidget, public sPublisher
     Q_OBJECT
 
 public:
-    static constexpr int IdCreateShortcut = 39201;
-    static constexpr int IdHidePropertiesPane = 39028;
-
     explicit LindralListView(QWidget* parent = nullptr);
     ~LindralListView() override;
 

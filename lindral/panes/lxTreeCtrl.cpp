@@ -1,5 +1,7 @@
 #include <panes/lxTreeCtrl.h>
 
+#include <shell/CommandIds.h>
+
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxTree.h>
 
@@ -110,12 +112,12 @@ void lxTreeCtrl::OnCreateShortcut()
 bool lxTreeCtrl::OnCommand(int id)
 {
     switch (id) {
-    case IdCreateShortcut:
+    case command_id::CreateShortcut:
         OnCreateShortcut();
         return true;
-    case IdHideNavigationPane:
+    case command_id::HideNavigationPane:
         if (PaneHost* host = PaneHost::of(this))
-            host->TogglePane(1);
+            host->TogglePane(Pane::navigation);
         return true;
     default:
         return false;
@@ -201,7 +203,7 @@ void lxTreeCtrl::forget_tree(cTree* dying)
 void lxTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
     PopupMenu menu;
-    menu.AppendMenu(IdHideNavigationPane, "&Hide Navigation Pane");
+    menu.AppendMenu(command_id::HideNavigationPane, "&Hide Navigation Pane");
     OnCommand(menu.TrackPopupMenu(event->globalPos().x(), event->globalPos().y()));
 }
 

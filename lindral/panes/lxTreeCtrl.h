@@ -22,9 +22,6 @@ class lxTreeCtrl : public QTreeWidget, public TreeControl, public sPublisher
     Q_OBJECT
 
 public:
-    static constexpr int IdCreateShortcut = 39201;
-    static constexpr int IdHideNavigationPane = 39142;
-
     explicit lxTreeCtrl(QWidget* parent = nullptr);
     // Takes its items back from the tree first, so that no node keeps one.
     ~lxTreeCtrl() override;

@@ -1,6 +1,7 @@
 #include <shell/CLindralStatusBar.h>
 
 #include <model/places/lxPlace.h>
+#include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <model/text/lxFileName.h>
 
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr unsigned OfflineStringId = 1376;
-constexpr unsigned OnlineStringId = 1377;
 // Room for the connection icon in front of the connection text.
 constexpr const char* IconSpace = "        ";
 
@@ -104,8 +103,8 @@ CLindralStatusBar::CLindralStatusBar(QWidget* parent)
         }
         int width = layout.width;
         if (layout.id == status_pane::connection) {
-            const int offline = QString::fromUtf8(cResString(OfflineStringId).get_text()).size();
-            const int online = QString::fromUtf8(cResString(OnlineStringId).get_text()).size();
+            const int offline = QString::fromUtf8(cResString(string_ids::Offline).get_text()).size();
+            const int online = QString::fromUtf8(cResString(string_ids::Online).get_text()).size();
             width = TextWidth(std::max(offline, online)) + 20;
         }
         pane->setFixedWidth(width);
@@ -162,7 +161,7 @@ void CLindralStatusBar::DrawItem(int index)
         return;
     const ConnectionStateSource& source = connection_state_source();
     const bool online = source && source() == ConnectionOnline;
-    const cResString state_text(online ? OnlineStringId : OfflineStringId);
+    const cResString state_text(online ? string_ids::Online : string_ids::Offline);
     SetPaneText(index, QString::fromUtf8(IconSpace) + QString::fromUtf8(state_text.get_text()));
     connection_pane->SetImage(online ? connect_image : disconnect_image);
 }

@@ -1,5 +1,7 @@
 #include <shell/CLindralTabCtrl.h>
 
+#include <shell/CommandIds.h>
+
 #include <platform/PopupMenu.h>
 
 #include <QMouseEvent>
@@ -13,10 +15,10 @@ void CLindralTabCtrl::SetTabView(TabStripOwner* view)
 
 bool CLindralTabCtrl::OnCommand(int id)
 {
-    if (id != IdTabsTop && id != IdTabsBottom)
+    if (id != command_id::TabsTop && id != command_id::TabsBottom)
         return false;
     if (tab_view) {
-        if (id == IdTabsTop)
+        if (id == command_id::TabsTop)
             tab_view->set_tabs_top();
         else
             tab_view->set_tabs_bottom();
@@ -34,10 +36,10 @@ void CLindralTabCtrl::mousePressEvent(QMouseEvent* event)
 void CLindralTabCtrl::OnRButtonDown(const QPoint& screen_point)
 {
     PopupMenu menu;
-    menu.AppendMenu(IdTabsTop, "Tabs on &Top");
-    menu.AppendMenu(IdTabsBottom, "Tabs on &Bottom");
+    menu.AppendMenu(command_id::TabsTop, "Tabs on &Top");
+    menu.AppendMenu(command_id::TabsBottom, "Tabs on &Bottom");
     const bool on_top = tab_view && tab_view->has_tabs_on_top();
-    menu.CheckMenuItem(IdTabsTop, on_top);
-    menu.CheckMenuItem(IdTabsBottom, !on_top);
+    menu.CheckMenuItem(command_id::TabsTop, on_top);
+    menu.CheckMenuItem(command_id::TabsBottom, !on_top);
     OnCommand(menu.TrackPopupMenu(screen_point.x(), screen_point.y()));
 }

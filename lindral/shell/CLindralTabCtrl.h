@@ -27,8 +27,6 @@ class CLindralTabCtrl : public QTabBar
 
 public:
     // The commands of its menu.
-    static constexpr int IdTabsTop = 39210;
-    static constexpr int IdTabsBottom = 39211;
 
     explicit CLindralTabCtrl(QWidget* parent = nullptr);
 

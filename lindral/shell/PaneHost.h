@@ -2,14 +2,17 @@
 
 class QWidget;
 
+// The four panes of a child frame, numbered as the frame's pane toggles number them.
+enum class Pane { work_bar = 0, navigation = 1, information = 2, list = 3 };
+
 // What the panes ask of the child frame that holds them: their context menus hide a pane through
-// the frame's pane toggles (pane 0 work bar, 1 navigation, 2 information, 3 list). The child frame
-// implements it; a pane finds it among its parent widgets.
+// the frame's pane toggles. The child frame implements it; a pane finds it among its parent
+// widgets.
 class PaneHost
 {
 public:
     // Shows the pane when it is hidden and hides it when it is shown.
-    virtual void TogglePane(int pane) = 0;
+    virtual void TogglePane(Pane pane) = 0;
 
     // The nearest parent widget of `widget` (itself included) that is a pane host; null when none.
     static PaneHost* of(QWidget* widget);

@@ -13,6 +13,7 @@
 #include <model/places/lxPlace.h>
 #include <model/status/StatusPanes.h>
 #include <model/status/UserNotice.h>
+#include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
 #include <kesto/TaggedElementReceiver.h>
@@ -41,8 +42,6 @@ sElementFactory* previous_object_classes = nullptr;
 ObjectCore* the_core = nullptr;  // owned; made by instance(), deleted by release()
 FrameLink* frame_link = nullptr; // not owned; the shell's main frame while it exists
 
-constexpr unsigned TitleStringId = 1332;
-constexpr unsigned UntitledStringId = 39120;
 constexpr const char* MetamodelFileName = "lindral.tvm";
 
 char lower_ascii(char c)
@@ -288,7 +287,7 @@ const char* ObjectCore::get_title()
 {
     if (!active)
         return nullptr;
-    title = cResString(TitleStringId).get_text();
+    title = cResString(string_ids::ProgramTitle).get_text();
     return title.c_str();
 }
 
@@ -333,7 +332,7 @@ OC_Document* ObjectCore::activate_document(CLindralDoc* doc)
 
 std::string ObjectCore::make_new_document_name() const
 {
-    const std::string untitled = cResString(UntitledStringId).get_text();
+    const std::string untitled = cResString(string_ids::Untitled).get_text();
     for (int n = 1; n > 0; ++n) {
         const std::string name = untitled + std::to_string(n) + ".lxd";
         lxPlace place(name.c_str(), keys::lindraldoc);

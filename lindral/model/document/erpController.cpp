@@ -11,6 +11,7 @@
 #include <model/nodes/cTreeNode.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxTree.h>
+#include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
 #include <cstring>
@@ -100,7 +101,8 @@ void erpController::build_startup_menu(sEvent& event)
         return;
     }
     static_cast<void>(root->set_value(keys::server_object, sValue(1L)));
-    static_cast<void>(root->set_value(keys::description, sValue(cResString(1404).get_text())));
+    static_cast<void>(root->set_value(
+        keys::description, sValue(cResString(string_ids::ErpRootDescription).get_text())));
     static_cast<void>(root->set_value(keys::id, sValue(code.c_str())));
     if (user->insert_ordered(root) != 0) {
         delete root;

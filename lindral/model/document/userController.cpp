@@ -6,6 +6,7 @@
 #include <model/nodes/cTreeNode.h>
 #include <model/nodes/lxTree.h>
 #include <model/status/UserNotice.h>
+#include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
 userController::userController(lxTree* work_tree) : tree(work_tree)
@@ -20,7 +21,7 @@ void userController::process(sEvent& event)
     sElement* context = event.get_member(types::context);
     cTreeNode* node = tree && context ? tree->find_node_by_path(context) : nullptr;
     if (!node || !node->is_of_type(types::user_node)) {
-        notify_user(cResString(1312).get_text());
+        notify_user(cResString(string_ids::TreeItemGone).get_text());
         return;
     }
     tree->select_node(node);

@@ -5,6 +5,7 @@
 #include <model/core/lxEvent.h>
 #include <model/document/OC_Document.h>
 #include <model/status/StatusPanes.h>
+#include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
 #include <memory>
@@ -50,7 +51,8 @@ sElement* userObject::get_properties()
         return properties;
     properties = new sElement(types::properties);
     auto* group = new sElement(types::group);
-    static_cast<void>(group->set_value(keys::label, sValue(cResString(1477).get_text())));
+    static_cast<void>(
+        group->set_value(keys::label, sValue(cResString(string_ids::General).get_text())));
     static_cast<void>(properties->insert(group));
     sElement* connection =
         document ? document->get_settings(types::sct, {types::erp, types::TevoConnection})

@@ -16,9 +16,6 @@ inline constexpr int company = 39151;    // the current company
 inline constexpr int connection = 39153; // "Online" or "Offline" for the active document
 } // namespace status_pane
 
-// The text shown in the message pane whenever nothing is going on.
-inline constexpr unsigned ReadyStringId = 1314;
-
 // What the model needs of the status bar. UI thread only.
 class StatusPaneTarget
 {

@@ -1,6 +1,7 @@
 #include <model/status/cWaitCursor.h>
 
 #include <model/status/StatusPanes.h>
+#include <model/text/StringIds.h>
 
 namespace {
 int busy_count = 0;
@@ -20,7 +21,7 @@ cWaitCursor::~cWaitCursor()
     if (cursor_target)
         cursor_target->wait_cursor_off();
     if (busy_count < 1)
-        SetStatusPaneTextId(status_pane::message, ReadyStringId);
+        SetStatusPaneTextId(status_pane::message, string_ids::Ready);
 }
 
 bool cWaitCursor::IsBusy()

@@ -1,5 +1,7 @@
 #include <diagrams/ProcessView.h>
+
 #include <model/process/ProcessDoc.h>
+#include <shell/CommandIds.h>
 
 #include <model/bus/EventBus.h>
 #include <model/bus/Vocabulary.h>
@@ -169,7 +171,7 @@ TEST_F(ShownDiagram, RolesPropertiesAndShortcutGoToTheDiagramsObject)
     EventLog log;
     view.OnRoles();
     view.OnProperties(); // the base object has no properties: nothing published
-    EXPECT_TRUE(view.OnCommand(ProcessView::IdCreateShortcut));
+    EXPECT_TRUE(view.OnCommand(command_id::CreateShortcut));
     EXPECT_FALSE(view.OnCommand(4711));
 
     EXPECT_EQ(sub->roles, 1);

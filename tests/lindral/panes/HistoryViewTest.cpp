@@ -1,5 +1,7 @@
 #include "PaneTestKit.h"
 
+#include <shell/CommandIds.h>
+
 #include <panes/HistoryView.h>
 
 #include <QHeaderView>
@@ -84,7 +86,7 @@ TEST_F(History, CreateShortcutCarriesACopyOfTheSelectedEntry)
     view->OnCreateShortcut();
     EXPECT_TRUE(log.events.empty());
     add(2);
-    EXPECT_TRUE(view->OnCommand(HistoryView::IdCreateShortcut));
+    EXPECT_TRUE(view->OnCommand(command_id::CreateShortcut));
     ASSERT_EQ(log.events.size(), 1u);
     const sElement* shortcut = log.events[0].copy.get();
     EXPECT_EQ(log.events[0].type, "create_shortcut_event");
@@ -97,10 +99,10 @@ TEST_F(History, CreateShortcutCarriesACopyOfTheSelectedEntry)
 TEST_F(History, HeaderMenuHidesTheWorkPane)
 {
     MenuAnswer answer;
-    answer.answer = HistoryView::IdHideWorkPane;
+    answer.answer = command_id::HideWorkPane;
     emit view->header()->customContextMenuRequested(QPoint(3, 3));
     EXPECT_EQ(answer.shown, std::vector<std::string>{"&Hide Work Pane=39143"});
-    EXPECT_EQ(frame.toggled, std::vector<int>{2});
+    EXPECT_EQ(frame.toggled, std::vector<Pane>{Pane::information});
 }
 
 } // namespace

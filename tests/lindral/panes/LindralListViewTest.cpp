@@ -1,5 +1,7 @@
 #include "PaneTestKit.h"
 
+#include <shell/CommandIds.h>
+
 #include <panes/LindralListItem.h>
 #include <panes/LindralListView.h>
 
@@ -89,7 +91,7 @@ TEST_F(ListPane, CreateShortcutCarriesTheRowObjectsActivationEvent)
     EventLog log(view);
     view->OnCreateShortcut(); // no row selected
     view->setCurrentItem(view->topLevelItem(0));
-    EXPECT_TRUE(view->OnCommand(LindralListView::IdCreateShortcut));
+    EXPECT_TRUE(view->OnCommand(command_id::CreateShortcut));
     ASSERT_EQ(log.events.size(), 1u);
     const sElement* shortcut = log.events[0].copy.get();
     EXPECT_EQ(log.events[0].type, "create_shortcut_event");
@@ -105,10 +107,10 @@ TEST_F(ListPane, CreateShortcutCarriesTheRowObjectsActivationEvent)
 TEST_F(ListPane, HeaderMenuHidesThePropertiesPane)
 {
     MenuAnswer answer;
-    answer.answer = LindralListView::IdHidePropertiesPane;
+    answer.answer = command_id::HidePropertiesPane;
     emit view->header()->customContextMenuRequested(QPoint(3, 3));
     EXPECT_EQ(answer.shown, std::vector<std::string>{"&Hide Properties Pane=39028"});
-    EXPECT_EQ(frame.toggled, std::vector<int>{3});
+    EXPECT_EQ(frame.toggled, std::vector<Pane>{Pane::list});
 }
 
 } // namespace

@@ -74,8 +74,8 @@ public:
 class Frame : public QWidget, public PaneHost
 {
 public:
-    void TogglePane(int pane) override { toggled.push_back(pane); }
-    std::vector<int> toggled;
+    void TogglePane(Pane pane) override { toggled.push_back(pane); }
+    std::vector<Pane> toggled;
 };
 
 // Answers popup menus without a modal loop: keeps their items, chooses `answer`.

@@ -1,5 +1,7 @@
 #include <panes/Tab.h>
+
 #include <panes/TabView.h>
+#include <shell/CommandIds.h>
 
 #include <gtest/gtest.h>
 
@@ -82,7 +84,7 @@ TEST_F(ThreeTabs, StripMovesBetweenTopAndBottomWithThePageBesideIt)
     EXPECT_EQ(page->height() + strip->height(), view.height());
 
     // The strip's own menu moves it through the pane.
-    EXPECT_TRUE(strip->OnCommand(CLindralTabCtrl::IdTabsTop));
+    EXPECT_TRUE(strip->OnCommand(command_id::TabsTop));
     EXPECT_TRUE(view.has_tabs_on_top());
     EXPECT_EQ(strip->shape(), QTabBar::RoundedNorth);
     EXPECT_EQ(page->y(), strip->height());

@@ -1,5 +1,7 @@
 #include "PaneTestKit.h"
 
+#include <shell/CommandIds.h>
+
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxTree.h>
 #include <panes/lxTreeCtrl.h>
@@ -118,7 +120,7 @@ TEST_F(ShownWorkTree, CommandsActOnTheSelectedNode)
 
     ctrl->OnOpenTreeItem();
     ctrl->OnRoles();
-    EXPECT_TRUE(ctrl->OnCommand(lxTreeCtrl::IdCreateShortcut));
+    EXPECT_TRUE(ctrl->OnCommand(command_id::CreateShortcut));
 
     ASSERT_EQ(log.types(), (std::vector<std::string>{"view_process", "create_shortcut_event"}));
     EXPECT_EQ(log.events[0].publisher, static_cast<sPublisher*>(p_node));
@@ -151,16 +153,16 @@ TEST_F(ShownWorkTree, WithoutASelectionOrAnObjectCommandsDoNothing)
 TEST_F(ShownWorkTree, ContextMenuHidesTheNavigationPane)
 {
     MenuAnswer answer;
-    answer.answer = lxTreeCtrl::IdHideNavigationPane;
+    answer.answer = command_id::HideNavigationPane;
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(50, 50));
     QCoreApplication::sendEvent(ctrl->viewport(), &event);
     ASSERT_EQ(answer.shown.size(), 1u);
     EXPECT_EQ(answer.shown[0], "&Hide Navigation Pane=39142");
-    EXPECT_EQ(frame.toggled, std::vector<int>{1});
+    EXPECT_EQ(frame.toggled, std::vector<Pane>{Pane::navigation});
 
     answer.answer = 0;
     QCoreApplication::sendEvent(ctrl->viewport(), &event);
-    EXPECT_EQ(frame.toggled, std::vector<int>{1});
+    EXPECT_EQ(frame.toggled, std::vector<Pane>{Pane::navigation});
 }
 
 TEST_F(ShownWorkTree, DoubleClickMarksTheNode)

@@ -2,6 +2,7 @@
 
 #include <model/status/StatusPanes.h>
 #include <model/status/cWaitCursor.h>
+#include <model/text/StringIds.h>
 #include <shell/AppWaitCursor.h>
 
 #include <QColor>
@@ -119,7 +120,7 @@ TEST_F(CLindralStatusBarTest, TextForAnIdThatIsNoPaneChangesNothing)
     for (int id : {39146, 39148, 0, -1}) {
         SCOPED_TRACE(id);
         SetStatusPaneText(id, "lost");
-        SetStatusPaneTextId(id, ReadyStringId);
+        SetStatusPaneTextId(id, string_ids::Ready);
         for (int index = 0; index < 4; ++index)
             EXPECT_EQ(bar->GetPaneText(index), "kept");
     }
@@ -203,7 +204,7 @@ TEST_F(CLindralStatusBarTest, ConnectionPaneFollowsTheDocumentAtTheIdleUpdate)
     state = 0;
     bar->DrawItem(2); // not the connection pane: nothing
     EXPECT_EQ(bar->GetPaneText(4), OnlineText);
-    SetStatusPaneTextId(39146, ReadyStringId); // no pane, yet the connection pane is refreshed
+    SetStatusPaneTextId(39146, string_ids::Ready); // no pane, yet the connection pane is refreshed
     EXPECT_EQ(bar->GetPaneText(4), OfflineText);
 }
 
@@ -213,6 +214,6 @@ TEST_F(CLindralStatusBarTest, ModelCallsAfterTheBarIsGoneDoNothing)
     bar.reset();
     EXPECT_EQ(GetStatusPaneTarget(), nullptr);
     SetStatusPaneText(status_pane::message, "nobody");
-    SetStatusPaneTextId(status_pane::message, ReadyStringId);
+    SetStatusPaneTextId(status_pane::message, string_ids::Ready);
     cWaitCursor{};
 }

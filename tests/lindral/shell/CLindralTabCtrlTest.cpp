@@ -1,5 +1,7 @@
 #include <shell/CLindralTabCtrl.h>
 
+#include <shell/CommandIds.h>
+
 #include <platform/PopupMenu.h>
 
 #include <QCoreApplication>
@@ -78,7 +80,7 @@ TEST(CLindralTabCtrlTest, RightClickMenuChecksThePositionAndMovesTheStrip)
     tabs.SetTabView(&view);
     MenuAnswer menu;
 
-    menu.answer = CLindralTabCtrl::IdTabsBottom;
+    menu.answer = command_id::TabsBottom;
     click(tabs, Qt::RightButton, {5, 5}, {305, 405});
     ASSERT_EQ(menu.shown.size(), 1u);
     EXPECT_EQ(menu.last_items(), TopChecked);
@@ -90,7 +92,7 @@ TEST(CLindralTabCtrlTest, RightClickMenuChecksThePositionAndMovesTheStrip)
     EXPECT_EQ(menu.last_items(), BottomChecked);
     EXPECT_FALSE(view.on_top);
 
-    menu.answer = CLindralTabCtrl::IdTabsTop;
+    menu.answer = command_id::TabsTop;
     click(tabs, Qt::RightButton, {6, 6}, {306, 406});
     EXPECT_TRUE(view.on_top);
     click(tabs, Qt::RightButton, {6, 6}, {306, 406});
@@ -113,10 +115,10 @@ TEST(CLindralTabCtrlTest, WithoutAPaneTheMenuChecksBottomAndItsCommandsDoNothing
 {
     CLindralTabCtrl tabs;
     MenuAnswer menu;
-    menu.answer = CLindralTabCtrl::IdTabsTop;
+    menu.answer = command_id::TabsTop;
     click(tabs, Qt::RightButton, {1, 1}, {1, 1});
     ASSERT_EQ(menu.shown.size(), 1u);
     EXPECT_EQ(menu.last_items(), BottomChecked);
-    EXPECT_TRUE(tabs.OnCommand(CLindralTabCtrl::IdTabsBottom));
+    EXPECT_TRUE(tabs.OnCommand(command_id::TabsBottom));
     EXPECT_FALSE(tabs.OnCommand(39212));
 }

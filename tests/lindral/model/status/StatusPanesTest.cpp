@@ -1,4 +1,5 @@
 #include <model/status/StatusPanes.h>
+#include <model/text/StringIds.h>
 
 #include <support/StatusPaneRecorder.h>
 
@@ -13,7 +14,7 @@ TEST(StatusPanesTest, TextByIdComesFromTheStringTableAndRefreshesTheConnectionPa
 {
     StatusPaneRecorder shell;
     SetStatusPaneTextId(status_pane::company, 1377);
-    SetStatusPaneTextId(status_pane::message, ReadyStringId);
+    SetStatusPaneTextId(status_pane::message, string_ids::Ready);
     EXPECT_EQ(shell.texts,
               (Texts{{status_pane::company, "Online"}, {status_pane::message, "Ready"}}));
     EXPECT_EQ(shell.refreshes, 2);
@@ -26,5 +27,5 @@ TEST(StatusPanesTest, CallsWithoutAStatusBarDoNothing)
     }
     EXPECT_EQ(GetStatusPaneTarget(), nullptr);
     SetStatusPaneText(status_pane::message, "lost");
-    SetStatusPaneTextId(status_pane::message, ReadyStringId);
+    SetStatusPaneTextId(status_pane::message, string_ids::Ready);
 }

@@ -1,0 +1,28 @@
+# Writes the header of named string ids from a string-table file: every "#= <Name>" comment names
+# the id of the line after it.
+#   cmake -DINPUT=<table.txt> -DOUTPUT=<StringIds.h> -P StringIds.cmake
+file(STRINGS "${INPUT}" lines)
+set(body "")
+set(name "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^#= *([A-Za-z_][A-Za-z0-9_]*) *$")
+        set(name "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^([0-9]+)\t")
+        if(name)
+            string(APPEND body "inline constexpr unsigned ${name} = ${CMAKE_MATCH_1};\n")
+        endif()
+        set(name "")
+    elseif(NOT line MATCHES "^#" AND NOT line STREQUAL "")
+        set(name "")
+    endif()
+endforeach()
+set(text "// Generated from ${INPUT}; edit that file.\n#pragma once\n\n")
+string(APPEND text "// The ids of the program's strings, by the names the string table gives them.\n")
+string(APPEND text "namespace string_ids {\n${body}} // namespace string_ids\n")
+# Rewritten only when it changes, so that a new text alone rebuilds nothing that includes it.
+if(EXISTS "${OUTPUT}")
+    file(READ "${OUTPUT}" old)
+endif()
+if(NOT old STREQUAL text)
+    file(WRITE "${OUTPUT}" "${text}")
+endif()

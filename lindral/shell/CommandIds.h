@@ -1,0 +1,13 @@
+#pragma once
+
+// The ids of the commands that more than one window offers (menus, context menus, toolbars). They
+// keep the original's numbers: the routing, the string table's prompts and the stored toolbar
+// settings know them by number.
+namespace command_id {
+inline constexpr int HidePropertiesPane = 39028; // the list pane's "hide"
+inline constexpr int HideNavigationPane = 39142;
+inline constexpr int HideWorkPane = 39143;       // the information pane's "hide"
+inline constexpr int CreateShortcut = 39201;     // a desktop shortcut to the selected object
+inline constexpr int TabsTop = 39210;
+inline constexpr int TabsBottom = 39211;
+} // namespace command_id
