@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds Lindral twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test in both builds, then fuzzes the tagged text, GIF and BMP readers
+# UndefinedBehaviorSanitizer), runs every test in both builds, then fuzzes the readers
 # for a bounded time (scripts/fuzz.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +20,6 @@ build_and_test() {
 
 build_and_test build
 build_and_test build-asan -DLINDRAL_SANITIZE=ON
-# The tagged text reader on arbitrary bytes for a minute: any crash or sanitizer report fails.
+# The readers on arbitrary bytes for a bounded time: any crash or sanitizer report fails.
 scripts/fuzz.sh
 echo "All tests passed."
