@@ -1,28 +1,9 @@
 #include <backend/TevoConfig.h>
 
+#include <platform/AsciiText.h>
 #include <platform/IniFile.h>
 
 #include <utility>
-
-namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 void TevoConfig::load_environments()
 {
@@ -62,7 +43,7 @@ bool TevoConfig::select_environment(std::string_view name)
     if (!environments)
         return false;
     for (TevoEnvironment* environment : *environments) {
-        if (equal_ignoring_case(environment->name, name)) {
+        if (ascii_equal_ignoring_case(environment->name, name)) {
             make_current(environment);
             return true;
         }
@@ -105,7 +86,7 @@ bool TevoConfig::select_configuration(std::string_view name)
     if (!current_environment)
         return false;
     for (const std::string& file : current_environment->configuration_files) {
-        if (equal_ignoring_case(file, name)) {
+        if (ascii_equal_ignoring_case(file, name)) {
             select_file(std::string(name));
             return true;
         }
@@ -134,7 +115,7 @@ std::string TevoConfig::get_configuration_path() const
 bool TevoConfig::is_default_configuration(std::string_view name) const
 {
     return current_environment &&
-           equal_ignoring_case(name, current_environment->default_configuration);
+           ascii_equal_ignoring_case(name, current_environment->default_configuration);
 }
 
 std::string TevoConfig::read_value(std::string_view section, std::string_view key,

@@ -1,5 +1,6 @@
 #include <shell/CImage.h>
 
+#include <platform/AsciiText.h>
 #include <platform/Folders.h>
 #include <shell/CBitmap.h>
 #include <shell/CImageGIF.h>
@@ -29,12 +30,7 @@ std::string bmp_path_for(const std::string& path)
     const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
     if (path.size() < name + 5) // a name, not only the extension
         return {};
-    const std::string extension = path.substr(path.size() - 4);
-    std::string folded = extension;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    if (folded != ".gif")
+    if (!ascii_equal_ignoring_case(std::string_view(path).substr(path.size() - 4), ".gif"))
         return {};
     return path.substr(0, path.size() - 4) + ".bmp";
 }

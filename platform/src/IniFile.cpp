@@ -1,5 +1,7 @@
 #include <platform/IniFile.h>
 
+#include <platform/AsciiText.h>
+
 #include "RegHive.h"
 #include "TextFile.h"
 
@@ -11,18 +13,12 @@
 
 namespace {
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+// The blanks that the Windows rules trim from keys and values.
+constexpr std::string_view IniBlanks = " \t\r\v\f";
 
 std::string_view trimmed(std::string_view text)
 {
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return trim_blanks(text, IniBlanks);
 }
 
 // What one line of the file is, for lookups; the line itself is kept unchanged for rewriting.

@@ -20,6 +20,7 @@
 #include <kesto/TaggedFileReader.h>
 #include <kesto/sElementFactory.h>
 
+#include <platform/AsciiText.h>
 #include <platform/Files.h>
 #include <platform/Folders.h>
 
@@ -43,21 +44,6 @@ ObjectCore* the_core = nullptr;  // owned; made by instance(), deleted by releas
 FrameLink* frame_link = nullptr; // not owned; the shell's main frame while it exists
 
 constexpr const char* MetamodelFileName = "lindral.tvm";
-
-char lower_ascii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_ascii_case(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower_ascii(a[i]) != lower_ascii(b[i]))
-            return false;
-    return true;
-}
 
 void write_last_document_name(const std::string& value)
 {
@@ -212,7 +198,7 @@ OC_Document* ObjectCore::find_document_by_stamp(const sElement* element) const
 OC_Document* ObjectCore::find_document_by_path(const std::string& path) const
 {
     for (int i = 0; i < records.get_count(); ++i)
-        if (equal_ignoring_ascii_case(records.get_at(i)->get_path_name(), path))
+        if (ascii_equal_ignoring_case(records.get_at(i)->get_path_name(), path))
             return records.get_at(i);
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <model/places/InstalledEnvironment.h>
 #include <model/places/LogError.h>
 
+#include <platform/AsciiText.h>
 #include <platform/Folders.h>
 #include <platform/IniFile.h>
 #include <platform/RegKey.h>
@@ -46,29 +47,14 @@ InstallationState& state()
     return values;
 }
 
-char fold(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
-}
-
 std::string memory_key(std::string_view section, std::string_view key)
 {
     std::string folded;
     for (char c : section)
-        folded += fold(c);
+        folded += ascii_lower(c);
     folded += '\n';
     for (char c : key)
-        folded += fold(c);
+        folded += ascii_lower(c);
     return folded;
 }
 
@@ -395,10 +381,10 @@ void register_automation_server(std::string_view prog_id, std::string_view clien
             break;
     }
     if (!owner ||
-        !equal_ignoring_case(IniFile::GetPrivateProfileString("Automation", "className", "",
+        !ascii_equal_ignoring_case(IniFile::GetPrivateProfileString("Automation", "className", "",
                                                               path_buffer, owner_configuration),
                              prog_id) ||
-        !equal_ignoring_case(IniFile::GetPrivateProfileString("Automation", "classId", "",
+        !ascii_equal_ignoring_case(IniFile::GetPrivateProfileString("Automation", "classId", "",
                                                               path_buffer, owner_configuration),
                              class_id)) {
         LogError(34, 1, std::string(configuration_file).c_str());
@@ -416,7 +402,7 @@ void register_automation_server(std::string_view prog_id, std::string_view clien
             std::string registered;
             if (registered_prog.Open(existing, "ProgID", RegAccess::Read) != ERROR_SUCCESS ||
                 registered_prog.QueryString("", registered) != ERROR_SUCCESS ||
-                !equal_ignoring_case(registered, prog)) {
+                !ascii_equal_ignoring_case(registered, prog)) {
                 log_no_write_authorization(format_message(
                     "HKEY_CLASSES_ROOT\\%s is registered for another server", clsid_path));
                 return;

@@ -1,5 +1,7 @@
 #include <model/text/lxFileName.h>
 
+#include <platform/AsciiText.h>
+
 #include <model/bus/Vocabulary.h>
 
 namespace {
@@ -13,11 +15,6 @@ const std::string xml_file_extension = ".xml";
 const std::string bitmap_extension = ".bmp";
 const std::string gif_file_extension = ".gif";
 
-char fold(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool ends_with_gif(std::string_view name)
 {
     if (name.size() < 4)
@@ -25,7 +22,7 @@ bool ends_with_gif(std::string_view name)
     const std::string_view tail = name.substr(name.size() - 4);
     const char* const gif = ".gif";
     for (std::size_t i = 0; i < 4; ++i)
-        if (fold(tail[i]) != gif[i])
+        if (ascii_lower(tail[i]) != gif[i])
             return false;
     return true;
 }

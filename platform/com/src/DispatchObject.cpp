@@ -1,21 +1,7 @@
 #include <com/DispatchObject.h>
 
-namespace {
-bool same_name(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return i == a.size() && !b[i];
-}
-} // namespace
+#include <platform/AsciiText.h>
+
 
 HRESULT com_detail::names_to_ids(const std::vector<DispatchMember>& members, const IID& riid,
                                  const char* const* names, unsigned count, DISPID* ids)
@@ -31,7 +17,7 @@ HRESULT com_detail::names_to_ids(const std::vector<DispatchMember>& members, con
     if (!names[0])
         return DISP_E_UNKNOWNNAME;
     for (const DispatchMember& member : members)
-        if (same_name(member.name, names[0])) {
+        if (ascii_equal_ignoring_case(member.name, names[0])) {
             ids[0] = member.id;
             // The members take no named parameters, so any further name is unknown.
             return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;

@@ -1,4 +1,6 @@
 #include <com/IDispatch.h>
+
+#include <platform/AsciiText.h>
 #include <com/Variant.h>
 
 #include <charconv>
@@ -111,31 +113,6 @@ void VARIANT::Clear()
 
 namespace {
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The value as a 64-bit number, for the conversions to numbers and truth values.
 HRESULT number_of(const VARIANT& in, std::int64_t& number)
 {
@@ -153,7 +130,7 @@ HRESULT number_of(const VARIANT& in, std::int64_t& number)
         number = in.boolVal();
         return S_OK;
     case VT_BSTR: {
-        std::string_view text = trimmed(in.bstrVal());
+        std::string_view text = trim_blanks(in.bstrVal());
         if (!text.empty() && text.front() == '+')
             text.remove_prefix(1);
         if (text.empty())
@@ -199,7 +176,7 @@ HRESULT VariantChangeType(VARIANT& out, const VARIANT& in, VARTYPE vt)
     }
     case VT_BOOL: {
         if (in.vt() == VT_BSTR) {
-            const std::string_view text = trimmed(in.bstrVal());
+            const std::string_view text = trim_blanks(in.bstrVal());
             if (ascii_equal_ignoring_case(text, "true")) {
                 out = VARIANT::Bool(true);
                 return S_OK;

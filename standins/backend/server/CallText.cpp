@@ -1,19 +1,12 @@
 #include "CallText.h"
 
+#include <platform/AsciiText.h>
+
 namespace {
 
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 std::size_t skip_blanks(std::string_view text, std::size_t at)
@@ -39,7 +32,7 @@ std::string quoted_content(std::string_view value)
 
 std::string CallText::function_name(std::string_view text)
 {
-    return std::string(trimmed(text.substr(0, text.find('('))));
+    return std::string(trim_blanks(text.substr(0, text.find('('))));
 }
 
 bool CallText::parse(std::string_view text, CallText& out)
@@ -88,7 +81,7 @@ bool CallText::parse(std::string_view text, CallText& out)
                 while (at < text.size() && text[at] != ',' && text[at] != ')' && text[at] != '"' &&
                        text[at] != '(')
                     ++at;
-                const std::string_view word = trimmed(text.substr(start, at - start));
+                const std::string_view word = trim_blanks(text.substr(start, at - start));
                 if (word.empty())
                     return false;
                 argument.value = std::string(word);

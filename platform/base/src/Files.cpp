@@ -1,24 +1,26 @@
 #include <platform/Files.h>
 
-#include <platform/Folders.h>
-
 #include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool FileExists(const std::string& path)
 {
-    return Folders::exists(path);
+    struct stat st
+    {
+    };
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
 bool DirectoryExists(const std::string& path)
 {
     // A trailing slash makes the file system answer for folders only.
-    return !path.empty() && Folders::exists(path + "/");
+    return !path.empty() && FileExists(path + "/");
 }
 
 bool WriteStringToFile(const std::string& text, const std::string& path)

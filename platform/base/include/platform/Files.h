@@ -4,7 +4,7 @@
 
 // The file helpers of the whole program: existence checks, whole-file reads, atomic replacement
 // and safe file names. Standard C++ and POSIX only, so that every layer above the object store
-// may call them.
+// may call them, the Qt-free image code and the fuzz targets included.
 
 // True when the file system has an entry (file or folder) at `path`.
 bool FileExists(const std::string& path);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text helpers with the rules of the names the program compares: case folds ASCII letters only
+// (a UTF-8 byte above 0x7f is never folded).
+
+// `c` with an ASCII capital made small.
+constexpr char ascii_lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// The text with every ASCII capital made small.
+std::string ascii_lowered(std::string_view text);
+// True when the texts are equal but for the case of ASCII letters.
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b);
+// The text without the blanks (by default spaces and tabs) at either end.
+std::string_view trim_blanks(std::string_view text, std::string_view blanks = " \t");
