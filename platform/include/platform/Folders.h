@@ -42,4 +42,9 @@ public:
     // Moves or renames a file or folder; an existing target fails the move unless
     // `replace_existing`. A file moves across file systems by copy and delete.
     static bool move_file(const std::string& from, const std::string& to, bool replace_existing);
+    // Replaces the file with the text, unchanged, atomically: a temporary file beside it
+    // ("<name>.tmp<process id>_<n>"), flushed and renamed over it, so a failed write leaves the
+    // old file whole. The first write of this process into a folder also removes the temporary
+    // files of this kind that a process killed before its rename left there.
+    static bool write_file_atomically(const std::string& path, const std::string& text);
 };
