@@ -12,7 +12,7 @@ dir=build-fuzz
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLINDRAL_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$dir" -j "$(nproc)" --target tagged_reader_fuzzer gif_reader_fuzzer \
-    bmp_reader_fuzzer
+    bmp_reader_fuzzer registry_hive_fuzzer ini_file_fuzzer
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -41,4 +41,28 @@ mkdir -p "$dir/corpus/bmp"
     -dict=tests/fuzz/bmp.dict \
     -max_total_time="$bmp_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1
-echo "Fuzzing found nothing in ${seconds}s (GIF reader ${gif_seconds}s, BMP reader ${bmp_seconds}s)."
+# The registry hive reader (and the writer, on what the reader makes): two thirds of its half
+# minute on small inputs, the rest on large ones, where deep and wide hives live.
+registry_seconds=$(( seconds < 30 ? seconds : 30 ))
+registry_large=$(( registry_seconds / 3 > 0 ? registry_seconds / 3 : 1 ))
+mkdir -p "$dir/corpus/registry"
+"$dir/tests/fuzz/registry_hive_fuzzer" "$dir/corpus/registry" tests/fuzz/corpus/registry \
+    -dict=tests/fuzz/registry.dict \
+    -max_total_time=$(( registry_seconds - registry_large > 0 ? registry_seconds - registry_large : 1 )) \
+    -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$findings/" -print_final_stats=1
+"$dir/tests/fuzz/registry_hive_fuzzer" "$dir/corpus/registry" tests/fuzz/corpus/registry \
+    -dict=tests/fuzz/registry.dict \
+    -max_total_time="$registry_large" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$findings/" -print_final_stats=1
+
+# The ini reader and writer, on a file in the build folder: at most 20 seconds (every write is
+# saved to disk, so runs are slow and the time buys little more).
+ini_seconds=$(( seconds < 20 ? seconds : 20 ))
+mkdir -p "$dir/corpus/ini" "$dir/tmp"
+TMPDIR="$PWD/$dir/tmp" "$dir/tests/fuzz/ini_file_fuzzer" "$dir/corpus/ini" tests/fuzz/corpus/ini \
+    -dict=tests/fuzz/ini.dict \
+    -max_total_time="$ini_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$findings/" -print_final_stats=1
+echo "Fuzzing found nothing in ${seconds}s (GIF reader ${gif_seconds}s, BMP reader ${bmp_seconds}s," \
+    "registry hive reader ${registry_seconds}s, ini reader ${ini_seconds}s)."

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds Lindral twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test in both builds, then fuzzes the tagged text, GIF and BMP readers
-# for a bounded time (scripts/fuzz.sh). Exits non-zero on any failure.
+# UndefinedBehaviorSanitizer), runs every test in both builds, then fuzzes the tagged text, GIF,
+# BMP, registry hive and ini readers for a bounded time (scripts/fuzz.sh). Exits non-zero on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

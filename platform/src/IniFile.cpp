@@ -115,12 +115,13 @@ bool has_line_break(std::string_view text)
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// A key that the reader would take for something else: a comment, a section header, or a key
-// that ends at its own '='.
+// A key that the reader would take for something else: a comment, a section header, a key that
+// ends at its own '=', or one that loses its first bytes as a byte-order mark.
 bool reads_back_as_other(std::string_view key)
 {
     return !key.empty() && (key.front() == ';' || key.front() == '#' || key.front() == '[' ||
-                            key.find('=') != std::string_view::npos);
+                            key.find('=') != std::string_view::npos ||
+                            key.substr(0, 3) == "\xEF\xBB\xBF");
 }
 
 } // namespace

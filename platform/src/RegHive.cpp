@@ -563,7 +563,11 @@ std::unique_ptr<RegNode> RegHive::parse(const std::string& text)
     auto root = std::make_unique<RegNode>();
     RegNode* current = root.get();
     std::vector<std::string_view> names;
-    for (const std::string& line : split_lines(text)) {
+    for (std::string& line : split_lines(text)) {
+        // Every CR that ends a line goes: a kept line written back with one would lose it to
+        // the next read, and the saved text would not read as it was saved.
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line[0] == '[') {
