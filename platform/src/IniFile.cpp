@@ -119,9 +119,9 @@ bool has_line_break(std::string_view text)
 // ends at its own '=', or one that loses its first bytes as a byte-order mark.
 bool reads_back_as_other(std::string_view key)
 {
-    return !key.empty() && (key.front() == ';' || key.front() == '#' || key.front() == '[' ||
-                            key.find('=') != std::string_view::npos ||
-                            key.substr(0, 3) == "\xEF\xBB\xBF");
+    return !key.empty() &&
+           (key.front() == ';' || key.front() == '#' || key.front() == '[' ||
+            key.find('=') != std::string_view::npos || key.substr(0, 3) == "\xEF\xBB\xBF");
 }
 
 } // namespace

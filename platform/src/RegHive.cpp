@@ -309,7 +309,8 @@ private:
             const auto now = std::chrono::steady_clock::now();
             if (now >= deadline)
                 return false;
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(next, deadline - now));
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(next, deadline - now));
             next = std::min(next * 2, std::chrono::microseconds(8000));
             return true;
         }
@@ -450,7 +451,8 @@ namespace {
 ReadStatus read_hive(const std::string& file, std::string& text, FileIdentity& identity)
 {
     ReadStatus status = read_whole_file(file, text, &identity, max_hive_file_size);
-    if (status == ReadStatus::TooLarge || (status == ReadStatus::Read && !RegHive::is_hive_text(text)))
+    if (status == ReadStatus::TooLarge ||
+        (status == ReadStatus::Read && !RegHive::is_hive_text(text)))
         status = ReadStatus::Failed;
     return status;
 }
@@ -588,11 +590,12 @@ std::unique_ptr<RegNode> RegHive::parse(const std::string& text)
             root->kept_lines.push_back(line);
             continue;
         }
-        std::size_t pos = 0;
+        // `@` names the default value; any other name is quoted.
+        std::size_t pos = line[0] == '@' ? 1 : 0;
         std::string name;
         RegValue value;
-        if ((line[0] == '@' ? (pos = 1, true) : parse_quoted(line, pos, name)) &&
-            pos < line.size() && line[pos] == '=' && parse_data(line, pos + 1, value))
+        if ((pos == 1 || parse_quoted(line, pos, name)) && pos < line.size() && line[pos] == '=' &&
+            parse_data(line, pos + 1, value))
             current->set_value(name, value);
         else
             current->kept_lines.push_back(line);

@@ -78,8 +78,9 @@ public:
 private:
     std::vector<NamedValue> value_list;
     std::vector<std::unique_ptr<RegNode>> subkey_list; // owned
-    std::unordered_map<std::string, std::size_t, NameHash, NameEqual> value_index; // into value_list
-    std::unordered_map<std::string, RegNode*, NameHash, NameEqual> subkey_index;    // not owned
+    // Indexes by name: a position in value_list, and a subkey (not owned).
+    std::unordered_map<std::string, std::size_t, NameHash, NameEqual> value_index;
+    std::unordered_map<std::string, RegNode*, NameHash, NameEqual> subkey_index;
 };
 
 // One hive file and the tree last read from it. The tree is only a cache of the file: reads

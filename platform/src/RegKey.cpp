@@ -72,8 +72,8 @@ bool allows(RegAccess have, RegAccess want)
 // earlier hive already gave is shadowed. Null past the last; `key_found` is false when no hive
 // holds the key.
 template <class Entry, class EntriesOf, class NameOf>
-const Entry* merged_entry(const std::vector<Location>& places, std::uint32_t index,
-                          bool& key_found, EntriesOf entries_of, NameOf name_of)
+const Entry* merged_entry(const std::vector<Location>& places, std::uint32_t index, bool& key_found,
+                          EntriesOf entries_of, NameOf name_of)
 {
     key_found = false;
     std::size_t left = index;

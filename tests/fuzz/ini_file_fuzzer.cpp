@@ -39,8 +39,8 @@ const std::string& file_path()
 {
     static const std::string path = [] {
         const char* dir = std::getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/ini_fuzz_" +
-               std::to_string(::getpid()) + ".ini";
+        return std::string(dir && *dir ? dir : "/tmp") + "/ini_fuzz_" + std::to_string(::getpid()) +
+               ".ini";
     }();
     return path;
 }
@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return folded;
         };
         if (fold(section) != fold(other_section) || fold(key) != fold(other_key))
-            check(IniFile::GetPrivateProfileString(other_section, other_key, "none", 4096,
-                                                   file) == before,
+            check(IniFile::GetPrivateProfileString(other_section, other_key, "none", 4096, file) ==
+                      before,
                   "a write changes no other key");
     }
     ::unlink(file.c_str());

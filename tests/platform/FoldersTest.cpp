@@ -154,7 +154,7 @@ TEST_F(FoldersTest, AWriteRemovesTheTemporaryFilesThatKilledWritersLeftInItsFold
         {"other file.tmp" + dead + "_41", false},
         {".tmp" + dead + "_3", false},
         {"menu.txt.tmp" + living + "_0", true}, // its writer may still rename it
-        {"menu.txt.tmp" + ours + "_999", true},  // one of this process's writes in flight
+        {"menu.txt.tmp" + ours + "_999", true}, // one of this process's writes in flight
         {"menu.txt.tmp" + dead, true},
         {"menu.txt.tmp" + dead + "_", true},
         {"menu.txt.tmp_" + dead, true},

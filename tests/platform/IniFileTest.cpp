@@ -206,7 +206,10 @@ TEST_F(IniFileTest, RefusedWritesLeaveTheFileAlone)
         {"Settings", "[A", "broken section", file()},
         {"Settings", "A=B", "key with equals", file()},
         {"Settings", "A=", "key ending in equals", file()},
-        {"Settings", "\xEF\xBB\xBF" "A", "key after a byte-order mark", file()},
+        {"Settings",
+         "\xEF\xBB\xBF"
+         "A",
+         "key after a byte-order mark", file()},
         {"Settings", "A", "2", top + "/no such folder/Lindral.ini"},
     };
     for (const auto& c : cases) {

@@ -51,15 +51,15 @@ TEST_F(RegHiveTest, LinesTheReaderDoesNotUnderstandSurviveTheNextWrite)
     }();
     const std::string long_name_header = "[Software\\" + std::string(256, 'n') + "]";
     const std::vector<std::string> unknown = {
-        "\"Path\"=hex(2):25,00,48,00",   // a value type of another version
-        "\"Count\"=dword:12",            // a number with too few digits
-        "\"Open",                        // a value line cut short
-        "something a hand wrote",        // not a value line at all
-        "[Software\\Broken",             // a header without its bracket...
-        "\"UnderBroken\"=\"1\"",         // ...and what stands below it
-        deep_header,                     // a key deeper than the limit...
-        "\"Deep\"=\"2\"",                // ...with its value
-        long_name_header,                // a key name over the limit
+        "\"Path\"=hex(2):25,00,48,00", // a value type of another version
+        "\"Count\"=dword:12",          // a number with too few digits
+        "\"Open",                      // a value line cut short
+        "something a hand wrote",      // not a value line at all
+        "[Software\\Broken",           // a header without its bracket...
+        "\"UnderBroken\"=\"1\"",       // ...and what stands below it
+        deep_header,                   // a key deeper than the limit...
+        "\"Deep\"=\"2\"",              // ...with its value
+        long_name_header,              // a key name over the limit
         "@=\"3\"",
     };
     std::string text = "[Software\\Tevo\\Lindral]\n\"Known\"=\"yes\"\n";
@@ -106,8 +106,7 @@ TEST_F(RegHiveTest, TreesSurviveTheFileInOrderAndOldFilesStillRead)
     a.subkey("Zeta").subkey("Empty leaf");
     a.subkey("Alpha").set_value("", RegValue::String("default"));
     a.subkey("Mid");
-    root.subkey("B").subkey("C").subkey("D").set_value(
-        "list", RegValue::MultiString({"x", "y"}));
+    root.subkey("B").subkey("C").subkey("D").set_value("list", RegValue::MultiString({"x", "y"}));
     root.subkey("B").set_value("later", RegValue::Binary({1, 2}));
     const std::string text = RegHive::serialize(root);
     expect_same_tree(root, *RegHive::parse(text));
