@@ -2,26 +2,33 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
 # build-fuzz and runs each for a bounded time on its seed corpus. Exits non-zero on any crash,
 # sanitizer report, leak, timeout or out-of-memory; the input that caused it is left in
-# build-fuzz/findings/. FUZZ_SECONDS overrides the time of the tagged text reader (60); every
-# other target runs for at most half of it.
+# build-fuzz/findings/. FUZZ_SECONDS overrides the time of the tagged text reader (60); the others
+# run for at most half of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
 half=$(( seconds < 30 ? seconds : 30 ))
+third=$(( half / 3 > 0 ? half / 3 : 1 ))
+short=$(( seconds < 20 ? seconds : 20 ))
 dir=build-fuzz
 
-# target            corpus    seconds     longest input
+# One run a row: the target, its corpus (seeds in tests/fuzz/corpus/<corpus>, dictionary
+# tests/fuzz/<corpus>.dict), seconds, longest input. The readers whose files nest deep and wide
+# run again on large inputs.
 targets=(
-    "tagged_reader_fuzzer tagged $seconds 4096"
-    "gif_reader_fuzzer    gif    $half    4096"
-    "bmp_reader_fuzzer    bmp    $half    4096"
+    "tagged_reader_fuzzer tagged   $seconds            4096"
+    "gif_reader_fuzzer    gif      $half               4096"
+    "bmp_reader_fuzzer    bmp      $half               4096"
+    "registry_hive_fuzzer registry $(( half - third )) 4096"
+    "registry_hive_fuzzer registry $third              65536"
+    "ini_file_fuzzer      ini      $short              4096"
 )
 
 names=()
 for row in "${targets[@]}"; do
     read -r name _ <<<"$row"
-    names+=("$name")
+    [[ " ${names[*]} " == *" $name "* ]] || names+=("$name")
 done
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLINDRAL_FUZZ=ON \
@@ -32,7 +39,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 findings="$dir/findings"
-mkdir -p "$findings"
+# The targets that write files write them here.
+export TMPDIR="$PWD/$dir/tmp"
+mkdir -p "$findings" "$TMPDIR"
 for row in "${targets[@]}"; do
     read -r name corpus time max_len <<<"$row"
     # The seeds stay as committed: what the run finds goes into a scratch corpus beside them.

@@ -5,11 +5,16 @@
 #include <QString>
 #include <QSysInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
+
+#include <signal.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>

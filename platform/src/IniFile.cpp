@@ -111,6 +111,15 @@ bool has_line_break(std::string_view text)
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// A key that the reader would take for something else: a comment, a section header, a key that
+// ends at its own '=', or one that loses its first bytes as a byte-order mark.
+bool reads_back_as_other(std::string_view key)
+{
+    return !key.empty() &&
+           (key.front() == ';' || key.front() == '#' || key.front() == '[' ||
+            key.find('=') != std::string_view::npos || key.substr(0, 3) == "\xEF\xBB\xBF");
+}
+
 } // namespace
 
 std::string IniFile::GetPrivateProfileString(std::string_view section, std::string_view key,
@@ -158,6 +167,8 @@ bool IniFile::WritePrivateProfileString(std::string_view section, std::string_vi
         return false;
     section = trimmed(section);
     key = trimmed(key);
+    if (reads_back_as_other(key))
+        return false;
     // Read, change and save under one lock: another process's write in between would be lost.
     QLockFile lock(QString::fromUtf8(file + ".lock"));
     if (!lock.tryLock(10000))

@@ -6,7 +6,15 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -206,11 +214,9 @@ void append_data(std::string& out, const RegValue& value)
     }
 }
 
-void serialize_key(std::string& out, const RegNode& node, const std::string& path)
+void append_value_lines(std::string& out, const RegNode& node)
 {
-    if (!path.empty())
-        out += "\n[" + path + "]\n";
-    for (const auto& v : node.values) {
+    for (const auto& v : node.values()) {
         if (v.value.type == RegType::None)
             continue;
         if (v.name.empty())
@@ -221,63 +227,197 @@ void serialize_key(std::string& out, const RegNode& node, const std::string& pat
         append_data(out, v.value);
         out += '\n';
     }
-    for (const auto& sub : node.subkeys)
-        serialize_key(out, *sub, path.empty() ? sub->name : path + '\\' + sub->name);
+    for (const auto& line : node.kept_lines)
+        out += line + '\n';
 }
+
+// The names of a header's path, or false when the path breaks the key limits.
+bool split_header(std::string_view path, std::vector<std::string_view>& names)
+{
+    names.clear();
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start) {
+            const std::string_view name = path.substr(start, end - start);
+            if (!valid_key_name(name) || names.size() == max_key_depth)
+                return false;
+            names.push_back(name);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::atomic<std::size_t> comparisons{0};
+
+// Waits for the right to change a hive file, across processes. The lock file (QLockFile) is what
+// every writer honours, earlier versions of the program included. On its own it is not fair: a
+// waiter sleeps ever longer between tries, so a process that saves back to back takes it again
+// and again while the waiter sleeps. So a waiter first takes a turnstile (a lock on the hive's
+// folder) and holds it until it has the lock file: a writer that comes back for its next save
+// waits behind it at the turnstile.
+class WriterLock
+{
+public:
+    explicit WriterLock(const std::string& file)
+        : lock_file(QString::fromUtf8(file + ".lock")), folder(folder_of(file))
+    {
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    ~WriterLock() { leave_turnstile(); }
+
+    bool acquire(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        turnstile = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // Without a turnstile (a file system that has no locks) waiting is unfair, not unsafe.
+        bool queued = turnstile < 0;
+        Pause pause;
+        while (!queued) {
+            if (::flock(turnstile, LOCK_EX | LOCK_NB) == 0) {
+                queued = true;
+            } else if (errno == EWOULDBLOCK || errno == EINTR) {
+                if (!pause.wait_until(deadline))
+                    break;
+            } else {
+                leave_turnstile();
+                queued = true;
+            }
+        }
+        bool locked = false;
+        if (queued) {
+            pause = {};
+            while (!(locked = lock_file.tryLock(0)) && pause.wait_until(deadline)) {
+            }
+        }
+        leave_turnstile();
+        return locked;
+    }
+
+private:
+    // Short waits that grow a little: the lock is held for one read and save.
+    struct Pause
+    {
+        std::chrono::microseconds next{500};
+
+        bool wait_until(std::chrono::steady_clock::time_point deadline)
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline)
+                return false;
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(next, deadline - now));
+            next = std::min(next * 2, std::chrono::microseconds(8000));
+            return true;
+        }
+    };
+
+    void leave_turnstile()
+    {
+        if (turnstile >= 0)
+            ::close(turnstile); // also ends the flock
+        turnstile = -1;
+    }
+
+    QLockFile lock_file; // unlocked by its destructor
+    std::string folder;
+    int turnstile = -1;
+};
 
 } // namespace
 
 bool same_name(std::string_view a, std::string_view b)
 {
+    comparisons.fetch_add(1, std::memory_order_relaxed);
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [](char x, char y) { return fold(x) == fold(y); });
 }
 
+std::size_t name_comparisons()
+{
+    return comparisons.load(std::memory_order_relaxed);
+}
+
+bool valid_key_name(std::string_view name)
+{
+    std::size_t characters = 0;
+    for (const char c : name) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters; // a UTF-8 character counts once, whatever its length
+    }
+    return !name.empty() && characters <= max_key_name_length;
+}
+
+std::size_t RegNode::NameHash::operator()(std::string_view name) const
+{
+    std::size_t hash = 14695981039346656037ull;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(fold(c))) * 1099511628211ull;
+    return hash;
+}
+
+RegNode::~RegNode()
+{
+    std::vector<std::unique_ptr<RegNode>> pending = std::move(subkey_list);
+    while (!pending.empty()) {
+        std::unique_ptr<RegNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& sub : node->subkey_list)
+            pending.push_back(std::move(sub));
+        node->subkey_list.clear();
+    }
+}
+
 RegNode* RegNode::find_subkey(std::string_view key) const
 {
-    for (const auto& sub : subkeys)
-        if (same_name(sub->name, key))
-            return sub.get();
-    return nullptr;
+    const auto it = subkey_index.find(key);
+    return it == subkey_index.end() ? nullptr : it->second;
 }
 
 const RegNode::NamedValue* RegNode::find_value(std::string_view value_name) const
 {
-    for (const auto& v : values)
-        if (same_name(v.name, value_name))
-            return &v;
-    return nullptr;
+    const auto it = value_index.find(value_name);
+    return it == value_index.end() ? nullptr : &value_list[it->second];
 }
 
 void RegNode::set_value(std::string_view value_name, const RegValue& value)
 {
-    for (auto& v : values) {
-        if (same_name(v.name, value_name)) {
-            v.value = value;
-            return;
-        }
+    const auto it = value_index.find(value_name);
+    if (it != value_index.end()) {
+        value_list[it->second].value = value;
+        return;
     }
-    values.push_back({std::string(value_name), value});
+    value_list.push_back({std::string(value_name), value});
+    value_index.emplace(std::string(value_name), value_list.size() - 1);
 }
 
 bool RegNode::remove_value(std::string_view value_name)
 {
-    const auto it = std::find_if(values.begin(), values.end(), [&](const NamedValue& v) {
-        return same_name(v.name, value_name);
-    });
-    if (it == values.end())
+    const auto it = value_index.find(value_name);
+    if (it == value_index.end())
         return false;
-    values.erase(it);
+    const std::size_t place = it->second;
+    value_index.erase(it);
+    value_list.erase(value_list.begin() + static_cast<std::ptrdiff_t>(place));
+    for (auto& entry : value_index)
+        if (entry.second > place)
+            --entry.second;
     return true;
 }
 
 bool RegNode::remove_subkey(std::string_view key)
 {
-    const auto it = std::find_if(subkeys.begin(), subkeys.end(),
-                                 [&](const auto& sub) { return same_name(sub->name, key); });
-    if (it == subkeys.end())
+    const auto it = subkey_index.find(key);
+    if (it == subkey_index.end())
         return false;
-    subkeys.erase(it);
+    const RegNode* gone = it->second;
+    subkey_index.erase(it);
+    subkey_list.erase(std::find_if(subkey_list.begin(), subkey_list.end(),
+                                   [&](const auto& sub) { return sub.get() == gone; }));
     return true;
 }
 
@@ -285,9 +425,9 @@ RegNode& RegNode::subkey(std::string_view key)
 {
     if (RegNode* found = find_subkey(key))
         return *found;
-    subkeys.push_back(std::make_unique<RegNode>());
-    subkeys.back()->name = std::string(key);
-    return *subkeys.back();
+    subkey_list.push_back(std::make_unique<RegNode>(std::string(key)));
+    subkey_index.emplace(std::string(key), subkey_list.back().get());
+    return *subkey_list.back();
 }
 
 RegNode* find_node(const RegNode& root, const std::vector<std::string>& path)
@@ -305,13 +445,27 @@ RegHive::RegHive(std::string file) : file_path(std::move(file)), root(std::make_
 {
 }
 
+namespace {
+
+// Reads the hive file; Failed covers every file that must not be overwritten.
+ReadStatus read_hive(const std::string& file, std::string& text, FileIdentity& identity)
+{
+    ReadStatus status = read_whole_file(file, text, &identity, max_hive_file_size);
+    if (status == ReadStatus::TooLarge ||
+        (status == ReadStatus::Read && !RegHive::is_hive_text(text)))
+        status = ReadStatus::Failed;
+    return status;
+}
+
+} // namespace
+
 void RegHive::refresh()
 {
     if (have_tree && !read_failed && file_identity(file_path) == loaded)
         return;
     std::string text;
     FileIdentity identity;
-    const ReadStatus status = read_whole_file(file_path, text, &identity);
+    const ReadStatus status = read_hive(file_path, text, identity);
     root = status == ReadStatus::Read ? parse(text) : std::make_unique<RegNode>();
     loaded = identity;
     read_failed = status == ReadStatus::Failed;
@@ -338,13 +492,13 @@ long RegHive::modify(const std::function<long(RegNode& root, bool& changed)>& ch
         return ERROR_REGISTRY_IO_FAILED;
     // The lock spans read, change and save: a writer that read the file before another saved it
     // would otherwise save over the other's change.
-    QLockFile lock(QString::fromUtf8(file_path + ".lock"));
-    if (!lock.tryLock(10000))
+    WriterLock lock(file_path);
+    if (!lock.acquire(std::chrono::seconds(10)))
         return ERROR_REGISTRY_IO_FAILED;
 
     std::string text;
     FileIdentity identity;
-    const ReadStatus status = read_whole_file(file_path, text, &identity);
+    const ReadStatus status = read_hive(file_path, text, identity);
     if (status == ReadStatus::Failed) {
         read_failed = true;
         return ERROR_REGISTRY_IO_FAILED;
@@ -369,49 +523,82 @@ long RegHive::modify(const std::function<long(RegNode& root, bool& changed)>& ch
 std::string RegHive::serialize(const RegNode& root)
 {
     std::string out = "; Lindral registry hive. Keys in [brackets], one value a line.\n";
-    serialize_key(out, root, {});
+    append_value_lines(out, root);
+    // Depth first, in creation order, without recursion; `path` holds the current key's path.
+    struct Level
+    {
+        const RegNode* node;
+        std::size_t next_subkey;
+        std::size_t path_length; // of the parent's path
+    };
+    std::vector<Level> stack;
+    std::string path;
+    stack.push_back({&root, 0, 0});
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next_subkey == level.node->subkeys().size()) {
+            path.resize(level.path_length);
+            stack.pop_back();
+            continue;
+        }
+        const RegNode& sub = *level.node->subkeys()[level.next_subkey++];
+        const std::size_t parent_length = path.size();
+        if (!path.empty())
+            path += '\\';
+        path += sub.name;
+        if (!sub.values().empty() || !sub.kept_lines.empty() || sub.subkeys().empty()) {
+            out += "\n[" + path + "]\n";
+            append_value_lines(out, sub);
+        }
+        stack.push_back({&sub, 0, parent_length});
+    }
     return out;
+}
+
+bool RegHive::is_hive_text(const std::string& text)
+{
+    return text.find('\0') == std::string::npos;
 }
 
 std::unique_ptr<RegNode> RegHive::parse(const std::string& text)
 {
     auto root = std::make_unique<RegNode>();
     RegNode* current = root.get();
-    for (const std::string& line : split_lines(text)) {
+    std::vector<std::string_view> names;
+    for (std::string& line : split_lines(text)) {
+        // Every CR that ends a line goes: a kept line written back with one would lose it to
+        // the next read, and the saved text would not read as it was saved.
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line[0] == '[') {
             const std::size_t close = line.find_last_of(']');
-            if (close == std::string::npos || close == 0) {
-                current = nullptr; // a broken header: its values belong to no key we know
+            if (close == std::string::npos || close == 0 ||
+                !split_header(std::string_view(line).substr(1, close - 1), names)) {
+                // A header we cannot use: it and the lines below it belong to no key we know.
+                current = nullptr;
+                root->kept_lines.push_back(line);
                 continue;
             }
             current = root.get();
-            const std::string path = line.substr(1, close - 1);
-            std::size_t start = 0;
-            while (start <= path.size()) {
-                std::size_t end = path.find('\\', start);
-                if (end == std::string::npos)
-                    end = path.size();
-                if (end > start)
-                    current = &current->subkey(std::string_view(path).substr(start, end - start));
-                start = end + 1;
-            }
+            for (const std::string_view name : names)
+                current = &current->subkey(name);
             continue;
         }
-        if (!current)
+        if (!current) {
+            root->kept_lines.push_back(line);
             continue;
-        std::size_t pos = 0;
+        }
+        // `@` names the default value; any other name is quoted.
+        std::size_t pos = line[0] == '@' ? 1 : 0;
         std::string name;
-        if (line[0] == '@')
-            pos = 1;
-        else if (!parse_quoted(line, pos, name))
-            continue;
-        if (pos >= line.size() || line[pos] != '=')
-            continue;
         RegValue value;
-        if (parse_data(line, pos + 1, value))
+        if ((pos == 1 || parse_quoted(line, pos, name)) && pos < line.size() && line[pos] == '=' &&
+            parse_data(line, pos + 1, value))
             current->set_value(name, value);
+        else
+            current->kept_lines.push_back(line);
     }
     return root;
 }

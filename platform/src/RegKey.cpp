@@ -2,6 +2,8 @@
 
 #include "RegistryState.h"
 
+#include <unordered_set>
+
 namespace {
 
 // Where a key of a root lives: one place for a hive, two for the classes root (the user's first,
@@ -66,27 +68,36 @@ bool allows(RegAccess have, RegAccess want)
     return (static_cast<int>(have) & static_cast<int>(want)) == static_cast<int>(want);
 }
 
-// The entries of a key over every hive of its view, in view order; an entry whose name an earlier
-// hive already gave is shadowed. False when no hive holds the key.
+// Entry `index` of a key over every hive of its view, in view order; an entry whose name an
+// earlier hive already gave is shadowed. Null past the last; `key_found` is false when no hive
+// holds the key.
 template <class Entry, class EntriesOf, class NameOf>
-bool merged_entries(const std::vector<Location>& places, std::vector<Entry>& all,
-                    EntriesOf entries_of, NameOf name_of)
+const Entry* merged_entry(const std::vector<Location>& places, std::uint32_t index, bool& key_found,
+                          EntriesOf entries_of, NameOf name_of)
 {
-    bool key_found = false;
-    for (const Location& place : places) {
-        const RegNode* node = place.hive->find(place.path);
+    key_found = false;
+    std::size_t left = index;
+    std::unordered_set<std::string_view, RegNode::NameHash, RegNode::NameEqual> earlier;
+    for (std::size_t p = 0; p < places.size(); ++p) {
+        const RegNode* node = places[p].hive->find(places[p].path);
         if (!node)
             continue;
         key_found = true;
-        for (const auto& entry : entries_of(*node)) {
-            bool shadowed = false;
-            for (const auto& seen : all)
-                shadowed = shadowed || same_name(name_of(seen), name_of(entry));
-            if (!shadowed)
-                all.push_back(entry);
+        const std::vector<Entry>& entries = entries_of(*node);
+        if (earlier.empty()) {
+            if (left < entries.size())
+                return &entries[left];
+            left -= entries.size();
+        } else {
+            for (const Entry& entry : entries)
+                if (!earlier.contains(name_of(entry)) && left-- == 0)
+                    return &entry;
         }
+        if (p + 1 < places.size())
+            for (const Entry& entry : entries)
+                earlier.insert(name_of(entry));
     }
-    return key_found;
+    return nullptr;
 }
 
 } // namespace
@@ -134,11 +145,13 @@ long RegKey::open_path(RegRoot root_key, std::vector<std::string> path, RegAcces
     if (found < 0) {
         if (!create)
             return ERROR_FILE_NOT_FOUND;
-        for (const auto& name : path)
-            if (!storable_key_name(name))
-                return ERROR_INVALID_PARAMETER;
         // New keys of the classes root go to the machine hive, the last place.
         const Location& target = places.back();
+        if (target.path.size() > max_key_depth)
+            return ERROR_INVALID_PARAMETER;
+        for (const auto& name : path)
+            if (!storable_key_name(name) || !valid_key_name(name))
+                return ERROR_INVALID_PARAMETER;
         const long code = target.hive->modify([&](RegNode& tree, bool& changed) {
             RegNode* node = &tree;
             for (const auto& name : target.path) {
@@ -274,23 +287,19 @@ long RegKey::EnumKey(std::uint32_t index, std::string& name, std::size_t name_bu
         return ERROR_INVALID_HANDLE;
     if (!allows(access, RegAccess::Read))
         return ERROR_ACCESS_DENIED;
-    std::vector<std::string> all;
-    const bool key_found = merged_entries(
-        locations(root, names), all,
-        [](const RegNode& node) {
-            std::vector<std::string> subkey_names;
-            for (const auto& sub : node.subkeys)
-                subkey_names.push_back(sub->name);
-            return subkey_names;
-        },
-        [](const std::string& name) -> const std::string& { return name; });
+    bool key_found = false;
+    const auto* entry = merged_entry<std::unique_ptr<RegNode>>(
+        locations(root, names), index, key_found,
+        [](const RegNode& node) -> const auto& { return node.subkeys(); },
+        [](const std::unique_ptr<RegNode>& sub) -> std::string_view { return sub->name; });
     if (!key_found)
         return ERROR_KEY_DELETED;
-    if (index >= all.size())
+    if (!entry)
         return ERROR_NO_MORE_ITEMS;
-    if (all[index].size() + 1 > name_buffer)
+    const std::string& found = (*entry)->name;
+    if (found.size() + 1 > name_buffer)
         return ERROR_MORE_DATA;
-    name = all[index];
+    name = found;
     return ERROR_SUCCESS;
 }
 
@@ -301,20 +310,19 @@ long RegKey::EnumValue(std::uint32_t index, std::string& name, RegValue& value,
         return ERROR_INVALID_HANDLE;
     if (!allows(access, RegAccess::Read))
         return ERROR_ACCESS_DENIED;
-    std::vector<RegNode::NamedValue> all;
-    const bool key_found = merged_entries(
-        locations(root, names), all,
-        [](const RegNode& node) -> const std::vector<RegNode::NamedValue>& { return node.values; },
-        [](const RegNode::NamedValue& v) -> const std::string& { return v.name; });
+    bool key_found = false;
+    const auto* entry = merged_entry<RegNode::NamedValue>(
+        locations(root, names), index, key_found,
+        [](const RegNode& node) -> const auto& { return node.values(); },
+        [](const RegNode::NamedValue& v) -> std::string_view { return v.name; });
     if (!key_found)
         return ERROR_KEY_DELETED;
-    if (index >= all.size())
+    if (!entry)
         return ERROR_NO_MORE_ITEMS;
-    const auto& entry = all[index];
-    if (entry.name.size() + 1 > name_buffer || entry.value.data_size() > data_buffer)
+    if (entry->name.size() + 1 > name_buffer || entry->value.data_size() > data_buffer)
         return ERROR_MORE_DATA;
-    name = entry.name;
-    value = entry.value;
+    name = entry->name;
+    value = entry->value;
     return ERROR_SUCCESS;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,14 +37,17 @@ FileIdentity file_identity(const std::string& path)
     return identity_from(st);
 }
 
-ReadStatus read_whole_file(const std::string& path, std::string& content, FileIdentity* identity)
+ReadStatus read_whole_file(const std::string& path, std::string& content, FileIdentity* identity,
+                           std::size_t max_size)
 {
     content.clear();
     if (identity)
         *identity = {};
     // Read through one descriptor: its fstat names the very version whose bytes we get, since
     // writers never change a file in place.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO for reading would wait for a writer: O_NONBLOCK returns at once, and a
+    // regular file reads the same with or without it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
     struct stat st
@@ -52,6 +56,10 @@ ReadStatus read_whole_file(const std::string& path, std::string& content, FileId
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return ReadStatus::Failed;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > max_size) {
+        ::close(fd);
+        return ReadStatus::TooLarge;
     }
     char buffer[16384];
     for (;;) {
@@ -64,6 +72,11 @@ ReadStatus read_whole_file(const std::string& path, std::string& content, FileId
             ::close(fd);
             content.clear();
             return ReadStatus::Failed;
+        }
+        if (static_cast<std::size_t>(n) > max_size - content.size()) {
+            ::close(fd); // it grew while we read
+            content.clear();
+            return ReadStatus::TooLarge;
         }
         content.append(buffer, static_cast<std::size_t>(n));
     }

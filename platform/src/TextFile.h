@@ -19,13 +19,15 @@ struct FileIdentity
     bool operator==(const FileIdentity& other) const = default;
 };
 
-enum class ReadStatus { Read, Missing, Failed };
+enum class ReadStatus { Read, Missing, Failed, TooLarge };
 
 FileIdentity file_identity(const std::string& path);
 // Reads the whole file; `identity` receives that of the version actually read, even when a writer
-// replaces the file meanwhile.
+// replaces the file meanwhile. Only a regular file is read (a FIFO or a device fails at once, it
+// does not block); TooLarge, with nothing read, when it holds more than `max_size` bytes.
 ReadStatus read_whole_file(const std::string& path, std::string& content,
-                           FileIdentity* identity = nullptr);
+                           FileIdentity* identity = nullptr,
+                           std::size_t max_size = static_cast<std::size_t>(-1));
 // Replaces the file atomically: a temporary file beside it, flushed, renamed over it. On failure
 // the old file stays whole. The folder must exist.
 bool replace_file(const std::string& path, const std::string& content);

@@ -2,9 +2,14 @@
 
 #include <support/PlatformFixture.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {

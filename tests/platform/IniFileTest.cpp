@@ -198,6 +198,18 @@ TEST_F(IniFileTest, RefusedWritesLeaveTheFileAlone)
         {"Settings", "A", "two\nB=injected", file()},
         {"Settings", "A\r", "2", file()},
         {"Settings]\n[Other", "A", "2", file()},
+        // Keys that would read back as a comment, a section or another key.
+        {"Settings", ";A", "comment", file()},
+        {"Settings", "  ;A", "comment after blanks", file()},
+        {"Settings", "#A", "hash comment", file()},
+        {"Settings", "[Other]", "section", file()},
+        {"Settings", "[A", "broken section", file()},
+        {"Settings", "A=B", "key with equals", file()},
+        {"Settings", "A=", "key ending in equals", file()},
+        {"Settings",
+         "\xEF\xBB\xBF"
+         "A",
+         "key after a byte-order mark", file()},
         {"Settings", "A", "2", top + "/no such folder/Lindral.ini"},
     };
     for (const auto& c : cases) {

@@ -329,4 +329,54 @@ TEST_F(RegKeyTest, ClassesRootRefusesWhatWouldGoToAReadOnlyMachineHive)
     EXPECT_EQ(user_default("Software\\Classes\\Tevo.Application.mine"), "mine");
 }
 
+TEST_F(RegKeyTest, KeyNamesAndDepthKeepTheWindowsLimits)
+{
+    const auto levels = [](std::size_t count, const std::string& name) {
+        std::string path;
+        for (std::size_t i = 0; i < count; ++i)
+            path += (i ? "\\" : "") + name;
+        return path;
+    };
+    std::string umlauts;
+    for (int i = 0; i < 255; ++i)
+        umlauts += "\xC3\xA4"; // 255 characters in 510 bytes
+    const struct
+    {
+        const char* what;
+        RegRoot root;
+        std::string path;
+        long want;
+    } cases[] = {
+        {"a name of 255 characters", HKEY_CURRENT_USER, "Software\\" + std::string(255, 'n'),
+         ERROR_SUCCESS},
+        {"a name of 256 characters", HKEY_CURRENT_USER, "Software\\" + std::string(256, 'n'),
+         ERROR_INVALID_PARAMETER},
+        {"255 two-byte characters", HKEY_CURRENT_USER, "Software\\" + umlauts, ERROR_SUCCESS},
+        {"256 two-byte characters", HKEY_CURRENT_USER, "Software\\" + umlauts + "\xC3\xA4",
+         ERROR_INVALID_PARAMETER},
+        {"512 levels", HKEY_CURRENT_USER, levels(512, "d"), ERROR_SUCCESS},
+        {"513 levels", HKEY_CURRENT_USER, levels(513, "e"), ERROR_INVALID_PARAMETER},
+        {"100000 levels", HKEY_LOCAL_MACHINE, levels(100000, "f"), ERROR_INVALID_PARAMETER},
+        // The classes root lies two levels down in the machine hive.
+        {"510 levels of classes", HKEY_CLASSES_ROOT, levels(510, "g"), ERROR_SUCCESS},
+        {"511 levels of classes", HKEY_CLASSES_ROOT, levels(511, "h"), ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Registry::hive_file(c.root);
+        const std::string before = std::filesystem::exists(file) ? read_file(file) : "";
+        RegKey key;
+        EXPECT_EQ(key.Create(c.root, c.path), c.want);
+        if (c.want == ERROR_SUCCESS) {
+            EXPECT_EQ(key.SetDword("here", 1), ERROR_SUCCESS);
+            reread_hives();
+            RegKey again;
+            EXPECT_EQ(again.Open(c.root, c.path), ERROR_SUCCESS);
+        } else {
+            EXPECT_FALSE(key.is_open());
+            EXPECT_EQ(std::filesystem::exists(file) ? read_file(file) : "", before);
+        }
+    }
+}
+
 } // namespace

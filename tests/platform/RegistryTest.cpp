@@ -3,10 +3,18 @@
 
 #include <support/PlatformFixture.h>
 
+#include "RegHive.h"
+#include "RegistryState.h"
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +170,143 @@ TEST_F(RegistryTest, AnUnreadableHiveFileIsNeverOverwritten)
     EXPECT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\New"), ERROR_REGISTRY_IO_FAILED);
     ::chmod(file.c_str(), 0600);
     EXPECT_EQ(read_file(file), "[Software\\Kept]\n\"v\"=\"1\"\n");
+}
+
+// The superuser may read and write any file, so these stand in for the permission tests above:
+// what the hive cannot read as its own, it never overwrites, whoever runs it.
+TEST_F(RegistryTest, AHiveFileThatCannotBeReadAsAHiveIsNeverOverwritten)
+{
+    const std::string file = Registry::hive_file(HKEY_CURRENT_USER);
+    std::filesystem::create_directories(top + "/config/lindral");
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"binary content",
+         [&] { write_file(file, std::string("[Software\\Kept]\n\"v\"=\"1\"\n\0\x01\x02", 27)); }},
+        {"a file over the size limit",
+         [&] {
+             write_file(file, "[Software\\Kept]\n");
+             std::filesystem::resize_file(file, max_hive_file_size + 1); // sparse: cheap
+         }},
+        {"a folder", [&] { std::filesystem::create_directory(file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file);
+        c.make();
+        const auto before = std::filesystem::is_regular_file(file) ? read_file(file) : "";
+        RegKey key;
+        EXPECT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\New"), ERROR_REGISTRY_IO_FAILED);
+        EXPECT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Kept"), ERROR_FILE_NOT_FOUND);
+        if (std::filesystem::is_regular_file(file))
+            EXPECT_EQ(read_file(file), before);
+        else
+            EXPECT_TRUE(std::filesystem::is_directory(file));
+    }
+}
+
+TEST_F(RegistryTest, EitherHiveMarkedReadOnlyRefusesWritesAndKeepsItsFile)
+{
+    for (const RegRoot root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        SCOPED_TRACE(root == HKEY_CURRENT_USER ? "user hive" : "machine hive");
+        RegKey setup;
+        ASSERT_EQ(setup.Create(root, "Software\\Tevo"), ERROR_SUCCESS);
+        ASSERT_EQ(setup.SetString("Kept", "1"), ERROR_SUCCESS);
+        const std::string file = Registry::hive_file(root);
+        const std::string before = read_file(file);
+        Registry::set_read_only(root, true);
+        EXPECT_TRUE(Registry::is_read_only(root));
+        EXPECT_EQ(setup.SetString("Kept", "2"), ERROR_ACCESS_DENIED);
+        RegKey key;
+        EXPECT_EQ(key.Create(root, "Software\\Tevo\\New"), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(read_file(file), before);
+        Registry::set_read_only(root, false);
+    }
+}
+
+TEST_F(RegistryTest, AFifoAsTheUserHiveIsRefusedWithoutWaitingForAWriter)
+{
+    const std::string file = Registry::hive_file(HKEY_CURRENT_USER);
+    std::filesystem::create_directories(top + "/config/lindral");
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::alarm(10); // a read that waits for a writer ends here, as a failure
+        RegKey key;
+        const bool refused = key.Open(HKEY_CURRENT_USER, "Software") == ERROR_FILE_NOT_FOUND &&
+                             key.Create(HKEY_CURRENT_USER, "Software") == ERROR_REGISTRY_IO_FAILED;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "stopped by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(RegistryTest, AWriterIsNotStarvedByAnotherProcessWritingBackToBack)
+{
+    // Both processes append their letter to one value under the hive's lock, so the value
+    // records the order in which they got it.
+    const auto append = [](char letter) {
+        return hive_of(HKEY_CURRENT_USER).modify([&](RegNode& tree, bool& changed) {
+            RegNode& key = tree.subkey("Software").subkey("Order");
+            const auto* old = key.find_value("order");
+            key.set_value("order", RegValue::String((old ? old->value.text : "") + letter));
+            changed = true;
+            return ERROR_SUCCESS;
+        });
+    };
+    ASSERT_EQ(append('s'), ERROR_SUCCESS);
+    const std::string stop = top + "/stop";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::close(ready[0]);
+        ::alarm(60);
+        bool ok = append('c') == ERROR_SUCCESS;
+        ok = ok && ::write(ready[1], "r", 1) == 1;
+        // Bounded in count, should the other process never finish.
+        for (int i = 0; ok && i < 3000 && !std::filesystem::exists(stop); ++i)
+            ok = append('c') == ERROR_SUCCESS;
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    const int ours = 30;
+    int written = 0;
+    for (int i = 0; i < ours; ++i)
+        written += append('p') == ERROR_SUCCESS;
+    write_file(stop, "");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(written, ours);
+
+    RegKey key;
+    std::string order;
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Order"), ERROR_SUCCESS);
+    ASSERT_EQ(key.QueryString("order", order), ERROR_SUCCESS);
+    // While we wait, the other process may save a few times, not for as long as it likes.
+    const std::size_t first = order.find('p');
+    const std::size_t last = order.rfind('p');
+    ASSERT_NE(first, std::string::npos);
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (std::size_t i = first; i <= last; ++i) {
+        run = order[i] == 'c' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 20u) << order;
 }
 
 } // namespace

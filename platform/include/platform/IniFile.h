@@ -26,8 +26,9 @@ public:
     static int GetPrivateProfileInt(std::string_view section, std::string_view key,
                                     int default_value, const std::string& file);
     // Sets `key` to `value`, creating the file, the section and the key as needed; the folder
-    // must exist. False when the file cannot be read or replaced, or when a text holds a line
-    // break (it would inject lines).
+    // must exist. False when the file cannot be read or replaced, when a text holds a line
+    // break (it would inject lines), or when the key would read back as something else: one
+    // that begins with ';', '#', '[' or a byte-order mark (after its blanks), or holds '='.
     [[nodiscard]] static bool WritePrivateProfileString(std::string_view section,
                                                         std::string_view key,
                                                         std::string_view value,

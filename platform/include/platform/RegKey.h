@@ -38,7 +38,9 @@ public:
     [[nodiscard]] long Open(const RegKey& parent, std::string_view sub_key,
                             RegAccess access = RegAccess::Read);
     // Opens the key, creating it and any missing parents first. ERROR_ACCESS_DENIED when it must
-    // be created, or write access is asked, in a hive that refuses writes.
+    // be created, or write access is asked, in a hive that refuses writes. ERROR_INVALID_PARAMETER
+    // when a key to create has a name of more than 255 characters (or a control character), or
+    // would lie more than 512 levels below its hive's root, as on Windows.
     [[nodiscard]] long Create(RegRoot root, std::string_view sub_key,
                               RegAccess access = RegAccess::All);
     [[nodiscard]] long Create(const RegKey& parent, std::string_view sub_key,

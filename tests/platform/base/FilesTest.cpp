@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +99,107 @@ TEST_F(FilesTest, SafeFileNamesStayInsideTheirFolder)
         SCOPED_TRACE(c.in);
         EXPECT_EQ(SafeFileName(c.in), c.want);
     }
+}
+
+// A process id that no process has now: a child that has ended and been reaped.
+pid_t ended_process()
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(FilesTest, AWriteRemovesTheTemporaryFilesThatKilledWritersLeftInItsFolder)
+{
+    const std::string folder = top + "/data/cache";
+    std::filesystem::create_directories(folder + "/sub.tmp1_1");
+    const std::string dead = std::to_string(ended_process());
+    const std::string living = std::to_string(::getppid());
+    const std::string ours = std::to_string(::getpid());
+    const struct
+    {
+        std::string name;
+        bool kept;
+    } cases[] = {
+        {"menu.txt.tmp" + dead + "_0", false},
+        {"other file.tmp" + dead + "_41", false},
+        {".tmp" + dead + "_3", false},
+        {"menu.txt.tmp" + living + "_0", true}, // its writer may still rename it
+        {"menu.txt.tmp" + ours + "_999", true}, // one of this process's writes in flight
+        {"menu.txt.tmp" + dead, true},
+        {"menu.txt.tmp" + dead + "_", true},
+        {"menu.txt.tmp_" + dead, true},
+        {"menu.txt.tmp" + dead + "_1x", true},
+        {"menu.txt.tmpx" + dead + "_1", true},
+        {"notes.tmp", true},
+        {"menu.txt", true},
+    };
+    for (const auto& c : cases)
+        write_file(folder + "/" + c.name, "left");
+
+    ASSERT_TRUE(WriteStringToFile("new", folder + "/menu.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::filesystem::exists(folder + "/" + c.name), c.kept);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/sub.tmp1_1")); // not a file of ours
+    EXPECT_EQ(read_file(folder + "/menu.txt"), "new");
+}
+
+TEST_F(FilesTest, WritersKilledDuringAWriteLeaveNoTemporaryFileForLong)
+{
+    const std::string folder = top + "/data/kills";
+    std::filesystem::create_directories(folder);
+    const std::string target = folder + "/settings.txt";
+    const std::string texts[] = {std::string(4 << 20, 'a'), std::string(4 << 20, 'b')};
+    ASSERT_TRUE(WriteStringToFile(texts[0], target));
+    for (int round = 0; round < 12; ++round) {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            ::close(started[0]);
+            ::alarm(20);
+            if (::write(started[1], "s", 1) != 1)
+                ::_exit(1);
+            for (int i = 0; i < 1000; ++i)
+                if (!WriteStringToFile(texts[i % 2], target))
+                    ::_exit(1);
+            ::_exit(0);
+        }
+        ::close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(started[0], &byte, 1), 1);
+        ::close(started[0]);
+        ::usleep(static_cast<useconds_t>(2000 + 3000 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    // The next write of another process into the folder clears what the killed ones left.
+    std::fflush(nullptr);
+    const pid_t writer = ::fork();
+    ASSERT_NE(writer, -1);
+    if (writer == 0)
+        ::_exit(WriteStringToFile("x", folder + "/another.txt") ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"another.txt", "settings.txt"}));
+    const std::string kept = read_file(target);
+    EXPECT_TRUE(kept == texts[0] || kept == texts[1]); // never torn
 }
 
 } // namespace

@@ -10,8 +10,11 @@
 bool FileExists(const std::string& path);
 // True when `path` names a folder.
 bool DirectoryExists(const std::string& path);
-// Replaces the file with the text, unchanged, atomically (a temporary file beside it, flushed and
-// renamed): a failed write leaves the old file whole. False when the text could not be written.
+// Replaces the file with the text, unchanged, atomically (a temporary file beside it,
+// "<name>.tmp<process id>_<n>", flushed and renamed over it): a failed write leaves the old file
+// whole. False when the text could not be written. The first write of this process into a
+// folder also removes the temporary files of this kind that a process killed before its rename
+// left there.
 [[nodiscard]] bool WriteStringToFile(const std::string& text, const std::string& path);
 // The file's bytes, unchanged; empty when the file does not exist or cannot be read.
 std::string ReadFileToString(const std::string& path);
