@@ -26,7 +26,8 @@ TEST(DibToImageTest, EveryDepthAndWidthGivesAnOpaqueImageOfThePixelByPixelReadin
         LogicalPalette palette;
         for (const Rgb& colour : c.index_colours)
             palette.entries.push_back({colour[0], colour[1], colour[2], 0});
-        const std::vector<Rgb>* index_colours = c.index_colours.empty() ? nullptr : &c.index_colours;
+        const std::vector<Rgb>* index_colours =
+            c.index_colours.empty() ? nullptr : &c.index_colours;
 
         const QImage image = DibToImage(*block, index_colours ? &palette : nullptr);
         ASSERT_EQ(image.format(), QImage::Format_RGB32);
