@@ -602,8 +602,8 @@ std::FILE* create_beside(const std::string& path, std::string& temporary)
 {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + ".~" + std::to_string(getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1));
+        temporary =
+            path + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
         // "x": never reuse a file someone else made meanwhile.
         if (std::FILE* file = std::fopen(temporary.c_str(), "wbx"))
             return file;

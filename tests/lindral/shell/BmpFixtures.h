@@ -144,8 +144,9 @@ inline std::vector<std::uint32_t> ReferenceArgb(const BmpLayout& layout,
     for (const Rgb& c : layout.colours)
         table.insert(table.end(), {c[2], c[1], c[0], 0});
     const std::size_t entries = layout.clr_used != 0 ? layout.clr_used : std::size_t(1) << depth;
-    std::array<std::uint32_t, 3> masks = depth == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
-                                                     : std::array<std::uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
+    std::array<std::uint32_t, 3> masks = depth == 16
+                                             ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
+                                             : std::array<std::uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
     if (layout.compression == 3)
         masks = layout.masks;
     const auto scaled = [](std::uint32_t pixel, std::uint32_t mask) -> std::uint32_t {
@@ -222,10 +223,12 @@ inline std::vector<ConversionCase> ConversionCases()
             colours[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
         return colours;
     };
-    const auto add = [&](std::string name, std::uint16_t bits, int width, int height) -> BmpLayout& {
+    const auto add = [&](std::string name, std::uint16_t bits, int width,
+                         int height) -> BmpLayout& {
         BmpLayout layout;
         layout.width = width, layout.height = height, layout.bits = bits;
-        layout.pixels = random_bytes((std::size_t(width) * bits + 31) / 32 * 4 * std::size_t(height));
+        layout.pixels =
+            random_bytes((std::size_t(width) * bits + 31) / 32 * 4 * std::size_t(height));
         name += ", " + std::to_string(bits) + " bits, " + std::to_string(width) + " x " +
                 std::to_string(height);
         cases.push_back({name, layout, {}});

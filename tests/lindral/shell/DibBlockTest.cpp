@@ -203,7 +203,8 @@ TEST(DibConversionTest, EveryDepthAndWidthGivesThePixelsOfThePixelByPixelReading
         LogicalPalette palette;
         for (const Rgb& colour : c.index_colours)
             palette.entries.push_back({colour[0], colour[1], colour[2], 0});
-        const std::vector<Rgb>* index_colours = c.index_colours.empty() ? nullptr : &c.index_colours;
+        const std::vector<Rgb>* index_colours =
+            c.index_colours.empty() ? nullptr : &c.index_colours;
         EXPECT_EQ(Pixels(*block, index_colours ? &palette : nullptr),
                   ReferenceArgb(c.layout, index_colours));
     }
