@@ -4,8 +4,8 @@
 
 #include <QFile>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 QImage DibToImage(const DibBlock& block, const LogicalPalette* index_palette)
 {
