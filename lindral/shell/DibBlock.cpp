@@ -241,6 +241,18 @@ private:
     std::vector<std::uint8_t> table; // by channel value; empty for wide channels
 };
 
+// out[i] = lut[in[i]]. GCC's vector form of this lookup (a gather put together from shuffles)
+// is slower than the plain loop.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void lookup_bytes(const std::uint8_t* in, std::uint32_t* out, std::size_t count,
+                  const std::uint32_t* lut)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = lut[in[i]];
+}
+
 std::uint32_t argb(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {
     return 0xFF000000u | (red << 16) | (green << 8) | blue;
@@ -728,8 +740,7 @@ bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette, std::
             std::uint32_t* target = out + y * stride;
             switch (info.bit_count) {
             case 8:
-                for (std::size_t x = 0; x < width; ++x)
-                    target[x] = lut[row[x]];
+                lookup_bytes(row, target, width, lut);
                 break;
             case 4: {
                 const std::size_t pairs = width / 2;
