@@ -10,3 +10,7 @@ cmake --build "$dir" -j "$(nproc)" --target tagged_text_bench gif_decode_bench e
 "$dir/tests/bench/tagged_text_bench" "$@"
 "$dir/tests/bench/gif_decode_bench" "$@"
 "$dir/tests/bench/erp_menu_bench" "$@"
+
+# BMP file to a displayable image against Qt's BMP reader; the aim is a ratio of at most 1.
+cmake --build "$dir" -j "$(nproc)" --target bmp_decode_bench
+"$dir/tests/bench/bmp_decode_bench" "$@"

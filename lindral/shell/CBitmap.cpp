@@ -4,22 +4,21 @@
 
 #include <QFile>
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <vector>
 
 QImage DibToImage(const DibBlock& block, const LogicalPalette* index_palette)
 {
-    std::vector<std::uint32_t> pixels;
-    if (!DibToArgb(block, index_palette, pixels))
+    if (!block.IsValid())
         return {};
     const BitmapInfoHeader info = block.GetInfo();
     QImage image(info.width, info.height, QImage::Format_RGB32);
     if (image.isNull())
         return {};
-    for (int y = 0; y < info.height; ++y)
-        std::copy_n(pixels.data() + std::size_t(y) * std::size_t(info.width), info.width,
-                    reinterpret_cast<QRgb*>(image.scanLine(y)));
+    // Straight into the image's rows: no copy of a whole bitmap in between.
+    if (!DibToArgb(block, index_palette, reinterpret_cast<std::uint32_t*>(image.bits()),
+                   std::size_t(image.bytesPerLine()) / sizeof(QRgb)))
+        return {};
     return image;
 }
 

@@ -203,14 +203,54 @@ void translate_rle8(std::uint8_t* data, std::size_t length, const std::uint8_t* 
     }
 }
 
-// One channel of a bit-field pixel, scaled to 0..255.
-std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask)
+// One channel of bit-field pixels, scaled to 0..255 as value x 255 / largest value in 32-bit
+// arithmetic. Channels of up to 16 bits go through a table made once per bitmap, so that no
+// pixel pays a division; only wider ones (32-bit pixels) divide.
+class ChannelScale
 {
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const std::uint64_t top = mask >> shift;
-    return std::uint32_t(((pixel & mask) >> shift) * 255u / top);
+public:
+    explicit ChannelScale(std::uint32_t mask) : mask(mask)
+    {
+        if (mask == 0) {
+            table.assign(1, 0); // every pixel's value is 0
+            return;
+        }
+        shift = std::countr_zero(mask);
+        top = mask >> shift;
+        if (top > 0xFFFF)
+            return;
+        try {
+            table.resize(std::size_t(top) + 1);
+        } catch (const std::bad_alloc&) {
+            return; // divides instead
+        }
+        for (std::uint32_t value = 0; value <= top; ++value)
+            table[value] = std::uint8_t(value * 255u / top);
+    }
+
+    std::uint32_t operator()(std::uint32_t pixel) const
+    {
+        const std::uint32_t value = (pixel & mask) >> shift;
+        return table.empty() ? std::uint32_t(value * 255u) / top : table[value];
+    }
+
+private:
+    std::uint32_t mask;
+    int shift = 0;
+    std::uint32_t top = 0;
+    std::vector<std::uint8_t> table; // by channel value; empty for wide channels
+};
+
+// out[i] = lut[in[i]]. GCC's vector form of this lookup (a gather put together from shuffles)
+// is slower than the plain loop.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void lookup_bytes(const std::uint8_t* in, std::uint32_t* out, std::size_t count,
+                  const std::uint32_t* lut)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = lut[in[i]];
 }
 
 std::uint32_t argb(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
@@ -644,16 +684,30 @@ bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette,
         return false;
     const BitmapInfoHeader info = block.GetInfo();
     const std::size_t width = std::size_t(info.width);
-    const std::size_t height = std::size_t(info.height);
     try {
-        out.assign(width * height, argb(0, 0, 0));
+        out.resize(width * std::size_t(info.height));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    return DibToArgb(block, index_palette, out.data(), width);
+}
+
+bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette, std::uint32_t* out,
+               std::size_t stride)
+{
+    if (!block.IsValid() || !out)
+        return false;
+    const BitmapInfoHeader info = block.GetInfo();
+    const std::size_t width = std::size_t(info.width);
+    const std::size_t height = std::size_t(info.height);
+    if (stride < width)
+        return false;
 
     const std::uint8_t* bits = block.Bits();
     const std::uint8_t* table = color_entries(block, info);
     const std::size_t row_bytes = DibRowBytes(info.width, info.bit_count);
+    // Rows are stored bottom-up; row y of the image (top first) comes from here.
+    const auto stored_row = [&](std::size_t y) { return bits + (height - 1 - y) * row_bytes; };
 
     if (info.bit_count <= 8) {
         std::uint32_t lut[256];
@@ -671,27 +725,55 @@ bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette,
             }
         }
         if (compressed(info)) {
-            const std::uint32_t colour0 = lut[0];
-            std::fill(out.begin(), out.end(), colour0);
+            for (std::size_t y = 0; y < height; ++y)
+                std::fill_n(out + y * stride, width, lut[0]);
             walk_rle(bits, info.size_image, info.compression == DibRle4, (long long)height,
                      [&](long long x, long long y, std::uint8_t value) {
                          if (x >= 0 && x < (long long)width && y >= 0 && y < (long long)height)
-                             out[(height - 1 - std::size_t(y)) * width + std::size_t(x)] =
+                             out[(height - 1 - std::size_t(y)) * stride + std::size_t(x)] =
                                  lut[value];
                      });
             return true;
         }
-        const unsigned depth = info.bit_count;
-        const unsigned per_byte = 8 / depth;
-        const unsigned value_mask = (1u << depth) - 1;
         for (std::size_t y = 0; y < height; ++y) {
-            const std::uint8_t* row = bits + (height - 1 - y) * row_bytes;
-            std::uint32_t* target = out.data() + y * width;
-            for (std::size_t x = 0; x < width; ++x) {
-                const std::uint8_t byte = row[x / per_byte];
-                const unsigned shift = 8 - depth * (unsigned(x % per_byte) + 1);
-                target[x] = lut[(byte >> shift) & value_mask];
+            const std::uint8_t* row = stored_row(y);
+            std::uint32_t* target = out + y * stride;
+            switch (info.bit_count) {
+            case 8:
+                lookup_bytes(row, target, width, lut);
+                break;
+            case 4: {
+                const std::size_t pairs = width / 2;
+                for (std::size_t i = 0; i < pairs; ++i) {
+                    target[2 * i] = lut[row[i] >> 4];
+                    target[2 * i + 1] = lut[row[i] & 0x0F];
+                }
+                if (width & 1)
+                    target[width - 1] = lut[row[pairs] >> 4];
+                break;
             }
+            default: { // 1 bit, high bit first
+                const std::size_t whole = width / 8;
+                for (std::size_t i = 0; i < whole; ++i) {
+                    const unsigned byte = row[i];
+                    for (int k = 0; k < 8; ++k)
+                        target[8 * i + std::size_t(k)] = lut[(byte >> (7 - k)) & 1];
+                }
+                for (std::size_t x = whole * 8; x < width; ++x)
+                    target[x] = lut[(row[whole] >> (7 - (x & 7))) & 1];
+                break;
+            }
+            }
+        }
+        return true;
+    }
+
+    if (info.bit_count == 24) {
+        for (std::size_t y = 0; y < height; ++y) {
+            const std::uint8_t* row = stored_row(y);
+            std::uint32_t* target = out + y * stride;
+            for (std::size_t x = 0; x < width; ++x, row += 3)
+                target[x] = argb(row[2], row[1], row[0]);
         }
         return true;
     }
@@ -702,26 +784,30 @@ bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette,
     if (info.compression == DibBitFields)
         for (int i = 0; i < 3; ++i)
             masks[i] = get32(block.ColorTable() + 4 * i);
+    if (info.bit_count == 32 && masks[0] == 0xFF0000 && masks[1] == 0x00FF00 &&
+        masks[2] == 0x0000FF) {
+        // The stored bytes are the colour already.
+        for (std::size_t y = 0; y < height; ++y) {
+            const std::uint8_t* row = stored_row(y);
+            std::uint32_t* target = out + y * stride;
+            for (std::size_t x = 0; x < width; ++x)
+                target[x] = 0xFF000000u | (get32(row + 4 * x) & 0xFFFFFFu);
+        }
+        return true;
+    }
+    const ChannelScale red(masks[0]), green(masks[1]), blue(masks[2]);
     for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = bits + (height - 1 - y) * row_bytes;
-        std::uint32_t* target = out.data() + y * width;
-        for (std::size_t x = 0; x < width; ++x) {
-            switch (info.bit_count) {
-            case 24:
-                target[x] = argb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-                break;
-            case 16: {
+        const std::uint8_t* row = stored_row(y);
+        std::uint32_t* target = out + y * stride;
+        if (info.bit_count == 16) {
+            for (std::size_t x = 0; x < width; ++x) {
                 const std::uint32_t pixel = get16(row + 2 * x);
-                target[x] = argb(channel(pixel, masks[0]), channel(pixel, masks[1]),
-                                 channel(pixel, masks[2]));
-                break;
+                target[x] = argb(red(pixel), green(pixel), blue(pixel));
             }
-            default: {
+        } else {
+            for (std::size_t x = 0; x < width; ++x) {
                 const std::uint32_t pixel = get32(row + 4 * x);
-                target[x] = argb(channel(pixel, masks[0]), channel(pixel, masks[1]),
-                                 channel(pixel, masks[2]));
-                break;
-            }
+                target[x] = argb(red(pixel), green(pixel), blue(pixel));
             }
         }
     }

@@ -143,3 +143,8 @@ bool RemapDibToPalette(DibBlock* block, const LogicalPalette* palette);
 // they leave out are colour 0. False when the block is not valid.
 bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette,
                std::vector<std::uint32_t>& argb);
+// The same into `out`, whose rows lie `stride` pixels apart (at least the width): every pixel of
+// the DIB's size is written, nothing else. False when the block is not valid or the stride too
+// small.
+bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette, std::uint32_t* out,
+               std::size_t stride);

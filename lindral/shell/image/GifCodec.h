@@ -112,9 +112,11 @@ struct GifPixelView
 // The same for `image` (depth 8, its own palette and interlace flag).
 [[nodiscard]] GifStatus EncodeGif(const GifImage& image, std::vector<std::uint8_t>& out);
 
-// Encodes and writes the file at `path`, replacing an existing one. cannot_create when the file
-// cannot be created; write_error when a write or the close fails, and then the partial file is
-// gone. Nothing is created when the pixels cannot be encoded.
+// Encodes and writes the file at `path`, replacing an existing one only once the whole file is
+// written beside it (a device or pipe at the path is written in place). cannot_create when the
+// file cannot be created; write_error when a write, the close or the replacing fails, and then
+// no partial file is left and an old file at the path stays whole. Nothing is created when the
+// pixels cannot be encoded.
 [[nodiscard]] GifStatus WriteGifFile(const std::string& path, const GifPixelView& pixels,
                                      const std::array<GifColor, 256>& palette, int color_count,
                                      bool interlaced = false);

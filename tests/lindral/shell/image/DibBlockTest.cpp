@@ -25,6 +25,17 @@ std::vector<std::uint32_t> Pixels(const DibBlock& block, const LogicalPalette* p
     return argb;
 }
 
+// The bitmap that the reader makes of the bytes of a file, or null.
+DibHandle ReadBmpBytes(Bytes bytes)
+{
+    std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
+    if (!stream)
+        return nullptr;
+    DibHandle block = ReadBmp(stream);
+    std::fclose(stream);
+    return block;
+}
+
 // The colours of a table, red-green-blue, read from the block.
 std::vector<Rgb> TableColours(const DibBlock& block)
 {
@@ -180,6 +191,33 @@ TEST_F(DibBlockTest, FilesOfEveryIndexedDepthAndTrueColourRoundTripByteForByte)
         ASSERT_TRUE(WriteBmpFile(Path("copy.bmp"), *block));
         EXPECT_EQ(ReadFile(folder / "copy.bmp"), file);
         EXPECT_EQ(Names(), (std::vector<std::string>{"copy.bmp", "image.bmp"}));
+    }
+}
+
+TEST(DibConversionTest, EveryDepthAndWidthGivesThePixelsOfThePixelByPixelReading)
+{
+    for (const ConversionCase& c : ConversionCases()) {
+        SCOPED_TRACE(c.name);
+        const DibHandle block = ReadBmpBytes(MakeBmp(c.layout));
+        ASSERT_TRUE(block);
+        LogicalPalette palette;
+        for (const Rgb& colour : c.index_colours)
+            palette.entries.push_back({colour[0], colour[1], colour[2], 0});
+        const std::vector<Rgb>* index_colours =
+            c.index_colours.empty() ? nullptr : &c.index_colours;
+        EXPECT_EQ(Pixels(*block, index_colours ? &palette : nullptr),
+                  ReferenceArgb(c.layout, index_colours));
+    }
+}
+
+TEST(DibConversionTest, TopDownRowsAreRefusedAtEveryDepth)
+{
+    // The reader takes bottom-up rows only, so nothing reaches the conversion upside down.
+    for (const ConversionCase& c : ConversionCases()) {
+        SCOPED_TRACE(c.name);
+        BmpLayout top_down = c.layout;
+        top_down.height = -top_down.height;
+        EXPECT_FALSE(ReadBmpBytes(MakeBmp(top_down)));
     }
 }
 

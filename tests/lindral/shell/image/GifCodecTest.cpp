@@ -10,12 +10,14 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -757,6 +759,69 @@ TEST_F(GifCodecTest, WriteErrorIsReportedAndThePartialFileRemoved)
 
     EXPECT_EQ(status, GifStatus::write_error);
     EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(GifCodecTest, RewriteThatFailsKeepsTheOldFileWholeAndLeavesNothingBeside)
+{
+    const fs::path path = folder / "picture.gif";
+    Bytes small(16, 3);
+    ASSERT_EQ(WriteGifFile(path.string(), {small.data(), 4, 4, 4, 8}, random_palette(4, 140), 4),
+              GifStatus::ok);
+    const Bytes old_file = read_file(path);
+    ASSERT_LT(old_file.size(), 4096u);
+
+    // A file-size limit below the new file's size makes the rewrite fail part way, as a full
+    // disk does; the signal it raises is ignored so that the write reports EFBIG instead.
+    const int width = 200, height = 200;
+    Bytes pixels = make_pixels(width, height, 8, Pattern::noise, 141);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    GifStatus status = WriteGifFile(path.string(), {pixels.data(), width, width, height, 8},
+                                    random_palette(256, 142), 256);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(status, GifStatus::write_error);
+    EXPECT_EQ(read_file(path), old_file);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"picture.gif"});
+
+    // The same rewrite without the limit replaces the file.
+    ASSERT_EQ(WriteGifFile(path.string(), {pixels.data(), width, width, height, 8},
+                           random_palette(256, 142), 256),
+              GifStatus::ok);
+    GifReadResult read = ReadGifFile(path.string());
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.image.pixels, pixels);
+}
+
+TEST_F(GifCodecTest, PipeAtThePathIsWrittenInPlaceAndStays)
+{
+    const fs::path path = folder / "pipe.gif";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // Opened for reading first, without waiting for a writer; the small file fits the pipe's
+    // buffer, so the write does not wait for the reader either.
+    const int pipe_end = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipe_end, 0);
+    Bytes pixels = make_pixels(30, 20, 8, Pattern::noise, 150);
+    const GifStatus status =
+        WriteGifFile(path.string(), {pixels.data(), 30, 30, 20, 8}, random_palette(256, 151), 256);
+    Bytes received(65536);
+    const ssize_t length = read(pipe_end, received.data(), received.size());
+    close(pipe_end);
+    received.resize(std::size_t(std::max<ssize_t>(length, 0)));
+
+    EXPECT_EQ(status, GifStatus::ok);
+    EXPECT_TRUE(fs::is_fifo(path));
+    GifReadResult read = DecodeGif(received.data(), received.size());
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.image.pixels, pixels);
 }
 
 TEST_F(GifCodecTest, ConcurrentCallsKeepTheirOwnState)
