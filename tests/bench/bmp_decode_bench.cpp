@@ -7,8 +7,8 @@
 // scripts/bench.sh.
 
 #include <shell/CBitmap.h>
-#include <shell/CPalette.h>
-#include <shell/DibBlock.h>
+#include <shell/image/CPalette.h>
+#include <shell/image/DibBlock.h>
 
 #include <QCoreApplication>
 #include <QImage>

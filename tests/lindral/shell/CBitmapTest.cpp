@@ -1,9 +1,9 @@
 #include <shell/CBitmap.h>
 
-#include <shell/CPalette.h>
-#include <shell/DibBlock.h>
+#include <shell/image/CPalette.h>
+#include <shell/image/DibBlock.h>
 
-#include "BmpFixtures.h"
+#include <support/BmpFixtures.h>
 
 #include <QImage>
 
