@@ -25,8 +25,12 @@
 #include <platform/AppProfile.h>
 #include <platform/Folders.h>
 
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <utility>
+
+#include <stdlib.h>
 
 OC_Document* OC_Document::placing = nullptr;
 
@@ -126,6 +130,11 @@ OC_Document::~OC_Document()
     settings.reset();
     process_doc.reset();
     filter.reset();
+    // Nobody else knows the folder: left, it would only pile up.
+    if (!temp_folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(temp_folder, ignored);
+    }
 }
 
 void OC_Document::set_pending_path(const std::string& path)
@@ -334,8 +343,18 @@ std::string OC_Document::get_cache_directory()
     std::string folder;
     const std::string& path = settings->get_document_path();
     if (path == placeholder_path || path.empty()) {
-        // Documents without a file yet each have a folder of their own in "temp".
-        folder = cache + "/temp/" + std::to_string(identity);
+        // Documents without a file yet each have a folder of their own in "temp", made new for
+        // the record: a folder that an earlier run left, or that another running one uses,
+        // holds back-end files that are not this record's.
+        if (temp_folder.empty()) {
+            std::string made = cache + "/temp/" + std::to_string(identity) + "_XXXXXX";
+            if (!Folders::create_folders(cache + "/temp") || !::mkdtemp(made.data())) {
+                cache_folder.clear();
+                return {};
+            }
+            temp_folder = made;
+        }
+        folder = temp_folder;
     } else {
         folder = cache + "/" + own_cache_name();
     }

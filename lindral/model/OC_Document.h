@@ -67,7 +67,7 @@ public:
     OC_Document(const OC_Document&) = delete;
     OC_Document& operator=(const OC_Document&) = delete;
     // Deletes the container, the controllers, the refresher, the starter, the settings, the
-    // diagram document and the filter, in this order.
+    // diagram document and the filter, in this order, then the record's temporary cache folder.
     ~OC_Document() override;
 
     // The path the next new record takes (the file a document is about to be opened from).
@@ -138,7 +138,8 @@ public:
     bool is_command_line_sign_on() const { return command_line_sign_on; }
 
     // The document's own folder of cached back-end files, created; with a kind, that place's
-    // folder below it, created. Empty when the cache place cannot be had.
+    // folder below it, created. Empty when the cache place cannot be had. A record without a
+    // file has a folder no other record or run shares.
     std::string get_cache_directory();
     std::string get_cache_directory(const char* kind);
 
@@ -263,4 +264,5 @@ private:
     int identity = 0;         // the stamp value
     std::string cache_name;   // the name cache_folder was made from
     std::string cache_folder; // the last folder get_cache_directory gave
+    std::string temp_folder;  // made for the record while it has no file; removed with it
 };

@@ -576,9 +576,10 @@ TEST_F(OC_DocumentTest, EveryRecordHasACacheFolderOfItsOwn)
     OC_Document* first = open_record(0);
     OC_Document* second = open_record(1);
     const std::string first_folder = first->get_cache_directory();
-    EXPECT_EQ(first_folder, cache + "/temp/" + std::to_string(first->get_identity()));
+    EXPECT_EQ(first_folder.rfind(cache + "/temp/", 0), 0u) << first_folder;
     EXPECT_NE(second->get_cache_directory(), first_folder);
     EXPECT_TRUE(DirectoryExists(first_folder));
+    EXPECT_EQ(first->get_cache_directory(), first_folder); // stable
 
     // Named documents use the folder their settings name; two that name the same one (an
     // unreadable cache counter gives every document the same name) are kept apart.
@@ -593,6 +594,39 @@ TEST_F(OC_DocumentTest, EveryRecordHasACacheFolderOfItsOwn)
     set(named->get_settings(types::gct, {types::general, types::cache}), keys::cache_directory,
         "../../outside");
     EXPECT_EQ(named->get_cache_directory(), cache + "/.._.._outside");
+}
+
+// Identities start again at 1 in every run: a folder named by one alone would hand a new
+// document the menus an earlier run (or another running copy) cached there.
+TEST_F(OC_DocumentTest, UnnamedDocumentsCacheFolderIsNoneThatAnotherRunLeft)
+{
+    make_local();
+    const std::string temp = root + "/cache/temp";
+    OC_Document* probe = open_record(0);
+    std::vector<std::string> left;
+    for (int n = 1; n <= probe->get_identity() + 20; ++n) {
+        left.push_back(temp + "/" + std::to_string(n));
+        std::filesystem::create_directories(left.back() + "/erpNodes");
+        write_file(left.back() + "/erpNodes/menu.xml", "<menu>another run's</menu>");
+    }
+    core().close_document(doc(0), false);
+
+    OC_Document* record = open_record(1);
+    const std::string folder = record->get_cache_directory();
+    ASSERT_FALSE(folder.empty());
+    for (const std::string& other : left)
+        EXPECT_NE(folder, other);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    const std::string menus = record->get_cache_directory(keys::erp_nodes_directory);
+    EXPECT_EQ(menus, folder + "/erpNodes");
+    EXPECT_TRUE(std::filesystem::is_empty(menus));
+
+    // The folder is the record's alone: it goes with the record, and the others stay.
+    write_file(menus + "/menu.xml", "<menu/>");
+    core().close_document(doc(1), false);
+    EXPECT_FALSE(FileExists(folder));
+    for (const std::string& other : left)
+        EXPECT_TRUE(FileExists(other + "/erpNodes/menu.xml")) << other;
 }
 
 TEST_F(OC_DocumentTest, CachePlacesResolveBelowTheirOwnRecord)
