@@ -25,6 +25,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -448,17 +449,36 @@ bool DirectoryExists(const std::string& path)
     return !path.empty() && Folders::exists(path + "/");
 }
 
-bool WriteStringToFile(const std::string& text, const std::string& path)
+bool WriteStringToFile(const std::string& text, const std::string& given_path,
+                       unsigned new_file_mode)
 {
-    if (path.empty())
+    if (given_path.empty())
         return false;
+    // A rename would put a plain file in place of a link: the link's final target is replaced
+    // instead. Followed by hand, so that a link to a file not made yet leads to where it will be.
+    std::string path = given_path;
+    struct stat status = {};
+    for (int hops = 0; ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode); ++hops) {
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (hops == 40 || n <= 0 || std::size_t(n) >= sizeof target)
+            return false; // a loop, or a target no file can be made at
+        const std::string link(target, std::size_t(n));
+        const std::size_t slash = path.find_last_of('/');
+        path = link.front() == '/' || slash == std::string::npos
+                   ? link
+                   : path.substr(0, slash + 1) + link;
+    }
+    const bool exists = ::stat(path.c_str(), &status) == 0;
     static std::atomic<unsigned> counter{0};
     const std::string temporary =
         path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(new_file_mode));
     if (fd < 0)
         return false;
-    bool written = true;
+    // The new version keeps the permissions of the one it replaces (a file may hold a password).
+    bool written = !exists || ::fchmod(fd, status.st_mode & 07777) == 0;
     for (std::size_t done = 0; written && done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)

@@ -152,8 +152,11 @@ bool FileExists(const std::string& path);
 // True when `path` names a folder.
 bool DirectoryExists(const std::string& path);
 // Replaces the file with the text, unchanged, atomically (a temporary file beside it, flushed and
-// renamed): a failed write leaves the old file whole. False when the text could not be written.
-[[nodiscard]] bool WriteStringToFile(const std::string& text, const std::string& path);
+// renamed): a failed write leaves the old file whole. A symbolic link is written through: its
+// final target is replaced in the target's own folder and the link stays. The file keeps its
+// mode; a new file gets `new_file_mode` less the umask. False when the text could not be written.
+[[nodiscard]] bool WriteStringToFile(const std::string& text, const std::string& path,
+                                     unsigned new_file_mode = 0666);
 // The file's bytes, unchanged; empty when the file does not exist or cannot be read.
 std::string ReadFileToString(const std::string& path);
 // A name that stays inside the folder it is joined to: every "/", "\", control character and NUL

@@ -16,8 +16,13 @@
 
 #include <platform/Folders.h>
 
+#include <cerrno>
 #include <sstream>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +73,47 @@ void link_to_metamodel(sElement* element, bool with_subtree)
         element->apply(linker);
 }
 
+bool is_blank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+enum class FileRead { read, missing, not_regular, too_large, failed };
+
+// The whole file, when it is a regular file of at most SettingsStore::read_limit bytes. Opened
+// without waiting, so that a FIFO named by a document cannot hang the program, and read no
+// further than the limit, so that a file growing meanwhile cannot take all memory.
+FileRead read_settings_file(const std::string& path, std::string& content)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileRead::missing : FileRead::failed;
+    struct stat status = {};
+    FileRead result = FileRead::read;
+    if (::fstat(fd, &status) != 0)
+        result = FileRead::failed;
+    else if (!S_ISREG(status.st_mode))
+        result = FileRead::not_regular;
+    else if (status.st_size > SettingsStore::read_limit)
+        result = FileRead::too_large;
+    char buffer[65536];
+    while (result == FileRead::read) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result = FileRead::failed;
+        if (n <= 0)
+            break;
+        if (content.size() + std::size_t(n) > std::size_t(SettingsStore::read_limit))
+            result = FileRead::too_large;
+        else
+            content.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return result;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(std::string document_path) : document_path(std::move(document_path))
@@ -109,17 +155,29 @@ void SettingsStore::read_kind(sElement* kind_element, const sType& kind)
     // Linked before anything is read, so that a kind without a file has the defaults too.
     kind_element->set_post_fallback(metamodel);
     const std::string file = get_file_name(kind);
-    if (file != OC_Document::placeholder_path && FileExists(file)) {
+    std::string content;
+    const FileRead got = file.empty() || file == OC_Document::placeholder_path
+                             ? FileRead::missing
+                             : read_settings_file(file, content);
+    if (got == FileRead::not_regular)
+        refuse(kind, file, " is not a regular file: it is not read");
+    else if (got == FileRead::too_large)
+        refuse(kind, file,
+               " is larger than a settings file may be (" + std::to_string(read_limit >> 20) +
+                   " MB): it is not read");
+    else if (got == FileRead::failed)
+        refuse(kind, file, " could not be read");
+    else if (got == FileRead::read) {
         sElementFactory factory;
         TaggedElementReceiver receiver(&factory, metamodel, kind_element, 1, nullptr);
         TaggedFileReader reader(&receiver);
-        if (reader.read(file.c_str()) != TaggedDataReceiver::read_done) {
-            damaged |= kind_bit(kind);
-            ObjectCore::notify_user("The settings file " + file +
-                                    " could not be read whole. Its settings are used as far as "
-                                    "they were read, and the file is not written again while "
-                                    "the document is open.");
-        }
+        std::istringstream in(content);
+        if (reader.read(in) != TaggedDataReceiver::read_done)
+            refuse(kind, file,
+                   " could not be read whole. Its settings are used as far as they were read");
+        else if (!kind_element->get_member(0, types::settings, 1) && !is_blank(content))
+            // Text of another kind: saving the fresh settings over it would destroy it.
+            refuse(kind, file, " holds no settings: it is kept as it is");
     }
     sElement* settings = kind_element->get_member(0, types::settings, 1);
     if (settings) {
@@ -132,6 +190,13 @@ void SettingsStore::read_kind(sElement* kind_element, const sType& kind)
     set_text(settings, keys::version, settings_version);
     static_cast<void>(kind_element->insert(settings));
     link_to_metamodel(settings, false);
+}
+
+void SettingsStore::refuse(const sType& kind, const std::string& file, const std::string& why)
+{
+    damaged |= kind_bit(kind);
+    ObjectCore::notify_user("The settings file " + file + why +
+                            ", and the file is not written again while the document is open.");
 }
 
 std::string SettingsStore::get_file_name(const sType& kind)
@@ -190,7 +255,9 @@ bool SettingsStore::write_kind(const sType& kind, const std::string& file)
     std::ostringstream text;
     sWritableContext context(text);
     get_settings(kind)->write(context);
-    if (!WriteStringToFile(text.str(), file)) {
+    // The document file is the user's to share; the other two may hold a password.
+    const unsigned mode = kind == types::lindraldoc ? 0666 : new_file_mode;
+    if (!WriteStringToFile(text.str(), file, mode)) {
         ObjectCore::notify_user("The settings file " + file + " could not be written.");
         return false;
     }
@@ -199,26 +266,44 @@ bool SettingsStore::write_kind(const sType& kind, const std::string& file)
 
 int SettingsStore::save()
 {
-    int failures = 0;
-    if (is_local_installation()) {
-        lxPlace templates("", "templates");
-        Folders::create_folders(templates.get_path());
-        sElement* document = get_settings(types::lindraldoc);
-        if (text_of(document, keys::sct).empty()) {
-            // Saved for the first time: the settings get template files of their own.
-            set_text(document, keys::sct, make_template_file_name(document_path, types::sct));
-            set_text(document, keys::gct, make_template_file_name(document_path, types::gct));
-            const std::string folder = get_root_unc_path() + "/templates";
-            set_text(document, keys::gct_path, folder);
-            set_text(document, keys::sct_path, folder);
-            set_text(document, keys::source, get_computer_name());
-        }
-        // The settings are written to the files they are read from.
-        failures += !write_kind(types::lindraldoc, document_path);
-        failures += !write_kind(types::sct, get_file_name(types::sct));
-        failures += !write_kind(types::gct, get_file_name(types::gct));
-    } else {
-        failures += !write_kind(types::gct, get_user_gct_file_name());
+    if (!is_local_installation())
+        return write_kind(types::gct, get_user_gct_file_name()) ? 0 : 1;
+
+    lxPlace templates("", "templates");
+    const std::string folder = templates.get_path();
+    Folders::create_folders(folder);
+    sElement* document = get_settings(types::lindraldoc);
+    // How the document names the templates folder (its network form, as other computers see it).
+    const std::string named_folder = get_root_unc_path() + "/templates";
+    if (text_of(document, keys::sct).empty()) {
+        // Saved for the first time: the settings get template files of their own.
+        set_text(document, keys::sct, make_template_file_name(document_path, types::sct));
+        set_text(document, keys::gct, make_template_file_name(document_path, types::gct));
+        set_text(document, keys::gct_path, named_folder);
+        set_text(document, keys::sct_path, named_folder);
+        set_text(document, keys::source, get_computer_name());
     }
+    int failures = 0;
+    // A document file is not to choose where this program writes: the settings go to the
+    // templates folder, under their names made safe, whatever folder the document names. Where
+    // it named another file, it names the one written from now on, so that reopened it reads
+    // what was saved.
+    const auto write_template = [&](const sType& kind, const sKey& path_key, const sKey& name_key) {
+        const std::string name = safe_part(text_of(document, name_key));
+        const std::string file = join(folder, name);
+        if (!write_kind(kind, file)) {
+            ++failures;
+            return;
+        }
+        const std::string named = get_file_name(kind);
+        if (named != file && named != join(named_folder, name)) {
+            set_text(document, path_key, named_folder);
+            set_text(document, name_key, name);
+        }
+    };
+    write_template(types::sct, keys::sct_path, keys::sct);
+    write_template(types::gct, keys::gct_path, keys::gct);
+    // Last: a save cut short leaves the document naming files that are whole.
+    failures += !write_kind(types::lindraldoc, document_path);
     return failures;
 }
