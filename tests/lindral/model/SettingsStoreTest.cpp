@@ -220,6 +220,9 @@ TEST_F(SettingsStoreTest, SaveKilledAtAnyMomentLeavesDocumentsNamingWholeSetting
     make_local();
     const std::string folder = root + "/documents";
     fs::create_directories(folder);
+    // The metamodel is read here, once, so that the children spend their time saving.
+    static_cast<void>(open_record(0)->get_settings(types::gct));
+    core().close_document(doc(0), false);
     const auto started = std::chrono::steady_clock::now();
     for (int round = 0; round < 16 && std::chrono::steady_clock::now() - started <
                                           std::chrono::seconds(4);
@@ -238,7 +241,7 @@ TEST_F(SettingsStoreTest, SaveKilledAtAnyMomentLeavesDocumentsNamingWholeSetting
                 core().close_document(doc(0), false);
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + 1500 * (round % 8)));
+        std::this_thread::sleep_for(std::chrono::microseconds(3000 + 2500 * (round % 8)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
