@@ -1,6 +1,7 @@
 #include <platform/IniFile.h>
 
 #include <platform/AsciiText.h>
+#include <platform/Files.h>
 
 #include "RegHive.h"
 #include "TextFile.h"
@@ -193,5 +194,5 @@ bool IniFile::WritePrivateProfileString(std::string_view section, std::string_vi
     std::string text;
     for (const auto& line : lines)
         text += line + "\n";
-    return replace_file(file, text);
+    return WriteStringToFile(text, file);
 }

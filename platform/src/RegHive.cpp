@@ -1,5 +1,6 @@
 #include "RegHive.h"
 
+#include <platform/Files.h>
 #include <platform/ErrorCodes.h>
 
 #include <QLockFile>
@@ -507,7 +508,7 @@ long RegHive::modify(const std::function<long(RegNode& root, bool& changed)>& ch
     bool changed = false;
     const long code = change(*fresh, changed);
     if (changed) {
-        if (!replace_file(file_path, serialize(*fresh))) {
+        if (!WriteStringToFile(serialize(*fresh), file_path)) {
             have_tree = false;
             return ERROR_REGISTRY_IO_FAILED;
         }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QSaveFile>
 #include <QString>
 
 #include <cerrno>
@@ -84,17 +83,6 @@ ReadStatus read_whole_file(const std::string& path, std::string& content, FileId
     if (identity)
         *identity = identity_from(st);
     return ReadStatus::Read;
-}
-
-bool replace_file(const std::string& path, const std::string& content)
-{
-    QSaveFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const auto size = static_cast<qint64>(content.size());
-    if (file.write(content.data(), size) != size)
-        return false; // the unfinished temporary file goes with `file`
-    return file.commit();
 }
 
 std::vector<std::string> split_lines(const std::string& content)

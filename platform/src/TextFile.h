@@ -28,9 +28,6 @@ FileIdentity file_identity(const std::string& path);
 ReadStatus read_whole_file(const std::string& path, std::string& content,
                            FileIdentity* identity = nullptr,
                            std::size_t max_size = static_cast<std::size_t>(-1));
-// Replaces the file atomically: a temporary file beside it, flushed, renamed over it. On failure
-// the old file stays whole. The folder must exist.
-bool replace_file(const std::string& path, const std::string& content);
 // Lines of a text file; a line may end in LF or CR LF, and the CR is dropped.
 std::vector<std::string> split_lines(const std::string& content);
 // The folder part of a path ("." when it has none).

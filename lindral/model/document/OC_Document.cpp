@@ -23,18 +23,18 @@
 #include <model/status/StatusPanes.h>
 #include <model/status/UserNotice.h>
 
-#include <kesto/TaggedElementReceiver.h>
-#include <kesto/TaggedFileReader.h>
-#include <kesto/sElementFactory.h>
 #include <kesto/sElementWriter.h>
-#include <kesto/sWritableContext.h>
 
 #include <platform/Files.h>
 #include <platform/AppProfile.h>
 #include <platform/Folders.h>
 
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <utility>
+
+#include <stdlib.h>
 
 OC_Document* OC_Document::placing = nullptr;
 
@@ -49,18 +49,6 @@ std::string& pending_path()
 // Identities are never reused within a run, so a stamp cannot name a later record.
 int next_identity = 0;
 
-// One bit per settings kind, for the record of kinds that did not read whole.
-unsigned kind_bit(const sType& kind)
-{
-    if (kind == types::lindraldoc)
-        return 1;
-    if (kind == types::sct)
-        return 2;
-    if (kind == types::gct)
-        return 4;
-    return 0;
-}
-
 std::string text_of(const sAttributes* element, const sKey& key)
 {
     return element->get_value(key).get_string();
@@ -69,31 +57,6 @@ std::string text_of(const sAttributes* element, const sKey& key)
 void set_text(sAttributes* element, const sKey& key, const std::string& text)
 {
     static_cast<void>(element->set_value(key, sValue(text.c_str())));
-}
-
-// "<folder>/<name>"; empty when either part is unknown, so that a missing folder never puts a
-// file at the root of the file system.
-std::string join(const std::string& folder, const std::string& name)
-{
-    if (folder.empty() || name.empty())
-        return {};
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// A part of a file name that comes from outside (a user name, a file name from a document):
-// every character that could lead out of the folder becomes "_"; an empty part stays empty.
-std::string safe_part(const std::string& part)
-{
-    return part.empty() ? part : SafeFileName(part);
-}
-
-void link_to_metamodel(sElement* element, bool with_subtree)
-{
-    RecursiveMetaLinker linker(nullptr);
-    if (with_subtree)
-        element->apply_and_recurse(linker);
-    else
-        element->apply(linker);
 }
 
 // Takes the work tree's user node into the saved work tree for writing and puts it back where
@@ -146,7 +109,8 @@ private:
 } // namespace
 
 OC_Document::OC_Document(CLindralDoc* doc)
-    : path(pending_path()), process_doc(std::make_unique<ProcessDoc>()), lindral_doc(doc),
+    : settings(std::make_unique<SettingsStore>(pending_path())),
+      process_doc(std::make_unique<ProcessDoc>()), lindral_doc(doc),
       object_root(std::make_unique<ObjectContainer>(this)), filter(std::make_unique<lxFilter>(this))
 {
     erp_link.set_owner(this);
@@ -167,9 +131,14 @@ OC_Document::~OC_Document()
     synchronizer.reset();
     refresher.reset();
     starter.reset();
-    settings_root.reset();
+    settings.reset();
     process_doc.reset();
     filter.reset();
+    // Nobody else knows the folder: left, it would only pile up.
+    if (!temp_folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(temp_folder, ignored);
+    }
 }
 
 void OC_Document::set_pending_path(const std::string& path)
@@ -376,9 +345,20 @@ std::string OC_Document::get_cache_directory()
         return {};
     }
     std::string folder;
+    const std::string& path = settings->get_document_path();
     if (path == placeholder_path || path.empty()) {
-        // Documents without a file yet each have a folder of their own in "temp".
-        folder = cache + "/temp/" + std::to_string(identity);
+        // Documents without a file yet each have a folder of their own in "temp", made new for
+        // the record: a folder that an earlier run left, or that another running one uses,
+        // holds back-end files that are not this record's.
+        if (temp_folder.empty()) {
+            std::string made = cache + "/temp/" + std::to_string(identity) + "_XXXXXX";
+            if (!Folders::create_folders(cache + "/temp") || !::mkdtemp(made.data())) {
+                cache_folder.clear();
+                return {};
+            }
+            temp_folder = made;
+        }
+        folder = temp_folder;
     } else {
         folder = cache + "/" + own_cache_name();
     }
@@ -491,126 +471,6 @@ sAttributes* OC_Document::get_filter_settings()
     return get_settings(types::gct, {types::pmx, types::filter});
 }
 
-// ---- The settings store ----
-
-sElement* OC_Document::get_settings(const sType& kind, std::initializer_list<sType> path)
-{
-    sElement* element = get_kind(kind)->get_member(0, types::settings, 1);
-    for (const sType& type : path) {
-        sElement* child = element->get_member(0, type, 1);
-        if (!child) {
-            child = new sElement(type);
-            static_cast<void>(element->insert(child));
-            link_to_metamodel(child, false);
-        }
-        element = child;
-    }
-    return element;
-}
-
-sElement* OC_Document::get_kind(const sType& kind)
-{
-    if (!settings_root)
-        settings_root = std::make_unique<sElement>(types::LX_settings);
-    if (sElement* existing = settings_root->get_member(0, kind, 1))
-        return existing;
-    auto* element = new sElement(kind);
-    static_cast<void>(settings_root->insert(element));
-    read_kind(element, kind);
-    return element;
-}
-
-void OC_Document::read_kind(sElement* kind_element, const sType& kind)
-{
-    sElement* metamodel = ObjectCore::instance().get_metamodel();
-    // Linked before anything is read, so that a kind without a file has the defaults too.
-    kind_element->set_post_fallback(metamodel);
-    const std::string file = get_file_name(kind);
-    if (file != placeholder_path && FileExists(file)) {
-        sElementFactory factory;
-        TaggedElementReceiver receiver(&factory, metamodel, kind_element, 1, nullptr);
-        TaggedFileReader reader(&receiver);
-        if (reader.read(file.c_str()) != TaggedDataReceiver::read_done) {
-            damaged |= kind_bit(kind);
-            notify_user("The settings file " + file +
-                                    " could not be read whole. Its settings are used as far as "
-                                    "they were read, and the file is not written again while "
-                                    "the document is open.");
-        }
-    }
-    sElement* settings = kind_element->get_member(0, types::settings, 1);
-    if (settings) {
-        link_to_metamodel(settings, true);
-        if (kind == types::gct && gct_from_shared)
-            remove_dead_shortcuts(settings->get_member(types::shortcutbar));
-        return;
-    }
-    settings = new sElement(types::settings);
-    set_text(settings, keys::version, settings_version);
-    static_cast<void>(kind_element->insert(settings));
-    link_to_metamodel(settings, false);
-}
-
-std::string OC_Document::get_file_name(const sType& kind)
-{
-    if (kind == types::lindraldoc)
-        return path;
-    if (kind != types::sct && kind != types::gct)
-        return {};
-    const sElement* document = get_settings(types::lindraldoc);
-    if (kind == types::sct)
-        return join(text_of(document, keys::sct_path), text_of(document, keys::sct));
-    const std::string shared =
-        join(text_of(document, keys::gct_path), text_of(document, keys::gct));
-    if (is_local_installation())
-        return shared;
-    const std::string own = get_user_gct_file_name();
-    if (!own.empty() && FileExists(own))
-        return own;
-    // The user has no copy yet: the shared one is read, and the next save makes the user's.
-    gct_from_shared = true;
-    return shared;
-}
-
-std::string OC_Document::get_user_gct_file_name()
-{
-    const std::string gct = text_of(get_settings(types::lindraldoc), keys::gct);
-    if (gct.empty())
-        return {};
-    const std::string folder = get_user_data_folder("documents");
-    // The user name comes from the back end and the name from the document file: neither may
-    // lead out of the user's folder.
-    return join(folder, safe_part(connection_value(keys::tevo_user_name)) + "_" + safe_part(gct));
-}
-
-bool OC_Document::is_damaged(const sType& kind) const
-{
-    return (damaged & kind_bit(kind)) != 0;
-}
-
-bool OC_Document::write_kind(const sType& kind, const std::string& file)
-{
-    if (is_damaged(kind)) {
-        notify_user("The settings file " + get_file_name(kind) +
-                                " was not saved: it could not be read whole when the document "
-                                "was opened, and saving would lose the settings not read.");
-        return false;
-    }
-    if (file.empty() || file == placeholder_path) {
-        notify_user(std::string("The ") + static_cast<const char*>(kind) +
-                                " settings were not saved: the document names no file for them.");
-        return false;
-    }
-    std::ostringstream text;
-    sWritableContext context(text);
-    get_settings(kind)->write(context);
-    if (!WriteStringToFile(text.str(), file)) {
-        notify_user("The settings file " + file + " could not be written.");
-        return false;
-    }
-    return true;
-}
-
 int OC_Document::save()
 {
     static_cast<void>(
@@ -629,26 +489,5 @@ int OC_Document::save()
     if (FrameLink* frame = ObjectCore::get_frame_link())
         frame->save_pane_sizes(lindral_doc);
 
-    int failures = 0;
-    if (is_local_installation()) {
-        lxPlace templates("", "templates");
-        Folders::create_folders(templates.get_path());
-        sElement* document = get_settings(types::lindraldoc);
-        if (text_of(document, keys::sct).empty()) {
-            // Saved for the first time: the settings get template files of their own.
-            set_text(document, keys::sct, make_template_file_name(path, types::sct));
-            set_text(document, keys::gct, make_template_file_name(path, types::gct));
-            const std::string folder = get_root_unc_path() + "/templates";
-            set_text(document, keys::gct_path, folder);
-            set_text(document, keys::sct_path, folder);
-            set_text(document, keys::source, get_computer_name());
-        }
-        // The settings are written to the files they are read from.
-        failures += !write_kind(types::lindraldoc, path);
-        failures += !write_kind(types::sct, get_file_name(types::sct));
-        failures += !write_kind(types::gct, get_file_name(types::gct));
-    } else {
-        failures += !write_kind(types::gct, get_user_gct_file_name());
-    }
-    return failures;
+    return settings->save();
 }

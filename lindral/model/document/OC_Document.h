@@ -6,6 +6,7 @@
 #include <model/bus/sPublisher.h>
 #include <model/core/lxEventFactory.h>
 #include <model/document/DocumentLinks.h>
+#include <model/document/SettingsStore.h>
 #include <model/nodes/FilterOwner.h>
 
 #include <kesto/sType.h>
@@ -47,13 +48,8 @@ template <class T, class... Args> DocumentPart<T> make_document_part(Args&&... a
 // document and deleted when it closes. It owns the document's core objects (its ObjectContainer),
 // its settings store, its controllers, diagram document and view filter, and caches what the
 // back end hands out once per connection: the company, the navigator server, the client release
-// and the current date. Events about the document's trees are published through it.
-//
-// The settings store: three kinds of settings, each read from its own tagged text file on first
-// use and kept in memory ("lindraldoc": the document file itself; "sct": system settings; "gct":
-// the user's settings), each holding one "settings" element whose elements are addressed by a
-// path of element types and fall back on the metamodel's defaults. They reach their files only
-// through save(). A file that could not be read whole is never overwritten with what was read.
+// and the current date. Events about the document's trees are published through it. Its settings
+// operations go to its settings store (SettingsStore).
 //
 // Ownership: everything the fields say "owned" dies with the record, in the order the destructor
 // gives; the work tree, the view and the document are not owned. UI thread only.
@@ -63,7 +59,7 @@ public:
     // The path every new record starts with until the document gets its own.
     static constexpr const char* placeholder_path = "tempFileName";
     // The version of a settings element made fresh for a kind whose file holds none.
-    static constexpr const char* settings_version = "2.1.14";
+    static constexpr const char* settings_version = SettingsStore::settings_version;
     // How many programs the run-program list keeps.
     static constexpr int run_program_limit = 15;
 
@@ -71,7 +67,7 @@ public:
     OC_Document(const OC_Document&) = delete;
     OC_Document& operator=(const OC_Document&) = delete;
     // Deletes the container, the controllers, the refresher, the starter, the settings, the
-    // diagram document and the filter, in this order.
+    // diagram document and the filter, in this order, then the record's temporary cache folder.
     ~OC_Document() override;
 
     // The path the next new record takes (the file a document is about to be opened from).
@@ -84,7 +80,7 @@ public:
     ProcessDoc* get_process_doc() const { return process_doc.get(); }
     lxFilter* get_filter() const { return filter.get(); }
     lxEventFactory& get_event_factory() { return event_factory; }
-    void set_path(const std::string& text) { path = text; }
+    void set_path(const std::string& text) { settings->set_document_path(text); }
     // The document's file: get_file_name("lindraldoc").
     std::string get_path_name() { return get_file_name(types::lindraldoc); }
     void set_view(CLindralView* view) { lindral_view = view; }
@@ -142,7 +138,8 @@ public:
     bool is_command_line_sign_on() const { return command_line_sign_on; }
 
     // The document's own folder of cached back-end files, created; with a kind, that place's
-    // folder below it, created. Empty when the cache place cannot be had.
+    // folder below it, created. Empty when the cache place cannot be had. A record without a
+    // file has a folder no other record or run shares.
     std::string get_cache_directory();
     std::string get_cache_directory(const char* kind);
 
@@ -154,11 +151,11 @@ public:
     // Copies the client configuration named in sct/erp/TevoConnection into the connection
     // settings and registers the configuration's automation server.
     void read_client_configuration();
-    // The settings store.
-    // The element reached from the kind's "settings" element through the types, each level
-    // created and linked to the metamodel when missing; the "settings" element itself for no
-    // types. Never null.
-    sElement* get_settings(const sType& kind, std::initializer_list<sType> path = {});
+    // The settings store's operations (see SettingsStore).
+    sElement* get_settings(const sType& kind, std::initializer_list<sType> path = {})
+    {
+        return settings->get_settings(kind, path);
+    }
     // The counted form: get_settings(kind, n, type1, ..., typeN).
     template <class... Types> sElement* get_settings(const sType& kind, int n, const Types&... path)
     {
@@ -166,17 +163,13 @@ public:
         assert(n == int(sizeof...(Types)) && "n counts the types that follow");
         return get_settings(kind, {sType(path)...});
     }
-    // The full path of a kind's file; empty for another type, or when its folder or name is
-    // not known.
-    std::string get_file_name(const sType& kind);
-    // True when the kind's file existed but could not be read whole: it is not written again.
-    bool is_damaged(const sType& kind) const;
-    // Writes the settings files of the installation mode. 0 every file written; otherwise the
-    // number of files not written (the user has been told of each).
+    std::string get_file_name(const sType& kind) { return settings->get_file_name(kind); }
+    bool is_damaged(const sType& kind) const { return settings->is_damaged(kind); }
+    bool is_gct_from_shared() const { return settings->is_gct_from_shared(); }
+    // Stores the work tree's state and the pane sizes in the gct settings, then writes the
+    // settings files of the installation mode. 0 every file written; otherwise the number of
+    // files not written (the user has been told of each).
     int save();
-
-    // Whether the per-user gct file was missing and the shared one was read instead.
-    bool is_gct_from_shared() const { return gct_from_shared; }
 
     // The view filter's flags: gct/pmx/filter.
     sAttributes* get_filter_settings() override;
@@ -233,26 +226,17 @@ private:
     // application core's cache-folder finder answers for it instead of the active record.
     static OC_Document* placing;
 
-    // The kind element below settings_root, read from its file when new.
-    sElement* get_kind(const sType& kind);
-    // Reads the kind's file into the new kind element; reports a file not read whole.
-    void read_kind(sElement* kind_element, const sType& kind);
-    // The per-user gct file of a central installation.
-    std::string get_user_gct_file_name();
-    // Writes the kind's "settings" element to the file; false (told) when it was not written.
-    bool write_kind(const sType& kind, const std::string& file);
     // The "%s_%d" folder name, made distinct from the folders of the other open records.
     std::string own_cache_name();
     // A text of sct/erp/TevoConnection.
     std::string connection_value(const sKey& key);
 
-    std::string path;                             // the document file; the pending path at first
     int company = -1;                             // -1: not asked
     std::string company_description;              // empty: not asked
     sElement* user_node = nullptr;                // not owned; the work tree's "user_node"
     sElement* pxb_folder_node = nullptr;          // not owned; the user node's "pxb_folder_node"
     sElement* erp_root_node = nullptr;            // not owned; the user node's "erp_root_node"
-    std::unique_ptr<sElement> settings_root;      // owned; "LX_settings", one child per kind
+    std::unique_ptr<SettingsStore> settings;      // owned; holds the document file's path
     std::unique_ptr<ProcessDoc> process_doc;      // owned; the diagram document
     CLindralDoc* lindral_doc = nullptr;           // not owned
     lxTree* tree = nullptr;                       // not owned; bound by attach_tree
@@ -278,10 +262,8 @@ private:
     int release = -1;                     // 4, 5, or -1 when not read yet
     std::string navigator_server;         // "host:port"
     bool command_line_sign_on = false;
-    bool gct_from_shared = false;
     int identity = 0;         // the stamp value
     std::string cache_name;   // the name cache_folder was made from
     std::string cache_folder; // the last folder get_cache_directory gave
-    // Kinds whose file existed but did not read whole (bit per kind: lindraldoc, sct, gct).
-    unsigned damaged = 0;
+    std::string temp_folder;  // made for the record while it has no file; removed with it
 };

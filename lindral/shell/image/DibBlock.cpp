@@ -1,5 +1,7 @@
 #include <shell/image/DibBlock.h>
 
+#include <platform/Files.h>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -256,22 +258,6 @@ void lookup_bytes(const std::uint8_t* in, std::uint32_t* out, std::size_t count,
 std::uint32_t argb(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {
     return 0xFF000000u | (red << 16) | (green << 8) | blue;
-}
-
-// A file name beside `file_name` that nobody uses yet, created; null when none can be made.
-std::FILE* create_temporary(const std::string& file_name, std::string& temporary)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = file_name + ".~" + std::to_string(getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1));
-        // "x": never reuse a file someone else made meanwhile.
-        if (std::FILE* file = std::fopen(temporary.c_str(), "wbx"))
-            return file;
-        if (errno != EEXIST)
-            return nullptr;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -560,20 +546,9 @@ bool WriteBmpFile(const std::string& file_name, const DibBlock& block)
 {
     if (!block.IsValid())
         return false;
-    std::string temporary;
-    std::FILE* file = create_temporary(file_name, temporary);
-    if (!file)
-        return false;
-    bool written = WriteBmp(file, block);
-    written = std::fflush(file) == 0 && written;
-    written = fsync(fileno(file)) == 0 && written;
-    written = std::fclose(file) == 0 && written;
     // The old file stays whole until the new one is complete.
-    if (!written || std::rename(temporary.c_str(), file_name.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    AtomicFile file(file_name);
+    return WriteBmp(file.stream(), block) && file.commit();
 }
 
 bool FillColorTable(DibBlock* block, const LogicalPalette* palette, int usage)

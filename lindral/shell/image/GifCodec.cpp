@@ -1,5 +1,7 @@
 #include "GifCodec.h"
 
+#include <platform/Files.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -597,22 +599,6 @@ const std::uint8_t* unpack_row(const GifPixelView& pixels, int r, std::uint8_t* 
     return buffer;
 }
 
-// A new file beside `path` under a name nobody uses yet, created; null when none can be made.
-std::FILE* create_beside(const std::string& path, std::string& temporary)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary =
-            path + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
-        // "x": never reuse a file someone else made meanwhile.
-        if (std::FILE* file = std::fopen(temporary.c_str(), "wbx"))
-            return file;
-        if (errno != EEXIST)
-            return nullptr;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 const char* GifStatusText(GifStatus status)
@@ -762,23 +748,20 @@ GifStatus WriteGifFile(const std::string& path, const GifPixelView& pixels,
 
     // A device or pipe at the path is written in place: a rename would put a file in its stead.
     std::error_code error;
-    const bool in_place =
-        std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error);
-    std::string temporary;
-    std::FILE* file = in_place ? std::fopen(path.c_str(), "wb") : create_beside(path, temporary);
-    if (!file)
-        return GifStatus::cannot_create;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::ferror(file) == 0 && written;
-    if (!in_place)
-        written = fsync(fileno(file)) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (in_place)
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            return GifStatus::cannot_create;
+        bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        written = std::fflush(file) == 0 && written;
+        written = std::ferror(file) == 0 && written;
+        written = std::fclose(file) == 0 && written;
         return written ? GifStatus::ok : GifStatus::write_error;
+    }
     // The old file stays whole until the new one is complete.
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return GifStatus::ok;
-    std::remove(temporary.c_str());
-    return GifStatus::write_error;
+    AtomicFile file(path);
+    if (!file.is_open())
+        return GifStatus::cannot_create;
+    return file.write(bytes.data(), bytes.size()) && file.commit() ? GifStatus::ok
+                                                                   : GifStatus::write_error;
 }

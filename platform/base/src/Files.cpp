@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fstream>
-#include <system_error>
-#include <set>
-#include <mutex>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <system_error>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -89,34 +89,106 @@ void clean_folder_once(const std::string& path)
     remove_stale_temporaries(folder);
 }
 
+// Where a write to `path` lands: a symbolic link is followed by hand to its final target (one that
+// may not exist yet), so that the rename replaces the target in its own folder and the link stays.
+// Empty for a loop of links or a target no file can be made at.
+std::string final_target(const std::string& given)
+{
+    std::string path = given;
+    struct stat status = {};
+    for (int hops = 0; ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode); ++hops) {
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (hops == 40 || n <= 0 || std::size_t(n) >= sizeof target)
+            return {};
+        const std::string link(target, std::size_t(n));
+        const std::size_t slash = path.find_last_of('/');
+        path = link.front() == '/' || slash == std::string::npos ? link
+                                                                 : path.substr(0, slash + 1) + link;
+    }
+    return path;
+}
+
 } // namespace
 
-bool WriteStringToFile(const std::string& text, const std::string& path)
+AtomicFile::AtomicFile(const std::string& path, unsigned new_file_mode)
 {
     if (path.empty())
-        return false;
-    clean_folder_once(path);
+        return;
+    target = final_target(path);
+    if (target.empty())
+        return;
+    clean_folder_once(target);
+    struct stat status = {};
+    const bool exists = ::stat(target.c_str(), &status) == 0;
     static std::atomic<unsigned> counter{0};
-    const std::string temporary =
-        path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporary = target + ".tmp" + std::to_string(::getpid()) + "_" +
+                std::to_string(counter.fetch_add(1));
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(new_file_mode));
     if (fd < 0)
+        return;
+    // The new version keeps the permissions of the one it replaces (a file may hold a password).
+    failed = exists && ::fchmod(fd, status.st_mode & 07777) != 0;
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (file)
+        std::fclose(file);
+    else if (fd >= 0)
+        ::close(fd);
+    if (!temporary.empty() && !committed)
+        ::unlink(temporary.c_str());
+}
+
+bool AtomicFile::write(const void* data, std::size_t size)
+{
+    if (fd < 0 || failed)
         return false;
-    bool written = true;
-    for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (file) {
+        failed = std::fwrite(data, 1, size, file) != size;
+        return !failed;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
-        written = n > 0;
-        if (written)
-            done += std::size_t(n);
+        if (n <= 0) {
+            failed = true;
+            return false;
+        }
+        done += std::size_t(n);
     }
-    written = written && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (written && ::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temporary.c_str());
-    return false;
+    return true;
+}
+
+std::FILE* AtomicFile::stream()
+{
+    if (!file && fd >= 0 && !failed)
+        file = ::fdopen(fd, "wb");
+    return file;
+}
+
+bool AtomicFile::commit()
+{
+    if (fd < 0 || committed)
+        return false;
+    bool written = !failed && (!file || (std::fflush(file) == 0 && !std::ferror(file)));
+    written = ::fsync(fd) == 0 && written;
+    written = (file ? std::fclose(file) == 0 : ::close(fd) == 0) && written;
+    file = nullptr;
+    fd = -1;
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0)
+        return false;
+    committed = true;
+    return true;
+}
+
+bool WriteStringToFile(const std::string& text, const std::string& path, unsigned new_file_mode)
+{
+    AtomicFile file(path, new_file_mode);
+    return file.write(text.data(), text.size()) && file.commit();
 }
 
 std::string ReadFileToString(const std::string& path)

@@ -1,5 +1,6 @@
 #include <standins/BackendSwitches.h>
 
+#include <platform/Files.h>
 #include <platform/IniFile.h>
 
 #include <charconv>
@@ -75,15 +76,7 @@ bool BackendSwitches::write(const std::string& file) const
         text += "die_after=" + std::to_string(die_after) + "\n";
     if (refuse_creation)
         text += "refuse_creation=1\n";
-    const std::string temporary = file + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out)
-            return false;
-    }
-    return std::rename(temporary.c_str(), file.c_str()) == 0;
+    return WriteStringToFile(text, file);
 }
 
 bool BackendSwitches::spend_transport_failure(const std::string& file)

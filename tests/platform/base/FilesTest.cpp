@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,6 +201,77 @@ TEST_F(FilesTest, WritersKilledDuringAWriteLeaveNoTemporaryFileForLong)
     EXPECT_EQ(names, (std::vector<std::string>{"another.txt", "settings.txt"}));
     const std::string kept = read_file(target);
     EXPECT_TRUE(kept == texts[0] || kept == texts[1]); // never torn
+}
+
+// A file may hold a password: a new version keeps the old one's permissions, and a new file gets
+// the mode asked for (less the umask).
+TEST_F(FilesTest, WritingKeepsTheModeOfTheFileItReplaces)
+{
+    const mode_t umask_before = ::umask(022);
+    const struct
+    {
+        const char* what;
+        int existing; // -1: no file yet
+        unsigned asked;
+        int want;
+    } cases[] = {
+        {"owner only", 0600, 0666, 0600},
+        {"group may read", 0640, 0600, 0640},
+        {"executable", 0755, 0666, 0755},
+        {"new, default", -1, 0666, 0644},
+        {"new, owner only", -1, 0600, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = top + "/kept.txt";
+        std::filesystem::remove(path);
+        if (c.existing >= 0) {
+            write_file(path, "old");
+            ASSERT_EQ(::chmod(path.c_str(), mode_t(c.existing)), 0);
+        }
+        ASSERT_TRUE(WriteStringToFile("new", path, c.asked));
+        struct stat status = {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(int(status.st_mode & 07777), c.want);
+        EXPECT_EQ(read_file(path), "new");
+    }
+    ::umask(umask_before);
+}
+
+// Writing through a link replaces its final target in the target's own folder; the link stays.
+TEST_F(FilesTest, WritingThroughASymbolicLinkReplacesItsTarget)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(top + "/real");
+    fs::create_directories(top + "/links");
+    write_file(top + "/real/a.txt", "old");
+    const struct
+    {
+        const char* what;
+        std::string link, points_to, target;
+    } cases[] = {
+        {"absolute", top + "/links/abs", top + "/real/a.txt", top + "/real/a.txt"},
+        {"relative", top + "/links/rel", "../real/a.txt", top + "/real/a.txt"},
+        {"to a link", top + "/links/chain", "abs", top + "/real/a.txt"},
+        {"to no file yet", top + "/links/new", "../real/new.txt", top + "/real/new.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_symlink(c.points_to, c.link);
+        ASSERT_TRUE(WriteStringToFile(std::string("via ") + c.what, c.link));
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(fs::read_symlink(c.link).string(), c.points_to);
+        EXPECT_EQ(read_file(c.target), std::string("via ") + c.what);
+    }
+    // A loop of links names no file: nothing is written.
+    fs::create_symlink("loop2", top + "/links/loop1");
+    fs::create_symlink("loop1", top + "/links/loop2");
+    EXPECT_FALSE(WriteStringToFile("x", top + "/links/loop1"));
+    EXPECT_TRUE(fs::is_symlink(top + "/links/loop1"));
+    for (const char* folder : {"/real", "/links"})
+        for (const auto& entry : fs::directory_iterator(top + folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+                << entry.path();
 }
 
 } // namespace

@@ -128,15 +128,43 @@ TEST_F(OC_DocumentTest, MissingValuesReadTheMetamodelsDefaults)
     EXPECT_EQ(text(fresh->get_settings(types::gct, {types::tdn}), keys::enabled), "0");
 }
 
-TEST_F(OC_DocumentTest, FileWithoutSettingsElementGivesAFreshOne)
+// A file that holds something other than settings is not ours: the document gets fresh settings,
+// the user is told, and saving never replaces the file.
+TEST_F(OC_DocumentTest, FileWithoutSettingsElementGivesAFreshOneAndIsKept)
 {
-    write_file(root + "/odd.lxd", "<something>\n  <atr name=\"version\">9</atr>\n</something>\n");
-    OC_Document* record = open_record(0, root + "/odd.lxd");
-    const sElement* settings = record->get_settings(types::lindraldoc);
-    EXPECT_EQ(settings->get_type(), types::settings);
-    EXPECT_EQ(text(settings, keys::version), "2.1.14");
-    EXPECT_TRUE(notices.empty());
-    EXPECT_FALSE(record->is_damaged(types::lindraldoc));
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool ours;
+    } cases[] = {
+        {"another tree", "<something>\n  <atr name=\"version\">9</atr>\n</something>\n", false},
+        {"text without tags", "PATH=/usr/bin\nexport PATH\n", false},
+        {"binary without NUL", std::string("\x7f" "ELF\x02\x01\x01\xff\xfe<\x80>\x90", 13), false},
+        {"blank", " \n\t\n", true},
+        {"empty", "", true},
+    };
+    make_local();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notices.clear();
+        const std::string path = root + "/odd.lxd";
+        write_file(path, c.text);
+        OC_Document* record = open_record(0, path);
+        const sElement* settings = record->get_settings(types::lindraldoc);
+        EXPECT_EQ(settings->get_type(), types::settings);
+        EXPECT_EQ(text(settings, keys::version), "2.1.14");
+        EXPECT_EQ(record->is_damaged(types::lindraldoc), !c.ours);
+        EXPECT_EQ(notices.size(), c.ours ? 0u : 1u);
+        if (!c.ours && !notices.empty())
+            EXPECT_NE(notices[0].find(path), std::string::npos) << notices[0];
+        EXPECT_EQ(record->save(), c.ours ? 0 : 1);
+        if (c.ours)
+            EXPECT_NE(read_file(path).find("<settings>"), std::string::npos);
+        else
+            EXPECT_EQ(read_file(path), c.text);
+        core().close_document(doc(0), false);
+    }
 }
 
 TEST_F(OC_DocumentTest, FileNamesPerInstallationMode)
@@ -220,22 +248,57 @@ TEST_F(OC_DocumentTest, FirstLocalSaveMakesTemplateFilesAndWritesAllThree)
     EXPECT_EQ(read_file(templates + "/" + computer + "_plan.gct"), "taken");
 }
 
-// The settings are written to the files they are read from, also when the document names
-// another folder than the templates folder.
-TEST_F(OC_DocumentTest, LocalSaveWritesTheSettingsWhereTheyAreRead)
+// A document file is not to choose where the program writes: whatever folder and names it gives
+// for its settings, they are written to the templates folder under a name made safe, the file it
+// named stays as it was, and from then on the document names the file written.
+TEST_F(OC_DocumentTest, LocalSaveWritesTheSettingsOnlyIntoTheTemplatesFolder)
 {
-    make_local();
-    const std::string elsewhere = top + "/elsewhere";
-    std::filesystem::create_directories(elsewhere);
-    write_document(root + "/plan.lxd", elsewhere);
-    write_file(elsewhere + "/plan.sct", "<settings>\n  <atr name=\"version\">2.1.14</atr>\n"
-                                        "</settings>\n");
-    OC_Document* record = open_record(0, root + "/plan.lxd");
-    set(record->get_settings(types::sct, {types::tdn}), keys::server, "portal");
-    ASSERT_EQ(record->save(), 0);
-    EXPECT_NE(read_file(elsewhere + "/plan.sct").find("portal"), std::string::npos);
-    EXPECT_TRUE(FileExists(elsewhere + "/plan.gct"));
-    EXPECT_FALSE(FileExists(root + "/templates/plan.sct"));
+    const std::string templates = root + "/templates";
+    const struct
+    {
+        const char* what;
+        std::string folder; // the document's sct_path and gct_path
+        std::string sct, gct;
+        std::string victim_sct, victim_gct; // what the document points at
+        std::string written_sct, written_gct;
+    } cases[] = {
+        {"another folder", top + "/elsewhere", "plan.sct", "plan.gct", top + "/elsewhere/plan.sct",
+         top + "/elsewhere/plan.gct", "plan.sct", "plan.gct"},
+        {"the user's own files", top + "/home", ".bashrc", ".profile", top + "/home/.bashrc",
+         top + "/home/.profile", ".bashrc", ".profile"},
+        {"names leading out", templates, "../../victim.sct", "../victim.gct", top + "/victim.sct",
+         root + "/victim.gct", ".._.._victim.sct", ".._victim.gct"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_local();
+        std::filesystem::create_directories(c.folder);
+        std::filesystem::create_directories(templates);
+        write_file(root + "/plan.lxd",
+                   "<settings>\n  <atr name=\"sct_path\">" + c.folder + "</atr>\n  <atr name=\"sct\">" +
+                       c.sct + "</atr>\n  <atr name=\"gct_path\">" + c.folder +
+                       "</atr>\n  <atr name=\"gct\">" + c.gct + "</atr>\n</settings>\n");
+        // Settings text, so that only where they are written keeps the files whole.
+        const std::string kept = "<settings>\n  <atr name=\"version\">2.1.14</atr>\n</settings>\n";
+        write_file(c.victim_sct, kept);
+        write_file(c.victim_gct, kept);
+        OC_Document* record = open_record(0, root + "/plan.lxd");
+        set(record->get_settings(types::sct, {types::tdn}), keys::server, "portal");
+        set(record->get_settings(types::gct, {types::tdn}), keys::enabled, "1");
+        record->save();
+        EXPECT_EQ(read_file(c.victim_sct), kept);
+        EXPECT_EQ(read_file(c.victim_gct), kept);
+        EXPECT_NE(read_file(templates + "/" + c.written_sct).find("portal"), std::string::npos);
+        EXPECT_NE(read_file(templates + "/" + c.written_gct).find("<tdn>"), std::string::npos);
+        core().close_document(doc(0), false);
+
+        OC_Document* reopened = open_record(0, root + "/plan.lxd");
+        EXPECT_EQ(reopened->get_file_name(types::sct), templates + "/" + c.written_sct);
+        EXPECT_EQ(text(reopened->get_settings(types::sct, {types::tdn}), keys::server), "portal");
+        EXPECT_EQ(text(reopened->get_settings(types::gct, {types::tdn}), keys::enabled), "1");
+        core().close_document(doc(0), false);
+        std::filesystem::remove_all(templates);
+    }
 }
 
 TEST_F(OC_DocumentTest, CentralSaveWritesOnlyTheUsersCopy)
@@ -577,9 +640,10 @@ TEST_F(OC_DocumentTest, EveryRecordHasACacheFolderOfItsOwn)
     OC_Document* first = open_record(0);
     OC_Document* second = open_record(1);
     const std::string first_folder = first->get_cache_directory();
-    EXPECT_EQ(first_folder, cache + "/temp/" + std::to_string(first->get_identity()));
+    EXPECT_EQ(first_folder.rfind(cache + "/temp/", 0), 0u) << first_folder;
     EXPECT_NE(second->get_cache_directory(), first_folder);
     EXPECT_TRUE(DirectoryExists(first_folder));
+    EXPECT_EQ(first->get_cache_directory(), first_folder); // stable
 
     // Named documents use the folder their settings name; two that name the same one (an
     // unreadable cache counter gives every document the same name) are kept apart.
@@ -594,6 +658,39 @@ TEST_F(OC_DocumentTest, EveryRecordHasACacheFolderOfItsOwn)
     set(named->get_settings(types::gct, {types::general, types::cache}), keys::cache_directory,
         "../../outside");
     EXPECT_EQ(named->get_cache_directory(), cache + "/.._.._outside");
+}
+
+// Identities start again at 1 in every run: a folder named by one alone would hand a new
+// document the menus an earlier run (or another running copy) cached there.
+TEST_F(OC_DocumentTest, UnnamedDocumentsCacheFolderIsNoneThatAnotherRunLeft)
+{
+    make_local();
+    const std::string temp = root + "/cache/temp";
+    OC_Document* probe = open_record(0);
+    std::vector<std::string> left;
+    for (int n = 1; n <= probe->get_identity() + 20; ++n) {
+        left.push_back(temp + "/" + std::to_string(n));
+        std::filesystem::create_directories(left.back() + "/erpNodes");
+        write_file(left.back() + "/erpNodes/menu.xml", "<menu>another run's</menu>");
+    }
+    core().close_document(doc(0), false);
+
+    OC_Document* record = open_record(1);
+    const std::string folder = record->get_cache_directory();
+    ASSERT_FALSE(folder.empty());
+    for (const std::string& other : left)
+        EXPECT_NE(folder, other);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    const std::string menus = record->get_cache_directory(keys::erp_nodes_directory);
+    EXPECT_EQ(menus, folder + "/erpNodes");
+    EXPECT_TRUE(std::filesystem::is_empty(menus));
+
+    // The folder is the record's alone: it goes with the record, and the others stay.
+    write_file(menus + "/menu.xml", "<menu/>");
+    core().close_document(doc(1), false);
+    EXPECT_FALSE(FileExists(folder));
+    for (const std::string& other : left)
+        EXPECT_TRUE(FileExists(other + "/erpNodes/menu.xml")) << other;
 }
 
 TEST_F(OC_DocumentTest, CachePlacesResolveBelowTheirOwnRecord)

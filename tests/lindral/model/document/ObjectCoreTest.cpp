@@ -10,7 +10,10 @@
 
 #include <kesto/sElement.h>
 
+#include <filesystem>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace core_test;
 
