@@ -3,20 +3,15 @@
 #include <kesto/TaggedElementReceiver.h>
 #include <kesto/TranslationTable.h>
 
+#include "AsciiCase.h"
+
 #include <cstring>
 
 namespace {
 
 bool name_is(const char* name, const char* word)
 {
-    for (; *name && *word; ++name, ++word) {
-        char c = *name;
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != *word)
-            return false;
-    }
-    return *name == *word;
+    return kesto_ascii::equal_ignoring_case(name, word);
 }
 
 } // namespace

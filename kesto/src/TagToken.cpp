@@ -1,6 +1,8 @@
 #include <kesto/TagLexer.h>
 #include <kesto/TagToken.h>
 
+#include "AsciiCase.h"
+
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -10,18 +12,6 @@ namespace {
 
 const char* const separators = "<=";
 const char* const stops = ">/";
-
-char fold(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_case(const char* a, const char* b)
-{
-    for (; *a && fold(*a) == fold(*b); ++a, ++b) {
-    }
-    return fold(*a) == fold(*b);
-}
 
 } // namespace
 
@@ -179,7 +169,7 @@ bool TagToken::is_opposite(const TagToken* other) const
 {
     if (!other || kind == other->kind)
         return false;
-    if (equal_ignoring_case(get_name(), other->get_name()))
+    if (kesto_ascii::equal_ignoring_case(get_name(), other->get_name()))
         return true;
     const TagToken* stop_tag = kind == stop ? this : other;
     return stop_tag->get_name()[0] == '\0';

@@ -1,20 +1,53 @@
 #include <kesto/sAttributes.h>
 
+#include <vector>
+
 namespace {
 
-// Lookups nest through fallback sets and aliases; a cycle among them would recurse without end.
-// Beyond this depth a lookup finds nothing. One thread uses the store, so a plain counter does.
-constexpr int max_lookup_depth = 64;
-int lookup_depth = 0;
-
-class LookupDepth
+// Lookups nest through fallback sets and aliases. A lookup asked again, for the same set and key,
+// while it is still under way has come round a cycle of them and would repeat itself without
+// end: that inner lookup finds nothing, and any chain without a cycle resolves however long it
+// is. One thread uses the store, so one list of the lookups under way does.
+class LookupUnderWay
 {
 public:
-    LookupDepth() { ++lookup_depth; }
-    ~LookupDepth() { --lookup_depth; }
-    LookupDepth(const LookupDepth&) = delete;
-    LookupDepth& operator=(const LookupDepth&) = delete;
-    bool too_deep() const { return lookup_depth > max_lookup_depth; }
+    enum class Kind : unsigned char { find, value };
+
+    LookupUnderWay(const sAttributes* set, const sKey& key, Kind kind)
+    {
+        std::vector<Entry>& all = under_way();
+        for (const Entry& e : all)
+            if (e.set == set && e.key == key && e.kind == kind)
+                return;
+        all.push_back({set, key, kind});
+        entered = true;
+    }
+    ~LookupUnderWay()
+    {
+        if (entered)
+            under_way().pop_back();
+    }
+    LookupUnderWay(const LookupUnderWay&) = delete;
+    LookupUnderWay& operator=(const LookupUnderWay&) = delete;
+
+    bool comes_round() const { return !entered; }
+
+private:
+    struct Entry
+    {
+        const sAttributes* set;
+        sKey key;
+        Kind kind;
+    };
+
+    static std::vector<Entry>& under_way()
+    {
+        // Never destroyed: lookups from other globals' destructors may still come here.
+        static std::vector<Entry>* const entries = new std::vector<Entry>();
+        return *entries;
+    }
+
+    bool entered = false;
 };
 
 } // namespace
@@ -83,6 +116,9 @@ sAttributes& sAttributes::add(sAttribute& attr)
 {
     if (attrs.find(&attr) >= 0)
         return *this;
+    // Held by another list, which owns it: taking it too would delete it twice.
+    if (attr.group && attr.group != this)
+        return *this;
     if (signal_attribute_change(&attr, sChangeCode::mode::add, nullptr))
         return *this;
     (void)remove_value(attr.key);
@@ -148,8 +184,8 @@ sAttribute* sAttributes::find(const sKey& key, int deep) const
 {
     if (!deep)
         return find_own(key);
-    const LookupDepth depth;
-    if (depth.too_deep())
+    const LookupUnderWay lookup(this, key, LookupUnderWay::Kind::find);
+    if (lookup.comes_round())
         return nullptr;
     if (sAttribute* attr = do_regular_find(key, deep))
         return attr;
@@ -160,8 +196,8 @@ sAttribute* sAttributes::find(const sKey& key, int deep) const
 
 const sValue& sAttributes::get_value(const sKey& key) const
 {
-    const LookupDepth depth;
-    if (depth.too_deep())
+    const LookupUnderWay lookup(this, key, LookupUnderWay::Kind::value);
+    if (lookup.comes_round())
         return nil_value();
     if (const sAttribute* attr = find(key, 1))
         return attr->get_value(this);

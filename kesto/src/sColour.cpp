@@ -1,5 +1,7 @@
 #include <kesto/sColour.h>
 
+#include "AsciiCase.h"
+
 #include <cstring>
 #include <ostream>
 #include <sstream>
@@ -14,13 +16,11 @@ sColour::sColour(const char* text)
     // character is above 0x7F, so no character is ever split.
     std::string filtered;
     for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x80)
+        if (static_cast<unsigned char>(*p) >= 0x80)
             continue;
+        const char c = kesto_ascii::to_lower(*p);
         if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || std::strchr(",;:.", c))
-            filtered += static_cast<char>(c);
-        else if (c >= 'A' && c <= 'Z')
-            filtered += static_cast<char>(c - 'A' + 'a');
+            filtered += c;
     }
 
     if (filtered.compare(0, 3, "rgb") == 0) {

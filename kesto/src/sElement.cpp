@@ -130,6 +130,9 @@ void sElement::signal_post_read()
 
 int sElement::insert(sElement* child)
 {
+    // Refused before the hook, like a bad index: the change would never be made.
+    if (child && lies_under(*this, child))
+        return 3;
     if (signal_element_change(child, sChangeCode::mode::add))
         return 2;
     child->set_parent(this);
@@ -138,8 +141,10 @@ int sElement::insert(sElement* child)
 
 int sElement::insert_at(sElement* child, int index)
 {
-    // Checked before the hook: a refused index changes nothing, so nobody is asked.
-    if (child && child->parent != this && (index < 0 || index > get_n_members()))
+    // Checked before the hook: a refused change changes nothing, so nobody is asked.
+    if (child && lies_under(*this, child))
+        return 3;
+    if (child && (index < 0 || index > get_n_members()))
         return 1;
     if (signal_element_change(child, sChangeCode::mode::add))
         return 2;
@@ -277,7 +282,7 @@ sElement* sElement::find_parent(const sType& t) const
 
 void sElement::set_parent(sElement* p)
 {
-    if (p == parent)
+    if (p == parent || (p && lies_under(*p, this)))
         return;
     if (parent)
         parent->remove_child(this);
@@ -288,10 +293,12 @@ void sElement::set_parent(sElement* p)
 
 int sElement::set_parent_at(sElement* p, int index)
 {
-    if (p == parent)
-        return 0;
     if (p && (index < 0 || index > p->get_n_members()))
         return 1;
+    if (p == parent)
+        return 0;
+    if (p && lies_under(*p, this))
+        return 3;
     if (parent)
         parent->remove_child(this);
     parent = p;

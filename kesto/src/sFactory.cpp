@@ -2,18 +2,11 @@
 
 #include <kesto/sElement.h>
 
+#include "AsciiCase.h"
+
 bool sFactory::name_is(const char* name, const char* word)
 {
-    if (!name)
-        return false;
-    for (; *name && *word; ++name, ++word) {
-        char c = *name;
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != *word)
-            return false;
-    }
-    return *name == *word;
+    return name && kesto_ascii::equal_ignoring_case(name, word);
 }
 
 bool sFactory::is_attribute(const char* name)

@@ -1,6 +1,7 @@
 #include <kesto/sValue.h>
 
 #include <charconv>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -46,6 +47,16 @@ bool read_whole_double(const char* text, double& out)
         return false;
     out = v;
     return true;
+}
+
+// Whether the whole text is a number in base 10 too large (or small) for a long. Read as a double
+// it would lose its last digits and equal its neighbours, so it is neither a long nor a double.
+bool is_whole_number_beyond_long(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    static_cast<void>(std::strtol(text, &end, 10));
+    return errno == ERANGE && end != text && !*end;
 }
 
 // Half up, and held to the range of long: texts from files may hold any number.
@@ -134,9 +145,14 @@ bool sValue::is_long() const
         return false;
     flags |= long_failed;
     char* end = nullptr;
+    errno = 0;
     const long v = std::strtol(text, &end, 10);
     if (*end)
         return false;
+    if (errno == ERANGE) {
+        flags |= double_failed;
+        return false;
+    }
     number.l = v;
     flags = is_set | has_long;
     return true;
@@ -151,6 +167,9 @@ bool sValue::is_double() const
     flags |= double_failed;
     double v = 0;
     if (!read_whole_double(text, v))
+        return false;
+    // Only a double beyond the longs can be such a text: the test is not made for every reading.
+    if (!(std::fabs(v) < 9223372036854775808.0) && is_whole_number_beyond_long(text))
         return false;
     number.d = v;
     flags = static_cast<unsigned char>((flags & long_failed) | is_set | has_double);

@@ -150,3 +150,34 @@ TEST(TranslationTableTest, ATranslationsFileReadOnlyInPartIsNotReportedAsRead)
     EXPECT_STREQ(table.translate("a"), "1");
     EXPECT_EQ(table.translate("b"), nullptr);
 }
+
+TEST(TranslationTableTest, TagNamesOfTheFileIgnoreAsciiCaseOnly)
+{
+    const struct
+    {
+        const char* text;
+        int want_read;
+        const char* want_a; // null: no entry
+    } cases[] = {
+        {"<TRANSLATIONS><Translation><FROM>a</FROM><To>1</tO></Translation></TRANSLATIONS>", 1,
+         "1"},
+        {"<translations><translation><from>a</from><to>1</to></translation></translations>", 1,
+         "1"},
+        // Not ASCII: U+0130 is no capital i here, so this is no translation tag.
+        {"<translations><translat\xc4\xb0on><from>a</from><to>1</to></translat\xc4\xb0on>"
+         "</translations>",
+         0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TranslationTable table;
+        std::istringstream in(c.text);
+        EXPECT_EQ(table.read(in), c.want_read);
+        if (c.want_a) {
+            ASSERT_NE(table.translate("a"), nullptr);
+            EXPECT_STREQ(table.translate("a"), c.want_a);
+        } else {
+            EXPECT_EQ(table.translate("a"), nullptr);
+        }
+    }
+}

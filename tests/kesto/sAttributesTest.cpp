@@ -238,6 +238,51 @@ TEST(sAttributesTest, CyclicFallbacksFindNothing)
     EXPECT_EQ(long(b.get_value(sKey("k"))), 1);
 }
 
+TEST(sAttributesTest, LongChainsResolveAndACycleAtTheirEndFindsNothing)
+{
+    // Far longer than any guess at a depth limit would allow.
+    const int n = 200;
+    const struct
+    {
+        const char* chain;
+        void (*link)(TestSet& from, TestSet& to);
+    } cases[] = {
+        {"post-fallbacks", [](TestSet& f, TestSet& t) { f.post = &t; }},
+        {"pre-fallbacks", [](TestSet& f, TestSet& t) { f.pre = &t; }},
+        {"further sets", [](TestSet& f, TestSet& t) { f.post2 = &t; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chain);
+        std::vector<TestSet> sets(n);
+        for (int i = 0; i + 1 < n; ++i)
+            c.link(sets[i], sets[i + 1]);
+        sets.back().put("k", sValue(7L));
+        EXPECT_EQ(long(sets.front().get_value(sKey("k"))), 7);
+        EXPECT_NE(sets.front().find(sKey("k"), 1), nullptr);
+
+        c.link(sets.back(), sets.front());
+        EXPECT_EQ(long(sets.front().get_value(sKey("k"))), 7);
+        EXPECT_TRUE(sets[n / 2].get_value(sKey("missing")).is_nill());
+        EXPECT_EQ(sets[n / 2].find(sKey("missing"), 1), nullptr);
+    }
+}
+
+TEST(sAttributesTest, LongAliasChainsResolve)
+{
+    const int n = 200;
+    TestSet list;
+    for (int i = 0; i + 1 < n; ++i)
+        list.put(("a" + std::to_string(i)).c_str(), sValue())
+            .set_alias(sKey(("a" + std::to_string(i + 1)).c_str()));
+    list.put(("a" + std::to_string(n - 1)).c_str(), sValue(7L));
+    EXPECT_EQ(long(list.get_value(sKey("a0"))), 7);
+
+    // Through a default: every alias is looked up again from the asking list.
+    TestSet asking;
+    asking.post = &list;
+    EXPECT_EQ(long(asking.get_value(sKey("a0"))), 7);
+}
+
 TEST(sAttributesTest, ParentAliasesClimbOneLevelPerWord)
 {
     TestSet grandparent, parent, child;
@@ -327,6 +372,36 @@ TEST(sAttributesTest, AddingAHeldAttributeAgainChangesNothing)
     EXPECT_EQ(list.find(sKey("k"), 0), &attr);
     EXPECT_EQ(long(attr.get_value()), 1);
     EXPECT_TRUE(list.calls.empty());
+}
+
+TEST(sAttributesTest, AnAttributeHeldByAnotherListIsRefusedAndStaysThere)
+{
+    const struct
+    {
+        const char* how;
+        void (*add)(TestSet& list, sAttribute& attr);
+        bool list_has_the_key; // the refusal must not remove the list's own attribute either
+    } cases[] = {
+        {"add", [](TestSet& l, sAttribute& a) { l.add(a); }, false},
+        {"operator<<", [](TestSet& l, sAttribute& a) { l << a; }, false},
+        {"add over an own attribute of the key", [](TestSet& l, sAttribute& a) { l.add(a); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        // Both lists die at the end of the pass: an attribute owned by both is deleted twice.
+        TestSet holder, list;
+        sAttribute& held = holder.put("k", sValue("held"));
+        if (c.list_has_the_key)
+            list.put("k", sValue("own"));
+
+        c.add(list, held);
+        EXPECT_EQ(held.get_group(), &holder);
+        EXPECT_EQ(holder.find(sKey("k"), 0), &held);
+        EXPECT_EQ(list.get_n_attrs(), c.list_has_the_key ? 1 : 0);
+        EXPECT_NE(list.find(sKey("k"), 0), &held);
+        EXPECT_TRUE(list.calls.empty()) << "a refusal asks no hook";
+    }
 }
 
 TEST(sAttributesTest, RemoveOfAnEqualCopyRemovesTheOwnEntry)

@@ -225,6 +225,90 @@ TEST(sElementTest, SetParentAtBeyondTheCountLeavesTheElementWhereItWas)
     EXPECT_EQ(old_parent.get_n_members(), 0);
 }
 
+TEST(sElementTest, AnElementNeverBecomesItsOwnAncestor)
+{
+    // On the chain root > mid > leaf; -1 stands for set_parent, which gives no code.
+    const struct
+    {
+        const char* what;
+        std::function<int(Probe& root, Probe& mid, Probe& leaf)> act;
+        int want_code;
+    } cases[] = {
+        {"insert of itself", [](Probe&, Probe& m, Probe&) { return m.insert(&m); }, 3},
+        {"insert of its parent", [](Probe& r, Probe& m, Probe&) { return m.insert(&r); }, 3},
+        {"insert of its grandparent", [](Probe& r, Probe&, Probe& l) { return l.insert(&r); }, 3},
+        {"insert_at of itself", [](Probe&, Probe& m, Probe&) { return m.insert_at(&m, 0); }, 3},
+        {"insert_at of an ancestor", [](Probe& r, Probe&, Probe& l) { return l.insert_at(&r, 0); },
+         3},
+        {"set_parent_at to itself", [](Probe&, Probe& m, Probe&) { return m.set_parent_at(&m, 0); },
+         3},
+        {"set_parent_at to a descendant",
+         [](Probe& r, Probe&, Probe& l) { return r.set_parent_at(&l, 0); }, 3},
+        {"set_parent to itself",
+         [](Probe&, Probe& m, Probe&) {
+             m.set_parent(&m);
+             return -1;
+         },
+         -1},
+        {"set_parent to a descendant",
+         [](Probe& r, Probe&, Probe& l) {
+             r.set_parent(&l);
+             return -1;
+         },
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* root = new Probe("root");
+        auto* mid = new Probe("mid");
+        auto* leaf = new Probe("leaf");
+        ASSERT_EQ(root->insert(mid), 0);
+        ASSERT_EQ(mid->insert(leaf), 0);
+        root->asked = mid->asked = leaf->asked = 0;
+
+        EXPECT_EQ(c.act(*root, *mid, *leaf), c.want_code);
+        EXPECT_EQ(root->asked + mid->asked + leaf->asked, 0) << "a refused change asks nobody";
+        const bool unchanged = root->get_parent() == nullptr && mid->get_parent() == root &&
+                               leaf->get_parent() == mid && root->get_n_members() == 1 &&
+                               mid->get_n_members() == 1 && leaf->get_n_members() == 0;
+        EXPECT_TRUE(unchanged);
+        if (!unchanged)
+            continue; // a cycle cannot be destroyed: leaked rather than hung
+        EXPECT_EQ(leaf->get_level(), 2);
+        delete root;
+    }
+}
+
+TEST(sElementTest, PlacingAChildAlreadyHereRefusesAnIndexBeyondTheCountAndKeepsItsPlace)
+{
+    const struct
+    {
+        bool through_insert_at; // else set_parent_at
+        int index;
+        int want_code;
+    } cases[] = {
+        {true, 99, 1},  {true, 4, 1},  {true, -1, 1},  {true, 3, 0},  {true, 0, 0},
+        {false, 99, 1}, {false, 4, 1}, {false, -1, 1}, {false, 3, 0}, {false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.through_insert_at ? "insert_at " : "set_parent_at ") +
+                     std::to_string(c.index));
+        Probe parent("parent");
+        named(&parent, "p");
+        sElement* x = named(&parent, "x");
+        named(&parent, "q");
+        parent.asked = 0;
+
+        const int code = c.through_insert_at ? parent.insert_at(x, c.index)
+                                             : x->set_parent_at(&parent, c.index);
+        EXPECT_EQ(code, c.want_code);
+        EXPECT_EQ(names_of_children(parent), (std::vector<std::string>{"p", "x", "q"}));
+        EXPECT_EQ(x->get_parent(), &parent);
+        // Only an insert_at that is not refused asks the hook; set_parent_at asks nobody.
+        EXPECT_EQ(parent.asked, c.through_insert_at && c.want_code == 0 ? 1 : 0);
+    }
+}
+
 TEST(sElementTest, DestroyingAllChildrenEndsDespiteAVetoOfRemoval)
 {
     const struct

@@ -46,6 +46,61 @@ TEST(sValueTest, TextReadsAsIntegerOnlyWhenWhollyANumber)
     }
 }
 
+TEST(sValueTest, AWholeNumberBeyondTheLongsReadsAsNeitherNumber)
+{
+    const struct
+    {
+        const char* text;
+        bool is_long;
+        bool is_double;
+        long want_long;
+    } cases[] = {
+        {"9223372036854775807", true, false, LONG_MAX},
+        {"-9223372036854775808", true, false, LONG_MIN},
+        {"9223372036854775808", false, false, 0},
+        {"-9223372036854775809", false, false, 0},
+        {"99999999999999999999", false, false, 0},
+        {"1e20", false, true, LONG_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(sValue(c.text).is_long(), c.is_long);
+        EXPECT_EQ(sValue(c.text).is_double(), c.is_double || c.is_long);
+        EXPECT_EQ(long(sValue(c.text)), c.want_long);
+        const sValue double_first(c.text);
+        EXPECT_EQ(double(double_first) == 0.0, !c.is_long && !c.is_double);
+        EXPECT_EQ(double_first.is_long(), c.is_long);
+        EXPECT_STREQ(double_first.get_string(), c.text);
+    }
+}
+
+TEST(sValueTest, WholeNumbersBeyondTheLongsEqualOnlyTheSameText)
+{
+    const struct
+    {
+        sValue a;
+        sValue b;
+        bool want;
+    } cases[] = {
+        {sValue("99999999999999999999"), sValue("99999999999999999998"), false},
+        {sValue("99999999999999999999"), sValue("99999999999999999999"), true},
+        {sValue("9223372036854775808"), sValue(LONG_MAX), false},
+        {sValue("-9223372036854775809"), sValue(LONG_MIN), false},
+        {sValue("99999999999999999999"), sValue(1e20), false},
+        {sValue("9223372036854775807"), sValue(LONG_MAX), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a.get_string()) + " / " + c.b.get_string());
+        const sValue a1(c.a), b1(c.b), a2(c.a), b2(c.b), a3(c.a), b3(c.b);
+        EXPECT_EQ(a1 == b1, c.want);
+        EXPECT_EQ(b2 == a2, c.want);
+        // Read as doubles first: the result must not depend on the readings made before.
+        static_cast<void>(double(a3));
+        static_cast<void>(double(b3));
+        EXPECT_EQ(a3 == b3, c.want);
+    }
+}
+
 TEST(sValueTest, NilAndEmptyAreDistinct)
 {
     const sValue empty_text("");

@@ -10,8 +10,8 @@
 // An ordered list of attributes that owns them. Lookups search a pre-fallback set, the own list
 // and then post-fallback sets, which derived classes supply; every change first asks
 // signal_attribute_change, whose non-zero answer vetoes it. The sets returned by the fallback
-// and parent getters are not owned. Lookups nested deeper than 64 (a cycle of aliases or of
-// fallback sets) find nothing.
+// and parent getters are not owned. A lookup that comes round a cycle of aliases or of fallback
+// sets to itself finds nothing there; chains without a cycle resolve at any length.
 class sAttributes
 {
 public:
@@ -38,7 +38,8 @@ public:
 
     // Takes the attribute, first removing an own attribute of its key. The list owns it when
     // its group has become this list; when the change or that removal is vetoed the list does
-    // not take it and the caller keeps it. An attribute the list already holds changes nothing.
+    // not take it and the caller keeps it. An attribute the list already holds changes nothing;
+    // one that another list holds is refused (it stays there, and no hook is asked).
     sAttributes& add(sAttribute& attr);
     sAttributes& operator<<(sAttribute& attr) { return add(attr); }
     // Removes and deletes the given attribute, or failing that an own one equal to it (same key,

@@ -66,10 +66,12 @@ public:
     virtual void signal_post_read();
 
     // Adds the child at the end (it leaves its old parent unasked; a child already here keeps its
-    // place): 0 done, 2 vetoed.
+    // place): 0 done, 2 vetoed, 3 refused because the child is this element or one of its
+    // ancestors (no hook is asked).
     [[nodiscard]] virtual int insert(sElement* child);
     // The same at an index from 0 to the number of children: 0 done, 1 index out of range (the
-    // child stays where it was, no hook is asked), 2 vetoed.
+    // child stays where it was, no hook is asked; also for a child already here), 2 vetoed,
+    // 3 refused as by insert.
     [[nodiscard]] virtual int insert_at(sElement* child, int index);
     // Takes the child out without deleting it: 0 done, 1 not a child (no hook asked), 2 vetoed.
     [[nodiscard]] virtual int remove(sElement* child);
@@ -141,10 +143,11 @@ public:
     // The nearest strict ancestor of type t (or derived from it); null when none.
     sElement* find_parent(const sType& t) const;
     // Moves the element to the end of p's children (to none for null), asking nobody; nothing when
-    // p is already the parent.
+    // p is already the parent, or is this element or lies in its subtree.
     void set_parent(sElement* p);
     // The same at an index from 0 to p's number of children: 0 done (also when p already is the
-    // parent), 1 index out of range (nothing changes).
+    // parent, which keeps the element's place), 1 index out of range, 3 p is this element or lies
+    // in its subtree (nothing changes for 1 and 3).
     [[nodiscard]] int set_parent_at(sElement* p, int index);
 
     int get_n_members() const { return children.get_count(); }

@@ -7,7 +7,8 @@
 // The value of an attribute: a text, a long or a double. A text is read as a number only when a
 // conversion asks for one; the first successful reading fixes the value as that number (the text
 // is kept beside it) until the value is assigned again. Conversions cache what they read and
-// therefore work on const values too. Owns its text.
+// therefore work on const values too. A whole number in base 10 beyond the range of long reads as
+// neither number: as a double it would lose digits and equal its neighbours. Owns its text.
 class sValue
 {
 public:
