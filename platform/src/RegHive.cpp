@@ -1,5 +1,6 @@
 #include "RegHive.h"
 
+#include <platform/AsciiText.h>
 #include <platform/Files.h>
 #include <platform/ErrorCodes.h>
 
@@ -18,11 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-char fold(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Quoted text with the few escapes a line-based file needs; other bytes, UTF-8 included, as is.
 void append_quoted(std::string& out, std::string_view text)
@@ -63,7 +59,7 @@ int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
-    c = fold(c);
+    c = ascii_lower(c);
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
@@ -334,8 +330,7 @@ private:
 bool same_name(std::string_view a, std::string_view b)
 {
     comparisons.fetch_add(1, std::memory_order_relaxed);
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return fold(x) == fold(y); });
+    return ascii_equal_ignoring_case(a, b);
 }
 
 std::size_t name_comparisons()
@@ -357,7 +352,7 @@ std::size_t RegNode::NameHash::operator()(std::string_view name) const
 {
     std::size_t hash = 14695981039346656037ull;
     for (const char c : name)
-        hash = (hash ^ static_cast<unsigned char>(fold(c))) * 1099511628211ull;
+        hash = (hash ^ static_cast<unsigned char>(ascii_lower(c))) * 1099511628211ull;
     return hash;
 }
 
