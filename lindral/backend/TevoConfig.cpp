@@ -26,7 +26,9 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
 
 void TevoConfig::load_environments()
 {
-    environments = &get_environment_list();
+    static const TevoEnvironmentList none;
+    const TevoEnvironmentList* installed = environment_list().get();
+    environments = installed ? installed : &none;
     const TevoEnvironment* newest = nullptr;
     std::string newest_version;
     for (const TevoEnvironment* environment : *environments) {

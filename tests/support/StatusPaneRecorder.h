@@ -14,13 +14,13 @@ class StatusPaneRecorder : public StatusPaneTarget, public WaitCursorTarget
 public:
     StatusPaneRecorder()
     {
-        SetStatusPaneTarget(this);
-        cWaitCursor::SetCursorTarget(this);
+        status_pane_target().install(this);
+        cWaitCursor::cursor_target().install(this);
     }
     ~StatusPaneRecorder() override
     {
-        SetStatusPaneTarget(nullptr);
-        cWaitCursor::SetCursorTarget(nullptr);
+        status_pane_target().install(nullptr);
+        cWaitCursor::cursor_target().install(nullptr);
     }
 
     void set_pane_text(int pane_id, const std::string& text) override
