@@ -681,7 +681,7 @@ TEST_F(OC_DocumentTest, RecordOwnsItsErpLinkAndControllersAndItsObjectsFindItsOw
     OC_Document* b = open_record(1);
     Frame frame;
     frame.active_child = doc(1);
-    ObjectCore::frame_link().install(&frame);
+    const ScopedService<FrameLink*> framed(ObjectCore::frame_link(), &frame);
     ASSERT_EQ(core().get_active_document(), b);
     auto* folder = new erpFolderObject();
     ASSERT_EQ(a->get_container()->insert(folder), 0);
@@ -694,7 +694,6 @@ TEST_F(OC_DocumentTest, RecordOwnsItsErpLinkAndControllersAndItsObjectsFindItsOw
     core().close_document(doc(0), false);
     sEvent event(types::open_user);
     b->publish(event);
-    ObjectCore::frame_link().install(nullptr);
 }
 
 } // namespace
