@@ -7,7 +7,9 @@
 
 void TevoConfig::load_environments()
 {
-    environments = &get_environment_list();
+    static const TevoEnvironmentList none;
+    const TevoEnvironmentList* installed = environment_list().get();
+    environments = installed ? installed : &none;
     const TevoEnvironment* newest = nullptr;
     std::string newest_version;
     for (const TevoEnvironment* environment : *environments) {

@@ -1,23 +1,7 @@
 #include <backend/TevoEnvironment.h>
 
-namespace {
-
-const TevoEnvironmentList*& installed_list()
+Service<const TevoEnvironmentList*>& environment_list()
 {
-    static const TevoEnvironmentList* list = nullptr; // not owned
+    static Service<const TevoEnvironmentList*> list;
     return list;
-}
-
-} // namespace
-
-void set_environment_list(const TevoEnvironmentList* list)
-{
-    installed_list() = list;
-}
-
-const TevoEnvironmentList& get_environment_list()
-{
-    static const TevoEnvironmentList none;
-    const TevoEnvironmentList* list = installed_list();
-    return list ? *list : none;
 }

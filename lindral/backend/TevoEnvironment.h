@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Service.h>
+
 #include <string>
 #include <vector>
 
@@ -18,8 +20,7 @@ struct TevoEnvironment
 };
 
 // The process-wide environment list, in list order. The records are not owned here: the check
-// keeps them alive for the whole run and installs the list once (null removes it).
+// keeps them alive for the whole run and installs the list once.
 using TevoEnvironmentList = std::vector<TevoEnvironment*>;
-void set_environment_list(const TevoEnvironmentList* list);
-// The installed list; an empty one before the check ran.
-const TevoEnvironmentList& get_environment_list();
+// The installed list (not owned); null before the check ran, which reads as an empty list.
+Service<const TevoEnvironmentList*>& environment_list();

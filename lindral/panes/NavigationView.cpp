@@ -30,7 +30,7 @@ NavigationView* NavigationView::get_instance()
 
 void NavigationView::attach_document(CLindralDoc* lindral_doc)
 {
-    DocumentCore* core = DocumentCore::installed();
+    DocumentCore* core = document_core().get();
     document = core ? core->find_document(lindral_doc) : nullptr;
     if (core)
         core->attach_tree(tree_tab->get_tree());

@@ -5,12 +5,12 @@
 
 AppWaitCursor::AppWaitCursor()
 {
-    cWaitCursor::SetCursorTarget(this);
+    cWaitCursor::cursor_target().install(this);
 }
 
 AppWaitCursor::~AppWaitCursor()
 {
-    cWaitCursor::SetCursorTarget(nullptr);
+    cWaitCursor::cursor_target().install(nullptr);
     for (; levels > 0; --levels)
         QGuiApplication::restoreOverrideCursor();
 }

@@ -1,38 +1,26 @@
 #include <shell/CImageGIF.h>
 
+#include <platform/Prompt.h>
+
 #include <QApplication>
-#include <QMessageBox>
-#include <QString>
 
 #include <array>
-#include <atomic>
 #include <cstring>
 
 namespace {
 
-std::atomic<GifMessageTarget*> installed_target{nullptr};
-
 void show_message(GifStatus status)
 {
-    const std::string text = GifStatusText(status);
-    if (GifMessageTarget* target = installed_target.load()) {
-        target->show(text);
+    // Only a widget application can show the Qt dialog; elsewhere the result alone tells.
+    if (!prompt_presenter().get() && !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    }
-    // Only a widget application can show a box; elsewhere the result alone tells.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                    QString::fromUtf8(text.c_str()), QMessageBox::Ok);
-    box.exec();
+    Prompt prompt(QApplication::applicationDisplayName().toStdString(), GifStatusText(status));
+    prompt.AddButton(IDOK, "OK");
+    prompt.SetCancelId(IDOK);
+    static_cast<void>(prompt.DoModal());
 }
 
 } // namespace
-
-GifMessageTarget* GifMessageTarget::install(GifMessageTarget* target)
-{
-    return installed_target.exchange(target);
-}
 
 bool CImageGIF::Read(const std::string& new_path)
 {

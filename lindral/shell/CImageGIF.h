@@ -5,19 +5,6 @@
 
 #include <string>
 
-// Shows the GIF writer's messages, each with an OK button. The default one shows a Qt message
-// box; a test installs its own, so that no modal loop runs.
-class GifMessageTarget
-{
-public:
-    virtual ~GifMessageTarget() = default;
-    virtual void show(const std::string& text) = 0;
-
-    // Makes `target` (not owned; it must outlive its use) the one that shows the messages; null
-    // restores the default. Returns the one it replaces (null for the default).
-    static GifMessageTarget* install(GifMessageTarget* target);
-};
-
 // The GIF file kind of the image classes: reads the first image of a GIF file into an 8-bit DIB
 // with the file's palette (transparency as light grey, which the image lists mask), and writes
 // an image of 1, 4 or 8 bits as a GIF87a file with a 256-entry colour table.
@@ -32,7 +19,7 @@ public:
     bool Read(const std::string& path) override;
     // A non-empty `path` replaces the stored one; the image is written there. False without a
     // DIB, for more than 8 bits a pixel, and when the file cannot be created or written (no
-    // partial file is left); the last three show their message.
+    // partial file is left); the last three show their message as a prompt with an OK button.
     bool Write(const std::string& path) override;
 
     // Why the last Read or Write failed; GifStatus::ok after a success.

@@ -32,12 +32,6 @@ constexpr PaneLayout pane_layout[CLindralStatusBar::PaneCount] = {
     {status_pane::connection, false, 0},
 };
 
-CLindralStatusBar::ConnectionStateSource& connection_state_source()
-{
-    static CLindralStatusBar::ConnectionStateSource source;
-    return source;
-}
-
 // One of the shell's bitmaps, light grey (192, 192, 192) transparent; null when the file is
 // missing or unreadable.
 QPixmap load_bitmap(const char* name)
@@ -111,13 +105,13 @@ CLindralStatusBar::CLindralStatusBar(QWidget* parent)
         addPermanentWidget(pane);
     }
     DrawItem();
-    SetStatusPaneTarget(this);
+    status_pane_target().install(this);
 }
 
 CLindralStatusBar::~CLindralStatusBar()
 {
-    if (GetStatusPaneTarget() == this)
-        SetStatusPaneTarget(nullptr);
+    if (status_pane_target().get() == this)
+        status_pane_target().install(nullptr);
 }
 
 int CLindralStatusBar::CommandToIndex(int id) const
@@ -159,7 +153,7 @@ void CLindralStatusBar::DrawItem(int index)
         index = CommandToIndex(status_pane::connection);
     if (GetItemID(index) != status_pane::connection)
         return;
-    const ConnectionStateSource& source = connection_state_source();
+    const ConnectionStateSource& source = connection_state_source().get();
     const bool online = source && source() == ConnectionOnline;
     const cResString state_text(online ? string_ids::Online : string_ids::Offline);
     SetPaneText(index, QString::fromUtf8(IconSpace) + QString::fromUtf8(state_text.get_text()));
@@ -172,9 +166,10 @@ void CLindralStatusBar::OnUpdateIndicators()
         DrawItem(index);
 }
 
-void CLindralStatusBar::SetConnectionStateSource(ConnectionStateSource source)
+Service<CLindralStatusBar::ConnectionStateSource>& CLindralStatusBar::connection_state_source()
 {
-    connection_state_source() = std::move(source);
+    static Service<ConnectionStateSource> source;
+    return source;
 }
 
 void CLindralStatusBar::set_pane_text(int pane_id, const std::string& text)

@@ -2,6 +2,8 @@
 
 #include <model/status/StatusPanes.h>
 
+#include <platform/Service.h>
+
 #include <QPixmap>
 #include <QStatusBar>
 #include <QString>
@@ -51,9 +53,10 @@ public:
     void OnUpdateIndicators();
 
     // Gives the active workplace document's connection state, NoActiveDocument when none is
-    // active. The application core installs it; without one no document is active.
+    // active.
     using ConnectionStateSource = std::function<int()>;
-    static void SetConnectionStateSource(ConnectionStateSource source);
+    // The application core installs it; while it is empty no document is active.
+    static Service<ConnectionStateSource>& connection_state_source();
 
     // StatusPaneTarget
     void set_pane_text(int pane_id, const std::string& text) override;

@@ -18,7 +18,7 @@ namespace core_test {
 class ActiveDocument : public DocumentStamper
 {
 public:
-    explicit ActiveDocument(long id) : id(id) { DocumentStamper::install(this); }
+    explicit ActiveDocument(long id) : id(id) { document_stamper().install(this); }
 
     void stamp(sElement* element) override
     {

@@ -120,7 +120,7 @@ protected:
         root = top + "/install";
         forget_installation_facts();
         SetRootFolder(root);
-        SetLogFolderSource([this] { return top + "/logs"; });
+        log_folder_source().install([this] { return top + "/logs"; });
         notice_target().install([this](const std::string& text) { notices.push_back(text); });
         OC_Document::set_pending_path(OC_Document::placeholder_path);
         put_metamodel_in_place();
@@ -129,10 +129,10 @@ protected:
     void TearDown() override
     {
         ObjectCore::release();
-        ObjectCore::set_frame_link(nullptr);
+        ObjectCore::frame_link().install(nullptr);
         notice_target().install({});
         OC_Document::set_pending_path(OC_Document::placeholder_path);
-        SetLogFolderSource({});
+        log_folder_source().install({});
         SetRootFolder("");
         forget_installation_facts();
         PlatformFixture::TearDown();

@@ -8,21 +8,10 @@
 #include <vector>
 
 // Stands in for the shell while a test lives: records the pane texts and the wait-cursor levels
-// that reach it, and unregisters both at the end.
+// that reach it, and puts back what it replaced at the end.
 class StatusPaneRecorder : public StatusPaneTarget, public WaitCursorTarget
 {
 public:
-    StatusPaneRecorder()
-    {
-        SetStatusPaneTarget(this);
-        cWaitCursor::SetCursorTarget(this);
-    }
-    ~StatusPaneRecorder() override
-    {
-        SetStatusPaneTarget(nullptr);
-        cWaitCursor::SetCursorTarget(nullptr);
-    }
-
     void set_pane_text(int pane_id, const std::string& text) override
     {
         texts.emplace_back(pane_id, text);
@@ -34,4 +23,8 @@ public:
     std::vector<std::pair<int, std::string>> texts; // in the order they came
     int refreshes = 0;
     int cursor_level = 0;
+
+private:
+    ScopedService<StatusPaneTarget*> panes{status_pane_target(), this};
+    ScopedService<WaitCursorTarget*> cursor{cWaitCursor::cursor_target(), this};
 };

@@ -86,11 +86,11 @@ public:
     {
         forget_installation_facts();
         SetRootFolder(this->top + "/install");
-        SetLogFolderSource([folder = this->top + "/logs"] { return folder; });
+        log_folder_source().install([folder = this->top + "/logs"] { return folder; });
     }
     ~LinkSetting()
     {
-        SetLogFolderSource({});
+        log_folder_source().install({});
         SetRootFolder("");
         forget_installation_facts();
     }

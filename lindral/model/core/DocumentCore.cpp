@@ -1,23 +1,13 @@
 #include <model/core/DocumentCore.h>
 
-namespace {
-
-constinit DocumentCore* in_use = nullptr; // not owned
-
-} // namespace
-
 DocumentCore::~DocumentCore()
 {
-    if (in_use == this)
-        in_use = nullptr;
+    if (document_core().get() == this)
+        document_core().install(nullptr);
 }
 
-void DocumentCore::install(DocumentCore* core)
+Service<DocumentCore*>& document_core()
 {
-    in_use = core;
-}
-
-DocumentCore* DocumentCore::installed()
-{
-    return in_use;
+    static Service<DocumentCore*> core;
+    return core;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Service.h>
+
 class CLindralDoc;
 class OC_Document;
 class lxTree;
@@ -27,9 +29,7 @@ public:
     virtual sElement* get_user_node(OC_Document* record) = 0;
     virtual sElement* get_pxb_root(OC_Document* record) = 0;
     virtual sElement* get_erp_root(OC_Document* record) = 0;
-
-    // Puts the core (not owned) in use, in place of the one before; null removes it.
-    static void install(DocumentCore* core);
-    // The core in use; null when none.
-    static DocumentCore* installed();
 };
+
+// The core in use (not owned); null when none.
+Service<DocumentCore*>& document_core();

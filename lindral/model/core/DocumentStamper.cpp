@@ -4,30 +4,15 @@
 
 #include <kesto/sAttributes.h>
 
-namespace {
-
-constinit DocumentStamper* in_use = nullptr; // not owned
-
-} // namespace
-
 DocumentStamper::~DocumentStamper()
 {
-    if (in_use == this)
-        in_use = nullptr;
-}
-
-void DocumentStamper::install(DocumentStamper* stamper)
-{
-    in_use = stamper;
-}
-
-DocumentStamper* DocumentStamper::installed()
-{
-    return in_use;
+    if (document_stamper().get() == this)
+        document_stamper().install(nullptr);
 }
 
 void DocumentStamper::stamp_with_active(sElement* element)
 {
+    DocumentStamper* in_use = document_stamper().get();
     if (in_use && element)
         in_use->stamp(element);
 }
@@ -35,4 +20,10 @@ void DocumentStamper::stamp_with_active(sElement* element)
 bool DocumentStamper::same_stamp(const sAttributes* a, const sAttributes* b)
 {
     return a && b && a->get_value(keys::stamp) == b->get_value(keys::stamp);
+}
+
+Service<DocumentStamper*>& document_stamper()
+{
+    static Service<DocumentStamper*> stamper;
+    return stamper;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Service.h>
+
 class sAttributes;
 class sElement;
 
@@ -21,12 +23,11 @@ public:
     // Writes the active document's stamp into the element; nothing when no document is active.
     virtual void stamp(sElement* element) = 0;
 
-    // Puts the stamper (not owned) in use, in place of the one before; null removes it.
-    static void install(DocumentStamper* stamper);
-    // The stamper in use; null when none.
-    static DocumentStamper* installed();
     // Stamps the element through the stamper in use; nothing without one.
     static void stamp_with_active(sElement* element);
     // True when both sets exist and carry equal "stamp" values (two without a stamp are equal).
     static bool same_stamp(const sAttributes* a, const sAttributes* b);
 };
+
+// The stamper in use (not owned); null when none.
+Service<DocumentStamper*>& document_stamper();

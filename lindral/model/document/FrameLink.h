@@ -3,7 +3,7 @@
 class CLindralDoc;
 
 // What the application core needs of the main frame and of the documents' child frames. The
-// shell registers its main frame while the frame exists (ObjectCore::set_frame_link); without one
+// shell registers its main frame while the frame exists (ObjectCore::frame_link); without one
 // the core runs frameless, as in tests and early at start-up: no child is active and there is
 // nothing to apply or store. UI thread only.
 class FrameLink

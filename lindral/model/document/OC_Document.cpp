@@ -486,7 +486,7 @@ int OC_Document::save()
         if (sElement* node = root->get_member(types::user_node))
             loan.lend(root, node, get_settings(types::gct, {types::work_tree}));
     }
-    if (FrameLink* frame = ObjectCore::get_frame_link())
+    if (FrameLink* frame = ObjectCore::frame_link().get())
         frame->save_pane_sizes(lindral_doc);
 
     return settings->save();

@@ -41,8 +41,7 @@ bool own_link_finder = false;
 // The classes of every family of core objects, for the objects that the core layer makes.
 lxCoreObjectFactory object_classes;
 sElementFactory* previous_object_classes = nullptr;
-ObjectCore* the_core = nullptr;  // owned; made by instance(), deleted by release()
-FrameLink* frame_link = nullptr; // not owned; the shell's main frame while it exists
+ObjectCore* the_core = nullptr; // owned; made by instance(), deleted by release()
 
 constexpr const char* MetamodelFileName = "lindral.tvm";
 
@@ -94,26 +93,22 @@ void ObjectCore::begin_close()
     closing = true;
 }
 
-void ObjectCore::set_frame_link(FrameLink* link)
+Service<FrameLink*>& ObjectCore::frame_link()
 {
-    frame_link = link;
-}
-
-FrameLink* ObjectCore::get_frame_link()
-{
-    return frame_link;
+    static Service<FrameLink*> link;
+    return link;
 }
 
 ObjectCore::ObjectCore() : metamodel(std::make_unique<sElement>(sType("metamodel")))
 {
-    DocumentStamper::install(this);
-    DocumentCore::install(this);
-    lxPlace::set_cache_folder_finder([this] { return active_cache_folder(); });
+    document_stamper().install(this);
+    document_core().install(this);
+    lxPlace::cache_folder_finder().install([this] { return active_cache_folder(); });
     previous_object_classes = core_object_factory().install(&object_classes);
     // An ERP object asks the link of its own record, whichever document is active. A finder
     // installed before the core (a stand-in) is kept.
-    if (!erpObject::has_link_finder()) {
-        erpObject::set_link_finder(
+    if (!erpObject::link_finder().get()) {
+        erpObject::link_finder().install(
             [](OC_Document* record) { return record ? &record->get_erp_link() : nullptr; });
         own_link_finder = true;
     }
@@ -122,10 +117,10 @@ ObjectCore::ObjectCore() : metamodel(std::make_unique<sElement>(sType("metamodel
 
 ObjectCore::~ObjectCore()
 {
-    lxPlace::set_cache_folder_finder({});
+    lxPlace::cache_folder_finder().install({});
     core_object_factory().install(previous_object_classes);
     if (own_link_finder) {
-        erpObject::set_link_finder({});
+        erpObject::link_finder().install({});
         own_link_finder = false;
     }
     active = nullptr;
@@ -211,9 +206,10 @@ bool ObjectCore::document_exists(const std::string& path) const
 
 OC_Document* ObjectCore::get_active_document() const
 {
-    if (!frame_link)
+    FrameLink* frame = frame_link().get();
+    if (!frame)
         return nullptr;
-    CLindralDoc* doc = frame_link->get_active_child_document();
+    CLindralDoc* doc = frame->get_active_child_document();
     return doc ? record_of(doc) : active;
 }
 
@@ -299,16 +295,17 @@ void ObjectCore::select_document(CLindralDoc* doc)
 
 OC_Document* ObjectCore::activate_document(CLindralDoc* doc)
 {
-    const bool child_active = frame_link && frame_link->get_active_child_document();
+    FrameLink* frame = frame_link().get();
+    const bool child_active = frame && frame->get_active_child_document();
     if (!doc) {
         set_active_document(nullptr);
         if (child_active)
-            frame_link->apply_toolbar_settings();
+            frame->apply_toolbar_settings();
         return nullptr;
     }
     OC_Document* record = find_document(doc);
     if (record && !record->get_path_name().empty() && child_active)
-        frame_link->apply_toolbar_settings();
+        frame->apply_toolbar_settings();
     set_active_document(record);
     // The status panes show the selection of the document that has just become active.
     if (record)
@@ -346,8 +343,8 @@ int ObjectCore::save_settings(CLindralDoc* doc, const std::string& path)
     OC_Document* record = find_document(doc);
     if (!record)
         return 1;
-    if (frame_link)
-        frame_link->save_pane_layout(record->get_document());
+    if (FrameLink* frame = frame_link().get())
+        frame->save_pane_layout(record->get_document());
 
     lxEventFactory factory;
     std::unique_ptr<sElement> made(factory.create_element(types::save_all));

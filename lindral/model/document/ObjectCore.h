@@ -6,6 +6,8 @@
 
 #include <kesto/sPtrArray.h>
 
+#include <platform/Service.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,9 +49,8 @@ public:
     void begin_close();
     bool is_closing() const { return closing; }
 
-    // The main frame, registered by the shell while it exists (not owned; null for none).
-    static void set_frame_link(FrameLink* link);
-    static FrameLink* get_frame_link();
+    // The main frame, installed by the shell while it exists (not owned; null for none).
+    static Service<FrameLink*>& frame_link();
 
     // Documents.
     // A new record for the document, appended and made active without touching "LastDocName".

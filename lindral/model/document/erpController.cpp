@@ -19,12 +19,6 @@
 
 namespace {
 
-erpController::ListRowTest& list_row_test()
-{
-    static erpController::ListRowTest test;
-    return test;
-}
-
 bool is_erp_node(const cTreeNode* node)
 {
     return node && (node->is_of_type(types::erp_node) || node->is_of_type(types::erp_root_node) ||
@@ -46,9 +40,10 @@ erpController::erpController(lxTree* work_tree) : tree(work_tree)
     subscribe(types::open_erp_shortcut_event, nullptr);
 }
 
-void erpController::set_list_row_test(ListRowTest test)
+Service<erpController::ListRowTest>& erpController::list_row_test()
 {
-    list_row_test() = std::move(test);
+    static Service<ListRowTest> test;
+    return test;
 }
 
 void erpController::process(sEvent& event)
@@ -123,7 +118,8 @@ void erpController::open_erp_object(sEvent& event)
     auto* core = dynamic_cast<lxNode*>(node) ? dynamic_cast<erpObject*>(
                                                    static_cast<lxNode*>(node)->get_core_object())
                                              : nullptr;
-    if (list_row_test() && list_row_test()(event.getPublisher())) {
+    const ListRowTest& is_list_row = list_row_test().get();
+    if (is_list_row && is_list_row(event.getPublisher())) {
         if (session && core)
             static_cast<void>(core->start_session(core));
         return;

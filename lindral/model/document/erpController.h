@@ -2,6 +2,8 @@
 
 #include <model/core/lxSubscriber.h>
 
+#include <platform/Service.h>
+
 #include <functional>
 
 class lxTree;
@@ -14,14 +16,15 @@ class cTreeNode;
 class erpController : public lxSubscriber
 {
 public:
-    // Whether an event's publisher is a row of the list pane; installed by the list pane.
+    // Whether an event's publisher is a row of the list pane.
     using ListRowTest = std::function<bool(sPublisher*)>;
 
     explicit erpController(lxTree* tree);
 
     void process(sEvent& event) override;
 
-    static void set_list_row_test(ListRowTest test);
+    // Installed by the list pane; while it is empty no publisher is a list row.
+    static Service<ListRowTest>& list_row_test();
 
 private:
     void build_startup_menu(sEvent& event);

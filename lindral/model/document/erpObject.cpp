@@ -16,12 +16,6 @@
 
 namespace {
 
-erpObject::LinkFinder& link_finder()
-{
-    static erpObject::LinkFinder finder;
-    return finder;
-}
-
 std::string text(const sAttributes* a, const sKey& key)
 {
     return a ? a->get_value(key).get_string() : std::string();
@@ -53,19 +47,16 @@ erpObject::erpObject()
 
 erpObject::~erpObject() = default;
 
-void erpObject::set_link_finder(LinkFinder finder)
+Service<erpObject::LinkFinder>& erpObject::link_finder()
 {
-    link_finder() = std::move(finder);
-}
-
-bool erpObject::has_link_finder()
-{
-    return static_cast<bool>(link_finder());
+    static Service<LinkFinder> finder;
+    return finder;
 }
 
 lxLink_ERP* erpObject::find_link(OC_Document* document)
 {
-    return document && link_finder() ? link_finder()(document) : nullptr;
+    const LinkFinder& finder = link_finder().get();
+    return document && finder ? finder(document) : nullptr;
 }
 
 std::string erpObject::menu_file_name(const std::string& id)

@@ -2,6 +2,8 @@
 
 #include <model/core/CoreObject.h>
 
+#include <platform/Service.h>
+
 #include <functional>
 #include <string>
 
@@ -34,8 +36,8 @@ public:
     // Starts the back-end session named by the object's "id" in the document's company.
     bool start_session(sElement* object);
 
-    static void set_link_finder(LinkFinder finder);
-    static bool has_link_finder();
+    // Installed by the application core, or by a stand-in before it; empty: offline.
+    static Service<LinkFinder>& link_finder();
     // The ERP link of the document; null when none is known.
     static lxLink_ERP* find_link(OC_Document* document);
     // The path of the menu file of `id` in `folder`, a name that stays inside the folder.

@@ -16,7 +16,7 @@ lxRefresher::~lxRefresher() = default;
 void lxRefresher::attach_document(OC_Document* record)
 {
     document = record;
-    DocumentCore* core = DocumentCore::installed();
+    DocumentCore* core = document_core().get();
     user_node = core ? core->get_user_node(record) : nullptr;
     pxb_folder_node = core ? core->get_pxb_root(record) : nullptr;
     erp_root_node = core ? core->get_erp_root(record) : nullptr;

@@ -328,7 +328,7 @@ std::string get_registered_client_path(std::string_view class_id)
 
 bool same_file_version(const std::string& path_a, const std::string& path_b)
 {
-    const InstalledEnvironment* environment = get_installed_environment();
+    const InstalledEnvironment* environment = installed_environment().get();
     FileVersion a;
     FileVersion b;
     return environment && environment->read_file_version(path_a, a) &&
@@ -337,7 +337,7 @@ bool same_file_version(const std::string& path_a, const std::string& path_b)
 
 std::string find_matching_client(const std::string& client_path)
 {
-    const InstalledEnvironment* environment = get_installed_environment();
+    const InstalledEnvironment* environment = installed_environment().get();
     if (!environment)
         return client_path;
     std::string matching = client_path;
@@ -363,7 +363,7 @@ void register_automation_server(std::string_view prog_id, std::string_view clien
         LogError(34, 1, std::string(configuration_file).c_str());
         return;
     }
-    const InstalledEnvironment* installed = get_installed_environment();
+    const InstalledEnvironment* installed = installed_environment().get();
     const std::vector<ClientEnvironment> environments =
         installed ? installed->client_environments() : std::vector<ClientEnvironment>();
     const ClientEnvironment* owner = nullptr;

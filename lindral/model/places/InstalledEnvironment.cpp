@@ -1,21 +1,7 @@
 #include <model/places/InstalledEnvironment.h>
 
-namespace {
-
-const InstalledEnvironment*& installed()
+Service<const InstalledEnvironment*>& installed_environment()
 {
-    static const InstalledEnvironment* environment = nullptr; // not owned
+    static Service<const InstalledEnvironment*> environment;
     return environment;
-}
-
-} // namespace
-
-void set_installed_environment(const InstalledEnvironment* environment)
-{
-    installed() = environment;
-}
-
-const InstalledEnvironment* get_installed_environment()
-{
-    return installed();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Service.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,8 +25,8 @@ struct ClientEnvironment
 };
 
 // What the installed-environment check found at start-up: the client environments and the
-// reader of file versions. The check implements it and installs it with
-// set_installed_environment; until then there are no environments and no version is readable.
+// reader of file versions. The check implements it and installs it in installed_environment();
+// until then there are no environments and no version is readable.
 class InstalledEnvironment
 {
 public:
@@ -36,7 +38,5 @@ public:
     virtual bool read_file_version(const std::string& path, FileVersion& version) const = 0;
 };
 
-// Installs the process-wide environment; not owned, it must outlive its use (null removes it).
-void set_installed_environment(const InstalledEnvironment* environment);
-// The installed environment, or null before the check ran.
-const InstalledEnvironment* get_installed_environment();
+// The process-wide environment (not owned; it must outlive its use); null before the check ran.
+Service<const InstalledEnvironment*>& installed_environment();

@@ -60,31 +60,11 @@ bool carries_call_text(int code)
     return code == 7 || code == 10;
 }
 
-struct Hooks
-{
-    std::mutex lock;
-    std::function<std::string()> folder_source;
-    std::function<std::tm()> clock;
-    std::function<void()> trim_hook;
-};
-
-Hooks& hooks()
-{
-    static Hooks h;
-    return h;
-}
-
 // Serialises the writers of this process; the lock file below does the same between processes.
 std::mutex& file_lock()
 {
     static std::mutex m;
     return m;
-}
-
-template <class T> T copy_hook(const T& hook)
-{
-    std::lock_guard guard(hooks().lock);
-    return hook;
 }
 
 std::string log_folder()
@@ -93,7 +73,7 @@ std::string log_folder()
     // once (the search thread logs too) must not work them out together.
     static std::mutex lookup;
     std::lock_guard guard(lookup);
-    if (auto source = copy_hook(hooks().folder_source))
+    if (auto source = log_folder_source().get())
         return source();
     lxPlace place("", "log");
     return place.get_path();
@@ -101,7 +81,7 @@ std::string log_folder()
 
 std::tm local_now()
 {
-    if (auto clock = copy_hook(hooks().clock))
+    if (auto clock = log_clock().get())
         return clock();
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -220,7 +200,7 @@ void TrimLogFile(int fd, const std::string& path, off_t size)
         ::unlink(temp.c_str());
         return;
     }
-    if (auto hook = copy_hook(hooks().trim_hook))
+    if (auto hook = log_trim_hook().get())
         hook();
     if (::rename(temp.c_str(), path.c_str()) != 0)
         ::unlink(temp.c_str());
@@ -323,20 +303,20 @@ void logerror_detail::log_error(int code, std::initializer_list<std::string_view
     write_entry(folder, text);
 }
 
-void SetLogFolderSource(std::function<std::string()> source)
+Service<std::function<std::string()>>& log_folder_source()
 {
-    std::lock_guard guard(hooks().lock);
-    hooks().folder_source = std::move(source);
+    static Service<std::function<std::string()>> source;
+    return source;
 }
 
-void SetLogClock(std::function<std::tm()> clock)
+Service<std::function<std::tm()>>& log_clock()
 {
-    std::lock_guard guard(hooks().lock);
-    hooks().clock = std::move(clock);
+    static Service<std::function<std::tm()>> clock;
+    return clock;
 }
 
-void SetLogTrimHook(std::function<void()> hook)
+Service<std::function<void()>>& log_trim_hook()
 {
-    std::lock_guard guard(hooks().lock);
-    hooks().trim_hook = std::move(hook);
+    static Service<std::function<void()>> hook;
+    return hook;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Service.h>
+
 #include <cassert>
 #include <cstddef>
 #include <ctime>
@@ -49,11 +51,12 @@ const char* ErrorText(int code);
 // 7 and 10 carry as their second parameter.
 std::string TrimCallText(std::string_view call_text);
 
-// Seams for tests; an empty function restores the default.
+// Seams for tests; an empty function keeps the default. Installed while no other thread logs
+// (a test's set-up); entries of any thread then read them.
 // The folder of the log: by default the "log" place. An empty folder means "no log".
-void SetLogFolderSource(std::function<std::string()> source);
+Service<std::function<std::string()>>& log_folder_source();
 // The local time stamped on an entry: by default the system clock.
-void SetLogClock(std::function<std::tm()> clock);
+Service<std::function<std::tm()>>& log_clock();
 // Runs during a cut, once the kept tail is safe in the temporary file and before that file
 // replaces the log, so that a test can stop the process at the worst moment.
-void SetLogTrimHook(std::function<void()> hook);
+Service<std::function<void()>>& log_trim_hook();

@@ -7,12 +7,6 @@
 
 namespace {
 
-lxPlace::CacheFolderFinder& cache_folder_finder()
-{
-    static lxPlace::CacheFolderFinder finder;
-    return finder;
-}
-
 // The text up to its last slash, without it; "" when it has none.
 std::string cut_at_last_slash(const std::string& text)
 {
@@ -34,9 +28,10 @@ struct KindRow
 
 lxPlace::lxPlace(const char* file_name, const char* kind) : aPlace(file_name, kind) {}
 
-void lxPlace::set_cache_folder_finder(CacheFolderFinder finder)
+Service<lxPlace::CacheFolderFinder>& lxPlace::cache_folder_finder()
 {
-    cache_folder_finder() = std::move(finder);
+    static Service<CacheFolderFinder> finder;
+    return finder;
 }
 
 std::string lxPlace::resolve()
@@ -84,7 +79,7 @@ std::string lxPlace::resolve()
 
 std::string lxPlace::resolve_in_cache() const
 {
-    const CacheFolderFinder& finder = cache_folder_finder();
+    const CacheFolderFinder& finder = cache_folder_finder().get();
     const std::string cache = finder ? finder() : std::string();
     if (cache.empty())
         return {};

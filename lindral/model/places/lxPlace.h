@@ -2,6 +2,8 @@
 
 #include <model/places/aPlace.h>
 
+#include <platform/Service.h>
+
 #include <functional>
 #include <string>
 
@@ -20,10 +22,10 @@ public:
     // Callers pass "" as file name when they want a folder.
     lxPlace(const char* file_name, const char* kind);
 
-    // Gives the active document's cache folder, created, or "" without an active document. The
-    // document core installs it; until then the document kinds resolve to "".
+    // Gives the active document's cache folder, created, or "" without an active document.
     using CacheFolderFinder = std::function<std::string()>;
-    static void set_cache_folder_finder(CacheFolderFinder finder);
+    // The document core installs it; while it is empty the document kinds resolve to "".
+    static Service<CacheFolderFinder>& cache_folder_finder();
 
 protected:
     std::string resolve() override;

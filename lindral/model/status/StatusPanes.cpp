@@ -2,28 +2,21 @@
 
 #include <model/text/cResString.h>
 
-namespace {
-StatusPaneTarget* registered = nullptr; // not owned; the status bar unregisters when it dies
-} // namespace
-
-void SetStatusPaneTarget(StatusPaneTarget* target)
+Service<StatusPaneTarget*>& status_pane_target()
 {
-    registered = target;
-}
-
-StatusPaneTarget* GetStatusPaneTarget()
-{
-    return registered;
+    static Service<StatusPaneTarget*> target;
+    return target;
 }
 
 void SetStatusPaneText(int paneId, const std::string& text)
 {
-    if (registered)
+    if (StatusPaneTarget* registered = status_pane_target().get())
         registered->set_pane_text(paneId, text);
 }
 
 void SetStatusPaneTextId(int paneId, unsigned stringId)
 {
+    StatusPaneTarget* registered = status_pane_target().get();
     if (!registered)
         return;
     registered->set_pane_text(paneId, cResString(stringId).get_text());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Service.h>
+
 #include <string>
 
 // The main frame's status panes as the model reaches them: by command id, through the status bar
@@ -28,9 +30,8 @@ public:
     virtual void refresh_connection_pane() = 0;
 };
 
-// Makes `target` (not owned; null for none) the status bar that the calls below reach.
-void SetStatusPaneTarget(StatusPaneTarget* target);
-StatusPaneTarget* GetStatusPaneTarget();
+// The status bar that the calls below reach (not owned; null for none); the bar installs itself.
+Service<StatusPaneTarget*>& status_pane_target();
 
 // Sets a pane's text by command id; nothing without a status bar or for an unknown id.
 void SetStatusPaneText(int paneId, const std::string& text);

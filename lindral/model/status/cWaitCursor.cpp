@@ -5,21 +5,20 @@
 
 namespace {
 int busy_count = 0;
-WaitCursorTarget* cursor_target = nullptr; // not owned
 } // namespace
 
 cWaitCursor::cWaitCursor()
 {
     ++busy_count;
-    if (cursor_target)
-        cursor_target->wait_cursor_on();
+    if (WaitCursorTarget* target = cursor_target().get())
+        target->wait_cursor_on();
 }
 
 cWaitCursor::~cWaitCursor()
 {
     --busy_count;
-    if (cursor_target)
-        cursor_target->wait_cursor_off();
+    if (WaitCursorTarget* target = cursor_target().get())
+        target->wait_cursor_off();
     if (busy_count < 1)
         SetStatusPaneTextId(status_pane::message, string_ids::Ready);
 }
@@ -29,7 +28,8 @@ bool cWaitCursor::IsBusy()
     return busy_count > 0;
 }
 
-void cWaitCursor::SetCursorTarget(WaitCursorTarget* target)
+Service<WaitCursorTarget*>& cWaitCursor::cursor_target()
 {
-    cursor_target = target;
+    static Service<WaitCursorTarget*> target;
+    return target;
 }

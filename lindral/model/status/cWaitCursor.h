@@ -2,6 +2,8 @@
 
 #include <model/bus/sPublisher.h>
 
+#include <platform/Service.h>
+
 // What shows the application's wait cursor; the shell registers the one for the screen. The
 // cursor shows while more wait_cursor_on than wait_cursor_off calls were made.
 class WaitCursorTarget
@@ -28,7 +30,7 @@ public:
     // in place while it is true.
     static bool IsBusy();
 
-    // Makes `target` (not owned; null for none) the one that shows the cursor. A wait cursor
-    // alive at the change ends on the new target, which must take an unmatched off calmly.
-    static void SetCursorTarget(WaitCursorTarget* target);
+    // What shows the cursor (not owned; null for none). A wait cursor alive at a change ends on
+    // the new target, which must take an unmatched off calmly.
+    static Service<WaitCursorTarget*>& cursor_target();
 };

@@ -3,24 +3,9 @@
 #include "cStringTable.h"
 
 #include <cstring>
-#include <mutex>
 #include <string>
 
 namespace {
-
-// Start-up sets the module once; the search thread may load texts meanwhile, hence the lock.
-struct Tables
-{
-    std::mutex lock;
-    std::shared_ptr<const cStringTable> language_module;
-    std::shared_ptr<const cStringTable> program_override;
-};
-
-Tables& tables()
-{
-    static Tables t;
-    return t;
-}
 
 // How many of the first `limit` bytes of `text` to keep so that no character is cut in two.
 std::size_t cut_at_character(const std::string& text, std::size_t limit)
@@ -39,13 +24,9 @@ std::size_t cut_at_character(const std::string& text, std::size_t limit)
 
 cResString::cResString(unsigned id)
 {
-    std::shared_ptr<const cStringTable> module;
-    std::shared_ptr<const cStringTable> program;
-    {
-        std::lock_guard guard(tables().lock);
-        module = tables().language_module;
-        program = tables().program_override;
-    }
+    // Copies: the search thread loads texts too, and a copy keeps its table alive.
+    const std::shared_ptr<const cStringTable> module = language_module().get();
+    const std::shared_ptr<const cStringTable> program = program_table().get();
     const std::string* found = module ? module->find(id) : nullptr;
     // A module that lacks the id must not leave a blank caption or message: use our own text.
     if (!found)
@@ -57,20 +38,14 @@ cResString::cResString(unsigned id)
     text[length] = '\0';
 }
 
-void cResString::set_language_module(std::shared_ptr<const cStringTable> module)
+Service<std::shared_ptr<const cStringTable>>& cResString::language_module()
 {
-    std::lock_guard guard(tables().lock);
-    tables().language_module = std::move(module);
+    static Service<std::shared_ptr<const cStringTable>> module;
+    return module;
 }
 
-std::shared_ptr<const cStringTable> cResString::language_module()
+Service<std::shared_ptr<const cStringTable>>& cResString::program_table()
 {
-    std::lock_guard guard(tables().lock);
-    return tables().language_module;
-}
-
-void cResString::set_program_table(std::shared_ptr<const cStringTable> table)
-{
-    std::lock_guard guard(tables().lock);
-    tables().program_override = std::move(table);
+    static Service<std::shared_ptr<const cStringTable>> table;
+    return table;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Service.h>
+
 #include <cstddef>
 #include <memory>
 
@@ -20,12 +22,11 @@ public:
     const char* get_text() const { return text; }
     operator const char*() const { return text; }
 
-    // Makes `module` the language module that texts come from first (start-up loads it once);
-    // null unloads it.
-    static void set_language_module(std::shared_ptr<const cStringTable> module);
-    static std::shared_ptr<const cStringTable> language_module();
-    // Puts `table` in place of the program's own table, for tests; null restores the own one.
-    static void set_program_table(std::shared_ptr<const cStringTable> table);
+    // The language module that texts come from first; null for none. Start-up installs it once,
+    // before other threads load texts.
+    static Service<std::shared_ptr<const cStringTable>>& language_module();
+    // A table in place of the program's own one, for tests; null keeps the own one.
+    static Service<std::shared_ptr<const cStringTable>>& program_table();
 
 private:
     char text[buffer_size] = {};

@@ -24,11 +24,10 @@ public:
     }
 };
 
-PopupMenuTracker* installed = nullptr; // not owned; null: the Qt menu
-
 PopupMenuTracker& current_tracker()
 {
     static QtMenuTracker qt_tracker;
+    PopupMenuTracker* installed = popup_menu_tracker().get();
     return installed ? *installed : qt_tracker;
 }
 
@@ -63,9 +62,8 @@ int PopupMenu::TrackPopupMenu(int x, int y) const
     return current_tracker().track(*this, x, y);
 }
 
-PopupMenuTracker* PopupMenuTracker::install(PopupMenuTracker* tracker)
+Service<PopupMenuTracker*>& popup_menu_tracker()
 {
-    PopupMenuTracker* previous = installed;
-    installed = tracker;
-    return previous;
+    static Service<PopupMenuTracker*> tracker;
+    return tracker;
 }

@@ -40,11 +40,10 @@ public:
     }
 };
 
-PromptPresenter* installed = nullptr; // not owned; null: the Qt dialog
-
 PromptPresenter& current_presenter()
 {
     static QtPromptPresenter qt_presenter;
+    PromptPresenter* installed = prompt_presenter().get();
     return installed ? *installed : qt_presenter;
 }
 
@@ -66,9 +65,8 @@ int Prompt::DoModal(QWidget* parent) const
     return current_presenter().present(*this, parent);
 }
 
-PromptPresenter* PromptPresenter::install(PromptPresenter* presenter)
+Service<PromptPresenter*>& prompt_presenter()
 {
-    PromptPresenter* previous = installed;
-    installed = presenter;
-    return previous;
+    static Service<PromptPresenter*> presenter;
+    return presenter;
 }

@@ -18,11 +18,11 @@ protected:
     void SetUp() override
     {
         PlatformFixture::SetUp();
-        set_environment_list(&list);
+        environment_list().install(&list);
     }
     void TearDown() override
     {
-        set_environment_list(nullptr);
+        environment_list().install(nullptr);
         PlatformFixture::TearDown();
     }
 

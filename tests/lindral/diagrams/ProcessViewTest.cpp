@@ -167,7 +167,7 @@ TEST_F(ShownDiagram, RolesPropertiesAndShortcutGoToTheDiagramsObject)
     {
         void stamp(sElement* e) override { set(e, keys::stamp, sValue(5L)); }
     } stamper;
-    DocumentStamper::install(&stamper);
+    document_stamper().install(&stamper);
     EventLog log;
     view.OnRoles();
     view.OnProperties(); // the base object has no properties: nothing published

@@ -18,7 +18,7 @@ namespace {
 class Core : public DocumentCore
 {
 public:
-    Core() { DocumentCore::install(this); }
+    Core() { document_core().install(this); }
 
     OC_Document* find_document(CLindralDoc* doc) override
     {

@@ -34,7 +34,7 @@ inline std::string text(const sAttributes* a, const sKey& key)
 class ActiveDocument : public DocumentStamper
 {
 public:
-    explicit ActiveDocument(long id) : id(id) { DocumentStamper::install(this); }
+    explicit ActiveDocument(long id) : id(id) { document_stamper().install(this); }
     void stamp(sElement* element) override { set(element, keys::stamp, sValue(id)); }
     long id;
 };
@@ -82,9 +82,6 @@ public:
 class MenuAnswer : public PopupMenuTracker
 {
 public:
-    MenuAnswer() { previous = PopupMenuTracker::install(this); }
-    ~MenuAnswer() override { PopupMenuTracker::install(previous); }
-
     int track(const PopupMenu& menu, int, int) override
     {
         std::string items;
@@ -98,7 +95,7 @@ public:
     std::vector<std::string> shown;
 
 private:
-    PopupMenuTracker* previous = nullptr;
+    ScopedService<PopupMenuTracker*> in_use{popup_menu_tracker(), this};
 };
 
 } // namespace pane_test

@@ -14,7 +14,7 @@ namespace {
 class Core : public DocumentCore
 {
 public:
-    Core() { DocumentCore::install(this); }
+    Core() { document_core().install(this); }
     OC_Document* find_document(CLindralDoc*) override { return nullptr; }
     void attach_tree(lxTree*) override {}
     sElement* get_user_node(OC_Document* r) override { return r == record ? &user : nullptr; }

@@ -1,6 +1,10 @@
 #include <shell/CImageGIF.h>
 
+#include <platform/Prompt.h>
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <csignal>
 #include <cstdint>
@@ -16,18 +20,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keeps the writer's messages instead of showing them.
-class KeptMessages : public GifMessageTarget
+// Keeps the writer's messages instead of showing them; each must be a plain message under the
+// program's name that only OK (or Escape) ends.
+class KeptMessages : public PromptPresenter
 {
 public:
-    KeptMessages() : previous(install(this)) {}
-    ~KeptMessages() override { install(previous); }
-    void show(const std::string& text) override { texts.push_back(text); }
+    int present(const Prompt& prompt, QWidget* parent) override
+    {
+        texts.push_back(prompt.text());
+        EXPECT_EQ(prompt.caption(), QApplication::applicationDisplayName().toStdString());
+        EXPECT_EQ(parent, nullptr);
+        EXPECT_EQ(prompt.buttons().size(), 1u);
+        for (const Prompt::Button& button : prompt.buttons())
+            EXPECT_EQ(button.id, IDOK) << button.text;
+        EXPECT_EQ(prompt.cancel_id(), IDOK);
+        return IDOK;
+    }
 
     std::vector<std::string> texts;
 
 private:
-    GifMessageTarget* previous;
+    ScopedService<PromptPresenter*> in_use{prompt_presenter(), this};
 };
 
 class CImageGIFTest : public ::testing::Test

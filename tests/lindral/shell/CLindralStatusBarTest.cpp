@@ -36,7 +36,7 @@ class CLindralStatusBarTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CLindralStatusBar::SetConnectionStateSource([this] { return state; });
+        CLindralStatusBar::connection_state_source().install([this] { return state; });
         bar = std::make_unique<CLindralStatusBar>();
         bar->resize(900, 24);
         bar->show();
@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         bar.reset();
-        CLindralStatusBar::SetConnectionStateSource(nullptr);
+        CLindralStatusBar::connection_state_source().install(nullptr);
     }
 
     // The colour at the middle of the connection icon and at its top-left corner, which is
@@ -210,9 +210,9 @@ TEST_F(CLindralStatusBarTest, ConnectionPaneFollowsTheDocumentAtTheIdleUpdate)
 
 TEST_F(CLindralStatusBarTest, ModelCallsAfterTheBarIsGoneDoNothing)
 {
-    EXPECT_EQ(GetStatusPaneTarget(), bar.get());
+    EXPECT_EQ(status_pane_target().get(), bar.get());
     bar.reset();
-    EXPECT_EQ(GetStatusPaneTarget(), nullptr);
+    EXPECT_EQ(status_pane_target().get(), nullptr);
     SetStatusPaneText(status_pane::message, "nobody");
     SetStatusPaneTextId(status_pane::message, string_ids::Ready);
     cWaitCursor{};

@@ -31,9 +31,6 @@ public:
 class MenuAnswer : public PopupMenuTracker
 {
 public:
-    MenuAnswer() { previous = PopupMenuTracker::install(this); }
-    ~MenuAnswer() override { PopupMenuTracker::install(previous); }
-
     int track(const PopupMenu& menu, int x, int y) override
     {
         shown.push_back(menu);
@@ -56,7 +53,7 @@ public:
     QPoint at;
 
 private:
-    PopupMenuTracker* previous = nullptr;
+    ScopedService<PopupMenuTracker*> in_use{popup_menu_tracker(), this};
 };
 
 void click(CLindralTabCtrl& tabs, Qt::MouseButton button, QPoint local, QPoint screen)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Service.h>
+
 #include <string>
 #include <vector>
 
@@ -39,8 +41,7 @@ public:
     virtual ~PopupMenuTracker() = default;
     // Shows `menu` at the screen point (x, y); answers a command id of the menu, or 0.
     virtual int track(const PopupMenu& menu, int x, int y) = 0;
-
-    // Makes `tracker` (not owned; it must outlive its use) the one that shows menus; null
-    // restores the default. Returns the one it replaces (null for the default).
-    static PopupMenuTracker* install(PopupMenuTracker* tracker);
 };
+
+// The tracker in use (not owned; it must outlive its use); null: the Qt menu.
+Service<PopupMenuTracker*>& popup_menu_tracker();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Service.h>
+
 #include <string>
 #include <vector>
 
@@ -59,8 +61,7 @@ public:
     // Shows `prompt` over `parent` (may be null); answers a button id of the prompt or its
     // cancel id.
     virtual int present(const Prompt& prompt, QWidget* parent) = 0;
-
-    // Makes `presenter` (not owned; it must outlive its use) the one that shows prompts; null
-    // restores the default. Returns the one it replaces (null for the default).
-    static PromptPresenter* install(PromptPresenter* presenter);
 };
+
+// The presenter in use (not owned; it must outlive its use); null: the Qt dialog.
+Service<PromptPresenter*>& prompt_presenter();

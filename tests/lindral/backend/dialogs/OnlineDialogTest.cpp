@@ -21,8 +21,7 @@ namespace {
 class AnsweringPresenter : public PromptPresenter
 {
 public:
-    explicit AnsweringPresenter(int answer) : answer(answer) { previous = install(this); }
-    ~AnsweringPresenter() override { install(previous); }
+    explicit AnsweringPresenter(int answer) : answer(answer) {}
 
     int present(const Prompt& prompt, QWidget* parent) override
     {
@@ -34,7 +33,7 @@ public:
     int answer;
     std::optional<Prompt> asked;
     QWidget* asked_parent = nullptr;
-    PromptPresenter* previous = nullptr;
+    ScopedService<PromptPresenter*> in_use{prompt_presenter(), this};
 };
 
 QPushButton* button(QDialog& dialog, const QString& text);

@@ -18,7 +18,7 @@ public:
 
 TEST(DocumentStamperTest, WithoutAnInstalledStamperNothingIsStamped)
 {
-    ASSERT_EQ(DocumentStamper::installed(), nullptr);
+    ASSERT_EQ(document_stamper().get(), nullptr);
     sElement e;
     DocumentStamper::stamp_with_active(&e);
     EXPECT_FALSE(e.has_value(keys::stamp, 1));
@@ -28,12 +28,12 @@ TEST(DocumentStamperTest, StampsThroughTheInstalledStamperUntilItIsDestroyed)
 {
     {
         FixedStamper stamper;
-        DocumentStamper::install(&stamper);
+        document_stamper().install(&stamper);
         sElement e;
         DocumentStamper::stamp_with_active(&e);
         EXPECT_EQ(long(e.get_value(keys::stamp)), 7);
     }
-    EXPECT_EQ(DocumentStamper::installed(), nullptr);
+    EXPECT_EQ(document_stamper().get(), nullptr);
     sElement later;
     DocumentStamper::stamp_with_active(&later);
     EXPECT_FALSE(later.has_value(keys::stamp, 1));

@@ -38,8 +38,8 @@ public:
 class lxSubscriberTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { DocumentStamper::install(&core); }
-    void TearDown() override { DocumentStamper::install(nullptr); }
+    void SetUp() override { document_stamper().install(&core); }
+    void TearDown() override { document_stamper().install(nullptr); }
 
     ActiveDocument core;
     const sType event_type{"bus_test_document_event"};
@@ -93,7 +93,7 @@ TEST_F(lxSubscriberTest, HandlesOnlyEventsOfItsOwnDocument)
 
 TEST_F(lxSubscriberTest, WithoutAnApplicationCoreNoDocumentIsActive)
 {
-    DocumentStamper::install(nullptr);
+    document_stamper().install(nullptr);
     DocumentSubscriber s;
     sEvent unstamped(event_type), stamped(event_type);
     ASSERT_EQ(stamped.set_value(keys::stamp, sValue(1)), 0);

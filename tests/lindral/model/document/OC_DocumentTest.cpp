@@ -778,7 +778,7 @@ TEST_F(OC_DocumentTest, RecordOwnsItsErpLinkAndControllersAndItsObjectsFindItsOw
     OC_Document* b = open_record(1);
     Frame frame;
     frame.active_child = doc(1);
-    ObjectCore::set_frame_link(&frame);
+    const ScopedService<FrameLink*> framed(ObjectCore::frame_link(), &frame);
     ASSERT_EQ(core().get_active_document(), b);
     auto* folder = new erpFolderObject();
     ASSERT_EQ(a->get_container()->insert(folder), 0);
@@ -791,7 +791,6 @@ TEST_F(OC_DocumentTest, RecordOwnsItsErpLinkAndControllersAndItsObjectsFindItsOw
     core().close_document(doc(0), false);
     sEvent event(types::open_user);
     b->publish(event);
-    ObjectCore::set_frame_link(nullptr);
 }
 
 } // namespace

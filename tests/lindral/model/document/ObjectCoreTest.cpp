@@ -314,7 +314,7 @@ TEST_F(ObjectCoreTest, ActiveDocumentFollowsTheActiveChildFrame)
     EXPECT_EQ(core().get_active_document(), nullptr); // no main frame
 
     Frame frame;
-    ObjectCore::set_frame_link(&frame);
+    ObjectCore::frame_link().install(&frame);
     EXPECT_EQ(core().get_active_document(), second); // no active child: the remembered one
     frame.active_child = doc(0);
     EXPECT_EQ(core().get_active_document(), first);
@@ -327,7 +327,7 @@ TEST_F(ObjectCoreTest, ActiveDocumentFollowsTheActiveChildFrame)
 TEST_F(ObjectCoreTest, ActivatingAppliesTheToolbarsOfANamedDocument)
 {
     Frame frame;
-    ObjectCore::set_frame_link(&frame);
+    ObjectCore::frame_link().install(&frame);
     open_record(0, root + "/a.lxd");
     open_record(1, "");
     frame.active_child = doc(0);
@@ -363,7 +363,7 @@ TEST_F(ObjectCoreTest, SaveAllBelongsToTheSavedDocument)
 {
     make_local();
     Frame frame;
-    ObjectCore::set_frame_link(&frame);
+    ObjectCore::frame_link().install(&frame);
     OC_Document* saved = open_record(0, root + "/a.lxd");
     open_record(1, root + "/b.lxd"); // active
     Listener listener;

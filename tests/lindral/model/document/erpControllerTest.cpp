@@ -85,8 +85,8 @@ protected:
         notice_target().install([this](const std::string& t) { notices.push_back(t); });
         install();
         erp.set_host(&host);
-        erpObject::set_link_finder([this](OC_Document*) { return &erp; });
-        ObjectCore::set_frame_link(&frame);
+        erpObject::link_finder().install([this](OC_Document*) { return &erp; });
+        ObjectCore::frame_link().install(&frame);
         record = ObjectCore::instance().create_document(some_document());
         ASSERT_NE(record, nullptr);
         record->set_links(&answers);
@@ -99,8 +99,8 @@ protected:
     {
         controller.reset();
         ObjectCore::release();
-        ObjectCore::set_frame_link(nullptr);
-        erpObject::set_link_finder({});
+        ObjectCore::frame_link().install(nullptr);
+        erpObject::link_finder().install({});
         notice_target().install({});
         setting.reset();
         BackendStandinFixture::TearDown();

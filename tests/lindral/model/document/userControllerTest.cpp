@@ -23,7 +23,7 @@ protected:
     {
         CoreFixture::SetUp();
         frame.active_child = doc(0);
-        ObjectCore::set_frame_link(&frame);
+        ObjectCore::frame_link().install(&frame);
         ASSERT_NE(open_record(0), nullptr);
     }
     void publish_with_path(const sType& type, const char* node_type, const char* id)

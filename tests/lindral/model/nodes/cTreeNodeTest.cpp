@@ -193,7 +193,7 @@ TEST_F(ShownTree, NodeEventsCarryTheActiveDocumentsStamp)
     {
         void stamp(sElement* e) override { static_cast<void>(e->set_value(keys::stamp, 2L)); }
     } stamper;
-    DocumentStamper::install(&stamper);
+    document_stamper().install(&stamper);
     EventNames events(c);
     EXPECT_TRUE(c->on_left_double_click());
     ASSERT_EQ(events.names, std::vector<std::string>{"node_left_double_click_event"});

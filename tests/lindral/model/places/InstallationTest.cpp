@@ -46,14 +46,14 @@ protected:
         root = top + "/install";
         forget_installation_facts();
         SetRootFolder(root);
-        set_installed_environment(nullptr);
-        SetLogFolderSource([this] { return top + "/logs"; });
+        installed_environment().install(nullptr);
+        log_folder_source().install([this] { return top + "/logs"; });
     }
 
     void TearDown() override
     {
-        SetLogFolderSource({});
-        set_installed_environment(nullptr);
+        log_folder_source().install({});
+        installed_environment().install(nullptr);
         SetRootFolder("");
         forget_installation_facts();
         PlatformFixture::TearDown();
@@ -356,7 +356,7 @@ TEST_F(InstallationTest, FileVersionsMatchOnlyWhenAllFourPartsAreEqual)
                             {"/c", {0x00050001, 0x00020004}},
                             {"/d", {0x00060001, 0x00020003}}};
     EXPECT_FALSE(same_file_version("/a", "/b")) << "no version reader installed yet";
-    set_installed_environment(&environment);
+    installed_environment().install(&environment);
 
     EXPECT_TRUE(same_file_version("/a", "/b"));
     EXPECT_FALSE(same_file_version("/a", "/c"));
@@ -375,7 +375,7 @@ TEST_F(InstallationTest, MatchingClientIsTheLastEnvironmentOfTheSameVersion)
                             {"//pc/share/tw.exe", {1, 1}},
                             {"//pc/share/new.exe", {3, 3}}};
     EXPECT_EQ(find_matching_client("//pc/share/tw.exe"), "//pc/share/tw.exe");
-    set_installed_environment(&environment);
+    installed_environment().install(&environment);
 
     EXPECT_EQ(find_matching_client("//pc/share/tw.exe"), "/env/c/bin/tw.exe");
     EXPECT_EQ(find_matching_client("//pc/share/new.exe"), "//pc/share/new.exe");
@@ -395,7 +395,7 @@ protected:
                                       "\nclassId=" + class_id + "\n");
         environment.environments = {{top + "/tw0", {top + "/tw0/lib/user/other.twc"}},
                                     {environment_folder, {configuration}}};
-        set_installed_environment(&environment);
+        installed_environment().install(&environment);
     }
 
     bool registered_anything() const

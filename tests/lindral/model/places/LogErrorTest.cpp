@@ -89,22 +89,22 @@ protected:
         top = pattern;
         folder = top + "/data/log";
         path = folder + "/lxError.log";
-        SetLogFolderSource([f = folder] { return f; });
+        log_folder_source().install([f = folder] { return f; });
         set_time(local_time(9, 5, 3, 7, 2001));
     }
 
     void TearDown() override
     {
-        SetLogFolderSource({});
-        SetLogClock({});
-        SetLogTrimHook({});
+        log_folder_source().install({});
+        log_clock().install({});
+        log_trim_hook().install({});
         std::error_code ignored;
         std::filesystem::remove_all(top, ignored);
     }
 
     static void set_time(const std::tm& when)
     {
-        SetLogClock([when] { return when; });
+        log_clock().install([when] { return when; });
     }
 
     std::string top;
@@ -204,7 +204,7 @@ TEST_F(LogErrorTest, WithoutALogPlaceNothingIsWritten)
     std::filesystem::current_path(top);
     for (const char* place : {"", "log/", "/"}) {
         SCOPED_TRACE(place);
-        SetLogFolderSource([place] { return std::string(place); });
+        log_folder_source().install([place] { return std::string(place); });
         LogError(11, 0);
     }
     std::filesystem::current_path(saved);
@@ -214,7 +214,7 @@ TEST_F(LogErrorTest, WithoutALogPlaceNothingIsWritten)
 TEST_F(LogErrorTest, EntryLoggedWhileFindingTheFolderIsKept)
 {
     // As when the per-user data folder cannot be had and reports entry 30 itself.
-    SetLogFolderSource([this] {
+    log_folder_source().install([this] {
         LogError(30, 0);
         return folder;
     });
@@ -247,7 +247,7 @@ TEST_F(LogErrorDeathTest, DyingDuringTheCutLeavesTheLogWhole)
     write_file(path, old);
     EXPECT_EXIT(
         {
-            SetLogTrimHook([] { ::_exit(3); });
+            log_trim_hook().install([] { ::_exit(3); });
             LogError(11, 0);
         },
         ::testing::ExitedWithCode(3), "");
@@ -372,7 +372,7 @@ protected:
     void SetUp() override
     {
         LogErrorTest::SetUp();
-        SetLogFolderSource({});
+        log_folder_source().install({});
         for (const char* name :
              {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "LINDRAL_REGISTRY_DIR"})
             saved.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");

@@ -56,14 +56,14 @@ protected:
         t = ProgramFolderEnvironment::folder();
         forget_installation_facts();
         SetRootFolder(t);
-        SetLogFolderSource([this] { return top + "/logs"; });
-        lxPlace::set_cache_folder_finder({});
+        log_folder_source().install([this] { return top + "/logs"; });
+        lxPlace::cache_folder_finder().install({});
     }
 
     void TearDown() override
     {
-        lxPlace::set_cache_folder_finder({});
-        SetLogFolderSource({});
+        lxPlace::cache_folder_finder().install({});
+        log_folder_source().install({});
         SetRootFolder("");
         forget_installation_facts();
         PlatformFixture::TearDown();
@@ -175,7 +175,7 @@ TEST_F(lxPlaceTest, WithoutRootFolderRootKindsFailInsteadOfLandingAtTheFileSyste
 TEST_F(lxPlaceTest, DocumentKindsLieBelowTheActiveDocumentsCacheFolder)
 {
     const std::string c = top + "/cache/PC_3";
-    lxPlace::set_cache_folder_finder([c] { return c; });
+    lxPlace::cache_folder_finder().install([c] { return c; });
     const struct
     {
         const char* kind;
@@ -208,7 +208,7 @@ TEST_F(lxPlaceTest, DocumentKindsLieBelowTheActiveDocumentsCacheFolder)
 TEST_F(lxPlaceTest, DocumentKindsFailWithoutActiveDocumentOrCacheFolder)
 {
     EXPECT_EQ(path_of("p_1.tpd", "business_process_diagram"), "");
-    lxPlace::set_cache_folder_finder([] { return std::string(); });
+    lxPlace::cache_folder_finder().install([] { return std::string(); });
     EXPECT_EQ(path_of("p_1.tpd", "business_process_diagram"), "");
     EXPECT_EQ(path_of("", "erp_nodes_directory"), "");
     EXPECT_EQ(path_of("", "unknown_kind"), "");
@@ -217,7 +217,7 @@ TEST_F(lxPlaceTest, DocumentKindsFailWithoutActiveDocumentOrCacheFolder)
 TEST_F(lxPlaceTest, EveryAskResolvesAnew)
 {
     std::string active = top + "/cache/first";
-    lxPlace::set_cache_folder_finder([&active] { return active; });
+    lxPlace::cache_folder_finder().install([&active] { return active; });
     lxPlace place("", "erp_nodes_directory");
     EXPECT_EQ(std::string(place.get_path()), top + "/cache/first/erpNodes");
     active = top + "/cache/second";

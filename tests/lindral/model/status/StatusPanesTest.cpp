@@ -25,7 +25,7 @@ TEST(StatusPanesTest, CallsWithoutAStatusBarDoNothing)
     {
         StatusPaneRecorder gone;
     }
-    EXPECT_EQ(GetStatusPaneTarget(), nullptr);
+    EXPECT_EQ(status_pane_target().get(), nullptr);
     SetStatusPaneText(status_pane::message, "lost");
     SetStatusPaneTextId(status_pane::message, string_ids::Ready);
 }

@@ -23,11 +23,11 @@ std::shared_ptr<const cStringTable> table_of(const std::string& text)
 class cResStringTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { cResString::set_program_table(table_of("1\tHello\n2\tWorld\n")); }
+    void SetUp() override { cResString::program_table().install(table_of("1\tHello\n2\tWorld\n")); }
     void TearDown() override
     {
-        cResString::set_language_module(nullptr);
-        cResString::set_program_table(nullptr);
+        cResString::language_module().install(nullptr);
+        cResString::program_table().install(nullptr);
     }
 };
 
@@ -51,7 +51,7 @@ TEST_F(cResStringTest, TextComesFromTheModuleFirstThenTheProgram)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.module ? c.module : "(none)") + " id " + std::to_string(c.id));
-        cResString::set_language_module(c.module ? table_of(c.module) : nullptr);
+        cResString::language_module().install(c.module ? table_of(c.module) : nullptr);
         cResString text(c.id);
         EXPECT_STREQ(text.get_text(), c.want);
         EXPECT_STREQ(static_cast<const char*>(text), c.want);
@@ -77,7 +77,7 @@ TEST_F(cResStringTest, LongTextIsCutAt499BytesWithoutSplittingACharacter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.size());
-        cResString::set_language_module(table_of("9\t" + c.text + "\n"));
+        cResString::language_module().install(table_of("9\t" + c.text + "\n"));
         cResString text(9);
         EXPECT_EQ(std::string(text.get_text()), c.want);
     }
@@ -92,7 +92,7 @@ TEST_F(cResStringTest, LanguageModuleLoadedFromAFile)
     auto module = std::make_shared<cStringTable>();
     ASSERT_TRUE(module->load(path));
     std::filesystem::remove(path);
-    cResString::set_language_module(module);
+    cResString::language_module().install(module);
     EXPECT_STREQ(cResString(1), "Hallo\tWelt");
     EXPECT_STREQ(cResString(2), "World");
 }
