@@ -79,7 +79,8 @@ TEST_F(erpObjectTest, MenuFileNamesStayInsideTheFolder)
     {
         const char* id;
         const char* name;
-    } cases[] = {{"M100", "M100.txt"}, {"../x", ".._x.txt"}, {"a/b", "a_b.txt"}, {"", ".txt"}};
+    } cases[] = {{"M100", "M100.txt"}, {"../x", "..%2Fx.txt"}, {"a/b", "a%2Fb.txt"},
+                 {"a_b", "a_b.txt"},      {"a%2Fb", "a%252Fb.txt"}, {"", ".txt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(erpObject::menu_file_name(c.id), c.name);
