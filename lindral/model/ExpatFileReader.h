@@ -6,12 +6,18 @@
 #include <kesto/TaggedDataReader.h>
 
 class TaggedDataReceiver;
+struct XML_ParserStruct;
 
 // Reads an XML file with expat and tells a receiver of the tagged-data family what it holds:
 // each element as a start tag, each of its attributes as an "atr" tag (its "name" the attribute's
 // name) followed by the value as text, and each end of an element as a stop tag. Character data
 // between tags is not reported. Refers to its receiver; the two tokens are reused for every
 // callback, so a receiver that keeps a token must copy it.
+//
+// Elements nest at most TaggedDataReader::max_depth deep, the root counting as the first level:
+// the first element beyond ends the read there, is not reported, and is_too_deep() says so
+// afterwards. What came before it stays with the receiver. A tree that deep would make the
+// recursive walks over the objects built from it run out of stack.
 class ExpatFileReader : public TaggedDataReader
 {
 public:
@@ -20,8 +26,9 @@ public:
 
     explicit ExpatFileReader(TaggedDataReceiver* receiver);
 
-    // 1 when the file opened, whether or not it parsed cleanly (a parse error ends the read and
-    // keeps what the receiver built); 0 when it did not open, and the receiver hears nothing.
+    // 1 when the file opened, whether or not it parsed cleanly (a parse error or an element
+    // nested too deep ends the read and keeps what the receiver built); 0 when it did not open,
+    // and the receiver hears nothing.
     int read(const char* path);
 
     // What expat's callbacks work with; handed to the parser as its user data.
@@ -31,6 +38,8 @@ public:
         LifeLine<TagToken> tag;
         LifeLine<DataToken> data;
         int depth = 0; // elements open
+        XML_ParserStruct* parser = nullptr; // not owned; stopped by an element nested too deep
+        bool too_deep = false;
     };
 
 private:
