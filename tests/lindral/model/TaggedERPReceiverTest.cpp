@@ -231,12 +231,11 @@ TEST_F(TaggedERPReceiverTest, MenusNestedTooDeepEndTheReadKeepingWhatCameBefore)
         EXPECT_EQ(text(root->get_member(0), "id"), "F0");
         // The read ends at the first element too deep: nothing after it is read.
         EXPECT_EQ(root->get_n_members(), c.too_deep ? 1 : 2);
-        // A second read with the same reader starts afresh.
+        // A second read with the same reader starts afresh (the deep chain dies here).
         root = std::make_unique<erpObject>();
         receiver.set_root(root.get());
         EXPECT_EQ(reader.read(write("<MENU><SESSION CODE=\"S\"/></MENU>").c_str()), 1);
         EXPECT_FALSE(reader.is_too_deep());
         EXPECT_EQ(root->get_n_members(), 1);
-        root.reset(); // the deep chain dies here, within the stack
     }
 }
