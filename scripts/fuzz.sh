@@ -12,7 +12,7 @@ dir=build-fuzz
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLINDRAL_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$dir" -j "$(nproc)" --target tagged_reader_fuzzer gif_reader_fuzzer \
-    bmp_reader_fuzzer
+    bmp_reader_fuzzer erp_menu_reader_fuzzer
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -41,4 +41,17 @@ mkdir -p "$dir/corpus/bmp"
     -dict=tests/fuzz/bmp.dict \
     -max_total_time="$bmp_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1
-echo "Fuzzing found nothing in ${seconds}s (GIF reader ${gif_seconds}s, BMP reader ${bmp_seconds}s)."
+# The ERP menu reader: 20 seconds at most, the last part of it with inputs of up to 64 KB, where
+# files nest thousands of levels deep.
+erp_seconds=$(( seconds < 20 ? seconds : 20 ))
+erp_large_seconds=$(( erp_seconds * 2 / 5 ))
+mkdir -p "$dir/corpus/erpmenu"
+"$dir/tests/fuzz/erp_menu_reader_fuzzer" "$dir/corpus/erpmenu" tests/fuzz/corpus/erpmenu \
+    -dict=tests/fuzz/erpmenu.dict \
+    -max_total_time=$(( erp_seconds - erp_large_seconds )) -max_len=4096 -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$findings/" -print_final_stats=1
+"$dir/tests/fuzz/erp_menu_reader_fuzzer" "$dir/corpus/erpmenu" tests/fuzz/corpus/erpmenu \
+    -dict=tests/fuzz/erpmenu.dict \
+    -max_total_time="$erp_large_seconds" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$findings/" -print_final_stats=1
+echo "Fuzzing found nothing in ${seconds}s (GIF reader ${gif_seconds}s, BMP reader ${bmp_seconds}s, ERP menu reader ${erp_seconds}s)."
