@@ -7,7 +7,10 @@
 #include <panes/cTreeNode.h>
 #include <panes/lxTree.h>
 
-userController::userController(lxTree* work_tree) : tree(work_tree)
+userController::userController(lxTree* work_tree) : userController(work_tree, nullptr) {}
+
+userController::userController(lxTree* work_tree, OC_Document* record)
+    : lxSubscriber(record), tree(work_tree)
 {
     subscribe(types::open_user, nullptr);
 }
