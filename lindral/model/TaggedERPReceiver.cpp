@@ -50,8 +50,16 @@ int TaggedERPReceiver::signal_pushing(LifeLine<TagToken> tag)
         }
         current = object;
     } else if (std::strcmp(name, "atr") == 0) {
-        const char* attribute_name = tag.get_object()->get_value("name");
+        static const sKey name_key("name");
+        const char* attribute_name = tag.get_object()->get_value(name_key);
         attribute = attribute_name ? attribute_name : "";
+        // Interned once per attribute, not once per use.
+        if (attribute == "CODE")
+            attribute_key = keys::id;
+        else if (attribute == "DESCRIPTION")
+            attribute_key = keys::description;
+        else if (!attribute.empty())
+            attribute_key = sKey(attribute.c_str());
     } else {
         return 1;
     }
@@ -80,20 +88,19 @@ int TaggedERPReceiver::signal_data(LifeLine<DataToken> data)
 {
     if (tag_counter <= 0 || attribute.empty() || !current)
         return 0;
-    if (attribute == "CODE")
-        attribute = "id";
-    else if (attribute == "DESCRIPTION")
-        attribute = "description";
-    std::string value = data.get_object()->get_data();
-    if (value == "ghost") {
-        ++ghost_counter;
-        sElement* parent = current->get_parent();
-        value = parent ? parent->get_value(keys::id).get_string() : "";
-        value += ghost_separator;
-        value += std::to_string(ghost_counter);
-        static_cast<void>(current->set_value(sKey("is_ghost_menu"), sValue(1L)));
+    const char* value = data.get_object()->get_data();
+    if (std::strcmp(value, "ghost") != 0) {
+        static_cast<void>(current->set_value(attribute_key, sValue(value)));
+        return 0;
     }
-    static_cast<void>(current->set_value(sKey(attribute.c_str()), sValue(value.c_str())));
+    ++ghost_counter;
+    sElement* parent = current->get_parent();
+    std::string code = parent ? parent->get_value(keys::id).get_string() : "";
+    code += ghost_separator;
+    code += std::to_string(ghost_counter);
+    static const sKey ghost_key("is_ghost_menu");
+    static_cast<void>(current->set_value(ghost_key, sValue(1L)));
+    static_cast<void>(current->set_value(attribute_key, sValue(code.c_str())));
     return 0;
 }
 
