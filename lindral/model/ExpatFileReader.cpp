@@ -4,6 +4,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -14,7 +15,7 @@ void XMLCALL start_element(void* user_data, const XML_Char* name, const XML_Char
     auto* context = static_cast<ExpatFileReader::ParseContext*>(user_data);
     if (context->too_deep)
         return;
-    if (context->depth >= TaggedDataReader::max_depth) {
+    if (context->depth >= context->max_depth) {
         context->too_deep = true;
         static_cast<void>(XML_StopParser(context->parser, XML_FALSE));
         return;
@@ -63,6 +64,11 @@ ExpatFileReader::ExpatFileReader(TaggedDataReceiver* r)
     context.receiver = r;
     context.tag = tag_token;
     context.data = data_token;
+}
+
+void ExpatFileReader::set_max_depth(int depth)
+{
+    context.max_depth = std::clamp(depth, 1, TaggedDataReader::max_depth);
 }
 
 int ExpatFileReader::read(const char* path)

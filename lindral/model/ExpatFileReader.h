@@ -14,9 +14,9 @@ struct XML_ParserStruct;
 // between tags is not reported. Refers to its receiver; the two tokens are reused for every
 // callback, so a receiver that keeps a token must copy it.
 //
-// Elements nest at most TaggedDataReader::max_depth deep, the root counting as the first level:
-// the first element beyond ends the read there, is not reported, and is_too_deep() says so
-// afterwards. What came before it stays with the receiver. A tree that deep would make the
+// Elements nest at most TaggedDataReader::max_depth deep (or less, set_max_depth), the root
+// counting as the first level: the first element beyond ends the read there, is not reported,
+// and is_too_deep() says so afterwards. What came before it stays with the receiver. A tree that deep would make the
 // recursive walks over the objects built from it run out of stack.
 class ExpatFileReader : public TaggedDataReader
 {
@@ -30,6 +30,10 @@ public:
     // nested too deep ends the read and keeps what the receiver built); 0 when it did not open,
     // and the receiver hears nothing.
     int read(const char* path);
+    // The most elements open at once in the files read from now on: 1 to
+    // TaggedDataReader::max_depth (a value outside is taken as the nearer end). For a receiver
+    // that builds below a tree already deep, so that the whole tree stays within the limit.
+    void set_max_depth(int depth);
 
     // What expat's callbacks work with; handed to the parser as its user data.
     struct ParseContext
@@ -38,6 +42,7 @@ public:
         LifeLine<TagToken> tag;
         LifeLine<DataToken> data;
         int depth = 0; // elements open
+        int max_depth = TaggedDataReader::max_depth;
         XML_ParserStruct* parser = nullptr; // not owned; stopped by an element nested too deep
         bool too_deep = false;
     };

@@ -9,6 +9,8 @@
 #include <model/lxCoreObjectFactory.h>
 #include <model/userObject.h>
 
+#include <kesto/TaggedDataReader.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,6 +73,29 @@ TEST_F(erpObjectTest, GhostFolderReadsNoFile)
     write_menu(code, "<MENU><SESSION CODE=\"X\"/><SESSION CODE=\"Y\"/></MENU>");
     EXPECT_EQ(ghost->expand(), 1);
     EXPECT_EQ(text(ghost->get_member(0), keys::id), "S1");
+}
+
+TEST_F(erpObjectTest, ExpansionsOneBelowTheOtherStayWithinTheReadersDepth)
+{
+    // Every folder's file nests a chain of folders as deep as a file may; expanding the deepest
+    // folder again and again must not make the tree deeper than the limit.
+    const int limit = TaggedDataReader::max_depth;
+    erpFolderObject* top = add_folder(user, "F");
+    erpObject* deepest = top;
+    for (int round = 0; round < 3; ++round) {
+        const std::string id = text(deepest, keys::id);
+        std::string file = "<MENU>";
+        for (int i = 0; i < limit; ++i)
+            file += "<MENU CODE=\"" + id + "_" + std::to_string(i) + "\">";
+        file += "</MENU>";
+        write_menu(id, file);
+        static_cast<void>(deepest->expand());
+        while (deepest->get_n_members() > 0)
+            deepest = static_cast<erpObject*>(deepest->get_member(0));
+        SCOPED_TRACE(round);
+        EXPECT_LE(deepest->get_level(), limit - 1);
+    }
+    EXPECT_EQ(deepest->get_level(), limit - 1);
 }
 
 TEST_F(erpObjectTest, MenuFileNamesStayInsideTheFolder)
