@@ -9,9 +9,21 @@
 
 namespace {
 
-bool is_menu_or_session(const char* name)
+enum class Tag { menu, session, atr, other };
+
+// One comparison per tag: every element and every attribute of a menu file passes here.
+Tag kind_of(const char* name)
 {
-    return std::strcmp(name, "MENU") == 0 || std::strcmp(name, "SESSION") == 0;
+    switch (name[0]) {
+    case 'M':
+        return std::strcmp(name, "MENU") == 0 ? Tag::menu : Tag::other;
+    case 'S':
+        return std::strcmp(name, "SESSION") == 0 ? Tag::session : Tag::other;
+    case 'a':
+        return std::strcmp(name, "atr") == 0 ? Tag::atr : Tag::other;
+    default:
+        return Tag::other;
+    }
 }
 
 } // namespace
@@ -32,14 +44,14 @@ int TaggedERPReceiver::signal_parse_start()
 
 int TaggedERPReceiver::signal_pushing(LifeLine<TagToken> tag)
 {
-    const char* name = tag.get_object()->get_name();
-    if (is_menu_or_session(name))
+    const Tag kind = kind_of(tag.get_object()->get_name());
+    if (kind == Tag::menu || kind == Tag::session)
         ++tag_counter;
     if (tag_counter <= 0 || !current)
         return 0;
-    if (std::strcmp(name, "MENU") == 0 || std::strcmp(name, "SESSION") == 0) {
+    if (kind == Tag::menu || kind == Tag::session) {
         erpObject* object = nullptr;
-        if (name[0] == 'M')
+        if (kind == Tag::menu)
             object = new erpFolderObject();
         else
             object = new erpSessionObject();
@@ -49,7 +61,7 @@ int TaggedERPReceiver::signal_pushing(LifeLine<TagToken> tag)
             return 1;
         }
         current = object;
-    } else if (std::strcmp(name, "atr") == 0) {
+    } else if (kind == Tag::atr) {
         static const sKey name_key("name");
         const char* attribute_name = tag.get_object()->get_value(name_key);
         attribute = attribute_name ? attribute_name : "";
@@ -68,15 +80,15 @@ int TaggedERPReceiver::signal_pushing(LifeLine<TagToken> tag)
 
 int TaggedERPReceiver::signal_popping(LifeLine<TagToken> tag)
 {
-    const char* name = tag.get_object()->get_name();
-    if (is_menu_or_session(name))
+    const Tag kind = kind_of(tag.get_object()->get_name());
+    if (kind == Tag::menu || kind == Tag::session)
         ++tag_counter;
     if (tag_counter <= 0 || !current)
         return 0;
-    if (is_menu_or_session(name)) {
+    if (kind == Tag::menu || kind == Tag::session) {
         // The root's end closes the expanded object: nothing after it may land above.
         current = current == root ? nullptr : current->get_parent();
-    } else if (std::strcmp(name, "atr") == 0) {
+    } else if (kind == Tag::atr) {
         attribute.clear();
     } else {
         return 1;
