@@ -23,6 +23,8 @@ targets=(
     "registry_hive_fuzzer registry $(( half - third )) 4096"
     "registry_hive_fuzzer registry $third              65536"
     "ini_file_fuzzer      ini      $short              4096"
+    "erp_menu_reader_fuzzer erpmenu $(( short - short * 2 / 5 )) 4096"
+    "erp_menu_reader_fuzzer erpmenu $(( short * 2 / 5 ))         65536"
 )
 
 names=()

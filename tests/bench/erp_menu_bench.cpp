@@ -1,8 +1,16 @@
-// Loading a generated ERP menu file of 50,000 entries (folders nested a few deep, sessions with a
-// few attributes) into menu objects, against a bare expat parse of the same file with handlers
-// that do nothing. The load benchmark reports its time as a ratio to the bare parse
-// ("load_vs_parse_ratio"); the aim is at most 1.5. Run with a Release build: scripts/bench.sh.
+// Loading generated ERP menu files (folders nested a few deep, sessions with a few attributes)
+// into menu objects and deleting them again, against a bare expat parse of the same file with
+// handlers that do nothing, at 5,000, 50,000 and 500,000 entries.
+//
+// - BM_MenuLoadAndDelete/<entries>: "ratio" is the load and the deletion together over the bare
+//   parse (aim: at most 1.5); "load_ratio" and "delete_ratio" split it. Run each size in a
+//   process of its own (scripts/bench.sh does), so that no earlier case has warmed the heap.
+// - BM_MenuBesideLiveObjects/<entries>: the same load and deletion while 500,000 other core
+//   objects live, over the same work with none alive, both timed in this process ("ratio", aim:
+//   at most 1.2). A registry or heap whose cost grows with the objects alive shows here.
+// Run with a Release build: scripts/bench.sh.
 
+#include <model/core/CoreObject.h>
 #include <model/document/ExpatFileReader.h>
 #include <model/document/TaggedERPReceiver.h>
 #include <model/document/erpObject.h>
@@ -14,54 +22,73 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
-constexpr int entries = 50000;
+constexpr int other_objects = 500000;
 
-const std::string& menu_file()
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start)
 {
-    static const std::string path = [] {
-        const std::string p = "/tmp/erp_menu_bench_" + std::to_string(::getpid()) + ".txt";
-        std::ofstream out(p, std::ios::binary);
-        out << "<?xml version=\"1.0\"?>\n<MENU CODE=\"ROOT\" DESCRIPTION=\"Start-up menu\">\n";
-        int n = 0;
-        for (int a = 0; n < entries; ++a) {
-            out << " <MENU CODE=\"F" << a << "\" DESCRIPTION=\"Folder " << a << "\">\n";
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::vector<std::string>& files_made()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
+// The menu file of about `entries` entries, written once per process.
+const std::string& menu_file(int entries)
+{
+    static std::map<int, std::string> paths;
+    auto found = paths.find(entries);
+    if (found != paths.end())
+        return found->second;
+    const std::string p = "/tmp/erp_menu_bench_" + std::to_string(::getpid()) + "_" +
+                          std::to_string(entries) + ".txt";
+    std::ofstream out(p, std::ios::binary);
+    out << "<?xml version=\"1.0\"?>\n<MENU CODE=\"ROOT\" DESCRIPTION=\"Start-up menu\">\n";
+    int n = 0;
+    for (int a = 0; n < entries; ++a) {
+        out << " <MENU CODE=\"F" << a << "\" DESCRIPTION=\"Folder " << a << "\">\n";
+        ++n;
+        for (int b = 0; b < 10 && n < entries; ++b) {
+            out << "  <MENU CODE=\""
+                << (b % 4 == 0 ? std::string("ghost")
+                               : "F" + std::to_string(a) + "_" + std::to_string(b))
+                << "\" DESCRIPTION=\"Sub-folder " << b << "\">\n";
             ++n;
-            for (int b = 0; b < 10 && n < entries; ++b) {
-                out << "  <MENU CODE=\"" << (b % 4 == 0 ? std::string("ghost")
-                                                         : "F" + std::to_string(a) + "_" +
-                                                               std::to_string(b))
-                    << "\" DESCRIPTION=\"Sub-folder " << b << "\">\n";
-                ++n;
-                for (int c = 0; c < 8 && n < entries; ++c, ++n)
-                    out << "   <SESSION CODE=\"tdsls" << a << "m" << b << c
-                        << "000\" DESCRIPTION=\"Maintain sales orders " << c
-                        << "\" TYPE=\"1\" PACKAGE=\"td\"/>\n";
-                out << "  </MENU>\n";
-            }
-            out << " </MENU>\n";
+            for (int c = 0; c < 8 && n < entries; ++c, ++n)
+                out << "   <SESSION CODE=\"tdsls" << a << "m" << b << c
+                    << "000\" DESCRIPTION=\"Maintain sales orders " << c
+                    << "\" TYPE=\"1\" PACKAGE=\"td\"/>\n";
+            out << "  </MENU>\n";
         }
-        out << "</MENU>\n";
-        return p;
-    }();
-    return path;
+        out << " </MENU>\n";
+    }
+    out << "</MENU>\n";
+    files_made().push_back(p);
+    return paths.emplace(entries, p).first->second;
 }
 
 void XMLCALL ignore_start(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL ignore_end(void*, const XML_Char*) {}
 
-double bare_parse_seconds()
+double bare_parse_seconds(const std::string& path)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetElementHandler(parser, ignore_start, ignore_end);
-    std::FILE* file = std::fopen(menu_file().c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     for (;;) {
         void* buffer = XML_GetBuffer(parser, ExpatFileReader::block_size);
         const std::size_t n = std::fread(buffer, 1, ExpatFileReader::block_size, file);
@@ -70,43 +97,100 @@ double bare_parse_seconds()
     }
     std::fclose(file);
     XML_ParserFree(parser);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds_since(start);
+}
+
+struct LoadTimes
+{
+    double load = 0;
+    double deletion = 0;
+    long objects = 0;
+};
+
+// Loads the file into a fresh ERP object and deletes it, timing both.
+LoadTimes load_and_delete(const std::string& path)
+{
+    LoadTimes times;
+    auto root = std::make_unique<erpObject>();
+    static_cast<void>(root->set_value(sKey("id"), sValue("ROOT")));
+    auto start = Clock::now();
+    {
+        TaggedERPReceiver receiver;
+        receiver.set_root(root.get());
+        ExpatFileReader reader(&receiver);
+        static_cast<void>(reader.read(path.c_str()));
+    }
+    times.load = seconds_since(start);
+    times.objects = root->get_n_members();
+    start = Clock::now();
+    root.reset();
+    times.deletion = seconds_since(start);
+    return times;
 }
 
 void BM_BareExpatParse(benchmark::State& state)
 {
+    const std::string& path = menu_file(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(bare_parse_seconds());
+        benchmark::DoNotOptimize(bare_parse_seconds(path));
 }
-BENCHMARK(BM_BareExpatParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareExpatParse)->Arg(5000)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
-void BM_LoadMenuObjects(benchmark::State& state)
+void BM_MenuLoadAndDelete(benchmark::State& state)
 {
-    double load = 0;
+    const std::string& path = menu_file(static_cast<int>(state.range(0)));
     double bare = 0;
-    long objects = 0;
-    std::unique_ptr<erpObject> root;
+    LoadTimes total;
     for (auto _ : state) {
-        // The last tree dies and the bare parse runs outside the timing.
         state.PauseTiming();
-        root.reset();
-        bare += bare_parse_seconds();
-        root = std::make_unique<erpObject>();
-        static_cast<void>(root->set_value(sKey("id"), sValue("ROOT")));
+        bare += bare_parse_seconds(path);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        TaggedERPReceiver receiver;
-        receiver.set_root(root.get());
-        ExpatFileReader reader(&receiver);
-        static_cast<void>(reader.read(menu_file().c_str()));
-        load += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        objects = root->get_n_members();
+        const LoadTimes t = load_and_delete(path);
+        total.load += t.load;
+        total.deletion += t.deletion;
+        total.objects = t.objects;
     }
-    root.reset();
-    state.counters["load_vs_parse_ratio"] = bare > 0 ? load / bare : 0;
-    state.counters["top_level_folders"] = static_cast<double>(objects);
+    state.counters["ratio"] = bare > 0 ? (total.load + total.deletion) / bare : 0;
+    state.counters["load_ratio"] = bare > 0 ? total.load / bare : 0;
+    state.counters["delete_ratio"] = bare > 0 ? total.deletion / bare : 0;
+    state.counters["top_level_folders"] = static_cast<double>(total.objects);
 }
-BENCHMARK(BM_LoadMenuObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuLoadAndDelete)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MenuBesideLiveObjects(benchmark::State& state)
+{
+    const std::string& path = menu_file(static_cast<int>(state.range(0)));
+    double alone = 0;
+    double beside = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const LoadTimes a = load_and_delete(path);
+        alone += a.load + a.deletion;
+        // The others are made before the menu and die after it, as the objects of open
+        // documents would; made and deleted outside the timing.
+        std::vector<std::unique_ptr<CoreObject>> others;
+        others.reserve(other_objects);
+        for (int i = 0; i < other_objects; ++i)
+            others.push_back(std::make_unique<CoreObject>());
+        state.ResumeTiming();
+        const LoadTimes b = load_and_delete(path);
+        beside += b.load + b.deletion;
+        state.PauseTiming();
+        while (!others.empty())
+            others.pop_back();
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = alone > 0 ? beside / alone : 0;
+}
+BENCHMARK(BM_MenuBesideLiveObjects)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -115,6 +199,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove(menu_file());
+    for (const std::string& path : files_made())
+        std::filesystem::remove(path);
     return 0;
 }

@@ -18,7 +18,8 @@
 //   subscriptions alone. During delivery a subscriber may subscribe, unsubscribe, publish (the
 //   nested delivery runs to its end first) and delete subscribers, itself included: an ended
 //   subscription is not served afterwards, every other one is served once, and a new one in the
-//   same pass. A publisher must not be destroyed while it publishes.
+//   same pass. A publisher destroyed during its own delivery ends it: no later subscription
+//   hears that event.
 // - The bus runs on the user-interface thread only and takes no locks. It reports no errors:
 //   ending what is not subscribed does nothing, an event without a match reaches no one.
 // - The fields of these classes and the order of their virtual functions are part of the

@@ -40,12 +40,16 @@ __attribute__((init_priority(101))) const RegistryMaker registry_maker;
 // Deliveries nest when subscribers publish, so they form a stack. Taking a subscription out of a
 // list moves the position of every delivery over that list that has passed it, so none skips the
 // subscription that moves into the gap or visits one twice; and a delivery only ever reads
-// subscriptions that are still listed, so it never touches a freed one.
+// subscriptions that are still listed, so it never touches a freed one. A publisher that dies
+// inside its own delivery marks it, so that the delivery ends without reading the publisher's
+// freed list again.
 struct Delivery
 {
     const sPtrArray<sSubscription>* list;
+    const sPublisher* publisher;
     int next;
     Delivery* outer;
+    bool publisher_gone;
 };
 
 // The innermost delivery in progress; the bus is used on one thread only.
@@ -55,7 +59,8 @@ constinit Delivery* deliveries = nullptr;
 class DeliveryScope
 {
 public:
-    explicit DeliveryScope(const sPtrArray<sSubscription>& list) : delivery{&list, 0, deliveries}
+    DeliveryScope(const sPtrArray<sSubscription>& list, const sPublisher* publisher)
+        : delivery{&list, publisher, 0, deliveries, false}
     {
         deliveries = &delivery;
     }
@@ -98,6 +103,9 @@ sPublisher::~sPublisher()
 {
     while (sSubscription* last = subs.get_at(subs.get_count() - 1))
         last->subscriber->doUnsubscribe(last);
+    for (Delivery* d = deliveries; d; d = d->outer)
+        if (d->publisher == this)
+            d->publisher_gone = true;
     registries.value.pubs.remove(this);
 }
 
@@ -111,15 +119,18 @@ void sPublisher::publish(sEvent& event)
     const sType type = event.getType();
     event.setPublisher(this);
     for (const sPtrArray<sSubscription>* list : {&subs, &registries.value.ano_subs}) {
-        DeliveryScope scope(*list);
+        DeliveryScope scope(*list, this);
         Delivery& d = scope.delivery;
         // The length is read afresh at each step: a subscription made during delivery is served.
-        while (d.next < list->get_count()) {
+        while (!d.publisher_gone && d.next < list->get_count()) {
             sSubscription* s = list->get_at(d.next++);
             if (type.is_of_type(s->type))
                 event.connect(s->subscriber);
             // s may be gone now: it is not read again.
         }
+        // This publisher died in a subscriber: nothing of it (subs, this) may be touched again.
+        if (d.publisher_gone)
+            return;
     }
 }
 

@@ -19,7 +19,8 @@ class sSubscription;
 // its subscriber) is not served after that, every other one present when the delivery began is
 // served exactly once, and one made during the delivery is served in the same pass. A subscriber
 // may publish from process(); that delivery runs to its end before the outer one goes on.
-// A publisher must not be destroyed while it publishes.
+// A publisher destroyed during its own delivery (by a subscriber) ends that delivery: no later
+// subscription hears the event.
 class sPublisher
 {
     // Declared first: the order of the virtual functions is part of the exported interface.

@@ -2,6 +2,7 @@
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/ContextCreator.h>
+#include <model/core/DocumentStamper.h>
 #include <model/core/lxEvent.h>
 #include <model/core/sElementCopier.h>
 #include <model/core/sTempObjectInserter.h>
@@ -61,6 +62,7 @@ void CoreObject::refresh_from_parent() {}
 sAttributes* CoreObject::make_activation_event()
 {
     auto* event = new lxEvent(type_named(get_value(keys::activation_event_type)));
+    stamp_with_own_document(event);
     static_cast<void>(event->set_value(keys::description, get_value(keys::description)));
     static_cast<void>(event->set_value(keys::bitmap, get_value(keys::bitmap)));
     add_context(event);
@@ -188,8 +190,15 @@ bool CoreObject::is_filtered() const
 sEvent* CoreObject::create_event(const sType& type)
 {
     auto* event = new lxEvent(type);
+    stamp_with_own_document(event);
     add_context(event);
     return event;
+}
+
+void CoreObject::stamp_with_own_document(sElement* event) const
+{
+    if (document)
+        DocumentStamper::stamp_with(document, event);
 }
 
 sElement* resolve_context(sElement* root, sElement* chain)

@@ -14,9 +14,9 @@ class sEvent;
 // the event bus. The core objects of a document form one tree under the document's
 // ObjectContainer; tree nodes and diagram symbols refer to them but never own them.
 //
-// Every event a core object makes for publish_event is an lxEvent: stamped with the active
-// document and carrying the object's context chain, so that receivers know which document and
-// which object it came from without holding a pointer.
+// Every event a core object makes for publish_event is an lxEvent: stamped with the object's own
+// document (the active one while it has none) and carrying the object's context chain, so that
+// receivers know which document and which object it came from without holding a pointer.
 class CoreObject : public sElement, public sPublisher
 {
 public:
@@ -90,6 +90,9 @@ public:
 protected:
     // An lxEvent of the type with the object's context chain.
     sEvent* create_event(const sType& type) override;
+    // Stamps the event with the object's own document; one without a document leaves the stamp
+    // of the active document that the lxEvent took.
+    void stamp_with_own_document(sElement* event) const;
 
     OC_Document* document = nullptr; // not owned; the container gets it at construction
     sElement* properties = nullptr;  // owned; built on demand by subclasses

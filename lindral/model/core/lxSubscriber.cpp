@@ -7,6 +7,11 @@ lxSubscriber::lxSubscriber() : context(std::make_unique<sElement>())
     DocumentStamper::stamp_with_active(context.get());
 }
 
+lxSubscriber::lxSubscriber(const OC_Document* record) : context(std::make_unique<sElement>())
+{
+    DocumentStamper::stamp_with(record, context.get());
+}
+
 lxSubscriber::~lxSubscriber() = default;
 
 bool lxSubscriber::is_same_document(const sAttributes* event_attributes) const

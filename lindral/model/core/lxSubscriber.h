@@ -6,16 +6,20 @@
 
 #include <memory>
 
+class OC_Document;
 class sAttributes;
 
 // The subscriber base of the program's document-bound parts (controllers, starter, refresher,
-// synchroniser, navigation pane). It remembers the workplace document active when it was made,
-// so that its process() can ignore the events of other documents through is_same_document().
+// synchroniser, navigation pane). It remembers its workplace document (the record that made it,
+// or the document active when it was made), so that its process() can ignore the events of
+// other documents through is_same_document().
 class lxSubscriber : public sSubscriber
 {
 public:
     // Stamps the context with the document active now (none: no stamp).
     lxSubscriber();
+    // Stamps the context with the record's stamp, whichever document is active; null: as above.
+    explicit lxSubscriber(const OC_Document* record);
     lxSubscriber(const lxSubscriber&) = delete;
     lxSubscriber& operator=(const lxSubscriber&) = delete;
     ~lxSubscriber() override;

@@ -4,6 +4,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -12,6 +13,13 @@ namespace {
 void XMLCALL start_element(void* user_data, const XML_Char* name, const XML_Char** attributes)
 {
     auto* context = static_cast<ExpatFileReader::ParseContext*>(user_data);
+    if (context->too_deep)
+        return;
+    if (context->depth >= context->max_depth) {
+        context->too_deep = true;
+        static_cast<void>(XML_StopParser(context->parser, XML_FALSE));
+        return;
+    }
     TagToken* tag = context->tag.get_object();
     tag->set_name(name);
     static_cast<void>(context->receiver->signal_pushing(context->tag));
@@ -30,6 +38,8 @@ void XMLCALL start_element(void* user_data, const XML_Char* name, const XML_Char
 void XMLCALL end_element(void* user_data, const XML_Char* name)
 {
     auto* context = static_cast<ExpatFileReader::ParseContext*>(user_data);
+    if (context->too_deep)
+        return;
     context->tag.get_object()->set_name(name);
     static_cast<void>(context->receiver->signal_popping(context->tag));
     --context->depth;
@@ -56,6 +66,11 @@ ExpatFileReader::ExpatFileReader(TaggedDataReceiver* r)
     context.data = data_token;
 }
 
+void ExpatFileReader::set_max_depth(int depth)
+{
+    context.max_depth = std::clamp(depth, 1, TaggedDataReader::max_depth);
+}
+
 int ExpatFileReader::read(const char* path)
 {
     std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
@@ -70,6 +85,9 @@ int ExpatFileReader::read(const char* path)
     if (!context.receiver)
         return 1;
     context.depth = 0;
+    context.parser = parser.get();
+    context.too_deep = false;
+    too_deep = false;
     static_cast<void>(context.receiver->signal_parse_start());
     for (;;) {
         void* buffer = XML_GetBuffer(parser.get(), block_size);
@@ -84,6 +102,8 @@ int ExpatFileReader::read(const char* path)
         if (last)
             break;
     }
+    too_deep = context.too_deep;
+    context.parser = nullptr;
     static_cast<void>(context.receiver->signal_parse_stop());
     return 1;
 }

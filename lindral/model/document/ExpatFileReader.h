@@ -6,12 +6,18 @@
 #include <kesto/TaggedDataReader.h>
 
 class TaggedDataReceiver;
+struct XML_ParserStruct;
 
 // Reads an XML file with expat and tells a receiver of the tagged-data family what it holds:
 // each element as a start tag, each of its attributes as an "atr" tag (its "name" the attribute's
 // name) followed by the value as text, and each end of an element as a stop tag. Character data
 // between tags is not reported. Refers to its receiver; the two tokens are reused for every
 // callback, so a receiver that keeps a token must copy it.
+//
+// Elements nest at most TaggedDataReader::max_depth deep (or less, set_max_depth), the root
+// counting as the first level: the first element beyond ends the read there, is not reported,
+// and is_too_deep() says so afterwards. What came before it stays with the receiver. A tree that deep would make the
+// recursive walks over the objects built from it run out of stack.
 class ExpatFileReader : public TaggedDataReader
 {
 public:
@@ -20,9 +26,14 @@ public:
 
     explicit ExpatFileReader(TaggedDataReceiver* receiver);
 
-    // 1 when the file opened, whether or not it parsed cleanly (a parse error ends the read and
-    // keeps what the receiver built); 0 when it did not open, and the receiver hears nothing.
+    // 1 when the file opened, whether or not it parsed cleanly (a parse error or an element
+    // nested too deep ends the read and keeps what the receiver built); 0 when it did not open,
+    // and the receiver hears nothing.
     int read(const char* path);
+    // The most elements open at once in the files read from now on: 1 to
+    // TaggedDataReader::max_depth (a value outside is taken as the nearer end). For a receiver
+    // that builds below a tree already deep, so that the whole tree stays within the limit.
+    void set_max_depth(int depth);
 
     // What expat's callbacks work with; handed to the parser as its user data.
     struct ParseContext
@@ -31,6 +42,9 @@ public:
         LifeLine<TagToken> tag;
         LifeLine<DataToken> data;
         int depth = 0; // elements open
+        int max_depth = TaggedDataReader::max_depth;
+        XML_ParserStruct* parser = nullptr; // not owned; stopped by an element nested too deep
+        bool too_deep = false;
     };
 
 private:

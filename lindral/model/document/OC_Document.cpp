@@ -180,8 +180,8 @@ void OC_Document::attach_tree(lxTree* work_tree)
     // The controllers of the process browser, the ERP menus and the user, the starter and the
     // synchroniser are made here, in this order, each for this tree, before the tree is built so
     // that they hear the events of its objects.
-    erp_controller = make_document_part<erpController>(tree);
-    user_controller = make_document_part<userController>(tree);
+    erp_controller = make_document_part<erpController>(tree, this);
+    user_controller = make_document_part<userController>(tree, this);
 
     // The nodes fall back on the metamodel's node definitions.
     sElement* root = tree->get_root();

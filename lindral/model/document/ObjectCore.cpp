@@ -393,6 +393,16 @@ void ObjectCore::stamp(sElement* element)
         active->stamp(element);
 }
 
+void ObjectCore::stamp_for(const OC_Document* record, sElement* element)
+{
+    for (int i = 0; i < records.get_count(); ++i)
+        if (records.get_at(i) == record) {
+            record->stamp(element);
+            return;
+        }
+    stamp(element);
+}
+
 bool ObjectCore::same_stamp(const sAttributes* a, const sAttributes* b)
 {
     return DocumentStamper::same_stamp(a, b);

@@ -112,6 +112,8 @@ public:
     // Stamps.
     // Writes the active record's stamp into the element; nothing without an active record.
     void stamp(sElement* element) override;
+    // Writes the record's stamp when it is one of the open records, else the active record's.
+    void stamp_for(const OC_Document* record, sElement* element) override;
     // True when both exist and carry equal "stamp" values.
     static bool same_stamp(const sAttributes* a, const sAttributes* b);
 

@@ -9,9 +9,21 @@
 
 namespace {
 
-bool is_menu_or_session(const char* name)
+enum class Tag { menu, session, atr, other };
+
+// One comparison per tag: every element and every attribute of a menu file passes here.
+Tag kind_of(const char* name)
 {
-    return std::strcmp(name, "MENU") == 0 || std::strcmp(name, "SESSION") == 0;
+    switch (name[0]) {
+    case 'M':
+        return std::strcmp(name, "MENU") == 0 ? Tag::menu : Tag::other;
+    case 'S':
+        return std::strcmp(name, "SESSION") == 0 ? Tag::session : Tag::other;
+    case 'a':
+        return std::strcmp(name, "atr") == 0 ? Tag::atr : Tag::other;
+    default:
+        return Tag::other;
+    }
 }
 
 } // namespace
@@ -32,14 +44,14 @@ int TaggedERPReceiver::signal_parse_start()
 
 int TaggedERPReceiver::signal_pushing(LifeLine<TagToken> tag)
 {
-    const char* name = tag.get_object()->get_name();
-    if (is_menu_or_session(name))
+    const Tag kind = kind_of(tag.get_object()->get_name());
+    if (kind == Tag::menu || kind == Tag::session)
         ++tag_counter;
     if (tag_counter <= 0 || !current)
         return 0;
-    if (std::strcmp(name, "MENU") == 0 || std::strcmp(name, "SESSION") == 0) {
+    if (kind == Tag::menu || kind == Tag::session) {
         erpObject* object = nullptr;
-        if (name[0] == 'M')
+        if (kind == Tag::menu)
             object = new erpFolderObject();
         else
             object = new erpSessionObject();
@@ -49,9 +61,17 @@ int TaggedERPReceiver::signal_pushing(LifeLine<TagToken> tag)
             return 1;
         }
         current = object;
-    } else if (std::strcmp(name, "atr") == 0) {
-        const char* attribute_name = tag.get_object()->get_value("name");
+    } else if (kind == Tag::atr) {
+        static const sKey name_key("name");
+        const char* attribute_name = tag.get_object()->get_value(name_key);
         attribute = attribute_name ? attribute_name : "";
+        // Interned once per attribute, not once per use.
+        if (attribute == "CODE")
+            attribute_key = keys::id;
+        else if (attribute == "DESCRIPTION")
+            attribute_key = keys::description;
+        else if (!attribute.empty())
+            attribute_key = sKey(attribute.c_str());
     } else {
         return 1;
     }
@@ -60,15 +80,15 @@ int TaggedERPReceiver::signal_pushing(LifeLine<TagToken> tag)
 
 int TaggedERPReceiver::signal_popping(LifeLine<TagToken> tag)
 {
-    const char* name = tag.get_object()->get_name();
-    if (is_menu_or_session(name))
+    const Tag kind = kind_of(tag.get_object()->get_name());
+    if (kind == Tag::menu || kind == Tag::session)
         ++tag_counter;
     if (tag_counter <= 0 || !current)
         return 0;
-    if (is_menu_or_session(name)) {
+    if (kind == Tag::menu || kind == Tag::session) {
         // The root's end closes the expanded object: nothing after it may land above.
         current = current == root ? nullptr : current->get_parent();
-    } else if (std::strcmp(name, "atr") == 0) {
+    } else if (kind == Tag::atr) {
         attribute.clear();
     } else {
         return 1;
@@ -80,20 +100,19 @@ int TaggedERPReceiver::signal_data(LifeLine<DataToken> data)
 {
     if (tag_counter <= 0 || attribute.empty() || !current)
         return 0;
-    if (attribute == "CODE")
-        attribute = "id";
-    else if (attribute == "DESCRIPTION")
-        attribute = "description";
-    std::string value = data.get_object()->get_data();
-    if (value == "ghost") {
-        ++ghost_counter;
-        sElement* parent = current->get_parent();
-        value = parent ? parent->get_value(keys::id).get_string() : "";
-        value += ghost_separator;
-        value += std::to_string(ghost_counter);
-        static_cast<void>(current->set_value(sKey("is_ghost_menu"), sValue(1L)));
+    const char* value = data.get_object()->get_data();
+    if (std::strcmp(value, "ghost") != 0) {
+        static_cast<void>(current->set_value(attribute_key, sValue(value)));
+        return 0;
     }
-    static_cast<void>(current->set_value(sKey(attribute.c_str()), sValue(value.c_str())));
+    ++ghost_counter;
+    sElement* parent = current->get_parent();
+    std::string code = parent ? parent->get_value(keys::id).get_string() : "";
+    code += ghost_separator;
+    code += std::to_string(ghost_counter);
+    static const sKey ghost_key("is_ghost_menu");
+    static_cast<void>(current->set_value(ghost_key, sValue(1L)));
+    static_cast<void>(current->set_value(attribute_key, sValue(code.c_str())));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <kesto/TaggedDataReceiver.h>
+#include <kesto/sKey.h>
 
 #include <string>
 
@@ -40,6 +41,7 @@ public:
 private:
     sElement* current = nullptr; // not owned; where new objects go
     std::string attribute;       // the attribute whose value comes next; empty when none
+    sKey attribute_key;          // its key, as the objects name it ("CODE" is "id")
     int ghost_counter = 0;       // "ghost" values met in this file
     int tag_counter = -1;        // "MENU" and "SESSION" tags met, starts and ends
     erpObject* root = nullptr;   // not owned

@@ -26,18 +26,22 @@ bool is_erp_node(const cTreeNode* node)
                     node->is_of_type(types::erp_session_node));
 }
 
-OC_Document* active_document()
-{
-    return ObjectCore::exists() ? ObjectCore::instance().get_active_document() : nullptr;
-}
-
 } // namespace
 
-erpController::erpController(lxTree* work_tree) : tree(work_tree)
+erpController::erpController(lxTree* work_tree) : erpController(work_tree, nullptr) {}
+
+erpController::erpController(lxTree* work_tree, OC_Document* record)
+    : lxSubscriber(record), tree(work_tree)
 {
     subscribe(types::insert_user_children_event, nullptr);
     subscribe(types::lx_history_event, nullptr);
     subscribe(types::open_erp_shortcut_event, nullptr);
+}
+
+OC_Document* erpController::own_document() const
+{
+    return ObjectCore::exists() ? ObjectCore::instance().find_document_by_stamp(context.get())
+                                : nullptr;
 }
 
 Service<erpController::ListRowTest>& erpController::list_row_test()
@@ -52,7 +56,7 @@ void erpController::process(sEvent& event)
         return;
     if (event.is_of_type(types::insert_user_children_event)) {
         const char* options = event.get_value(keys::user_startup_options).get_string();
-        OC_Document* document = active_document();
+        OC_Document* document = own_document();
         if (std::strstr(options, "MB") && !(document && document->get_erp_root()))
             build_startup_menu(event);
     } else if (event.is_of_type(types::open_erp_event)) {
@@ -66,7 +70,7 @@ void erpController::process(sEvent& event)
 
 bool erpController::start_session(const std::string& code)
 {
-    OC_Document* document = active_document();
+    OC_Document* document = own_document();
     lxLink_ERP* link = erpObject::find_link(document);
     if (!link)
         return false;
@@ -75,7 +79,7 @@ bool erpController::start_session(const std::string& code)
 
 void erpController::build_startup_menu(sEvent& event)
 {
-    OC_Document* document = active_document();
+    OC_Document* document = own_document();
     lxLink_ERP* link = erpObject::find_link(document);
     if (!document || !link)
         return;

@@ -101,6 +101,9 @@ int erpObject::expand()
             TaggedERPReceiver receiver;
             receiver.set_root(this);
             ExpatFileReader reader(&receiver);
+            // The file's root stands for this object: what it holds goes below this level, and
+            // the whole menu tree stays within the reader's depth limit.
+            reader.set_max_depth(TaggedDataReader::max_depth - get_level());
             static_cast<void>(reader.read(path.c_str()));
         }
     }

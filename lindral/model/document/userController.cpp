@@ -9,7 +9,10 @@
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
-userController::userController(lxTree* work_tree) : tree(work_tree)
+userController::userController(lxTree* work_tree) : userController(work_tree, nullptr) {}
+
+userController::userController(lxTree* work_tree, OC_Document* record)
+    : lxSubscriber(record), tree(work_tree)
 {
     subscribe(types::open_user, nullptr);
 }

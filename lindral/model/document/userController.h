@@ -2,6 +2,7 @@
 
 #include <model/core/lxSubscriber.h>
 
+class OC_Document;
 class lxTree;
 
 // Opens the user's node of one document's work tree when an "open_user" event (a shortcut, the
@@ -9,7 +10,10 @@ class lxTree;
 class userController : public lxSubscriber
 {
 public:
+    // For the document active now.
     explicit userController(lxTree* tree);
+    // For the record (not owned) that makes it, whichever document is active.
+    userController(lxTree* tree, OC_Document* record);
 
     // Selects and expands the user node that the event's context names; a path that no longer
     // leads to a user node is told to the user.

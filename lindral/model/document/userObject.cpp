@@ -35,6 +35,7 @@ int userObject::expand()
         options = setting->get_value(keys::user_startup_options).get_string();
     }
     auto event = std::make_unique<lxEvent>(types::insert_user_children_event);
+    stamp_with_own_document(event.get());
     static_cast<void>(event->set_value(keys::user_startup_options, sValue(options.c_str())));
     publish(*event);
     event.reset();

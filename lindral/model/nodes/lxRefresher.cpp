@@ -3,7 +3,7 @@
 #include <model/bus/Vocabulary.h>
 #include <model/core/DocumentCore.h>
 
-lxRefresher::lxRefresher(OC_Document* document) : document(document)
+lxRefresher::lxRefresher(OC_Document* document) : lxSubscriber(document), document(document)
 {
     for (const sType* type :
          {&types::refresh_event, &types::refresh_all_event, &types::refresh_erp_event,

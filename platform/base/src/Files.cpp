@@ -203,13 +203,24 @@ std::string ReadFileToString(const std::string& path)
 
 std::string SafeFileName(const std::string& name)
 {
-    std::string safe = name;
-    for (char& c : safe)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '_';
-    if (safe.empty())
-        return "_";
-    if (safe == "." || safe == "..")
-        return std::string(safe.size(), '_');
+    // "%" and two hex digits, with "%" itself escaped, keep two names apart; a name with none of
+    // these characters keeps the name it always had, so its cached files stay found.
+    if (name.empty())
+        return "%"; // a lone "%" is no escape of anything
+    if (name == "." || name == "..")
+        return name == "." ? "%2E" : "%2E%2E";
+    static const char hex[] = "0123456789ABCDEF";
+    std::string safe;
+    safe.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || c == '%' || byte < 0x20 || byte == 0x7f) {
+            safe += '%';
+            safe += hex[byte >> 4];
+            safe += hex[byte & 15];
+        } else {
+            safe += c;
+        }
+    }
     return safe;
 }

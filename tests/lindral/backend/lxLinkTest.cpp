@@ -79,8 +79,10 @@ TEST(lxLinkTest, CacheFileNamesFromTheBackEndStayInsideTheFolder)
     {
         const char* name;
         const char* want;
-    } cases[] = {{"M100.txt", "/c/M100.txt"}, {"../../etc/x", "/c/.._.._etc_x"}, {"..", "/c/__"},
-                 {"a\\b", "/c/a_b"}};
+    } cases[] = {{"M100.txt", "/c/M100.txt"},
+                 {"../../etc/x", "/c/..%2F..%2Fetc%2Fx"},
+                 {"..", "/c/%2E%2E"},
+                 {"a\\b", "/c/a%5Cb"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(lxLink::cache_file_path("/c", c.name), c.want);

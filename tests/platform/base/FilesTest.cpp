@@ -87,14 +87,18 @@ TEST_F(FilesTest, SafeFileNamesStayInsideTheirFolder)
         std::string want;
     } cases[] = {
         {"jdoe", "jdoe"},
-        {"../../etc/passwd", ".._.._etc_passwd"},
-        {"dom\\user", "dom_user"},
-        {"..", "__"},
-        {".", "_"},
-        {"", "_"},
-        {std::string("a\0b", 3), "a_b"},
-        {"line\nbreak", "line_break"},
+        {"../../etc/passwd", "..%2F..%2Fetc%2Fpasswd"},
+        {"dom\\user", "dom%5Cuser"},
+        {"..", "%2E%2E"},
+        {".", "%2E"},
+        {"", "%"},
+        {std::string("a\0b", 3), "a%00b"},
+        {"line\nbreak", "line%0Abreak"},
+        {"del\x7f", "del%7F"},
         {"Müller", "Müller"},
+        {"a_b", "a_b"},
+        {"...", "..."},
+        {"100%", "100%25"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -272,6 +276,23 @@ TEST_F(FilesTest, WritingThroughASymbolicLinkReplacesItsTarget)
         for (const auto& entry : fs::directory_iterator(top + folder))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << entry.path();
+}
+
+TEST_F(FilesTest, SafeFileNamesOfDifferentNamesDiffer)
+{
+    // Names that an escape with "_" (or an unescaped "%") would have merged.
+    const std::string names[] = {"a/b",  "a_b",   "a\\b", "a%2Fb", "a%b", "a%%b", "",  "_",
+                                 "%",    ".",     "..",    "__",    "%2E", "%2E%2E", "a\nb",
+                                 std::string("a\0b", 3), "a%0Ab", "a%00b"};
+    std::set<std::string> seen;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string safe = SafeFileName(name);
+        EXPECT_TRUE(seen.insert(safe).second) << safe;
+        EXPECT_EQ(safe.find('/'), std::string::npos);
+        EXPECT_NE(safe, ".");
+        EXPECT_NE(safe, "..");
+    }
 }
 
 } // namespace

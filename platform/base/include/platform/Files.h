@@ -52,7 +52,8 @@ private:
                                      unsigned new_file_mode = 0666);
 // The file's bytes, unchanged; empty when the file does not exist or cannot be read.
 std::string ReadFileToString(const std::string& path);
-// A name that stays inside the folder it is joined to: every "/", "\", control character and NUL
-// becomes "_", and a name that is empty, "." or ".." becomes all underscores ("_" when empty).
+// A name that stays inside the folder it is joined to, different for different names: every "/",
+// "\", "%", control character and NUL becomes "%" and its two upper-case hex digits, "." and ".."
+// become "%2E" and "%2E%2E", and the empty name "%". Other names stay as they are.
 // For names that come from the back end or from files (user names, ids, folder names).
 std::string SafeFileName(const std::string& name);

@@ -479,3 +479,63 @@ TEST_F(sPublisherTest, CopyIsAPublisherOfItsOwnWithoutTheSourcesSubscriptions)
 }
 
 } // namespace
+
+TEST_F(sPublisherTest, PublisherDeletedDuringItsOwnDeliveryEndsItCleanly)
+{
+    // Who deletes the publisher: its own subscriber "b", the anonymous "y", or "b" in a nested
+    // publish of the same publisher from "a". Whoever comes after the deletion hears nothing.
+    enum class Killer { own, anonymous, nested };
+    const struct
+    {
+        Killer killer;
+        bool by_publish_event;
+        const char* heard;
+    } cases[] = {
+        {Killer::own, false, "a b"},
+        {Killer::own, true, "a b"},
+        {Killer::anonymous, false, "a b c x y"},
+        {Killer::anonymous, true, "a b c x y"},
+        {Killer::nested, false, "a a b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.killer) * 2 + c.by_publish_event);
+        log.clear();
+        auto p = std::make_unique<Publisher>();
+        Recorder a("a", &log), b("b", &log), cc("c", &log), x("x", &log), y("y", &log),
+            z("z", &log);
+        a.subscribe(t.leaf, p.get());
+        b.subscribe(t.leaf, p.get());
+        cc.subscribe(t.leaf, p.get());
+        x.subscribe(t.leaf, nullptr);
+        y.subscribe(t.leaf, nullptr);
+        z.subscribe(t.leaf, nullptr);
+        bool nested_done = false;
+        const Recorder::Hook kill = [&](Recorder&, sEvent&) { p.reset(); };
+        const Recorder::Hook again = [&](Recorder&, sEvent&) {
+            if (nested_done)
+                return;
+            nested_done = true;
+            sEvent inner(t.leaf);
+            p->publish(inner);
+        };
+        if (c.killer == Killer::nested) {
+            a.hook = &again;
+            b.hook = &kill;
+        } else {
+            (c.killer == Killer::own ? b : y).hook = &kill;
+        }
+        if (c.by_publish_event) {
+            p->publish_event(t.leaf);
+        } else {
+            sEvent event(t.leaf);
+            p->publish(event);
+        }
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(join(log), c.heard);
+        // The bus still works: the survivors hear a later event of another publisher.
+        log.clear();
+        Publisher other;
+        other.publish_event(t.leaf);
+        EXPECT_EQ(join(log), "x y z");
+    }
+}

@@ -205,7 +205,7 @@ TEST_F(OC_DocumentTest, UserSettingsFileStaysInTheUsersFolder)
         "../../../etc/x");
     ASSERT_EQ(record->save(), 0);
     const std::string folder = get_user_data_folder("documents");
-    EXPECT_TRUE(FileExists(folder + "/.._.._.._etc_x_.._.._escape.gct"));
+    EXPECT_TRUE(FileExists(folder + "/..%2F..%2F..%2Fetc%2Fx_..%2F..%2Fescape.gct"));
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::recursive_directory_iterator(top))
         files += entry.path().filename().string().find("escape") != std::string::npos;
@@ -267,7 +267,7 @@ TEST_F(OC_DocumentTest, LocalSaveWritesTheSettingsOnlyIntoTheTemplatesFolder)
         {"the user's own files", top + "/home", ".bashrc", ".profile", top + "/home/.bashrc",
          top + "/home/.profile", ".bashrc", ".profile"},
         {"names leading out", templates, "../../victim.sct", "../victim.gct", top + "/victim.sct",
-         root + "/victim.gct", ".._.._victim.sct", ".._victim.gct"},
+         root + "/victim.gct", "..%2F..%2Fvictim.sct", "..%2Fvictim.gct"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -657,7 +657,7 @@ TEST_F(OC_DocumentTest, EveryRecordHasACacheFolderOfItsOwn)
     EXPECT_EQ(named->get_cache_directory(), cache + "/PC_0"); // stable
     set(named->get_settings(types::gct, {types::general, types::cache}), keys::cache_directory,
         "../../outside");
-    EXPECT_EQ(named->get_cache_directory(), cache + "/.._.._outside");
+    EXPECT_EQ(named->get_cache_directory(), cache + "/..%2F..%2Foutside");
 }
 
 // Identities start again at 1 in every run: a folder named by one alone would hand a new

@@ -188,3 +188,54 @@ TEST_F(TaggedERPReceiverTest, MissingFileAnswersZeroAndTellsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// How many folders hang one below the other from the object's first child on.
+int chain_length(const sElement* object)
+{
+    int n = 0;
+    for (const sElement* e = object->get_member(0); e; e = e->get_member(0))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(TaggedERPReceiverTest, MenusNestedTooDeepEndTheReadKeepingWhatCameBefore)
+{
+    // Below the file's root element (the first level) nests a chain of folders.
+    const int most = TaggedDataReader::max_depth - 1;
+    const struct
+    {
+        int levels;
+        bool too_deep;
+        int kept;
+    } cases[] = {{most, false, most}, {most + 1, true, most}, {60000, true, most}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        root = std::make_unique<erpObject>();
+        std::string file = "<MENU CODE=\"M\">";
+        for (int i = 0; i < c.levels; ++i)
+            file += "<MENU CODE=\"F" + std::to_string(i) + "\">";
+        for (int i = 0; i < c.levels; ++i)
+            file += "</MENU>";
+        file += "<SESSION CODE=\"after\"/></MENU>";
+        const std::string path = write(file);
+        TaggedERPReceiver receiver;
+        receiver.set_root(root.get());
+        ExpatFileReader reader(&receiver);
+        EXPECT_EQ(reader.read(path.c_str()), 1);
+        EXPECT_EQ(reader.is_too_deep(), c.too_deep);
+        EXPECT_EQ(chain_length(root.get()), c.kept);
+        EXPECT_EQ(text(root->get_member(0), "id"), "F0");
+        // The read ends at the first element too deep: nothing after it is read.
+        EXPECT_EQ(root->get_n_members(), c.too_deep ? 1 : 2);
+        // A second read with the same reader starts afresh (the deep chain dies here).
+        root = std::make_unique<erpObject>();
+        receiver.set_root(root.get());
+        EXPECT_EQ(reader.read(write("<MENU><SESSION CODE=\"S\"/></MENU>").c_str()), 1);
+        EXPECT_FALSE(reader.is_too_deep());
+        EXPECT_EQ(root->get_n_members(), 1);
+    }
+}

@@ -9,6 +9,8 @@
 #include <model/document/lxCoreObjectFactory.h>
 #include <model/document/userObject.h>
 
+#include <kesto/TaggedDataReader.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,13 +75,37 @@ TEST_F(erpObjectTest, GhostFolderReadsNoFile)
     EXPECT_EQ(text(ghost->get_member(0), keys::id), "S1");
 }
 
+TEST_F(erpObjectTest, ExpansionsOneBelowTheOtherStayWithinTheReadersDepth)
+{
+    // Every folder's file nests a chain of folders as deep as a file may; expanding the deepest
+    // folder again and again must not make the tree deeper than the limit.
+    const int limit = TaggedDataReader::max_depth;
+    erpFolderObject* top = add_folder(user, "F");
+    erpObject* deepest = top;
+    for (int round = 0; round < 3; ++round) {
+        const std::string id = text(deepest, keys::id);
+        std::string file = "<MENU>";
+        for (int i = 0; i < limit; ++i)
+            file += "<MENU CODE=\"" + id + "_" + std::to_string(i) + "\">";
+        file += "</MENU>";
+        write_menu(id, file);
+        static_cast<void>(deepest->expand());
+        while (deepest->get_n_members() > 0)
+            deepest = static_cast<erpObject*>(deepest->get_member(0));
+        SCOPED_TRACE(round);
+        EXPECT_LE(deepest->get_level(), limit - 1);
+    }
+    EXPECT_EQ(deepest->get_level(), limit - 1);
+}
+
 TEST_F(erpObjectTest, MenuFileNamesStayInsideTheFolder)
 {
     const struct
     {
         const char* id;
         const char* name;
-    } cases[] = {{"M100", "M100.txt"}, {"../x", ".._x.txt"}, {"a/b", "a_b.txt"}, {"", ".txt"}};
+    } cases[] = {{"M100", "M100.txt"}, {"../x", "..%2Fx.txt"}, {"a/b", "a%2Fb.txt"},
+                 {"a_b", "a_b.txt"},      {"a%2Fb", "a%252Fb.txt"}, {"", ".txt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(erpObject::menu_file_name(c.id), c.name);
