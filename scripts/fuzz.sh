@@ -12,7 +12,7 @@ dir=build-fuzz
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLINDRAL_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$dir" -j "$(nproc)" --target tagged_reader_fuzzer gif_reader_fuzzer \
-    bmp_reader_fuzzer
+    bmp_reader_fuzzer tevo_config_fuzzer
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -41,4 +41,12 @@ mkdir -p "$dir/corpus/bmp"
     -dict=tests/fuzz/bmp.dict \
     -max_total_time="$bmp_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1
-echo "Fuzzing found nothing in ${seconds}s (GIF reader ${gif_seconds}s, BMP reader ${bmp_seconds}s)."
+# The client configuration reader over the ini reader: twenty seconds at most.
+config_seconds=$(( seconds < 20 ? seconds : 20 ))
+mkdir -p "$dir/corpus/tevo_config"
+"$dir/tests/fuzz/tevo_config_fuzzer" "$dir/corpus/tevo_config" tests/fuzz/corpus/tevo_config \
+    -dict=tests/fuzz/tevo_config.dict \
+    -max_total_time="$config_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$findings/" -print_final_stats=1
+echo "Fuzzing found nothing in ${seconds}s (GIF reader ${gif_seconds}s, BMP reader ${bmp_seconds}s," \
+    "client configuration reader ${config_seconds}s)."
