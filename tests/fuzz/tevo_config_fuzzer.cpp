@@ -71,7 +71,8 @@ void named_in(const std::string& text, std::string& section, std::string& key)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static TevoEnvironment environment{"Fuzz", "7.6", "", folder(), "client.twc", {"client.twc"}, ""};
+    static TevoEnvironment environment{"Fuzz",       "7.6",          "", folder(),
+                                       "client.twc", {"client.twc"}, ""};
     static const TevoEnvironmentList list{&environment};
     set_environment_list(&list);
 
@@ -86,10 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TevoConfig config;
     config.load_environments();
     check(config.get_configuration_path() == path, "another configuration is current");
-    const std::string values[] = {config.get_tse(),      config.get_tshell(),
-                                  config.get_command(),  config.get_hostname(),
-                                  config.get_username(), config.get_class_name(),
-                                  config.get_class_id()};
+    const std::string values[] = {
+        config.get_tse(),      config.get_tshell(),     config.get_command(), config.get_hostname(),
+        config.get_username(), config.get_class_name(), config.get_class_id()};
     for (const std::string& value : values)
         check_value(value);
     check(config.get_class_id(path) == values[6], "the file reads differently by path");
@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     named_in(text, section, key);
     const std::string named = config.read_value(section, key);
     check_value(named);
-    check(config.read_value(section, key, path) == named, "a named value reads differently by path");
+    check(config.read_value(section, key, path) == named,
+          "a named value reads differently by path");
     set_environment_list(nullptr);
     return 0;
 }

@@ -508,8 +508,8 @@ TEST_P(TevoLinkStandinTest, StoppedServerEndsACallWithItsTimeOut)
     TevoRequest request(session_text, session_library, 200);
     EXPECT_EQ(link->execute(request), TevoLink::timed_out);
     EXPECT_EQ(request.result, TevoLink::timed_out);
-    EXPECT_EQ(setting->log(), (std::vector<LoggedEntry>{
-                                  {7, std::string(session_library) + "," + session_text}}));
+    EXPECT_EQ(setting->log(),
+              (std::vector<LoggedEntry>{{7, std::string(session_library) + "," + session_text}}));
     ::kill(pid, SIGCONT);
     // Woken, the server finishes the one call it was given; none went to another server.
     EXPECT_TRUE(serve_until(
@@ -595,6 +595,5 @@ TEST_P(TevoLinkStandinTest, ServerThatNeverRegistersIsEndedAndWaitedForOnlyWhenA
         EXPECT_EQ(lines_of(starts).size(), c.starts);
     }
     for (const std::string& line : lines_of(starts))
-        EXPECT_TRUE(serve_until([&] { return !process_running(std::stoll(line)); }, 3000))
-            << line;
+        EXPECT_TRUE(serve_until([&] { return !process_running(std::stoll(line)); }, 3000)) << line;
 }

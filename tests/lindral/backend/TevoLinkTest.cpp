@@ -470,7 +470,7 @@ TEST_F(TevoLinkTest, StartSessionSendsPlainTextsAsTheyAreAndRefusesTextsThatChan
         const char* name;
         std::string session;
         std::string arguments;
-        std::string sent;              // the call text that reaches the server; empty: none
+        std::string sent; // the call text that reaches the server; empty: none
         std::vector<LoggedEntry> logged;
     } cases[] = {
         {"plain", "tdsmm0110m000", "a b", R"(tdnp.start.session("tdsmm0110m000",2,"a b"))", {}},
@@ -507,9 +507,9 @@ TEST_F(TevoLinkTest, StartSessionSendsPlainTextsAsTheyAreAndRefusesTextsThatChan
         for (const std::string& line : take_journal())
             if (line.rfind("1:call 8(", 0) == 0)
                 sent.push_back(line);
-        EXPECT_EQ(sent, c.sent.empty() ? std::vector<std::string>{}
-                                       : std::vector<std::string>{"1:call 8(oqzstpextstart," +
-                                                                  c.sent + ")"});
+        EXPECT_EQ(sent, c.sent.empty()
+                            ? std::vector<std::string>{}
+                            : std::vector<std::string>{"1:call 8(oqzstpextstart," + c.sent + ")"});
         EXPECT_EQ(log(), c.logged);
         EXPECT_TRUE(setting->status.shown(39145, "Starting Application..."));
     }
