@@ -211,6 +211,8 @@ int TevoLink::execute(TevoRequest& request)
             }
             if (error.code() == RPC_E_CALL_CANCELED)
                 break;
+            // The server went without answering Execute: the caller never saw the call run, so
+            // it goes once more to a new server.
             ++failures;
             disconnect();
             if (failures > request.retries || connect("") != 0) {
