@@ -25,6 +25,7 @@ targets=(
     "ini_file_fuzzer      ini      $short              4096"
     "erp_menu_reader_fuzzer erpmenu $(( short - short * 2 / 5 )) 4096"
     "erp_menu_reader_fuzzer erpmenu $(( short * 2 / 5 ))         65536"
+    "tevo_config_fuzzer   tevo_config $short           4096"
 )
 
 names=()

@@ -10,17 +10,28 @@
 
 namespace {
 
-// The drivers bound to the server object of a class, and whether one of them created it.
+// The drivers bound to one server object, and whether one of them created it. Kept while a driver
+// holds the object, so the mark goes with the object: a server that the user starts later is
+// another object, whatever its class.
 struct ServerUse
 {
     int users = 0;
     bool created = false;
 };
 
-std::map<CLSID, ServerUse>& server_uses()
+std::map<const IUnknown*, ServerUse>& server_uses()
 {
-    static std::map<CLSID, ServerUse> uses;
+    static std::map<const IUnknown*, ServerUse> uses;
     return uses;
+}
+
+// The object's identity: its IUnknown, which stays valid while a driver holds the object.
+const IUnknown* identity_of(IDispatch* object)
+{
+    ComPtr<IUnknown> unknown;
+    if (FAILED(object->QueryInterface(IID_IUnknown, unknown.put_void())) || !unknown)
+        return object;
+    return unknown.get();
 }
 
 std::string describe(HRESULT hr)
@@ -55,7 +66,7 @@ TevoDispatchDriver::~TevoDispatchDriver()
     if (!dispatch)
         return;
     auto& uses = server_uses();
-    const auto use = uses.find(server_class);
+    const auto use = uses.find(server);
     if (use != uses.end() && --use->second.users <= 0)
         uses.erase(use);
 }
@@ -68,7 +79,7 @@ bool TevoDispatchDriver::attach_running(const CLSID& clsid)
     ComPtr<IDispatch> object;
     if (FAILED(running.as(object)) || !object)
         return false;
-    bind(std::move(object), clsid, false);
+    bind(std::move(object), false);
     return true;
 }
 
@@ -81,15 +92,15 @@ bool TevoDispatchDriver::create(const CLSID& clsid)
     ComPtr<IDispatch> object;
     if (FAILED(created.as(object)) || !object)
         return false;
-    bind(std::move(object), clsid, true);
+    bind(std::move(object), true);
     return true;
 }
 
-void TevoDispatchDriver::bind(ComPtr<IDispatch> object, const CLSID& clsid, bool created)
+void TevoDispatchDriver::bind(ComPtr<IDispatch> object, bool created)
 {
     dispatch = std::move(object);
-    server_class = clsid;
-    ServerUse& use = server_uses()[clsid];
+    server = identity_of(dispatch.get());
+    ServerUse& use = server_uses()[server];
     ++use.users;
     use.created = use.created || created;
 }
@@ -99,7 +110,7 @@ bool TevoDispatchDriver::may_quit() const
     if (!dispatch)
         return false;
     const auto& uses = server_uses();
-    const auto use = uses.find(server_class);
+    const auto use = uses.find(server);
     return use != uses.end() && use->second.created && use->second.users == 1;
 }
 

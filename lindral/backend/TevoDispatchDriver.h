@@ -35,8 +35,8 @@ struct TevoDispatchIds
 // reference on the interface and gives it back when it is dropped; every call that fails raises
 // TevoAutomationError. Values are coerced to the member's type as automation does.
 //
-// The drivers of a process keep count of which server objects (by class) they use and whether a
-// driver of this program created the object, so that a link quits only a server that the program
+// The drivers of a process keep count of which server objects they use and whether a driver of
+// this program created the object, so that a link quits only a server object that the program
 // started and that no other link still uses. UI thread only.
 class TevoDispatchDriver
 {
@@ -64,11 +64,11 @@ public:
     void quit();
 
 private:
-    void bind(ComPtr<IDispatch> object, const CLSID& clsid, bool created);
+    void bind(ComPtr<IDispatch> object, bool created);
     int get_long(DISPID member);
     std::string get_text(DISPID member);
 
     const TevoDispatchIds& ids; // the release's table, a constant of its driver
     ComPtr<IDispatch> dispatch; // one reference, given back when the driver is dropped
-    CLSID server_class;         // the class of the bound object, counted among its users
+    const IUnknown* server = nullptr; // the bound object's identity, counted among its users
 };

@@ -12,12 +12,65 @@
 
 #include <com/ComApi.h>
 
+#include <climits>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 constexpr int NewConnectionTimeout = 1000;
 constexpr std::size_t RegistryValueBuffer = 260;
+constexpr const char* SessionLibrary = "oqzstpextstart";
+// How much longer than the server's own time-out the link waits for its answer.
+constexpr int AnswerGraceMs = 1000;
+
+// Bounds the wait for the answer of one call by the request's time-out; no bound for -1.
+class CallLimit
+{
+public:
+    explicit CallLimit(int timeout) : saved(CoGetTimeouts())
+    {
+        if (timeout < 0)
+            return;
+        ComTimeouts bounded = saved;
+        bounded.call_ms = timeout > INT_MAX - AnswerGraceMs ? INT_MAX : timeout + AnswerGraceMs;
+        CoSetTimeouts(bounded);
+    }
+    ~CallLimit() { CoSetTimeouts(saved); }
+    CallLimit(const CallLimit&) = delete;
+    CallLimit& operator=(const CallLimit&) = delete;
+
+private:
+    const ComTimeouts saved;
+};
+
+// False for a text holding a double quote or a control character.
+bool fits_in_quotes(const std::string& text)
+{
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || u < 0x20 || u == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// The text with its control characters written as \xNN, for one line of the log.
+std::string printable(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", u);
+            out += code;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 // The default value of HKEY_CLASSES_ROOT\<path>, read-only; false when the key cannot be opened
 // or its value cannot be read.
@@ -83,6 +136,10 @@ int TevoLink::connect(const std::string& prog_id)
     CLSID class_id;
     if (FAILED(CLSIDFromProgID(id, class_id)))
         return prog_id_not_registered;
+    // A connection asked for by name is the user's (or the document's) own attempt: a server
+    // that failed to come up is started again. The link's own reconnections do not wait again.
+    if (!prog_id.empty())
+        CoRetryActivation(class_id);
     const int r = attach(class_id);
     if (r != 0)
         return r;
@@ -138,36 +195,61 @@ int TevoLink::execute(TevoRequest& request)
     }
 
     bool completed = false;
+    bool held = false; // the server kept the call past the request's time-out
     for (int failures = 0;;) {
+        int result = 0;
         try {
-            request.result = call_function(request.library, request.function_text);
-            request.error_code = get_error_code();
-            request.reply = get_reply();
-            request.return_value = get_return_value();
-            completed = true;
-            break;
-        } catch (const TevoAutomationError&) {
+            const CallLimit limit(request.timeout);
+            result = call_function(request.library, request.function_text);
+        } catch (const TevoAutomationError& error) {
+            // A server that still holds the call (past the time-out, or the user stopped
+            // waiting) may yet run it: it is never sent again.
+            if (error.code() == RPC_E_SERVERCALL_RETRYLATER) {
+                held = true;
+                break;
+            }
+            if (error.code() == RPC_E_CALL_CANCELED)
+                break;
+            // The server went without answering Execute: the caller never saw the call run, so
+            // it goes once more to a new server.
             ++failures;
             disconnect();
             if (failures > request.retries || connect("") != 0) {
                 LogError(11, 0);
                 break;
             }
+            continue;
         }
+        // Execute has answered, so the function ran: a failure from here on is reported, and
+        // the call is not repeated on another server.
+        try {
+            const int error_code = get_error_code();
+            std::string reply = get_reply();
+            std::string return_value = get_return_value();
+            request.result = result;
+            request.error_code = error_code;
+            request.reply = std::move(reply);
+            request.return_value = std::move(return_value);
+            completed = true;
+        } catch (const TevoAutomationError&) {
+            disconnect();
+            LogError(11, 0);
+        }
+        break;
     }
     if (completed) {
         if (request.timeout >= 0)
             set_timeout(saved);
     } else {
-        // No attempt completed: whatever the first one may have set, the call failed.
-        request.result = not_connected;
+        // A server that holds the call would hold the restoring call too: the time-out stays.
+        request.result = held ? timed_out : not_connected;
     }
 
-    if (request.result != 0) {
-        if (request.result == timed_out)
-            LogError(7, 2, request.library, request.function_text);
+    // One entry per failed call: the time-out's own names the call as entry 10 would.
+    if (request.result == timed_out)
+        LogError(7, 2, request.library, request.function_text);
+    else if (request.result != 0)
         LogError(10, 3, request.library, request.function_text, hex_code(request.result));
-    }
     return request.result;
 }
 
@@ -197,10 +279,15 @@ int TevoLink::get_timeout()
 void TevoLink::start_session(const std::string& session, int mode, const std::string& arguments)
 {
     SetStatusPaneTextId(status_pane::message, string_ids::StartingApplication);
-    // The texts go in as they are: the back end takes no doubled quotes.
-    TevoRequest request("tdnp.start.session(\"" + session + "\"," + std::to_string(mode) + ",\"" +
-                            arguments + "\")",
-                        "oqzstpextstart", -1);
+    // The texts go in as they are (the back end takes no doubled quotes), so a text that could
+    // end its quotes or break the line would change the call itself: such a call is not sent.
+    const std::string text = "tdnp.start.session(\"" + session + "\"," + std::to_string(mode) +
+                             ",\"" + arguments + "\")";
+    if (!fits_in_quotes(session) || !fits_in_quotes(arguments)) {
+        LogError(10, 3, SessionLibrary, printable(text), hex_code(wrong_syntax));
+        return;
+    }
+    TevoRequest request(text, SessionLibrary, -1);
     (void)execute(request); // failures are in the log
 }
 

@@ -62,20 +62,24 @@ public:
 
     // Connects by ProgID; an empty one takes the last connected ProgID, else "Tevo.Application".
     // 0 when already connected and alive; otherwise 0, 1, 2 or 3. A new connection gets the
-    // server time-out 1000.
+    // server time-out 1000. Only a named ProgID starts a server again whose start failed before.
     [[nodiscard]] int connect(const std::string& prog_id);
     // 1 when not connected, else 0. Quits the server only when this program started it and no
     // other link uses it; a failed quit is logged.
     int disconnect();
     // Runs the request's call (see TevoRequest) and answers its result; -20, with the request
     // left as it was, when the link cannot be connected, and -20 as its result when the
-    // connection was lost on every attempt.
+    // connection was lost on every attempt, was lost after the server had answered the call (a
+    // call that may have run is never sent again), or the user cancelled the wait. A server
+    // that holds the call longer than the request's time-out (plus a grace second) ends it with
+    // -10. One log entry per failed call: 7 for a time-out, else 10.
     int execute(TevoRequest& request);
     // Connects, then sets the server's time-out; nothing when the link cannot connect.
     void set_timeout(int n);
     // Connects, then reads the server's time-out; -1 when the link cannot connect.
     int get_timeout();
-    // Starts a back-end session window through the "oqzstpextstart" library.
+    // Starts a back-end session window through the "oqzstpextstart" library. Texts holding a
+    // double quote or a control character would change the call: it is logged, not sent.
     void start_session(const std::string& session, int mode, const std::string& arguments);
     // Writes the log entry of a result code; nothing for 0.
     static void report_error(int code);

@@ -2,17 +2,26 @@
 
 #include <com/COleMessageFilter.h>
 
-// The UI thread's message filter while calls to the back end's server wait: it never shows a
-// not-responding dialog and only records that the server kept the caller waiting longer than
-// the message-pending delay. The query links switch its not-responding handling on around their
-// calls; the workplace document clears `busy` after a failed connection.
+// The UI thread's message filter while calls to the back end's server wait. A call that outlasts
+// the message-pending delay only marks the filter busy: back-end calls often take seconds. One
+// that has waited the prompt delay in all (a server that hangs) asks the user whether to keep
+// waiting or to cancel the call, and asks again after each further prompt delay. The query links
+// switch its not-responding handling on around their calls; the workplace document clears
+// `busy` after a failed connection.
 class TevoMessageFilter : public COleMessageFilter
 {
 public:
     TevoMessageFilter() = default;
 
-    // Sets busy; the pending call is neither cancelled nor retried and goes on waiting.
+    // Sets busy; goes on waiting until the prompt delay, then answers as the user chooses.
     int OnNotRespondingDialog(HTASK task) override;
 
+    // How long a call waits in all before the user is asked, in milliseconds.
+    void SetPromptDelay(unsigned milliseconds) { prompt_delay = milliseconds; }
+    unsigned GetPromptDelay() const { return prompt_delay; }
+
     int busy = 0; // 1 once a call outlasted the delay
+
+private:
+    unsigned prompt_delay = 30000;
 };

@@ -182,9 +182,10 @@ std::string lxLink_ERP::get_startup_options()
     int result = -1;
     std::string options = run("getResource$(\"lindral_trees\")", library, &result);
     if (result != 0) {
-        options = "PB";
+        // Only the back end grants, and it granted nothing: the local value has nothing to narrow.
         if (host)
             host->set_erp_menu_unavailable(true);
+        return {};
     }
     const std::size_t wlh = options.find("WLH");
     if (wlh != std::string::npos)

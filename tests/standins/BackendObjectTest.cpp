@@ -458,4 +458,35 @@ TEST_F(BackendObjectTest, EndsWhenItsBusConnectionGoes)
     EXPECT_EQ(ends[0].reason, "bus");
 }
 
+TEST_F(BackendObjectTest, EndsCleanlyAfterQuitWithoutReportsAtExit)
+{
+    install();
+    // Whatever runs at exit shows as the exit code and on stderr (a leak check's report, in the
+    // sanitizer build). libdbus's report at exit came in some runs only: a few runs are made.
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        QProcess user;
+        user.start(QStringLiteral(BACKEND_STANDIN),
+                   {QStringLiteral("/Automation"), QString::fromStdString(configuration())});
+        ASSERT_TRUE(serve_until([] { return owned(ActiveBusName(BackendStandinClsid)); }));
+        {
+            ComPtr<IUnknown> running;
+            ASSERT_EQ(GetActiveObject(BackendStandinClsid, nullptr, running.put()), S_OK);
+            ComPtr<IDispatch> server;
+            ASSERT_EQ(running.as(server), S_OK);
+            VARIANT result;
+            ASSERT_EQ(execute(server.get(), release5.execute, session_library,
+                              "tdnp.stop.session()", result),
+                      S_OK);
+            EXPECT_EQ(DispCallMethod(server.get(), release5.quit, {}), S_OK);
+        }
+        ASSERT_TRUE(user.waitForFinished(10000));
+        EXPECT_EQ(user.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(user.exitCode(), 0);
+        const std::string said = user.readAllStandardError().toStdString();
+        EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
+        EXPECT_TRUE(gone(BackendStandinClsid));
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ComWait.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -41,26 +42,38 @@ int COleMessageFilter::OnNotRespondingDialog(HTASK)
     return 0;
 }
 
-void com_detail::serve_while_waiting(QEventLoop& loop, const std::function<HTASK()>& server_task)
+bool com_detail::serve_while_waiting(QEventLoop& loop, const std::function<HTASK()>& server_task)
 {
     QTimer pending;
     pending.setSingleShot(true);
     // Never early: a coarse timer may fire 5 % before its time.
     pending.setTimerType(Qt::PreciseTimer);
+    bool cancelled = false;
+    QElapsedTimer clock;
+    clock.start();
     if (COleMessageFilter* filter = COleMessageFilter::Registered()) {
         // The filter is looked up again when the delay has passed: an incoming call served
         // meanwhile may have replaced or revoked it.
-        QObject::connect(&pending, &QTimer::timeout, [&server_task] {
+        QObject::connect(&pending, &QTimer::timeout, [&] {
             COleMessageFilter* now = COleMessageFilter::Registered();
             if (!now || !now->IsNotRespondingDialogEnabled())
                 return;
+            int answer = COleMessageFilter::WaitOn;
+            now->SetCallWaitTime(static_cast<unsigned>(clock.elapsed()));
             try {
-                (void)now->OnNotRespondingDialog(server_task ? server_task() : 0);
+                answer = now->OnNotRespondingDialog(server_task ? server_task() : 0);
             } catch (...) {
-                // The handler only records; a fault of its own must not end the wait.
+                // A fault of the handler's own must not end the wait.
+            }
+            if (answer == COleMessageFilter::CancelCall) {
+                cancelled = true;
+                loop.quit();
+            } else if (answer > 0) {
+                pending.start(answer);
             }
         });
         pending.start(static_cast<int>(filter->GetMessagePendingDelay()));
     }
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return !cancelled;
 }

@@ -133,8 +133,10 @@ public:
     {
         const ULONG left = --refs;
         if (left == 0) {
-            if (ComBus* bus = ComBus::live(generation))
+            if (ComBus* bus = ComBus::live(generation)) {
+                bus->forget_proxy(owner, path);
                 bus->release_remote(owner, path);
+            }
             delete this;
         }
         return left;
@@ -338,7 +340,11 @@ HRESULT ComBus::call(const QDBusMessage& message, QDBusMessage& reply, int timeo
         QEventLoop loop;
         connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
         const QString owner = message.service();
-        com_detail::serve_while_waiting(loop, [this, owner] { return server_task(owner); });
+        const bool waited =
+            com_detail::serve_while_waiting(loop, [this, owner] { return server_task(owner); });
+        // An answer that came in while the user was asked still counts.
+        if (!waited && !pending.isFinished())
+            return RPC_E_CALL_CANCELED;
     }
     reply = pending.reply();
     if (reply.type() != QDBusMessage::ErrorMessage)
@@ -425,6 +431,9 @@ HRESULT ComBus::activate(const CLSID& clsid, const std::vector<std::string>& com
     connect(&poll, &QTimer::timeout, &loop, check);
     poll.start(20);
     com_detail::serve_while_waiting(loop, [pid] { return static_cast<HTASK>(pid); });
+    // A server that did not register in time is of no use to anyone and would run on unseen.
+    if (FAILED(result) && process_alive(pid))
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
     return result;
 }
 
@@ -509,6 +518,11 @@ HRESULT ComBus::invoke(const QString& owner, const QString& path, DISPID member,
     return answer.at(0).toInt();
 }
 
+void ComBus::forget_proxy(const QString& owner, const QString& path)
+{
+    proxies.erase(std::make_pair(owner, path));
+}
+
 void ComBus::release_remote(const QString& owner, const QString& path)
 {
     send_reference(owner, path, QStringLiteral("Release"));
@@ -591,7 +605,16 @@ VARIANT ComBus::unmarshal(const WireValue& wire, const QString& sender)
                 drop_reference(sender, wire.path.path().mid(object_prefix.size()).toULongLong());
             return value;
         }
-        return VARIANT::Dispatch(new RemoteDispatch(bus_generation, wire.owner, wire.path.path()));
+        // One proxy per remote object, so that it keeps its identity however often it comes:
+        // the reference that a further copy carries is given back at once.
+        const auto key = std::make_pair(wire.owner, wire.path.path());
+        if (const auto known = proxies.find(key); known != proxies.end()) {
+            send_reference(wire.owner, wire.path.path(), QStringLiteral("Release"));
+            return VARIANT::Dispatch(known->second);
+        }
+        auto* proxy = new RemoteDispatch(bus_generation, wire.owner, wire.path.path());
+        proxies[key] = proxy;
+        return VARIANT::Dispatch(proxy);
     }
     default:
         return VARIANT();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QDBusMessage;
@@ -34,7 +35,8 @@ struct WireValue;
 //                                            sender more or less)
 // Every dispatch value received holds one reference of the receiver until its proxy is released;
 // a proxy sent back to the object's own process adds a reference first, which the owner takes
-// over when it reads the value.
+// over when it reads the value. A remote object has one proxy at a time, so that its IUnknown
+// is the same however often it is received.
 class ComBus : public QObject
 {
 public:
@@ -66,6 +68,8 @@ public:
     HRESULT invoke(const QString& owner, const QString& path, DISPID member, WORD flags,
                    const DISPPARAMS* params, VARIANT* result);
     void release_remote(const QString& owner, const QString& path);
+    // The proxy of that object has been released for the last time.
+    void forget_proxy(const QString& owner, const QString& path);
 
     // Answers one message that arrived at /org/lindral/com.
     void handle(const QDBusMessage& message);
@@ -107,4 +111,6 @@ private:
     std::map<quint64, Export> exports;
     std::map<IDispatch*, quint64> export_ids;
     quint64 next_export = 1;
+    // The live proxy of each remote object (owner, path); not owned: each removes itself.
+    std::map<std::pair<QString, QString>, IDispatch*> proxies;
 };

@@ -90,9 +90,17 @@ HRESULT create_local(ComRuntime& rt, const CLSID& clsid, IUnknown* outer, const 
     if (not_running) {
         if (!registered)
             return REGDB_E_CLASSNOTREG;
+        // Waiting again on every creation for a server that did not come up would cost the
+        // whole wait each time: the same command line is not started again until retried.
+        const auto failed = rt.failed_activations.find(clsid);
+        if (failed != rt.failed_activations.end() && failed->second == command)
+            return CO_E_SERVER_EXEC_FAILURE;
         hr = bus->activate(clsid, SplitCommandLine(command));
-        if (FAILED(hr))
+        if (FAILED(hr)) {
+            rt.failed_activations[clsid] = command;
             return hr;
+        }
+        rt.failed_activations.erase(clsid);
         hr = bus->create_instance(clsid, object, not_running);
         if (not_running)
             return CO_E_SERVER_EXEC_FAILURE;
@@ -412,6 +420,12 @@ void CoFreeUnusedLibraries()
             rt->free_unused_libraries();
             return S_OK;
         });
+}
+
+void CoRetryActivation(const CLSID& clsid)
+{
+    if (runtime)
+        runtime->failed_activations.erase(clsid);
 }
 
 void CoSetTimeouts(const ComTimeouts& value)

@@ -72,6 +72,8 @@ public:
     DWORD next_class_cookie = 1;
     std::map<DWORD, ActiveRegistration> active;
     DWORD next_active_cookie = 1;
+    // Classes whose local server failed to come up, with the command line that failed.
+    std::map<CLSID, std::string> failed_activations;
 
 private:
     std::map<std::string, ServerLibrary> libraries;

@@ -23,6 +23,30 @@
 #include <cstdlib>
 #include <filesystem>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define STANDIN_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STANDIN_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef STANDIN_LEAK_CHECKED
+// At exit Qt's bus thread may still hold messages that libdbus queued for a connection that was
+// closed in order (a reply read while registering, a match removed by a service watcher); libdbus
+// frees them only with the connection's last reference, which the thread gives back after the
+// process is gone. That report is libdbus's own and not a leak of ours: it alone is silenced.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+// Silenced means no word at exit either.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+#endif
+
 namespace {
 
 enum class Mode { Serve, Register, Unregister };

@@ -8,6 +8,8 @@
 #include <backend/Tevo5Link.h>
 #include <backend/TevoMessageFilter.h>
 
+#include <platform/Prompt.h>
+
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTimer>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -164,9 +167,7 @@ TEST_P(TevoLinkStandinTest, ExecuteAnswersTheServersResultAndLogsFailures)
          session_text,
          -10,
          -10,
-         {{7, std::string(session_library) + "," + session_text},
-          {10, std::string(session_library) + "," + session_text + ",0xfffffff6"},
-          {7, ""}}},
+         {{7, std::string(session_library) + "," + session_text}, {7, ""}}},
     };
     auto link = make_link(GetParam());
     ASSERT_EQ(link->connect("Tevo.Application"), 0);
@@ -382,4 +383,217 @@ TEST_P(TevoLinkStandinTest, WaitingCallServesTimersButNotInputAndMarksTheFilterB
     set_switches(faults);
     EXPECT_EQ(link->execute(request), 0);
     EXPECT_EQ(filter.busy, 0);
+}
+
+namespace {
+
+// Answers prompts from a list, in order, and keeps what it was shown.
+class AnsweringPresenter : public PromptPresenter
+{
+public:
+    explicit AnsweringPresenter(std::vector<int> answers) : answers(std::move(answers))
+    {
+        replaced = prompt_presenter().install(this);
+    }
+    ~AnsweringPresenter() override { prompt_presenter().install(replaced); }
+    int present(const Prompt& prompt, QWidget*) override
+    {
+        shown.push_back(prompt.text());
+        const int answer = next < answers.size() ? answers[next] : prompt.cancel_id();
+        ++next;
+        return answer;
+    }
+    std::vector<std::string> shown;
+
+private:
+    std::vector<int> answers;
+    std::size_t next = 0;
+    PromptPresenter* replaced = nullptr;
+};
+
+// True while the process exists and has not ended (a zombie has ended).
+bool process_running(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' &&
+           line[close + 2] != 'X';
+}
+
+std::vector<std::string> lines_of(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST_P(TevoLinkStandinTest, MarkOfAStartedServerDiesWithItSoTheUsersClientIsNeverAskedToQuit)
+{
+    install_release(GetParam());
+    auto first = make_link(GetParam());
+    ASSERT_EQ(first->connect("Tevo.Application"), 0); // starts a server of our own
+    const std::vector<BackendJournalEntry> started = entries("start");
+    ASSERT_EQ(started.size(), 1u);
+    ::kill(static_cast<pid_t>(started[0].pid), SIGKILL);
+    ASSERT_TRUE(gone(BackendStandinClsid));
+
+    ASSERT_NO_FATAL_FAILURE(start_user_client());
+    auto second = make_link(GetParam());
+    ASSERT_EQ(second->connect("Tevo.Application"), 0); // the user's client, running
+    first.reset();                                     // forgets the dead server
+    EXPECT_EQ(second->disconnect(), 0);
+
+    EXPECT_TRUE(BackendJournal::calls(journal(), "Quit").empty());
+    EXPECT_EQ(user_client.state(), QProcess::Running);
+}
+
+TEST_P(TevoLinkStandinTest, StartedServerThatTwoLinksUseIsQuitByTheLastOnly)
+{
+    install_release(GetParam());
+    auto first = make_link(GetParam());
+    auto second = make_link(GetParam());
+    ASSERT_EQ(first->connect("Tevo.Application"), 0);
+    ASSERT_EQ(second->connect("Tevo.Application"), 0);
+    ASSERT_EQ(entries("start").size(), 1u); // one server object for both
+    first.reset();
+    EXPECT_TRUE(BackendJournal::calls(journal(), "Quit").empty());
+    TevoRequest request(session_text, session_library, -1);
+    EXPECT_EQ(second->execute(request), 0);
+    second.reset();
+    EXPECT_EQ(BackendJournal::calls(journal(), "Quit").size(), 1u);
+    EXPECT_TRUE(gone(BackendStandinClsid));
+}
+
+TEST_P(TevoLinkStandinTest, CallThatTheServerAnsweredIsNeverSentAgain)
+{
+    install_release(GetParam());
+    auto link = make_link(GetParam());
+    ASSERT_EQ(link->connect("Tevo.Application"), 0); // get Timeout, put Timeout=1000
+    // The liveness read before the call is the third; the server dies once it has answered the
+    // fourth, Execute, before its results are read.
+    BackendSwitches faults;
+    faults.die_after = 4;
+    set_switches(faults);
+    TevoRequest request(session_text, session_library, -1);
+    EXPECT_EQ(link->execute(request), TevoLink::not_connected);
+    EXPECT_EQ(request.result, TevoLink::not_connected);
+    EXPECT_EQ(BackendJournal::calls(journal(), "Execute").size(), 1u);
+    EXPECT_EQ(entries("start").size(), 1u);
+    EXPECT_EQ(setting->log(), (std::vector<LoggedEntry>{{11, ""},
+                                                        {10, std::string(session_library) + "," +
+                                                                 session_text + ",0xffffffec"}}));
+}
+
+TEST_P(TevoLinkStandinTest, StoppedServerEndsACallWithItsTimeOut)
+{
+    install_release(GetParam());
+    BackendSwitches faults;
+    faults.delay_ms = 1500; // the server is stopped while it runs the call
+    set_switches(faults);
+    auto link = make_link(GetParam());
+    ASSERT_EQ(link->connect("Tevo.Application"), 0);
+    const std::vector<BackendJournalEntry> started = entries("start");
+    ASSERT_EQ(started.size(), 1u);
+    const auto pid = static_cast<pid_t>(started[0].pid);
+    QTimer::singleShot(300, [pid] { ::kill(pid, SIGSTOP); });
+    QTimer::singleShot(6000, [pid] { ::kill(pid, SIGCONT); }); // bounds a wait without end
+
+    TevoRequest request(session_text, session_library, 200);
+    EXPECT_EQ(link->execute(request), TevoLink::timed_out);
+    EXPECT_EQ(request.result, TevoLink::timed_out);
+    EXPECT_EQ(setting->log(),
+              (std::vector<LoggedEntry>{{7, std::string(session_library) + "," + session_text}}));
+    ::kill(pid, SIGCONT);
+    // Woken, the server finishes the one call it was given; none went to another server.
+    EXPECT_TRUE(serve_until(
+        [&] { return BackendJournal::calls(journal(), "Execute").size() == 1u; }, 5000));
+    EXPECT_EQ(entries("start").size(), 1u);
+}
+
+TEST_P(TevoLinkStandinTest, StoppedServerWithoutATimeOutLetsTheUserKeepWaitingOrCancel)
+{
+    install_release(GetParam());
+    BackendSwitches faults;
+    faults.delay_ms = 1500;
+    set_switches(faults);
+    auto link = make_link(GetParam());
+    ASSERT_EQ(link->connect("Tevo.Application"), 0);
+    const std::vector<BackendJournalEntry> started = entries("start");
+    ASSERT_EQ(started.size(), 1u);
+    const auto pid = static_cast<pid_t>(started[0].pid);
+
+    TevoMessageFilter filter;
+    filter.Register();
+    filter.SetMessagePendingDelay(100);
+    filter.SetPromptDelay(400);
+    AnsweringPresenter user({IDRETRY, IDCANCEL});
+    QTimer::singleShot(50, [pid] { ::kill(pid, SIGSTOP); });
+    QTimer::singleShot(6000, [pid] { ::kill(pid, SIGCONT); }); // bounds a wait without end
+
+    filter.EnableNotRespondingDialog(true);
+    TevoRequest request(session_text, session_library, -1);
+    EXPECT_EQ(link->execute(request), TevoLink::not_connected);
+    filter.EnableNotRespondingDialog(false);
+    ::kill(pid, SIGCONT);
+
+    EXPECT_EQ(user.shown.size(), 2u); // kept waiting once, then cancelled
+    EXPECT_EQ(filter.busy, 1);
+    EXPECT_EQ(setting->log(), (std::vector<LoggedEntry>{{10, std::string(session_library) + "," +
+                                                                 session_text + ",0xffffffec"}}));
+    EXPECT_EQ(entries("start").size(), 1u);
+}
+
+TEST_P(TevoLinkStandinTest, ServerThatNeverRegistersIsEndedAndWaitedForOnlyWhenAskedAgain)
+{
+    install_release(GetParam());
+    ComTimeouts timeouts;
+    timeouts.activation_ms = 300;
+    CoSetTimeouts(timeouts);
+    const std::string starts = top + "/backend/starts";
+    const std::string class_key = "CLSID\\" + StringFromCLSID(BackendStandinClsid);
+    const auto set_command = [&](const std::string& seconds) {
+        RegKey key;
+        ASSERT_EQ(key.Open(HKEY_CLASSES_ROOT, class_key, RegAccess::All), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetKeyValue("LocalServer32", "/bin/sh -c \"echo $$ >> " + starts +
+                                                       "; exec sleep " + seconds + "\""),
+                  ERROR_SUCCESS);
+    };
+    set_command("30");
+
+    auto link = make_link(GetParam());
+    EXPECT_EQ(link->connect("Tevo.Application"), TevoLink::no_server);
+    ASSERT_EQ(lines_of(starts).size(), 1u);
+    const qint64 pid = std::stoll(lines_of(starts)[0]);
+    EXPECT_TRUE(serve_until([&] { return !process_running(pid); }, 3000));
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        int code;
+        std::size_t starts;
+    } cases[] = {
+        {"the link's own call", [] {}, TevoLink::not_connected, 1},
+        {"the user asks again", [&] { (void)link->connect("Tevo.Application"); }, -1, 2},
+        {"and calls", [] {}, TevoLink::not_connected, 2},
+        {"the configuration changed", [&] { set_command("31"); }, TevoLink::not_connected, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        if (c.code != -1) {
+            TevoRequest request(session_text, session_library, -1);
+            EXPECT_EQ(link->execute(request), c.code);
+        }
+        EXPECT_EQ(lines_of(starts).size(), c.starts);
+    }
+    for (const std::string& line : lines_of(starts))
+        EXPECT_TRUE(serve_until([&] { return !process_running(std::stoll(line)); }, 3000)) << line;
 }

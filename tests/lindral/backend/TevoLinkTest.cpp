@@ -278,9 +278,8 @@ TEST_F(TevoLinkTest, ServerResultsAreReturnedAndLogged)
         {-1, {{10, "oqzdllreadmenu,getCompany(),0xffffffff"}}, {4, ""}},
         {-2, {{10, "oqzdllreadmenu,getCompany(),0xfffffffe"}}, {5, ""}},
         {-3, {{10, "oqzdllreadmenu,getCompany(),0xfffffffd"}}, {6, ""}},
-        {-10,
-         {{7, "oqzdllreadmenu,getCompany()"}, {10, "oqzdllreadmenu,getCompany(),0xfffffff6"}},
-         {7, ""}},
+        // A time-out is one failure: its own entry, which names the call.
+        {-10, {{7, "oqzdllreadmenu,getCompany()"}}, {7, ""}},
         {-41, {{10, "oqzdllreadmenu,getCompany(),0xffffffd7"}}, {9, ""}},
         {100, {{10, "oqzdllreadmenu,getCompany(),0x64"}}, {9, ""}},
     };
@@ -464,15 +463,56 @@ TEST_F(TevoLinkTest, ServerThatNeverAnswersIsNoConnection)
     EXPECT_EQ(log(), (std::vector<LoggedEntry>{{3, ""}}));
 }
 
-TEST_F(TevoLinkTest, StartSessionCallsTheSessionFunctionWithTheTextsAsTheyAre)
+TEST_F(TevoLinkTest, StartSessionSendsPlainTextsAsTheyAreAndRefusesTextsThatChangeTheCall)
 {
+    const struct
+    {
+        const char* name;
+        std::string session;
+        std::string arguments;
+        std::string sent; // the call text that reaches the server; empty: none
+        std::vector<LoggedEntry> logged;
+    } cases[] = {
+        {"plain", "tdsmm0110m000", "a b", R"(tdnp.start.session("tdsmm0110m000",2,"a b"))", {}},
+        {"a second call in the session",
+         R"(tdsmm0110m000",9,"x")+tdnp.other(")",
+         "",
+         "",
+         {{10, R"(oqzstpextstart,tdnp.start.session("tdsmm0110m000",9,"x")+tdnp.other("",2,""),)"
+               "0xfffffffd"}}},
+        {"a quote in the arguments",
+         "tdsmm0110m000",
+         R"(a"b)",
+         "",
+         {{10, R"(oqzstpextstart,tdnp.start.session("tdsmm0110m000",2,"a"b"),0xfffffffd)"}}},
+        {"a line break",
+         "tdsmm0110m000\n",
+         "",
+         "",
+         {{10, R"(oqzstpextstart,tdnp.start.session("tdsmm0110m000\x0a",2,""),0xfffffffd)"}}},
+        {"a control character in the arguments",
+         "tdsmm0110m000",
+         std::string("a\x7f"),
+         "",
+         {{10, R"(oqzstpextstart,tdnp.start.session("tdsmm0110m000",2,"a\x7f"),0xfffffffd)"}}},
+    };
     auto link = make_link();
-    link->start_session("tdsmm0110m000", 2, "a \"b\"");
-    const Journal journal = take_journal();
-    ASSERT_GE(journal.size(), 3u);
-    EXPECT_EQ(journal[2], "1:call 8(oqzstpextstart,tdnp.start.session(\"tdsmm0110m000\",2,\"a "
-                          "\"b\"\"))");
-    EXPECT_TRUE(setting->status.shown(39145, "Starting Application..."));
+    ASSERT_EQ(link->connect(""), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_log();
+        take_journal();
+        link->start_session(c.session, 2, c.arguments);
+        std::vector<std::string> sent;
+        for (const std::string& line : take_journal())
+            if (line.rfind("1:call 8(", 0) == 0)
+                sent.push_back(line);
+        EXPECT_EQ(sent, c.sent.empty()
+                            ? std::vector<std::string>{}
+                            : std::vector<std::string>{"1:call 8(oqzstpextstart," + c.sent + ")"});
+        EXPECT_EQ(log(), c.logged);
+        EXPECT_TRUE(setting->status.shown(39145, "Starting Application..."));
+    }
 }
 
 TEST_F(TevoLinkTest, RegistrationFindingsAreLoggedAndTheConnectionStillFollows)

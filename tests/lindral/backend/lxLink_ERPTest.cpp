@@ -132,9 +132,15 @@ TEST_F(lxLink_ERPTest, SessionThatDoesNotStartIsAFailureWithItsMessage)
 
 TEST_F(lxLink_ERPTest, FailedStartupOptionsMarkTheLibraryUnavailableAndSkipLaterCalls)
 {
-    host->online = false;
-    EXPECT_EQ(erp.get_startup_options(), "PB");
-    EXPECT_TRUE(host->unavailable);
+    // Nothing granted: neither by the back end, nor by a local value that only narrows.
+    for (const char* local : {"", "PB", "PB MB WLH"}) {
+        SCOPED_TRACE(local);
+        host->online = false;
+        host->unavailable = false;
+        host->user_startup = local;
+        EXPECT_EQ(erp.get_startup_options(), "");
+        EXPECT_TRUE(host->unavailable);
+    }
     host->online = true;
     host->connects = 0;
     EXPECT_EQ(erp.get_company(), -1);
@@ -201,6 +207,35 @@ TEST_F(lxLink_ERPTest, StartApplicationReadsTheModesLeadingDigits)
                                                  R"(tdnp.start.session("tdsmm0110m000",0,""))"}));
     EXPECT_TRUE(setting->status.shown(39145, "Starting Application..."));
     EXPECT_TRUE(setting->status.shown(39145, "Ready"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(lxLink_ERPTest, StartApplicationSendsNoCallThatItsTextsWouldChange)
+{
+    const struct
+    {
+        const char* name;
+        std::string session;
+        std::string arguments;
+    } cases[] = {
+        {"a second call in the session", R"(tdsmm0110m000",9,"x")+tdnp.other(")", ""},
+        {"a quote in the arguments", "tdsmm0110m000", R"(x")+tdnp.other(")"},
+        {"a line break in the arguments", "tdsmm0110m000", "x\ny"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setting->clear_log();
+        erp.start_application(c.session, c.arguments, "1");
+        for (const BackendJournalEntry& entry : entries("call"))
+            EXPECT_NE(entry.library, "oqzstpextstart") << entry.function;
+        const std::vector<LoggedEntry> logged = setting->log();
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].code, 10);
+        EXPECT_TRUE(setting->status.shown(39145, "Ready"));
+    }
 }
 
 } // namespace

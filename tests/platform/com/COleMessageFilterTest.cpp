@@ -146,3 +146,59 @@ TEST_F(COleMessageFilterTest, UserInputWaitsUntilTheCallIsAnswered)
     EXPECT_EQ(keys_during_call, 0);
     EXPECT_TRUE(serve_until([&] { return window.keys == 1; }, 2000)); // served after the answer
 }
+
+namespace {
+
+// Answers the handler's calls from a list, then WaitOn.
+class AnsweringFilter : public COleMessageFilter
+{
+public:
+    explicit AnsweringFilter(std::vector<int> answers) : answers(std::move(answers)) {}
+    int OnNotRespondingDialog(HTASK) override
+    {
+        waited.push_back(GetCallWaitTime());
+        return calls < answers.size() ? answers[calls++] : WaitOn;
+    }
+    std::vector<unsigned> waited; // what the call had waited at each call of the handler
+    std::size_t calls = 0;
+
+private:
+    std::vector<int> answers;
+};
+
+} // namespace
+
+TEST_F(COleMessageFilterTest, HandlerMayAskAgainOrCancelTheWait)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> answers;
+        HRESULT hr;
+        std::size_t heard;
+    } cases[] = {
+        {"wait on", {COleMessageFilter::WaitOn}, S_OK, 1},
+        {"ask again, then wait on", {150, COleMessageFilter::WaitOn}, S_OK, 2},
+        {"cancel", {COleMessageFilter::CancelCall}, RPC_E_CALL_CANCELED, 1},
+        {"ask again, then cancel", {150, COleMessageFilter::CancelCall}, RPC_E_CALL_CANCELED, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnsweringFilter filter(c.answers);
+        filter.Register();
+        filter.SetMessagePendingDelay(200);
+        filter.EnableNotRespondingDialog(true);
+        VARIANT slept;
+        EXPECT_EQ(DispCallMethod(server.get(), TEST_SLEEP, {VARIANT::I4(900)}, &slept), c.hr);
+        EXPECT_EQ(filter.waited.size(), c.heard);
+        if (filter.waited.size() == 2) {
+            EXPECT_GE(filter.waited[0], 200u);
+            EXPECT_GE(filter.waited[1], filter.waited[0] + 150);
+        }
+        if (FAILED(c.hr)) {
+            // The server is still busy with the cancelled call; a new one waits its turn.
+            filter.EnableNotRespondingDialog(false);
+            EXPECT_EQ(DispCallMethod(server.get(), TEST_SLEEP, {VARIANT::I4(0)}), S_OK);
+        }
+    }
+}

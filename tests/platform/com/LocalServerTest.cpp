@@ -269,3 +269,82 @@ TEST_F(LocalServerTest, ClassOwnedByAnotherProcessCannotBeRegisteredHere)
     EXPECT_EQ(cookie, 0u);
     EXPECT_EQ(reference_count(factory.get()), 1u);
 }
+
+namespace {
+
+// True while the process exists and has not ended (a zombie has ended).
+bool process_running(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() && line.at(close + 2) != 'Z' &&
+           line.at(close + 2) != 'X';
+}
+
+const IUnknown* identity_of(IDispatch* object)
+{
+    ComPtr<IUnknown> unknown;
+    return SUCCEEDED(object->QueryInterface(IID_IUnknown, unknown.put_void())) ? unknown.get()
+                                                                               : nullptr;
+}
+
+} // namespace
+
+TEST_F(LocalServerTest, ServerThatNeverRegistersIsEndedAndNotStartedAgainUntilRetried)
+{
+    CoSetTimeouts(ComTimeouts{-1, 300});
+    const std::string pids = args_file() + ".pid";
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        HRESULT hr;
+        std::size_t starts;
+    } cases[] = {
+        {"first creation", [&] { register_test_server("--never-register"); },
+         CO_E_SERVER_EXEC_FAILURE, 1},
+        {"created again", [] {}, CO_E_SERVER_EXEC_FAILURE, 1},
+        {"retried", [] { CoRetryActivation(CLSID_ComTestServer); }, CO_E_SERVER_EXEC_FAILURE, 2},
+        {"created again after the retry", [] {}, CO_E_SERVER_EXEC_FAILURE, 2},
+        {"another command line", [&] { register_test_server(); }, S_OK, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        HRESULT hr = E_FAIL;
+        const ComPtr<IDispatch> server = create_test_server(&hr);
+        EXPECT_EQ(hr, c.hr);
+        EXPECT_EQ(lines_of(pids).size(), c.starts);
+        if (FAILED(c.hr))
+            for (const std::string& pid : lines_of(pids))
+                EXPECT_TRUE(serve_until([&] { return !process_running(std::stoi(pid)); }, 3000))
+                    << pid;
+    }
+}
+
+TEST_F(LocalServerTest, RemoteObjectKeepsItsIdentityAndItsReferencesWhenReceivedAgain)
+{
+    register_test_server();
+    ComPtr<IDispatch> server = create_test_server();
+    ASSERT_TRUE(server);
+    VARIANT child, again, other, value;
+    ASSERT_EQ(DispCallMethod(server.get(), TEST_CHILD, {}, &child), S_OK);
+    ASSERT_EQ(DispCallMethod(server.get(), TEST_ECHO, {child}, &again), S_OK);
+    ASSERT_EQ(DispCallMethod(server.get(), TEST_CHILD, {}, &other), S_OK);
+    ASSERT_EQ(again.vt(), VT_DISPATCH);
+    EXPECT_EQ(identity_of(again.pdispVal()), identity_of(child.pdispVal()));
+    EXPECT_NE(identity_of(other.pdispVal()), identity_of(child.pdispVal()));
+
+    // The second copy holds no reference of its own on the server: one release each is enough,
+    // and the first release leaves the object alive for the second copy.
+    child.Clear();
+    EXPECT_EQ(DispGetProperty(again.pdispVal(), TEST_NUMBER, value), S_OK);
+    EXPECT_EQ(value.lVal(), 1);
+    again.Clear();
+    other.Clear();
+    EXPECT_EQ(DispGetProperty(server.get(), TEST_OBJECTS, value), S_OK);
+    EXPECT_EQ(value.lVal(), 1);
+}

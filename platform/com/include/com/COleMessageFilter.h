@@ -8,8 +8,9 @@ using HTASK = std::uint32_t;
 // The message filter of the UI thread: how an outgoing call to a local server waits. While a call
 // waits, incoming calls, posted events, painting and timers are served and user input stays
 // queued until the answer is in. When the call has waited longer than the message-pending delay
-// and not-responding handling is on, the registered filter's OnNotRespondingDialog is called once
-// for that call; there is no dialog of the runtime's own, and the call goes on waiting.
+// and not-responding handling is on, the registered filter's OnNotRespondingDialog is called; its
+// answer says whether the call goes on waiting (and whether to ask again) or is cancelled. There
+// is no dialog of the runtime's own.
 //
 // One filter at a time is registered; the filter does not own itself and revokes itself when
 // destroyed. Without a registered filter calls wait the same way, telling no one.
@@ -33,11 +34,20 @@ public:
     void SetMessagePendingDelay(unsigned milliseconds) { pending_delay = milliseconds; }
     unsigned GetMessagePendingDelay() const { return pending_delay; }
 
-    // A call has waited longer than the delay; `task` is the server. The answer is not used; the
-    // call goes on waiting. The base does nothing.
+    // Answers of OnNotRespondingDialog; a positive answer n goes on waiting and asks again when
+    // the call has waited n milliseconds more.
+    static constexpr int WaitOn = 0;      // go on waiting, without being asked again
+    static constexpr int CancelCall = -1; // end the wait: the call fails with RPC_E_CALL_CANCELED
+
+    // A call has waited longer than the delay; `task` is the server. The base answers WaitOn.
     virtual int OnNotRespondingDialog(HTASK task);
+    // While OnNotRespondingDialog runs: how long the call has waited, in milliseconds.
+    unsigned GetCallWaitTime() const { return call_waited; }
+    // Set by the runtime's wait before it calls the handler.
+    void SetCallWaitTime(unsigned milliseconds) { call_waited = milliseconds; }
 
 private:
     bool not_responding_enabled = true;
     unsigned pending_delay = 8000;
+    unsigned call_waited = 0;
 };

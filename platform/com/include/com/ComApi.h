@@ -19,7 +19,8 @@
 // a remote answer serves incoming calls, painting and timers but not user input (see
 // COleMessageFilter). Faults of the transport come back as RPC_E_DISCONNECTED (the server died or
 // left the bus), RPC_E_SERVERCALL_RETRYLATER (no answer within the call time-out) and
-// CO_E_SERVER_EXEC_FAILURE (the server could not be started or did not register in time).
+// CO_E_SERVER_EXEC_FAILURE (the server could not be started or did not register in time); a wait
+// that the message filter cancelled comes back as RPC_E_CALL_CANCELED.
 
 // Contexts of a class (CLSCTX).
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
@@ -54,9 +55,11 @@ void CoUninitialize();
 // class objects registered by this process, at InprocServer32 (a shared library loaded by its
 // path) and at LocalServer32 (a program: a running one that owns the class's bus name, else the
 // command line is started, without a shell, with "-Embedding" appended, and awaited until it owns
-// the name). REGDB_E_CLASSNOTREG when no context asked for is registered; CO_E_DLLNOTFOUND and
-// CO_E_ERRORINDLL for a library that cannot be loaded or lacks DllGetClassObject; otherwise the
-// class object's own failure, or a fault of the transport.
+// the name; a started server that does not register in time is ended, and that command line is
+// not started again, failing at once, until CoRetryActivation or until the class's registered
+// command line changes). REGDB_E_CLASSNOTREG when no context asked for is registered;
+// CO_E_DLLNOTFOUND and CO_E_ERRORINDLL for a library that cannot be loaded or lacks
+// DllGetClassObject; otherwise the class object's own failure, or a fault of the transport.
 [[nodiscard]] HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD clsctx,
                                        const IID& riid, void** out);
 
@@ -80,6 +83,9 @@ HRESULT RevokeActiveObject(DWORD cookie, void* reserved = nullptr);
 // The running object of the class: this process's own first, else the one that owns the class's
 // active-object bus name. MK_E_UNAVAILABLE when there is none.
 [[nodiscard]] HRESULT GetActiveObject(const CLSID& clsid, void* reserved, IUnknown** out);
+
+// Lets the next creation of the class start its local server again after a failed activation.
+void CoRetryActivation(const CLSID& clsid);
 
 // Unloads the server libraries whose DllCanUnloadNow answers S_OK.
 void CoFreeUnusedLibraries();

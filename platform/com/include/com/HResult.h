@@ -60,6 +60,7 @@ constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = com_detail::code(0x80080005);
 
 // Faults of the transport to a local server.
 constexpr HRESULT RPC_E_CALL_REJECTED = com_detail::code(0x80010001);
+constexpr HRESULT RPC_E_CALL_CANCELED = com_detail::code(0x80010002);
 constexpr HRESULT RPC_E_SERVERFAULT = com_detail::code(0x80010105);
 constexpr HRESULT RPC_E_DISCONNECTED = com_detail::code(0x80010108);
 constexpr HRESULT RPC_E_SERVERCALL_RETRYLATER = com_detail::code(0x8001010A);

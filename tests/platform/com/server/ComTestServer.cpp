@@ -1,6 +1,6 @@
 // A local server for the COM layer's tests. Switches:
 //   --args <file>        writes its arguments into <file>, one a line, and its process id into
-//                        <file>.pid, before anything else
+//                        <file>.pid (added as a line), before anything else
 //   --exit-at-once       ends with code 2 before registering
 //   --never-register     runs without registering its class object
 //   --refuse             its class object refuses every instance (E_ACCESSDENIED)
@@ -134,8 +134,8 @@ int main(int argc, char** argv)
             for (int i = 1; i < args.size(); ++i)
                 file.write(args.at(i).toUtf8() + '\n');
         QFile pid(args.at(args_at + 1) + QStringLiteral(".pid"));
-        if (pid.open(QIODevice::WriteOnly))
-            pid.write(QByteArray::number(QCoreApplication::applicationPid()));
+        if (pid.open(QIODevice::WriteOnly | QIODevice::Append))
+            pid.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
     }
     if (args.contains(QStringLiteral("--exit-at-once")))
         return 2;

@@ -3,6 +3,8 @@
 #include <model/bus/Vocabulary.h>
 #include <model/document/SettingsStore.h>
 
+#include <platform/Files.h>
+
 #include <kesto/TaggedElementReceiver.h>
 #include <kesto/TaggedFileReader.h>
 #include <kesto/sElement.h>

@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
-        ObjectCore::set_frame_link(&frame);
+        ObjectCore::frame_link().install(&frame);
         mine = open_record(1);
         shown = open_record(0);
         ASSERT_NE(mine, nullptr);
@@ -48,14 +48,14 @@ protected:
         // Document 0 is shown and active while record 1 works.
         frame.active_child = doc(0);
         ASSERT_EQ(core().activate_document(doc(0)), shown);
-        erpObject::set_link_finder([this](OC_Document* record) {
+        erpObject::link_finder().install([this](OC_Document* record) {
             asked.push_back(record);
             return nullptr;
         });
     }
     void TearDown() override
     {
-        erpObject::set_link_finder({});
+        erpObject::link_finder().install({});
         CoreFixture::TearDown();
     }
     Frame frame;
