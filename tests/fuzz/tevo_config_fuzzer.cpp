@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static TevoEnvironment environment{"Fuzz",       "7.6",          "", folder(),
                                        "client.twc", {"client.twc"}, ""};
     static const TevoEnvironmentList list{&environment};
-    set_environment_list(&list);
+    environment_list().install(&list);
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string path = folder() + "/client.twc";
@@ -101,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_value(named);
     check(config.read_value(section, key, path) == named,
           "a named value reads differently by path");
-    set_environment_list(nullptr);
+    environment_list().install(nullptr);
     return 0;
 }
