@@ -35,8 +35,9 @@ public:
     explicit sElement(const sType& type);
     // An element like other: see copy().
     sElement(const sElement& other);
-    // Tells the subtree (invalidate), destroys the children last first, leaves the parent and
-    // signs off from the manager.
+    // Tells the subtree (invalidate; not when it dies with its parent, which told the subtree
+    // already), destroys the children last first, leaves the parent and signs off from the
+    // manager.
     ~sElement() override;
     // copy(other, null).
     sElement& operator=(const sElement& other);
@@ -245,4 +246,5 @@ private:
     sElement* post_fallback = nullptr; // not owned
     sElement* parent = nullptr;        // not owned; holds this element among its children
     sPtrArray<sElement> children;      // not owning: children are deleted through destroy()
+    bool being_destroyed = false;      // the destructor runs: its subtree has been told
 };
