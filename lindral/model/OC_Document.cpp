@@ -602,6 +602,13 @@ bool OC_Document::write_kind(const sType& kind, const std::string& file)
     std::ostringstream text;
     sWritableContext context(text);
     get_settings(kind)->write(context);
+    if (!text) {
+        // The writer refuses settings nested deeper than they could be read back.
+        ObjectCore::notify_user("The settings file " + file +
+                                " was not saved: its settings are nested too deeply to be read "
+                                "back whole.");
+        return false;
+    }
     if (!WriteStringToFile(text.str(), file)) {
         ObjectCore::notify_user("The settings file " + file + " could not be written.");
         return false;

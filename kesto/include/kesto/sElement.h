@@ -109,6 +109,8 @@ public:
     };
     // Writes the element and its subtree: the context dispatches each stage to the do_write
     // overload of its own kind. Children are left out when "should_children_be_written" is 0.
+    // A tree of more levels than the reader takes back whole (TaggedDataReader::max_depth - 1)
+    // is refused: nothing is written and the stream's failbit is set.
     virtual void write(sWritableContext& context);
     // One stage for a changed-since context: of a selected element, only changed attributes.
     virtual void do_write(sChangedContext* context, iostage stage, void* cookie);
