@@ -282,46 +282,66 @@ std::size_t qstrlen(const char* src)
     return n;
 }
 
+namespace {
+
+// The escape that stands for c inside a quoted string, or null when c stands for itself.
+const char* quoted_escape(char c)
+{
+    switch (c) {
+    case '\a':
+        return "\\a";
+    case '\b':
+        return "\\b";
+    case '\t':
+        return "\\t";
+    case '\n':
+        return "\\n";
+    case '\f':
+        return "\\f";
+    case '\r':
+        return "\\r";
+    case '"':
+        return "\\\"";
+    case '\\':
+        return "\\\\";
+    default:
+        return nullptr;
+    }
+}
+
+// Hands the runs of text and the escapes between them, in order, to put(pointer, length).
+template <class Put> void quote_runs(const char* text, Put&& put)
+{
+    const char* run = text;
+    const char* p = text;
+    for (; *p; ++p) {
+        if (const char* escape = quoted_escape(*p)) {
+            if (p != run)
+                put(run, std::size_t(p - run));
+            put(escape, 2);
+            run = p + 1;
+        }
+    }
+    if (p != run)
+        put(run, std::size_t(p - run));
+}
+
+} // namespace
+
 void print_quoted(std::ostream& out, const char* text)
 {
     out.put('"');
-    if (text) {
-        const char* run = text;
-        for (const char* p = text; *p; ++p) {
-            const char* escape = nullptr;
-            switch (*p) {
-            case '\a':
-                escape = "\\a";
-                break;
-            case '\b':
-                escape = "\\b";
-                break;
-            case '\t':
-                escape = "\\t";
-                break;
-            case '\n':
-                escape = "\\n";
-                break;
-            case '\f':
-                escape = "\\f";
-                break;
-            case '\r':
-                escape = "\\r";
-                break;
-            case '"':
-                escape = "\\\"";
-                break;
-            case '\\':
-                escape = "\\\\";
-                break;
-            default:
-                continue;
-            }
-            out.write(run, p - run);
-            out.write(escape, 2);
-            run = p + 1;
-        }
-        out << run;
-    }
+    if (text)
+        quote_runs(text, [&out](const char* run, std::size_t n) {
+            out.write(run, std::streamsize(n));
+        });
     out.put('"');
+}
+
+void append_quoted(std::string& out, const char* text)
+{
+    out.push_back('"');
+    if (text)
+        quote_runs(text, [&out](const char* run, std::size_t n) { out.append(run, n); });
+    out.push_back('"');
 }

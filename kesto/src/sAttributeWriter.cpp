@@ -1,6 +1,6 @@
 #include <kesto/sAttributeWriter.h>
 
-#include <kesto/SgmlTag.h>
+#include <kesto/TagLexer.h>
 #include <kesto/sAttribute.h>
 #include <kesto/sAttributes.h>
 #include <kesto/sElement.h>
@@ -17,17 +17,19 @@ bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-void put_code(std::ostream& out, char c)
+void put_code(std::string& out, char c)
 {
-    out << "&#" << static_cast<int>(static_cast<unsigned char>(c)) << ';';
+    out += "&#";
+    out += std::to_string(static_cast<int>(static_cast<unsigned char>(c)));
+    out.push_back(';');
 }
 
-// Writes the value's text so that the reader gives back exactly these bytes. Besides the three
+// Appends the value's text so that the reader gives back exactly these bytes. Besides the three
 // entities every reader knows, a value is kept on its one line (line ends as character
 // references: the reader joins lines with CR LF and drops empty ones), a leading "%" is not
 // taken for a comment, and a value of blanks alone is not skipped as white space before the
 // stop tag. Other values are written as they always were.
-void write_value_text(std::ostream& out, const char* text)
+void append_value_text(std::string& out, const char* text)
 {
     if (!text)
         return;
@@ -40,28 +42,45 @@ void write_value_text(std::ostream& out, const char* text)
         guarded = first;
     else if (*first == '\0' && first != text)
         guarded = text;
-    for (const char* p = text; *p; ++p) {
+    const char* run = text;
+    const char* p = text;
+    for (; *p; ++p) {
+        const char* entity = nullptr;
         switch (*p) {
         case '<':
-            out << "&lt;";
+            entity = "&lt;";
             break;
         case '>':
-            out << "&gt;";
+            entity = "&gt;";
             break;
         case '&':
-            out << "&amp;";
+            entity = "&amp;";
             break;
         case '\n':
         case '\r':
-            put_code(out, *p);
             break;
         default:
-            if (p == guarded)
-                put_code(out, *p);
-            else
-                out.put(*p);
+            if (p != guarded)
+                continue;
         }
+        out.append(run, std::size_t(p - run));
+        if (entity)
+            out += entity;
+        else
+            put_code(out, *p);
+        run = p + 1;
     }
+    out.append(run, std::size_t(p - run));
+}
+
+// The line of each attribute is made here and goes to the stream in one write: the writer
+// spends its time on the text, not on a stream call per byte. One buffer per thread keeps its
+// room from line to line.
+std::string& line_buffer()
+{
+    static thread_local std::string line;
+    line.clear();
+    return line;
 }
 
 } // namespace
@@ -88,30 +107,47 @@ int sChangedAttributeWriter::test(sAttribute* attr)
     return sViewAttributeWriter::test(attr) && attr->has_changed(threshold);
 }
 
-void sAttribute::write(std::ostream& out, int with_view, int with_alias, sAttributes* context) const
+void sAttribute::append_line(std::string& line, int with_view, int with_alias,
+                             sAttributes* context) const
 {
-    SgmlStartTag tag("atr");
-    if (const char* key_text = key)
-        tag << SgmlKeyValuePair("name", key_text);
+    line += "<atr";
+    if (const char* key_text = key) {
+        line += " name=";
+        append_quoted(line, key_text);
+    }
     const char* alias_text = alias;
-    if (with_alias && alias_text)
-        tag << SgmlKeyValuePair("alias", alias_text);
+    if (with_alias && alias_text) {
+        line += " alias=";
+        append_quoted(line, alias_text);
+    }
     if (with_view) {
         // The view is written only where reading it back through the default would not give it.
         const sAttributes* defaults = group ? group->get_post_attribs() : nullptr;
         const sAttribute* inherited = defaults ? defaults->find(key, 1) : nullptr;
-        if (!inherited || inherited->get_view() != view)
-            tag << SgmlKeyValuePair("view", std::to_string(view).c_str());
+        if (!inherited || inherited->get_view() != view) {
+            line += " view=";
+            append_quoted(line, std::to_string(view).c_str());
+        }
     }
-    out << tag;
-    write_value_text(out, get_value(context).get_pointer());
-    out << SgmlStopTag("atr");
+    line.push_back('>');
+    append_value_text(line, get_value(context).get_pointer());
+    line += "</atr>";
+}
+
+void sAttribute::write(std::ostream& out, int with_view, int with_alias, sAttributes* context) const
+{
+    std::string& line = line_buffer();
+    append_line(line, with_view, with_alias, context);
+    out.write(line.data(), std::streamsize(line.size()));
 }
 
 void sAttribute::write(sWritableContext& context) const
 {
-    std::ostream& out = context.stream();
-    out << spaces(context.get_indent() + 2);
-    write(out, context.with_view, context.with_alias, context.current);
-    out << '\n';
+    std::string& line = line_buffer();
+    const int indent = context.get_indent() + 2;
+    if (indent > 0)
+        line.append(std::size_t(indent), ' ');
+    append_line(line, context.with_view, context.with_alias, context.current);
+    line.push_back('\n');
+    context.stream().write(line.data(), std::streamsize(line.size()));
 }

@@ -1,6 +1,6 @@
 #include <kesto/sElementWriter.h>
 
-#include <kesto/SgmlTag.h>
+#include <kesto/TagLexer.h>
 #include <kesto/TaggedDataReader.h>
 #include <kesto/sAttributeWriter.h>
 #include <kesto/sChangedContext.h>
@@ -11,7 +11,9 @@
 #include <kesto/sValue.h>
 #include <kesto/sWritableContext.h>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,15 +89,23 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
     std::ostream& out = context->stream();
     switch (stage) {
     case io_empty_line:
-        out << '\n';
+        out.put('\n');
         break;
     case io_start_tag: {
-        SgmlStartTag tag(tag_name(type));
+        // The line is made first and written at once; its buffer keeps its room between lines.
+        static thread_local std::string line;
+        line.clear();
+        line.append(std::size_t(std::max(context->get_indent(), 0)), ' ');
+        line.push_back('<');
+        line += tag_name(type);
         // A base type is written only where the default's type says more than the own type.
         if (post_fallback && post_fallback->get_type() != sType() &&
-            post_fallback->get_type() != type)
-            tag << SgmlKeyValuePair("isa", post_fallback->get_type());
-        out << spaces(context->get_indent()) << tag << '\n';
+            post_fallback->get_type() != type) {
+            line += " isa=";
+            append_quoted(line, post_fallback->get_type());
+        }
+        line += ">\n";
+        out.write(line.data(), std::streamsize(line.size()));
         break;
     }
     case io_attributes: {
@@ -110,9 +120,16 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
         context->unindent();
         break;
     }
-    case io_stop_tag:
-        out << spaces(context->get_indent()) << SgmlStopTag(tag_name(type)) << '\n';
+    case io_stop_tag: {
+        static thread_local std::string line;
+        line.clear();
+        line.append(std::size_t(std::max(context->get_indent(), 0)), ' ');
+        line += "</";
+        line += tag_name(type);
+        line += ">\n";
+        out.write(line.data(), std::streamsize(line.size()));
         break;
+    }
     default:
         break;
     }

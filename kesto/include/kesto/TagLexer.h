@@ -35,3 +35,5 @@ std::size_t qstrlen(const char* src);
 // Writes `text` in double quotes, with the escapes that qstrcpy undoes: \a \b \t \n \f \r,
 // \" and \\. A null text writes "".
 void print_quoted(std::ostream& out, const char* text);
+// The same, appended to `out`.
+void append_quoted(std::string& out, const char* text);
