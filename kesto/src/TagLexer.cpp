@@ -312,9 +312,21 @@ const char* quoted_escape(char c)
 // Hands the runs of text and the escapes between them, in order, to put(pointer, length).
 template <class Put> void quote_runs(const char* text, Put&& put)
 {
+    // The bytes that need an escape, found by a table: most texts have none.
+    static const struct Escaped
+    {
+        bool of[256] = {};
+        Escaped()
+        {
+            for (int c = 1; c < 256; ++c)
+                of[c] = quoted_escape(char(c)) != nullptr;
+        }
+    } escaped;
     const char* run = text;
     const char* p = text;
     for (; *p; ++p) {
+        if (!escaped.of[static_cast<unsigned char>(*p)])
+            continue;
         if (const char* escape = quoted_escape(*p)) {
             if (p != run)
                 put(run, std::size_t(p - run));

@@ -42,45 +42,45 @@ void append_value_text(std::string& out, const char* text)
         guarded = first;
     else if (*first == '\0' && first != text)
         guarded = text;
+    // The bytes written otherwise than as they stand, found by a table.
+    static const struct Special
+    {
+        bool of[256] = {};
+        Special()
+        {
+            for (unsigned char c : {'<', '>', '&', '\n', '\r', '\0'})
+                of[c] = true;
+        }
+    } special;
     const char* run = text;
     const char* p = text;
-    for (; *p; ++p) {
-        const char* entity = nullptr;
+    if (guarded) {
+        // Only blanks stand before it.
+        out.append(text, std::size_t(guarded - text));
+        put_code(out, *guarded);
+        run = p = guarded + 1;
+    }
+    for (;;) {
+        while (!special.of[static_cast<unsigned char>(*p)])
+            ++p;
+        out.append(run, std::size_t(p - run));
+        if (!*p)
+            break;
         switch (*p) {
         case '<':
-            entity = "&lt;";
+            out += "&lt;";
             break;
         case '>':
-            entity = "&gt;";
+            out += "&gt;";
             break;
         case '&':
-            entity = "&amp;";
-            break;
-        case '\n':
-        case '\r':
+            out += "&amp;";
             break;
         default:
-            if (p != guarded)
-                continue;
-        }
-        out.append(run, std::size_t(p - run));
-        if (entity)
-            out += entity;
-        else
             put_code(out, *p);
-        run = p + 1;
+        }
+        run = ++p;
     }
-    out.append(run, std::size_t(p - run));
-}
-
-// The line of each attribute is made here and goes to the stream in one write: the writer
-// spends its time on the text, not on a stream call per byte. One buffer per thread keeps its
-// room from line to line.
-std::string& line_buffer()
-{
-    static thread_local std::string line;
-    line.clear();
-    return line;
 }
 
 } // namespace
@@ -136,14 +136,16 @@ void sAttribute::append_line(std::string& line, int with_view, int with_alias,
 
 void sAttribute::write(std::ostream& out, int with_view, int with_alias, sAttributes* context) const
 {
-    std::string& line = line_buffer();
+    std::string line;
     append_line(line, with_view, with_alias, context);
     out.write(line.data(), std::streamsize(line.size()));
 }
 
 void sAttribute::write(sWritableContext& context) const
 {
-    std::string& line = line_buffer();
+    // The whole line goes to the stream in one write: the writer spends its time on the text,
+    // not on stream calls.
+    std::string& line = context.take_line();
     const int indent = context.get_indent() + 2;
     if (indent > 0)
         line.append(std::size_t(indent), ' ');

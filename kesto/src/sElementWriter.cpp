@@ -92,9 +92,8 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
         out.put('\n');
         break;
     case io_start_tag: {
-        // The line is made first and written at once; its buffer keeps its room between lines.
-        static thread_local std::string line;
-        line.clear();
+        // The line is made first and written at once.
+        std::string& line = context->take_line();
         line.append(std::size_t(std::max(context->get_indent(), 0)), ' ');
         line.push_back('<');
         line += tag_name(type);
@@ -121,8 +120,7 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
         break;
     }
     case io_stop_tag: {
-        static thread_local std::string line;
-        line.clear();
+        std::string& line = context->take_line();
         line.append(std::size_t(std::max(context->get_indent(), 0)), ' ');
         line += "</";
         line += tag_name(type);
