@@ -141,6 +141,51 @@ private:
     std::string& out;
 };
 
+// Hands the items on as they end; a word is made in the caller's string.
+class ItemSink
+{
+public:
+    ItemSink(TagItemSink& items, std::string& word) : items(items), word(word) {}
+
+    bool put(char c)
+    {
+        if (in_word)
+            word.push_back(c);
+        else
+            mark = c;
+        return true;
+    }
+    bool put(const char* run, std::size_t n)
+    {
+        word.append(run, n);
+        return true;
+    }
+    bool begin_item(char kind)
+    {
+        in_word = kind == '>';
+        if (in_word)
+            word.clear();
+        return true;
+    }
+    bool end_item()
+    {
+        if (in_word)
+            items.word(word);
+        else
+            items.separator(mark);
+        in_word = false;
+        return true;
+    }
+    void finish() {}
+    void fail() {}
+
+private:
+    TagItemSink& items;
+    std::string& word;
+    bool in_word = false;
+    char mark = 0;
+};
+
 template <class Sink>
 const char* tokenize_into(Sink& sink, const char* src, const ByteClasses& classes)
 {
@@ -226,6 +271,13 @@ const char* tokenize_into(Sink& sink, const char* src, const ByteClasses& classe
     return p;
 }
 
+// The tag reader's lists, on every tag: their table is made once.
+const ByteClasses& tag_classes()
+{
+    static const ByteClasses classes("<=", ">/");
+    return classes;
+}
+
 } // namespace
 
 const char* skip_ws(const char* text)
@@ -247,11 +299,15 @@ const char* tokenize(char* out, std::size_t out_size, const char* src, const cha
 const char* tokenize(std::string& out, const char* src, const char* separators, const char* stops)
 {
     StringSink sink(out);
-    // The tag reader's lists, on every tag: their table is made once.
-    static const ByteClasses tag_classes("<=", ">/");
     if (separators && stops && std::strcmp(separators, "<=") == 0 && std::strcmp(stops, ">/") == 0)
-        return tokenize_into(sink, src, tag_classes);
+        return tokenize_into(sink, src, tag_classes());
     return tokenize_into(sink, src, ByteClasses(separators, stops));
+}
+
+const char* tokenize(TagItemSink& items, std::string& word, const char* src)
+{
+    ItemSink sink(items, word);
+    return tokenize_into(sink, src, tag_classes());
 }
 
 const char* qstrcpy(char* dst, const char* src)

@@ -25,60 +25,75 @@ bool equal_ignoring_case(const char* a, const char* b)
 
 } // namespace
 
-const char* TagToken::parse(const char* text)
+// Takes the items of one parse call into the token as tokenize finds them.
+class TagToken::ItemReader : public TagItemSink
 {
-    // The items of one call grow with the text: no tag is too long to read. The buffer is kept
-    // from call to call (one per thread), so that a tag costs no allocation for it.
-    static thread_local std::string items;
-    const char* end = tokenize(items, text, separators, stops);
-    bool first = true;
-    bool last_was_word = false;
-    for (const char* item = items.data(); *item; item += std::strlen(item) + 1) {
-        bool continues = first && ended_after_word;
+public:
+    explicit ItemReader(TagToken& tag) : tag(tag) {}
+
+    void separator(char c) override
+    {
+        bool continues = first && tag.ended_after_word;
         first = false;
-        if (item[0] == '|') {
-            last_was_word = false;
-            char c = item[1];
-            if (c == '/' || c == '>') {
-                state = complete;
-            } else if (c == '=' && state == after_key && !continues) {
-                // A separator right after the line end follows a blank, and only the first
-                // separator after a word counts, as within a line.
-                state = after_equals;
-            }
-            continue;
+        last_was_word = false;
+        if (c == '/' || c == '>') {
+            tag.state = complete;
+        } else if (c == '=' && tag.state == after_key && !continues) {
+            // A separator right after the line end follows a blank, and only the first
+            // separator after a word counts, as within a line.
+            tag.state = after_equals;
         }
+    }
+    void word(const std::string& text) override
+    {
+        first = false;
         last_was_word = true;
-        const char* word = item + 1;
-        switch (state) {
+        const char* word = text.c_str();
+        switch (tag.state) {
         case expect_name:
             if (word[0] == '/') {
-                kind = stop;
-                name = word + 1;
+                tag.kind = stop;
+                tag.name.assign(text, 1);
             } else {
-                kind = start;
-                name = word;
+                tag.kind = start;
+                tag.name = text;
             }
-            state = after_name;
+            tag.state = after_name;
             break;
         case after_name:
         case after_value:
-            pending_key = sKey(word);
-            state = after_key;
+            tag.pending_key = sKey(word);
+            tag.state = after_key;
             break;
         case after_key:
-            store_pending_key(sValue());
-            pending_key = sKey(word);
+            tag.store_pending_key(sValue());
+            tag.pending_key = sKey(word);
             break;
         case after_equals:
-            store_pending_key(sValue(word));
-            pending_key = sKey();
-            state = after_value;
+            tag.store_pending_key(sValue(word));
+            tag.pending_key = sKey();
+            tag.state = after_value;
             break;
         default:
             break;
         }
     }
+
+    bool last_was_word = false;
+
+private:
+    TagToken& tag;
+    bool first = true;
+};
+
+const char* TagToken::parse(const char* text)
+{
+    // One pass: each item goes into the token as the walk finds it. The room words are made in
+    // is kept from call to call (one per thread), so that a tag costs no allocation for it.
+    static thread_local std::string word;
+    ItemReader reader(*this);
+    const char* end = tokenize(reader, word, text);
+    const bool last_was_word = reader.last_was_word;
     if (*end == '/') {
         // "</>" is the stop tag without a name, not a start-and-stop tag of no name.
         kind = kind == unknown ? stop : start_and_stop;

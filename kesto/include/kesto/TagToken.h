@@ -63,6 +63,8 @@ public:
     };
 
 private:
+    class ItemReader;
+
     // A key and its value as the tag gives them.
     struct Pair
     {
