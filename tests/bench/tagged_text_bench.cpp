@@ -4,7 +4,8 @@
 // Each benchmark times its work against an anchor in the same process, best run against best
 // run, and reports the ratio ("..._ratio") and, where there is one, the aim ("goal"):
 // - reading into elements against a plain line-by-line scan of the file (at most 3), with and
-//   without deleting the tree read;
+//   without deleting the tree read, also for one element of 300,000 children and one of 100,000
+//   attributes;
 // - the same read against expat building a plain DOM of the same tree written as XML (0.7);
 // - writing the tree to a file against writing the same bytes line by line (2).
 // Run with a Release build: scripts/bench.sh.
@@ -110,6 +111,18 @@ std::unique_ptr<sElement> make_flat()
     return root;
 }
 
+// One element holding 100,000 attributes of distinct keys.
+std::unique_ptr<sElement> make_wide_attributes()
+{
+    std::mt19937 random(20261220);
+    auto root = std::make_unique<sElement>(sType("record"));
+    for (int i = 0; i < 100000; ++i) {
+        const std::string key = "field" + std::to_string(i);
+        (void)root->set_value(sKey(key.c_str()), sValue(make_value(random, i).c_str()));
+    }
+    return root;
+}
+
 std::string temp_file(const std::string& name)
 {
     return (std::filesystem::temp_directory_path() /
@@ -207,6 +220,12 @@ Fixture& settings(int megabytes)
 Fixture& flat()
 {
     static Fixture f(make_flat(), "flat");
+    return f;
+}
+
+Fixture& wide_attributes()
+{
+    static Fixture f(make_wide_attributes(), "wide");
     return f;
 }
 
@@ -393,6 +412,11 @@ void BM_ReadFlatElement(benchmark::State& state)
     report_read(state, flat(), false);
 }
 
+void BM_ReadElementWithManyAttributes(benchmark::State& state)
+{
+    report_read(state, wide_attributes(), false);
+}
+
 // The same read against expat building a DOM of the same tree written as XML.
 void BM_ReadElementsVsExpatDom(benchmark::State& state)
 {
@@ -494,6 +518,7 @@ int main(int argc, char** argv)
     add("BM_ReadAndDeleteElements", BM_ReadAndDeleteElements)->Arg(10);
     add("BM_ReadElementsVsExpatDom", BM_ReadElementsVsExpatDom)->Arg(10);
     add("BM_ReadFlatElement", BM_ReadFlatElement);
+    add("BM_ReadElementWithManyAttributes", BM_ReadElementWithManyAttributes);
     add("BM_WriteElementsToFile", BM_WriteElementsToFile)->Arg(10);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
