@@ -66,11 +66,11 @@ public:
             tag.state = after_key;
             break;
         case after_key:
-            tag.store_pending_key(sValue());
+            tag.store_pending_key(nullptr, 0);
             tag.pending_key = sKey(word);
             break;
         case after_equals:
-            tag.store_pending_key(sValue(word));
+            tag.store_pending_key(text.data(), text.size());
             tag.pending_key = sKey();
             tag.state = after_value;
             break;
@@ -155,8 +155,7 @@ const char* TagToken::parse(const char* text)
                 const sKey key(word.c_str());
                 p = key_end + 2;
                 const char* value_end = std::strchr(p, '"');
-                word.assign(p, std::size_t(value_end - p));
-                add_attribute(key, sValue(word.c_str()));
+                set_pair(key, p, std::size_t(value_end - p));
                 p = value_end + 1;
             }
             state = complete;
@@ -179,7 +178,7 @@ const char* TagToken::parse(const char* text)
     // A key without "=" has no value; one whose "=" stood at the line end keeps waiting for its
     // value on the next line, but reads as valueless should the tag stop here.
     if (pending_key != sKey()) {
-        store_pending_key(sValue());
+        store_pending_key(nullptr, 0);
         if (state != after_equals)
             pending_key = sKey();
     }
@@ -191,17 +190,17 @@ void TagToken::reset()
 {
     name.clear();
     kind = unknown;
-    attributes.clear();
+    n_pairs = 0;
     state = expect_name;
     code = 0;
     pending_key = sKey();
     ended_after_word = false;
 }
 
-void TagToken::store_pending_key(sValue&& value)
+void TagToken::store_pending_key(const char* text, std::size_t n)
 {
     if (pending_key != sKey())
-        add_attribute(pending_key, std::move(value));
+        set_pair(pending_key, text, n);
 }
 
 void TagToken::write(std::ostream& out)
@@ -210,9 +209,10 @@ void TagToken::write(std::ostream& out)
     if (kind == stop)
         out << '/';
     out << name;
-    for (const Pair& pair : attributes) {
+    for (std::size_t i = 0; i < n_pairs; ++i) {
+        const Pair& pair = attributes[i];
         const char* key = pair.key;
-        const char* value = pair.value.get_pointer();
+        const char* value = pair.has_value ? pair.value.c_str() : nullptr;
         out << ' ';
         if (key)
             out << key;
@@ -235,16 +235,32 @@ void TagToken::add_attribute(const sKey& key, const sValue& value)
 
 void TagToken::add_attribute(const sKey& key, sValue&& value)
 {
+    const char* text = value.get_pointer();
+    set_pair(key, text, text ? std::strlen(text) : 0);
+}
+
+void TagToken::set_pair(const sKey& key, const char* text, std::size_t n)
+{
     int own = index_of(key);
-    if (own >= 0)
-        attributes[own].value = std::move(value);
+    Pair* pair = nullptr;
+    if (own >= 0) {
+        pair = &attributes[std::size_t(own)];
+    } else {
+        if (n_pairs == attributes.size())
+            attributes.emplace_back();
+        pair = &attributes[n_pairs++];
+        pair->key = key;
+    }
+    pair->has_value = text != nullptr;
+    if (text)
+        pair->value.assign(text, n);
     else
-        attributes.push_back(Pair{key, std::move(value)});
+        pair->value.clear();
 }
 
 int TagToken::index_of(const sKey& key) const
 {
-    for (std::size_t i = 0; i < attributes.size(); ++i)
+    for (std::size_t i = 0; i < n_pairs; ++i)
         if (attributes[i].key == key)
             return int(i);
     return -1;
@@ -253,7 +269,9 @@ int TagToken::index_of(const sKey& key) const
 const char* TagToken::get_value(const sKey& key) const
 {
     int own = index_of(key);
-    return own >= 0 ? attributes[own].value.get_pointer() : nullptr;
+    if (own < 0 || !attributes[std::size_t(own)].has_value)
+        return nullptr;
+    return attributes[std::size_t(own)].value.c_str();
 }
 
 const char* TagToken::get_value(const char* key) const

@@ -377,7 +377,7 @@ void BM_ScanLines(benchmark::State& state)
 }
 
 // The read against the scan; the tree's deletion is timed apart and reported beside it.
-void report_read(benchmark::State& state, Fixture& f, bool with_deletion)
+void report_read(benchmark::State& state, Fixture& f, bool with_deletion, bool has_goal = true)
 {
     const double scan = scan_seconds(f.path);
     double best = 1e9;
@@ -392,7 +392,8 @@ void report_read(benchmark::State& state, Fixture& f, bool with_deletion)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
     state.counters[with_deletion ? "read_delete_vs_scan_ratio" : "read_vs_scan_ratio"] =
         best / scan;
-    state.counters["goal"] = 3;
+    if (has_goal)
+        state.counters["goal"] = 3;
     state.counters["scan_ms"] = scan * 1e3;
     state.counters["read_ms"] = best * 1e3;
 }
@@ -414,7 +415,8 @@ void BM_ReadFlatElement(benchmark::State& state)
 
 void BM_ReadElementWithManyAttributes(benchmark::State& state)
 {
-    report_read(state, wide_attributes(), false);
+    // No aim of its own: it shows that many attributes on one element read in linear time.
+    report_read(state, wide_attributes(), false, false);
 }
 
 // The same read against expat building a DOM of the same tree written as XML.

@@ -69,10 +69,14 @@ private:
     struct Pair
     {
         sKey key;
-        sValue value;
+        std::string value;      // kept with its room when the token is used again
+        bool has_value = false; // a key without "=" has none
     };
 
-    void store_pending_key(sValue&& value);
+    // Sets the pair from n bytes of text; a null text gives the key no value.
+    void set_pair(const sKey& key, const char* text, std::size_t n);
+    // The pending key, when there is one, takes the text as its value (null: none).
+    void store_pending_key(const char* text, std::size_t n);
     // The pair's place in attributes; -1 when the tag has no such key.
     int index_of(const sKey& key) const;
 
@@ -81,7 +85,10 @@ private:
     // The tag's pairs in the order their keys first came. A plain list: a tag holds a few pairs,
     // and a list of attributes would give each a heap object, a change tick and the lookups of
     // an attribute set.
+    // Only the first n_pairs entries are the tag's: the others wait, with their room, for the
+    // pairs of the next tag read into this token.
     std::vector<Pair> attributes;
+    std::size_t n_pairs = 0;
     int state = expect_name;
     int code = 0;
     // The key waiting for its "=" and value; it may wait over a line end.
