@@ -102,65 +102,16 @@ const char* skip_simple(const char* p)
     return p;
 }
 
-// Where the tag at `text` ends (after its ">") when it is whole on its line and of the form
-// written tags have: "<name>", "</name>" or "<name key="value" ...>", names and keys of simple
-// bytes, values without quote or backslash, pairs after one or more blanks. Null otherwise.
-const char* simple_tag_end(const char* text)
-{
-    const char* p = text + 1;
-    bool stop_tag = *p == '/';
-    if (stop_tag)
-        ++p;
-    const char* name_end = skip_simple(p);
-    if (name_end == p)
-        return nullptr;
-    p = name_end;
-    while (!stop_tag && *p == ' ') {
-        while (*p == ' ')
-            ++p;
-        const char* key_end = skip_simple(p);
-        if (key_end == p || key_end[0] != '=' || key_end[1] != '"')
-            return nullptr;
-        p = key_end + 2;
-        while (*p && *p != '"' && *p != '\\')
-            ++p;
-        if (*p != '"')
-            return nullptr;
-        ++p;
-    }
-    return *p == '>' ? p + 1 : nullptr;
-}
-
 } // namespace
 
 const char* TagToken::parse(const char* text)
 {
     // Most tags are as the writer writes them: those are taken in one short walk, to the same
     // token the general walk below makes of them.
-    if (state == expect_name && kind == unknown && !ended_after_word && text[0] == '<') {
-        if (const char* end = simple_tag_end(text)) {
-            const char* p = text + 1;
-            kind = *p == '/' ? stop : start;
-            if (kind == stop)
-                ++p;
-            const char* name_end = skip_simple(p);
-            name.assign(p, std::size_t(name_end - p));
-            p = name_end;
-            static thread_local std::string word;
-            while (*p == ' ') {
-                while (*p == ' ')
-                    ++p;
-                const char* key_end = skip_simple(p);
-                word.assign(p, std::size_t(key_end - p));
-                const sKey key(word.c_str());
-                p = key_end + 2;
-                const char* value_end = std::strchr(p, '"');
-                set_pair(key, p, std::size_t(value_end - p));
-                p = value_end + 1;
-            }
-            state = complete;
+    if (state == expect_name && kind == unknown && !ended_after_word && n_pairs == 0 &&
+        name.empty() && text[0] == '<') {
+        if (const char* end = parse_written_form(text))
             return end;
-        }
     }
     // One pass: each item goes into the token as the walk finds it. The room words are made in
     // is kept from call to call (one per thread), so that a tag costs no allocation for it.
@@ -184,6 +135,49 @@ const char* TagToken::parse(const char* text)
     }
     ended_after_word = state != complete && last_was_word;
     return end;
+}
+
+const char* TagToken::parse_written_form(const char* text)
+{
+    // "<name>", "</name>" or "<name key="value" ...>": names and keys of simple bytes, values
+    // without quote or backslash, pairs after one or more blanks, the whole tag on this line.
+    // Anything else leaves the token as it was, for the general walk.
+    auto other_form = [this]() -> const char* {
+        kind = unknown;
+        name.clear();
+        n_pairs = 0;
+        return nullptr;
+    };
+    const char* p = text + 1;
+    kind = *p == '/' ? stop : start;
+    if (kind == stop)
+        ++p;
+    const char* name_end = skip_simple(p);
+    if (name_end == p)
+        return other_form();
+    name.assign(p, std::size_t(name_end - p));
+    p = name_end;
+    static thread_local std::string key_text;
+    while (kind == start && *p == ' ') {
+        while (*p == ' ')
+            ++p;
+        const char* key_end = skip_simple(p);
+        if (key_end == p || key_end[0] != '=' || key_end[1] != '"')
+            return other_form();
+        const char* value = key_end + 2;
+        const char* value_end = value;
+        while (*value_end && *value_end != '"' && *value_end != '\\')
+            ++value_end;
+        if (*value_end != '"')
+            return other_form();
+        key_text.assign(p, std::size_t(key_end - p));
+        set_pair(sKey(key_text.c_str()), value, std::size_t(value_end - value));
+        p = value_end + 1;
+    }
+    if (*p != '>')
+        return other_form();
+    state = complete;
+    return p + 1;
 }
 
 void TagToken::reset()

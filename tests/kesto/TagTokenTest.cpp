@@ -390,8 +390,9 @@ TEST(TagTokenTest, WrittenTagsReadAsTheGeneralWalkReadsThem)
             const char* a = fast.get_value(key);
             const char* b = slow.get_value(key);
             EXPECT_EQ(a == nullptr, b == nullptr) << key;
-            if (a && b)
+            if (a && b) {
                 EXPECT_STREQ(a, b) << key;
+            }
         }
     }
 }
