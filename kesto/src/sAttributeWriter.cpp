@@ -151,5 +151,5 @@ void sAttribute::write(sWritableContext& context) const
         line.append(std::size_t(indent), ' ');
     append_line(line, context.with_view, context.with_alias, context.current);
     line.push_back('\n');
-    context.stream().write(line.data(), std::streamsize(line.size()));
+    context.write_line();
 }

@@ -104,7 +104,7 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
             append_quoted(line, post_fallback->get_type());
         }
         line += ">\n";
-        out.write(line.data(), std::streamsize(line.size()));
+        context->write_line();
         break;
     }
     case io_attributes: {
@@ -125,7 +125,7 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
         line += "</";
         line += tag_name(type);
         line += ">\n";
-        out.write(line.data(), std::streamsize(line.size()));
+        context->write_line();
         break;
     }
     default:

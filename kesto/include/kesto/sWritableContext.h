@@ -42,6 +42,8 @@ public:
         line.clear();
         return line;
     }
+    // Writes that line to the stream as ostream::write would.
+    void write_line();
 
 protected:
     std::ostream& out; // not owned
