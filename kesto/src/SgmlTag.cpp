@@ -1,7 +1,9 @@
 #include <kesto/SgmlTag.h>
 #include <kesto/TagLexer.h>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
 
 std::ostream& operator<<(std::ostream& out, const SgmlTag& tag)
 {
@@ -43,8 +45,9 @@ void SgmlStopTag::write(std::ostream& out) const
 
 void spaces::write(std::ostream& out) const
 {
-    for (int i = 0; i < n; ++i)
-        out.put(' ');
+    static const std::string blanks(64, ' ');
+    for (int left = n; left > 0; left -= int(blanks.size()))
+        out.write(blanks.data(), std::min<std::streamsize>(left, std::streamsize(blanks.size())));
 }
 
 std::ostream& operator<<(std::ostream& out, const spaces& blanks)

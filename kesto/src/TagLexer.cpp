@@ -141,6 +141,51 @@ private:
     std::string& out;
 };
 
+// Hands the items on as they end; a word is made in the caller's string.
+class ItemSink
+{
+public:
+    ItemSink(TagItemSink& items, std::string& word) : items(items), word(word) {}
+
+    bool put(char c)
+    {
+        if (in_word)
+            word.push_back(c);
+        else
+            mark = c;
+        return true;
+    }
+    bool put(const char* run, std::size_t n)
+    {
+        word.append(run, n);
+        return true;
+    }
+    bool begin_item(char kind)
+    {
+        in_word = kind == '>';
+        if (in_word)
+            word.clear();
+        return true;
+    }
+    bool end_item()
+    {
+        if (in_word)
+            items.word(word);
+        else
+            items.separator(mark);
+        in_word = false;
+        return true;
+    }
+    void finish() {}
+    void fail() {}
+
+private:
+    TagItemSink& items;
+    std::string& word;
+    bool in_word = false;
+    char mark = 0;
+};
+
 template <class Sink>
 const char* tokenize_into(Sink& sink, const char* src, const ByteClasses& classes)
 {
@@ -226,6 +271,13 @@ const char* tokenize_into(Sink& sink, const char* src, const ByteClasses& classe
     return p;
 }
 
+// The tag reader's lists, on every tag: their table is made once.
+const ByteClasses& tag_classes()
+{
+    static const ByteClasses classes("<=", ">/");
+    return classes;
+}
+
 } // namespace
 
 const char* skip_ws(const char* text)
@@ -247,11 +299,15 @@ const char* tokenize(char* out, std::size_t out_size, const char* src, const cha
 const char* tokenize(std::string& out, const char* src, const char* separators, const char* stops)
 {
     StringSink sink(out);
-    // The tag reader's lists, on every tag: their table is made once.
-    static const ByteClasses tag_classes("<=", ">/");
     if (separators && stops && std::strcmp(separators, "<=") == 0 && std::strcmp(stops, ">/") == 0)
-        return tokenize_into(sink, src, tag_classes);
+        return tokenize_into(sink, src, tag_classes());
     return tokenize_into(sink, src, ByteClasses(separators, stops));
+}
+
+const char* tokenize(TagItemSink& items, std::string& word, const char* src)
+{
+    ItemSink sink(items, word);
+    return tokenize_into(sink, src, tag_classes());
 }
 
 const char* qstrcpy(char* dst, const char* src)
@@ -282,46 +338,78 @@ std::size_t qstrlen(const char* src)
     return n;
 }
 
+namespace {
+
+// The escape that stands for c inside a quoted string, or null when c stands for itself.
+const char* quoted_escape(char c)
+{
+    switch (c) {
+    case '\a':
+        return "\\a";
+    case '\b':
+        return "\\b";
+    case '\t':
+        return "\\t";
+    case '\n':
+        return "\\n";
+    case '\f':
+        return "\\f";
+    case '\r':
+        return "\\r";
+    case '"':
+        return "\\\"";
+    case '\\':
+        return "\\\\";
+    default:
+        return nullptr;
+    }
+}
+
+// Hands the runs of text and the escapes between them, in order, to put(pointer, length).
+template <class Put> void quote_runs(const char* text, Put&& put)
+{
+    // The bytes that need an escape, found by a table: most texts have none.
+    static const struct Escaped
+    {
+        bool of[256] = {};
+        Escaped()
+        {
+            for (int c = 1; c < 256; ++c)
+                of[c] = quoted_escape(char(c)) != nullptr;
+        }
+    } escaped;
+    const char* run = text;
+    const char* p = text;
+    for (; *p; ++p) {
+        if (!escaped.of[static_cast<unsigned char>(*p)])
+            continue;
+        if (const char* escape = quoted_escape(*p)) {
+            if (p != run)
+                put(run, std::size_t(p - run));
+            put(escape, 2);
+            run = p + 1;
+        }
+    }
+    if (p != run)
+        put(run, std::size_t(p - run));
+}
+
+} // namespace
+
 void print_quoted(std::ostream& out, const char* text)
 {
     out.put('"');
-    if (text) {
-        const char* run = text;
-        for (const char* p = text; *p; ++p) {
-            const char* escape = nullptr;
-            switch (*p) {
-            case '\a':
-                escape = "\\a";
-                break;
-            case '\b':
-                escape = "\\b";
-                break;
-            case '\t':
-                escape = "\\t";
-                break;
-            case '\n':
-                escape = "\\n";
-                break;
-            case '\f':
-                escape = "\\f";
-                break;
-            case '\r':
-                escape = "\\r";
-                break;
-            case '"':
-                escape = "\\\"";
-                break;
-            case '\\':
-                escape = "\\\\";
-                break;
-            default:
-                continue;
-            }
-            out.write(run, p - run);
-            out.write(escape, 2);
-            run = p + 1;
-        }
-        out << run;
-    }
+    if (text)
+        quote_runs(text, [&out](const char* run, std::size_t n) {
+            out.write(run, std::streamsize(n));
+        });
     out.put('"');
+}
+
+void append_quoted(std::string& out, const char* text)
+{
+    out.push_back('"');
+    if (text)
+        quote_runs(text, [&out](const char* run, std::size_t n) { out.append(run, n); });
+    out.push_back('"');
 }

@@ -15,60 +15,100 @@ const char* const stops = ">/";
 
 } // namespace
 
-const char* TagToken::parse(const char* text)
+// Takes the items of one parse call into the token as tokenize finds them.
+class TagToken::ItemReader : public TagItemSink
 {
-    // The items of one call grow with the text: no tag is too long to read. The buffer is kept
-    // from call to call (one per thread), so that a tag costs no allocation for it.
-    static thread_local std::string items;
-    const char* end = tokenize(items, text, separators, stops);
-    bool first = true;
-    bool last_was_word = false;
-    for (const char* item = items.data(); *item; item += std::strlen(item) + 1) {
-        bool continues = first && ended_after_word;
+public:
+    explicit ItemReader(TagToken& tag) : tag(tag) {}
+
+    void separator(char c) override
+    {
+        bool continues = first && tag.ended_after_word;
         first = false;
-        if (item[0] == '|') {
-            last_was_word = false;
-            char c = item[1];
-            if (c == '/' || c == '>') {
-                state = complete;
-            } else if (c == '=' && state == after_key && !continues) {
-                // A separator right after the line end follows a blank, and only the first
-                // separator after a word counts, as within a line.
-                state = after_equals;
-            }
-            continue;
+        last_was_word = false;
+        if (c == '/' || c == '>') {
+            tag.state = complete;
+        } else if (c == '=' && tag.state == after_key && !continues) {
+            // A separator right after the line end follows a blank, and only the first
+            // separator after a word counts, as within a line.
+            tag.state = after_equals;
         }
+    }
+    void word(const std::string& text) override
+    {
+        first = false;
         last_was_word = true;
-        const char* word = item + 1;
-        switch (state) {
+        const char* word = text.c_str();
+        switch (tag.state) {
         case expect_name:
             if (word[0] == '/') {
-                kind = stop;
-                name = word + 1;
+                tag.kind = stop;
+                tag.name.assign(text, 1);
             } else {
-                kind = start;
-                name = word;
+                tag.kind = start;
+                tag.name = text;
             }
-            state = after_name;
+            tag.state = after_name;
             break;
         case after_name:
         case after_value:
-            pending_key = sKey(word);
-            state = after_key;
+            tag.pending_key = sKey(word);
+            tag.state = after_key;
             break;
         case after_key:
-            store_pending_key(sValue());
-            pending_key = sKey(word);
+            tag.store_pending_key(nullptr, 0);
+            tag.pending_key = sKey(word);
             break;
         case after_equals:
-            store_pending_key(sValue(word));
-            pending_key = sKey();
-            state = after_value;
+            tag.store_pending_key(text.data(), text.size());
+            tag.pending_key = sKey();
+            tag.state = after_value;
             break;
         default:
             break;
         }
     }
+
+    bool last_was_word = false;
+
+private:
+    TagToken& tag;
+    bool first = true;
+};
+
+namespace {
+
+// The bytes of names and keys that the short way takes: those that are words by themselves.
+bool is_simple(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+const char* skip_simple(const char* p)
+{
+    while (is_simple(*p))
+        ++p;
+    return p;
+}
+
+} // namespace
+
+const char* TagToken::parse(const char* text)
+{
+    // Most tags are as the writer writes them: those are taken in one short walk, to the same
+    // token the general walk below makes of them.
+    if (state == expect_name && kind == unknown && !ended_after_word && n_pairs == 0 &&
+        name.empty() && text[0] == '<') {
+        if (const char* end = parse_written_form(text))
+            return end;
+    }
+    // One pass: each item goes into the token as the walk finds it. The room words are made in
+    // is kept from call to call (one per thread), so that a tag costs no allocation for it.
+    static thread_local std::string word;
+    ItemReader reader(*this);
+    const char* end = tokenize(reader, word, text);
+    const bool last_was_word = reader.last_was_word;
     if (*end == '/') {
         // "</>" is the stop tag without a name, not a start-and-stop tag of no name.
         kind = kind == unknown ? stop : start_and_stop;
@@ -79,7 +119,7 @@ const char* TagToken::parse(const char* text)
     // A key without "=" has no value; one whose "=" stood at the line end keeps waiting for its
     // value on the next line, but reads as valueless should the tag stop here.
     if (pending_key != sKey()) {
-        store_pending_key(sValue());
+        store_pending_key(nullptr, 0);
         if (state != after_equals)
             pending_key = sKey();
     }
@@ -87,21 +127,64 @@ const char* TagToken::parse(const char* text)
     return end;
 }
 
+const char* TagToken::parse_written_form(const char* text)
+{
+    // "<name>", "</name>" or "<name key="value" ...>": names and keys of simple bytes, values
+    // without quote or backslash, pairs after one or more blanks, the whole tag on this line.
+    // Anything else leaves the token as it was, for the general walk.
+    auto other_form = [this]() -> const char* {
+        kind = unknown;
+        name.clear();
+        n_pairs = 0;
+        return nullptr;
+    };
+    const char* p = text + 1;
+    kind = *p == '/' ? stop : start;
+    if (kind == stop)
+        ++p;
+    const char* name_end = skip_simple(p);
+    if (name_end == p)
+        return other_form();
+    name.assign(p, std::size_t(name_end - p));
+    p = name_end;
+    static thread_local std::string key_text;
+    while (kind == start && *p == ' ') {
+        while (*p == ' ')
+            ++p;
+        const char* key_end = skip_simple(p);
+        if (key_end == p || key_end[0] != '=' || key_end[1] != '"')
+            return other_form();
+        const char* value = key_end + 2;
+        const char* value_end = value;
+        while (*value_end && *value_end != '"' && *value_end != '\\')
+            ++value_end;
+        if (*value_end != '"')
+            return other_form();
+        key_text.assign(p, std::size_t(key_end - p));
+        set_pair(sKey(key_text.c_str()), value, std::size_t(value_end - value));
+        p = value_end + 1;
+    }
+    if (*p != '>')
+        return other_form();
+    state = complete;
+    return p + 1;
+}
+
 void TagToken::reset()
 {
     name.clear();
     kind = unknown;
-    attributes.clear();
+    n_pairs = 0;
     state = expect_name;
     code = 0;
     pending_key = sKey();
     ended_after_word = false;
 }
 
-void TagToken::store_pending_key(sValue&& value)
+void TagToken::store_pending_key(const char* text, std::size_t n)
 {
     if (pending_key != sKey())
-        add_attribute(pending_key, std::move(value));
+        set_pair(pending_key, text, n);
 }
 
 void TagToken::write(std::ostream& out)
@@ -110,9 +193,10 @@ void TagToken::write(std::ostream& out)
     if (kind == stop)
         out << '/';
     out << name;
-    for (const Pair& pair : attributes) {
+    for (std::size_t i = 0; i < n_pairs; ++i) {
+        const Pair& pair = attributes[i];
         const char* key = pair.key;
-        const char* value = pair.value.get_pointer();
+        const char* value = pair.has_value ? pair.value.c_str() : nullptr;
         out << ' ';
         if (key)
             out << key;
@@ -135,16 +219,32 @@ void TagToken::add_attribute(const sKey& key, const sValue& value)
 
 void TagToken::add_attribute(const sKey& key, sValue&& value)
 {
+    const char* text = value.get_pointer();
+    set_pair(key, text, text ? std::strlen(text) : 0);
+}
+
+void TagToken::set_pair(const sKey& key, const char* text, std::size_t n)
+{
     int own = index_of(key);
-    if (own >= 0)
-        attributes[own].value = std::move(value);
+    Pair* pair = nullptr;
+    if (own >= 0) {
+        pair = &attributes[std::size_t(own)];
+    } else {
+        if (n_pairs == attributes.size())
+            attributes.emplace_back();
+        pair = &attributes[n_pairs++];
+        pair->key = key;
+    }
+    pair->has_value = text != nullptr;
+    if (text)
+        pair->value.assign(text, n);
     else
-        attributes.push_back(Pair{key, std::move(value)});
+        pair->value.clear();
 }
 
 int TagToken::index_of(const sKey& key) const
 {
-    for (std::size_t i = 0; i < attributes.size(); ++i)
+    for (std::size_t i = 0; i < n_pairs; ++i)
         if (attributes[i].key == key)
             return int(i);
     return -1;
@@ -153,7 +253,9 @@ int TagToken::index_of(const sKey& key) const
 const char* TagToken::get_value(const sKey& key) const
 {
     int own = index_of(key);
-    return own >= 0 ? attributes[own].value.get_pointer() : nullptr;
+    if (own < 0 || !attributes[std::size_t(own)].has_value)
+        return nullptr;
+    return attributes[std::size_t(own)].value.c_str();
 }
 
 const char* TagToken::get_value(const char* key) const

@@ -30,7 +30,9 @@ int TaggedDataReader::feed(const char* line)
     if (receiver->signal_incoming(line))
         return 1;
     // Handles are moved, not copied, from place to place: a copy registers with the token.
-    LifeLine<TagToken> tag = std::move(pending);
+    LifeLine<TagToken> tag;
+    if (pending.get_object())
+        tag = std::move(pending);
     const char* p = line;
     for (;;) {
         if (tag.get_object()) {
@@ -55,14 +57,14 @@ int TaggedDataReader::feed(const char* line)
         // Inside a value a "%" is the value's own text; elsewhere it starts a comment.
         if (*start == '%' && !receiver->expects_text())
             return 0;
-        // The text keeps its leading blanks.
-        LifeLine<DataToken> text = std::move(spare_text);
-        if (!text.get_object())
-            text.set_object(new DataToken());
-        p = text.get_object()->parse(p);
-        (void)receiver->signal_data(text);
-        if (text.get_object() && text.get_object()->get_refcount() == 1)
-            spare_text = std::move(text);
+        // The text keeps its leading blanks. The spare token is used in place; one the receiver
+        // kept a handle on stays with the receiver as it was.
+        if (!spare_text.get_object())
+            spare_text.set_object(new DataToken());
+        p = spare_text.get_object()->parse(p);
+        (void)receiver->signal_data(spare_text);
+        if (spare_text.get_object() && spare_text.get_object()->get_refcount() != 1)
+            spare_text.set_object(nullptr);
     }
 }
 

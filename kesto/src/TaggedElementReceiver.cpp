@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -19,6 +20,22 @@ TranslationTable make_default_translations()
     (void)table.add("quot", "\"");
     (void)table.add("apos", "'");
     return table;
+}
+
+// The number of elements in e's subtree, e included, counted no further than limit: the count
+// must cost no more than what it guards. Walks without recursion, as the subtree may be deep.
+long count_up_to(const sElement* e, long limit)
+{
+    long n = 0;
+    std::vector<const sElement*> todo{e};
+    while (!todo.empty() && n < limit) {
+        const sElement* next = todo.back();
+        todo.pop_back();
+        ++n;
+        for (int i = next->get_n_members() - 1; i >= 0; --i)
+            todo.push_back(next->get_member(i));
+    }
+    return n;
 }
 
 } // namespace
@@ -72,6 +89,8 @@ int TaggedElementReceiver::signal_parse_start()
     text.clear();
     has_text = false;
     line = 0;
+    bytes = 0;
+    n_made = 0;
     parse_stop = 0;
     n_rejected = 0;
     incomplete = false;
@@ -102,6 +121,7 @@ int TaggedElementReceiver::signal_parse_stop()
 int TaggedElementReceiver::signal_incoming(const char* text_line)
 {
     ++line;
+    bytes += long(std::strlen(text_line)) + 1;
     return parse_stop ? 1 : 0;
 }
 
@@ -109,7 +129,8 @@ int TaggedElementReceiver::signal_pushing(LifeLine<TagToken> tag)
 {
     TagToken* t = tag.get_object();
     // Tags inside an attribute's text open nothing: the attribute waits for its own stop tag.
-    if (!t || attribute || !factory || stack.get_count() == 0)
+    // Nor does anything open once the read has been stopped.
+    if (!t || attribute || !factory || stack.get_count() == 0 || parse_stop)
         return 1;
     const char* name = t->get_name();
     if (factory->is_attribute(name))
@@ -151,10 +172,17 @@ int TaggedElementReceiver::open_element(TagToken* tag)
     if (const char* isa = tag->get_value(isa_key))
         (void)sElement::register_type(type, sType(isa));
     sElement* def = locate_default(type);
+    const long room = element_room();
+    // The element and, in mode 0, the copy of its default's structure.
+    if (room < 1 || (def && mode == 0 && count_up_to(def, room + 1) > room)) {
+        parse_stop = read_incomplete;
+        return 1;
+    }
     sElement* made =
         def ? factory->create_element(type, def, mode == 0) : factory->create_element(type);
     if (!made)
         return 1;
+    n_made += made->get_n_members() ? count_up_to(made, room + 1) : 1;
     stack.append(made);
     if (here->insert(made) != 0) {
         refused.append(made);
@@ -164,6 +192,11 @@ int TaggedElementReceiver::open_element(TagToken* tag)
     if (refused.get_count() == 0)
         signal_start_creation(made);
     return 0;
+}
+
+long TaggedElementReceiver::element_room() const
+{
+    return element_allowance + elements_per_byte * bytes - n_made;
 }
 
 sElement* TaggedElementReceiver::locate_default(const sType& type)

@@ -27,6 +27,8 @@ sAttribute& sAttribute::operator=(const sAttribute& other)
     if (this == &other)
         return *this;
     key = other.key;
+    if (group)
+        group->drop_index();
     value = other.value;
     view = other.view;
     last_changed.update();
@@ -36,6 +38,8 @@ sAttribute& sAttribute::operator=(const sAttribute& other)
 void sAttribute::set_key(const sKey& new_key)
 {
     key = new_key;
+    if (group)
+        group->drop_index();
     last_changed.update();
 }
 

@@ -1,6 +1,6 @@
 #include <kesto/sAttributeWriter.h>
 
-#include <kesto/SgmlTag.h>
+#include <kesto/TagLexer.h>
 #include <kesto/sAttribute.h>
 #include <kesto/sAttributes.h>
 #include <kesto/sElement.h>
@@ -17,17 +17,19 @@ bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-void put_code(std::ostream& out, char c)
+void put_code(std::string& out, char c)
 {
-    out << "&#" << static_cast<int>(static_cast<unsigned char>(c)) << ';';
+    out += "&#";
+    out += std::to_string(static_cast<int>(static_cast<unsigned char>(c)));
+    out.push_back(';');
 }
 
-// Writes the value's text so that the reader gives back exactly these bytes. Besides the three
+// Appends the value's text so that the reader gives back exactly these bytes. Besides the three
 // entities every reader knows, a value is kept on its one line (line ends as character
 // references: the reader joins lines with CR LF and drops empty ones), a leading "%" is not
 // taken for a comment, and a value of blanks alone is not skipped as white space before the
 // stop tag. Other values are written as they always were.
-void write_value_text(std::ostream& out, const char* text)
+void append_value_text(std::string& out, const char* text)
 {
     if (!text)
         return;
@@ -40,27 +42,44 @@ void write_value_text(std::ostream& out, const char* text)
         guarded = first;
     else if (*first == '\0' && first != text)
         guarded = text;
-    for (const char* p = text; *p; ++p) {
+    // The bytes written otherwise than as they stand, found by a table.
+    static const struct Special
+    {
+        bool of[256] = {};
+        Special()
+        {
+            for (unsigned char c : {'<', '>', '&', '\n', '\r', '\0'})
+                of[c] = true;
+        }
+    } special;
+    const char* run = text;
+    const char* p = text;
+    if (guarded) {
+        // Only blanks stand before it.
+        out.append(text, std::size_t(guarded - text));
+        put_code(out, *guarded);
+        run = p = guarded + 1;
+    }
+    for (;;) {
+        while (!special.of[static_cast<unsigned char>(*p)])
+            ++p;
+        out.append(run, std::size_t(p - run));
+        if (!*p)
+            break;
         switch (*p) {
         case '<':
-            out << "&lt;";
+            out += "&lt;";
             break;
         case '>':
-            out << "&gt;";
+            out += "&gt;";
             break;
         case '&':
-            out << "&amp;";
-            break;
-        case '\n':
-        case '\r':
-            put_code(out, *p);
+            out += "&amp;";
             break;
         default:
-            if (p == guarded)
-                put_code(out, *p);
-            else
-                out.put(*p);
+            put_code(out, *p);
         }
+        run = ++p;
     }
 }
 
@@ -88,30 +107,49 @@ int sChangedAttributeWriter::test(sAttribute* attr)
     return sViewAttributeWriter::test(attr) && attr->has_changed(threshold);
 }
 
-void sAttribute::write(std::ostream& out, int with_view, int with_alias, sAttributes* context) const
+void sAttribute::append_line(std::string& line, int with_view, int with_alias,
+                             sAttributes* context) const
 {
-    SgmlStartTag tag("atr");
-    if (const char* key_text = key)
-        tag << SgmlKeyValuePair("name", key_text);
+    line += "<atr";
+    if (const char* key_text = key) {
+        line += " name=";
+        append_quoted(line, key_text);
+    }
     const char* alias_text = alias;
-    if (with_alias && alias_text)
-        tag << SgmlKeyValuePair("alias", alias_text);
+    if (with_alias && alias_text) {
+        line += " alias=";
+        append_quoted(line, alias_text);
+    }
     if (with_view) {
         // The view is written only where reading it back through the default would not give it.
         const sAttributes* defaults = group ? group->get_post_attribs() : nullptr;
         const sAttribute* inherited = defaults ? defaults->find(key, 1) : nullptr;
-        if (!inherited || inherited->get_view() != view)
-            tag << SgmlKeyValuePair("view", std::to_string(view).c_str());
+        if (!inherited || inherited->get_view() != view) {
+            line += " view=";
+            append_quoted(line, std::to_string(view).c_str());
+        }
     }
-    out << tag;
-    write_value_text(out, get_value(context).get_pointer());
-    out << SgmlStopTag("atr");
+    line.push_back('>');
+    append_value_text(line, get_value(context).get_pointer());
+    line += "</atr>";
+}
+
+void sAttribute::write(std::ostream& out, int with_view, int with_alias, sAttributes* context) const
+{
+    std::string line;
+    append_line(line, with_view, with_alias, context);
+    out.write(line.data(), std::streamsize(line.size()));
 }
 
 void sAttribute::write(sWritableContext& context) const
 {
-    std::ostream& out = context.stream();
-    out << spaces(context.get_indent() + 2);
-    write(out, context.with_view, context.with_alias, context.current);
-    out << '\n';
+    // The whole line goes to the stream in one write: the writer spends its time on the text,
+    // not on stream calls.
+    std::string& line = context.take_line();
+    const int indent = context.get_indent() + 2;
+    if (indent > 0)
+        line.append(std::size_t(indent), ' ');
+    append_line(line, context.with_view, context.with_alias, context.current);
+    line.push_back('\n');
+    context.write_line();
 }

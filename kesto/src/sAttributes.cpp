@@ -1,5 +1,6 @@
 #include <kesto/sAttributes.h>
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -52,6 +53,39 @@ private:
 
 } // namespace
 
+// The last own attribute of each key (keys are interned: their text pointer identifies them),
+// for the count of attributes it was made from.
+struct sAttributes::KeyIndex
+{
+    std::unordered_map<const char*, sAttribute*> last_of;
+    int count = -1;
+};
+
+sAttributes::sAttributes() = default;
+
+sAttributes::~sAttributes() = default;
+
+sAttributes::KeyIndex& sAttributes::key_index() const
+{
+    if (!by_key)
+        by_key = std::make_unique<KeyIndex>();
+    // A count that differs tells of a change the list did not make through add.
+    if (by_key->count != attrs.get_count()) {
+        by_key->last_of.clear();
+        for (int i = 0; i < attrs.get_count(); ++i)
+            if (sAttribute* attr = attrs.get_at(i))
+                by_key->last_of[static_cast<const char*>(attr->key)] = attr;
+        by_key->count = attrs.get_count();
+    }
+    return *by_key;
+}
+
+void sAttributes::drop_index() const
+{
+    if (by_key)
+        by_key->count = -1;
+}
+
 const sValue& sAttributes::nil_value()
 {
     // Never destroyed: lookups from other globals' destructors may still return it.
@@ -67,6 +101,7 @@ sAttributes::sAttributes(const sAttributes& other) : attrs(other.attrs)
 sAttributes& sAttributes::operator=(const sAttributes& other)
 {
     if (this != &other) {
+        drop_index();
         attrs = other.attrs;
         claim_attributes();
     }
@@ -114,8 +149,13 @@ const sValue& sAttributes::get_typed_parent_value(const sType&, const sKey&) con
 
 sAttributes& sAttributes::add(sAttribute& attr)
 {
-    if (attrs.find(&attr) >= 0)
+    if (attrs.get_count() > indexed_size) {
+        // Held already: then it is the last own attribute of its key.
+        if (find_own(attr.key) == &attr)
+            return *this;
+    } else if (attrs.find(&attr) >= 0) {
         return *this;
+    }
     // Held by another list, which owns it: taking it too would delete it twice.
     if (attr.group && attr.group != this)
         return *this;
@@ -128,6 +168,10 @@ sAttributes& sAttributes::add(sAttribute& attr)
         return *this;
     attrs.append(&attr);
     attr.group = this;
+    if (by_key && by_key->count == attrs.get_count() - 1) {
+        by_key->last_of[static_cast<const char*>(attr.key)] = &attr;
+        by_key->count = attrs.get_count();
+    }
     return *this;
 }
 
@@ -151,12 +195,18 @@ int sAttributes::take_out(sAttribute& attr)
     // removed one leaves this list.
     sAttribute* removed = attrs.get_at(index);
     removed->group = nullptr;
+    drop_index();
     attrs.remove(removed);
     return 0;
 }
 
 sAttribute* sAttributes::find_own(const sKey& key) const
 {
+    if (attrs.get_count() > indexed_size) {
+        const KeyIndex& keys = key_index();
+        auto found = keys.last_of.find(static_cast<const char*>(key));
+        return found == keys.last_of.end() ? nullptr : found->second;
+    }
     for (int i = attrs.get_count() - 1; i >= 0; --i) {
         sAttribute* attr = attrs.get_at(i);
         if (attr->key == key)

@@ -50,7 +50,12 @@ void sElement::sign_on()
 
 sElement::~sElement()
 {
-    invalidate(this, 1);
+    // An element that dies with its parent was told so, with its whole subtree, by the ancestor
+    // whose death began it: telling each subtree again at every level would make destroying a
+    // deep tree quadratic in its depth.
+    if (!parent || !parent->being_destroyed)
+        invalidate(this, 1);
+    being_destroyed = true;
     destroy_children();
     set_parent(nullptr);
     if (mgr)

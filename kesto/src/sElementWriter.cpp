@@ -1,6 +1,7 @@
 #include <kesto/sElementWriter.h>
 
-#include <kesto/SgmlTag.h>
+#include <kesto/TagLexer.h>
+#include <kesto/TaggedDataReader.h>
 #include <kesto/sAttributeWriter.h>
 #include <kesto/sChangedContext.h>
 #include <kesto/sElement.h>
@@ -10,9 +11,33 @@
 #include <kesto/sValue.h>
 #include <kesto/sWritableContext.h>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The most element levels a written tree may have: the reader takes max_depth tags open at once,
+// and the deepest elements' attribute lines are a level of their own.
+constexpr int max_written_levels = TaggedDataReader::max_depth - 1;
+
+// Whether the subtree of e has more than `levels` levels, e's own counted. Walks without
+// recursion and stops at the first element too deep.
+bool deeper_than(const sElement& e, int levels)
+{
+    std::vector<std::pair<const sElement*, int>> todo{{&e, 1}};
+    while (!todo.empty()) {
+        auto [next, level] = todo.back();
+        todo.pop_back();
+        if (level > levels)
+            return true;
+        for (int i = 0; i < next->get_n_members(); ++i)
+            todo.emplace_back(next->get_member(i), level + 1);
+    }
+    return false;
+}
 
 // The tag name of an element: its type's name, "element" for an untyped one.
 const char* tag_name(const sType& type)
@@ -40,6 +65,12 @@ void sElement::write(sWritableContext& context)
     static const sKey children_key("should_children_be_written");
 
     sElement* outer = context.current;
+    // Text the reader would cut short loses data when it is read back: such a tree is refused
+    // whole, before anything is written. Checked once, where the write begins.
+    if (!outer && deeper_than(*this, max_written_levels)) {
+        context.stream().setstate(std::ios::failbit);
+        return;
+    }
     context.current = this;
     void* cookie = signal_pre_write(&context);
     for (int stage = io_empty_line; stage <= io_attributes; ++stage)
@@ -58,15 +89,22 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
     std::ostream& out = context->stream();
     switch (stage) {
     case io_empty_line:
-        out << '\n';
+        out.put('\n');
         break;
     case io_start_tag: {
-        SgmlStartTag tag(tag_name(type));
+        // The line is made first and written at once.
+        std::string& line = context->take_line();
+        line.append(std::size_t(std::max(context->get_indent(), 0)), ' ');
+        line.push_back('<');
+        line += tag_name(type);
         // A base type is written only where the default's type says more than the own type.
         if (post_fallback && post_fallback->get_type() != sType() &&
-            post_fallback->get_type() != type)
-            tag << SgmlKeyValuePair("isa", post_fallback->get_type());
-        out << spaces(context->get_indent()) << tag << '\n';
+            post_fallback->get_type() != type) {
+            line += " isa=";
+            append_quoted(line, post_fallback->get_type());
+        }
+        line += ">\n";
+        context->write_line();
         break;
     }
     case io_attributes: {
@@ -81,9 +119,15 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
         context->unindent();
         break;
     }
-    case io_stop_tag:
-        out << spaces(context->get_indent()) << SgmlStopTag(tag_name(type)) << '\n';
+    case io_stop_tag: {
+        std::string& line = context->take_line();
+        line.append(std::size_t(std::max(context->get_indent(), 0)), ' ');
+        line += "</";
+        line += tag_name(type);
+        line += ">\n";
+        context->write_line();
         break;
+    }
     default:
         break;
     }

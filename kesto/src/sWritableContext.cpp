@@ -1,6 +1,21 @@
 #include <kesto/sWritableContext.h>
 
+#include <ostream>
+
 void sWritableContext::dispatch_write(sElement* e, sElement::iostage stage, void* cookie)
 {
     e->do_write(this, stage, cookie);
+}
+
+void sWritableContext::write_line()
+{
+    // A line per attribute: the stream's guard object is worth leaving out where it would do
+    // nothing (a good stream, tied to none, not flushed after each output).
+    const auto n = std::streamsize(line.size());
+    if (out.good() && !out.tie() && !(out.flags() & std::ios::unitbuf)) {
+        if (out.rdbuf()->sputn(line.data(), n) != n)
+            out.setstate(std::ios::badbit);
+        return;
+    }
+    out.write(line.data(), n);
 }

@@ -1,26 +1,37 @@
-// Reading and writing a 10 MB settings-like tagged text file (elements a few levels deep, many
-// attribute lines, some values over several lines, some entities), against a plain
-// line-by-line scan of the same file. The read benchmark reports its time as a ratio to that
-// scan ("read_vs_scan_ratio"); the aim is at most 3. Run with a Release build: scripts/bench.sh.
+// Reading and writing settings-like tagged text files (elements a few levels deep, many attribute
+// lines, some values over several lines, some entities) of 1 and 10 MB (and 100 MB when
+// TAGGED_BENCH_LARGE is set, as scripts/bench.sh does), and a flat element of 300,000 children.
+// Each benchmark times its work against an anchor in the same process, best run against best
+// run, and reports the ratio ("..._ratio") and, where there is one, the aim ("goal"):
+// - reading into elements against a plain line-by-line scan of the file (at most 3), with and
+//   without deleting the tree read, also for one element of 300,000 children and one of 100,000
+//   attributes;
+// - the same read against expat building a plain DOM of the same tree written as XML (0.7);
+// - writing the tree to a file against writing the same bytes line by line (2).
+// Run with a Release build: scripts/bench.sh.
 
 #include <kesto/kesto.h>
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
-constexpr std::size_t file_size = 10 * 1024 * 1024;
+constexpr std::size_t megabyte = 1024 * 1024;
 
 // The kind of values settings hold: numbers, flags, names, paths, a few texts with markup
 // characters and a few over several lines.
@@ -59,8 +70,8 @@ void add_attributes(sElement* e, std::mt19937& random, int n)
     }
 }
 
-// settings > workplace > pane > column, each with attributes, until the text is 10 MB.
-std::unique_ptr<sElement> make_settings()
+// settings > workplace > pane > column, each with attributes, until the text has file_size bytes.
+std::unique_ptr<sElement> make_settings(std::size_t file_size)
 {
     std::mt19937 random(20261218);
     auto root = std::make_unique<sElement>(sType("settings"));
@@ -87,28 +98,134 @@ std::unique_ptr<sElement> make_settings()
     return root;
 }
 
+// The flat case: one element holding 300,000 children of two attributes each.
+std::unique_ptr<sElement> make_flat()
+{
+    std::mt19937 random(20261219);
+    auto root = std::make_unique<sElement>(sType("list"));
+    for (int i = 0; i < 300000; ++i) {
+        auto* entry = new sElement(sType("entry"));
+        add_attributes(entry, random, 2);
+        (void)root->insert(entry);
+    }
+    return root;
+}
+
+// One element holding 100,000 attributes of distinct keys.
+std::unique_ptr<sElement> make_wide_attributes()
+{
+    std::mt19937 random(20261220);
+    auto root = std::make_unique<sElement>(sType("record"));
+    for (int i = 0; i < 100000; ++i) {
+        const std::string key = "field" + std::to_string(i);
+        (void)root->set_value(sKey(key.c_str()), sValue(make_value(random, i).c_str()));
+    }
+    return root;
+}
+
+std::string temp_file(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() /
+            ("tagged_text_bench_" + std::to_string(::getpid()) + "_" + name))
+        .string();
+}
+
+void write_xml_text(std::ostream& out, const char* text)
+{
+    for (const char* p = text; *p; ++p) {
+        switch (*p) {
+        case '<':
+            out << "&lt;";
+            break;
+        case '>':
+            out << "&gt;";
+            break;
+        case '&':
+            out << "&amp;";
+            break;
+        case '"':
+            out << "&quot;";
+            break;
+        case '\n':
+            out << "&#10;";
+            break;
+        case '\r':
+            out << "&#13;";
+            break;
+        default:
+            out.put(*p);
+        }
+    }
+}
+
+// The same tree as XML: an element per element, its attributes as the XML attributes.
+void write_xml(std::ostream& out, const sElement& e, int indent)
+{
+    const char* type = e.get_type();
+    out << std::string(std::size_t(indent), ' ') << '<' << type;
+    for (int i = 0; i < e.get_n_attrs(); ++i) {
+        const sAttribute* a = e.get_attr(i);
+        out << ' ' << static_cast<const char*>(a->get_key()) << "=\"";
+        write_xml_text(out, a->get_value().get_string());
+        out << '"';
+    }
+    if (e.get_n_members() == 0) {
+        out << "/>\n";
+        return;
+    }
+    out << ">\n";
+    for (int i = 0; i < e.get_n_members(); ++i)
+        write_xml(out, *e.get_member(i), indent + 2);
+    out << std::string(std::size_t(indent), ' ') << "</" << type << ">\n";
+}
+
 struct Fixture
 {
-    std::unique_ptr<sElement> tree = make_settings();
+    std::unique_ptr<sElement> tree;
     std::string path;
+    std::string xml_path;
     std::size_t bytes = 0;
 
-    Fixture()
+    Fixture(std::unique_ptr<sElement> made, const std::string& name) : tree(std::move(made))
     {
-        path = (std::filesystem::temp_directory_path() /
-                ("tagged_text_bench_" + std::to_string(::getpid()) + ".txt"))
-                   .string();
-        std::ofstream out(path, std::ios::binary);
-        out << *tree;
-        out.close();
+        path = temp_file(name + ".txt");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << *tree;
+        }
         bytes = std::filesystem::file_size(path);
+        xml_path = temp_file(name + ".xml");
+        std::ofstream xml(xml_path, std::ios::binary);
+        xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        write_xml(xml, *tree, 0);
     }
-    ~Fixture() { std::filesystem::remove(path); }
+    ~Fixture()
+    {
+        std::filesystem::remove(path);
+        std::filesystem::remove(xml_path);
+    }
 };
 
-Fixture& fixture()
+Fixture& settings(int megabytes)
 {
-    static Fixture f;
+    // Made once each and kept: the tree of 100 MB takes a while to build.
+    static std::unique_ptr<Fixture> fixtures[3];
+    const int slot = megabytes <= 1 ? 0 : megabytes <= 10 ? 1 : 2;
+    if (!fixtures[slot])
+        fixtures[slot] = std::make_unique<Fixture>(make_settings(std::size_t(megabytes) * megabyte),
+                                                   std::to_string(megabytes) + "mb");
+    return *fixtures[slot];
+}
+
+Fixture& flat()
+{
+    static Fixture f(make_flat(), "flat");
+    return f;
+}
+
+Fixture& wide_attributes()
+{
+    static Fixture f(make_wide_attributes(), "wide");
     return f;
 }
 
@@ -128,53 +245,201 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The scan's time for the file, the best of several runs (the file then sits in the cache).
-double scan_seconds(const std::string& path)
+// The best of several runs of the work (the file then sits in the cache).
+template <class Work> double best_seconds(Work&& work, int runs = 7)
 {
     double best = 1e9;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(scan_lines(path));
+        work();
         best = std::min(best, seconds_since(start));
     }
     return best;
 }
 
+double scan_seconds(const std::string& path)
+{
+    return best_seconds([&] { benchmark::DoNotOptimize(scan_lines(path)); });
+}
+
+// A plain DOM: what a program holding XML in memory keeps of each element.
+struct XmlNode
+{
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::vector<std::unique_ptr<XmlNode>> children;
+    std::string text;
+    XmlNode* parent = nullptr;
+};
+
+struct DomBuilder
+{
+    std::unique_ptr<XmlNode> root;
+    XmlNode* current = nullptr;
+
+    static void start(void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto* self = static_cast<DomBuilder*>(data);
+        auto node = std::make_unique<XmlNode>();
+        node->name = name;
+        for (const XML_Char** a = attributes; *a; a += 2)
+            node->attributes.emplace_back(a[0], a[1]);
+        node->parent = self->current;
+        XmlNode* made = node.get();
+        if (self->current)
+            self->current->children.push_back(std::move(node));
+        else
+            self->root = std::move(node);
+        self->current = made;
+    }
+    static void end(void* data, const XML_Char*)
+    {
+        auto* self = static_cast<DomBuilder*>(data);
+        self->current = self->current->parent;
+    }
+    static void text(void* data, const XML_Char* s, int n)
+    {
+        auto* self = static_cast<DomBuilder*>(data);
+        if (self->current)
+            self->current->text.append(s, std::size_t(n));
+    }
+};
+
+// Reads the XML file in blocks through expat into a DOM; the DOM's deletion is not timed.
+std::unique_ptr<XmlNode> expat_dom(const std::string& path)
+{
+    DomBuilder builder;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &builder);
+    XML_SetElementHandler(parser, DomBuilder::start, DomBuilder::end);
+    XML_SetCharacterDataHandler(parser, DomBuilder::text);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    bool ok = file != nullptr;
+    while (ok) {
+        void* block = XML_GetBuffer(parser, 1 << 16);
+        const std::size_t n = std::fread(block, 1, 1 << 16, file);
+        ok = XML_ParseBuffer(parser, int(n), n == 0) == XML_STATUS_OK;
+        if (n == 0)
+            break;
+    }
+    if (file)
+        std::fclose(file);
+    XML_ParserFree(parser);
+    return ok ? std::move(builder.root) : nullptr;
+}
+
+double expat_dom_seconds(const std::string& path)
+{
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        auto dom = expat_dom(path);
+        best = std::min(best, seconds_since(start));
+        if (!dom)
+            return 0;
+    }
+    return best;
+}
+
+// Reads the file into a fresh container (mode 1, no repository): the seconds it took, and the
+// tree's deletion timed apart.
+struct ReadTimes
+{
+    double read = 0;
+    double deletion = 0;
+    bool whole = false;
+};
+
+ReadTimes read_elements(const std::string& path)
+{
+    ReadTimes t;
+    auto container = std::make_unique<sElement>(sType("bench_container"));
+    sElementFactory factory;
+    auto start = std::chrono::steady_clock::now();
+    {
+        TaggedElementReceiver receiver(&factory, nullptr, container.get(), 1, nullptr);
+        TaggedFileReader reader(&receiver);
+        t.whole = reader.read(path.c_str()) == TaggedDataReceiver::read_done;
+    }
+    t.read = seconds_since(start);
+    start = std::chrono::steady_clock::now();
+    container.reset();
+    t.deletion = seconds_since(start);
+    return t;
+}
+
 void BM_ScanLines(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = settings(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(scan_lines(f.path));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
 }
 
-// Reads the file into a fresh container (mode 1, no repository); the tree's deletion is not
-// timed.
-void BM_ReadElements(benchmark::State& state)
+// The read against the scan; the tree's deletion is timed apart and reported beside it.
+void report_read(benchmark::State& state, Fixture& f, bool with_deletion, bool has_goal = true)
 {
-    Fixture& f = fixture();
     const double scan = scan_seconds(f.path);
     double best = 1e9;
     for (auto _ : state) {
-        auto container = std::make_unique<sElement>(sType("bench_container"));
-        sElementFactory factory;
-        const auto start = std::chrono::steady_clock::now();
-        {
-            TaggedElementReceiver receiver(&factory, nullptr, container.get(), 1, nullptr);
-            TaggedFileReader reader(&receiver);
-            if (reader.read(f.path.c_str()) != TaggedDataReceiver::read_done) {
-                state.SkipWithError("the generated file did not read whole");
-                break;
-            }
+        const ReadTimes t = read_elements(f.path);
+        if (!t.whole) {
+            state.SkipWithError("the generated file did not read whole");
+            return;
         }
-        best = std::min(best, seconds_since(start));
-        state.PauseTiming();
-        container.reset();
-        state.ResumeTiming();
+        best = std::min(best, with_deletion ? t.read + t.deletion : t.read);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
-    state.counters["read_vs_scan_ratio"] = best / scan;
+    state.counters[with_deletion ? "read_delete_vs_scan_ratio" : "read_vs_scan_ratio"] =
+        best / scan;
+    if (has_goal)
+        state.counters["goal"] = 3;
     state.counters["scan_ms"] = scan * 1e3;
+    state.counters["read_ms"] = best * 1e3;
+}
+
+void BM_ReadElements(benchmark::State& state)
+{
+    report_read(state, settings(int(state.range(0))), false);
+}
+
+void BM_ReadAndDeleteElements(benchmark::State& state)
+{
+    report_read(state, settings(int(state.range(0))), true);
+}
+
+void BM_ReadFlatElement(benchmark::State& state)
+{
+    report_read(state, flat(), false);
+}
+
+void BM_ReadElementWithManyAttributes(benchmark::State& state)
+{
+    // No aim of its own: it shows that many attributes on one element read in linear time.
+    report_read(state, wide_attributes(), false, false);
+}
+
+// The same read against expat building a DOM of the same tree written as XML.
+void BM_ReadElementsVsExpatDom(benchmark::State& state)
+{
+    Fixture& f = settings(int(state.range(0)));
+    const double expat = expat_dom_seconds(f.xml_path);
+    if (expat <= 0) {
+        state.SkipWithError("expat did not read the XML form");
+        return;
+    }
+    double best = 1e9;
+    for (auto _ : state) {
+        const ReadTimes t = read_elements(f.path);
+        if (!t.whole) {
+            state.SkipWithError("the generated file did not read whole");
+            return;
+        }
+        best = std::min(best, t.read);
+    }
+    state.counters["read_vs_expat_dom_ratio"] = best / expat;
+    state.counters["goal"] = 0.7;
+    state.counters["expat_dom_ms"] = expat * 1e3;
     state.counters["read_ms"] = best * 1e3;
 }
 
@@ -182,7 +447,7 @@ void BM_ReadElements(benchmark::State& state)
 // of the read is the lexing and how much the building of the tree.
 void BM_ReadTokens(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = settings(int(state.range(0)));
     const double scan = scan_seconds(f.path);
     double best = 1e9;
     for (auto _ : state) {
@@ -199,22 +464,68 @@ void BM_ReadTokens(benchmark::State& state)
     state.counters["tokens_vs_scan_ratio"] = best / scan;
 }
 
-void BM_WriteElements(benchmark::State& state)
+// Writing the tree to a file against writing the bytes of that file, line by line, to a file.
+void BM_WriteElementsToFile(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        std::ostringstream out;
-        out << *f.tree;
-        benchmark::DoNotOptimize(out.str().size());
+    Fixture& f = settings(int(state.range(0)));
+    const std::string target = temp_file("written.txt");
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(f.path, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line))
+            lines.push_back(line);
     }
+    const double plain = best_seconds([&] {
+        std::ofstream out(target, std::ios::binary);
+        for (const std::string& line : lines) {
+            out.write(line.data(), std::streamsize(line.size()));
+            out.put('\n');
+        }
+    });
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::ofstream out(target, std::ios::binary);
+            out << *f.tree;
+        }
+        best = std::min(best, seconds_since(start));
+    }
+    if (std::filesystem::file_size(target) != f.bytes)
+        state.SkipWithError("the tree wrote other bytes than its file holds");
+    std::filesystem::remove(target);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
+    state.counters["write_vs_lines_ratio"] = best / plain;
+    state.counters["goal"] = 2;
+    state.counters["lines_ms"] = plain * 1e3;
+    state.counters["write_ms"] = best * 1e3;
 }
-
-BENCHMARK(BM_ScanLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadTokens)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadElements)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteElements)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<long> sizes = {1, 10};
+    if (std::getenv("TAGGED_BENCH_LARGE"))
+        sizes.push_back(100);
+    auto add = [](const char* name, auto* function) {
+        return benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
+    };
+    for (long mb : sizes) {
+        add("BM_ScanLines", BM_ScanLines)->Arg(mb);
+        add("BM_ReadTokens", BM_ReadTokens)->Arg(mb);
+        add("BM_ReadElements", BM_ReadElements)->Arg(mb);
+    }
+    add("BM_ReadAndDeleteElements", BM_ReadAndDeleteElements)->Arg(10);
+    add("BM_ReadElementsVsExpatDom", BM_ReadElementsVsExpatDom)->Arg(10);
+    add("BM_ReadFlatElement", BM_ReadFlatElement);
+    add("BM_ReadElementWithManyAttributes", BM_ReadElementWithManyAttributes);
+    add("BM_WriteElementsToFile", BM_WriteElementsToFile)->Arg(10);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -341,3 +341,58 @@ TEST(TagTokenTest, ResetTokenReadsAsANewOne)
 }
 
 } // namespace
+
+// Tags as the writer writes them take a short way through parse; with a tab where the blank
+// stands they take the general walk. Both make the same token and stop at the same place.
+TEST(TagTokenTest, WrittenTagsReadAsTheGeneralWalkReadsThem)
+{
+    const char* const tags[] = {
+        "<atr name=\"k\">v</atr>",
+        "</atr>tail",
+        "<pane>",
+        "<p isa=\"base\">",
+        "<a k=\"\" j=\"two words\">",
+        "<a k=\"1\"  k=\"2\">",
+        "<a k=\"x>y<z&amp;\" m=\"%\">",
+        "<a-b.c:d_1 x.y=\"\xC3\xA4\">",
+        "<a k=\"unclosed",
+        "<a k=v>",
+        "<a k=\"v\"x>",
+        "<a k=\"back\\\\slash\">",
+        "<a/>",
+        "</>",
+        "<a k>",
+    };
+    for (const char* text : tags) {
+        SCOPED_TRACE(text);
+        // Blanks between the pairs become tabs; those inside values stay.
+        std::string general = text;
+        bool quoted = false;
+        for (char& c : general) {
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ' ' && !quoted)
+                c = '\t';
+        }
+        TagToken fast, slow;
+        const char* fast_end = fast.parse(text);
+        const char* slow_end = slow.parse(general.c_str());
+        EXPECT_EQ(fast_end - text, slow_end - general.c_str());
+        EXPECT_STREQ(fast.get_name(), slow.get_name());
+        EXPECT_EQ(fast.is_complete(), slow.is_complete());
+        EXPECT_EQ(fast.is_start_tag(), slow.is_start_tag());
+        EXPECT_EQ(fast.is_stop_tag(), slow.is_stop_tag());
+        std::ostringstream fast_out, slow_out;
+        fast.write(fast_out);
+        slow.write(slow_out);
+        EXPECT_EQ(fast_out.str(), slow_out.str());
+        for (const char* key : {"name", "k", "j", "m", "x.y", "isa"}) {
+            const char* a = fast.get_value(key);
+            const char* b = slow.get_value(key);
+            EXPECT_EQ(a == nullptr, b == nullptr) << key;
+            if (a && b) {
+                EXPECT_STREQ(a, b) << key;
+            }
+        }
+    }
+}

@@ -608,3 +608,64 @@ TEST(TaggedElementReceiverTest, AttributesOfAnElementAtTheDepthLimitAreNotReadAn
     EXPECT_STREQ(value_of(above, "k"), "v");
     EXPECT_EQ(deepest->find(sKey("k"), 0), nullptr);
 }
+
+// Filling a tree in mode 0, each new element copies its default's structure, and the default of
+// a nested tag may be a copy made moments before: a few hundred bytes would make elements without
+// end. One read makes no more than its allowance for the text it read and says it stopped short.
+TEST(TaggedElementReceiverTest, StructureCopiesAreBoundedByTheTextRead)
+{
+    const std::string nested_defaults =
+        "<1><af><leaf><t><\"k\"><a><f><t><r><leaf><leaf><leaf><le\"\"><a><1><le><leaf><leaf><leaf>"
+        "<leaf></\"k\"><leaf><leaf><leaf><leaf><le><1><le><le><leaf><leaf><leaf><leaf>";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {{"nested defaults", nested_defaults}, {"twice over", nested_defaults + "\n" + nested_defaults}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = sElement::get_count();
+        {
+            sElement container(sType("container"));
+            auto* node = new sElement(sType("node"));
+            ASSERT_EQ(node->insert(new sElement(sType("leaf"))), 0);
+            ASSERT_EQ(container.insert(node), 0);
+            sElementFactory factory;
+            TaggedElementReceiver receiver(&factory, nullptr, &container, 0, nullptr);
+            receiver.set_strictness(1);
+            EXPECT_EQ(read_text(receiver, c.text, 1), TaggedDataReceiver::read_incomplete);
+            const long made = sElement::get_count() - before;
+            EXPECT_LE(made, TaggedElementReceiver::element_allowance +
+                                TaggedElementReceiver::elements_per_byte * long(c.text.size() + 1));
+            // What was read before the bound stays.
+            EXPECT_GT(made, 100);
+        }
+        EXPECT_EQ(sElement::get_count(), before);
+    }
+}
+
+TEST(TaggedElementReceiverTest, StructureCopiesWithinTheBoundReadWhole)
+{
+    // Fifty items, each copying a default of twenty parts: a thousand elements from a short text.
+    sElement container(sType("container"));
+    auto* item = new sElement(sType("item"));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(item->insert(new sElement(sType("part"))), 0);
+    ASSERT_EQ(container.insert(item), 0);
+    // Mode 0 reuses a child of the tag's type: each item stands in a group of its own type.
+    std::string text = "<list>\n";
+    for (int i = 0; i < 50; ++i)
+        text += "<g" + std::to_string(i) + "><item></item></g" + std::to_string(i) + ">\n";
+    text += "</list>\n";
+    sElementFactory factory;
+    TaggedElementReceiver receiver(&factory, nullptr, &container, 0, nullptr);
+    EXPECT_EQ(read_text(receiver, text), TaggedDataReceiver::read_done);
+    ASSERT_EQ(container.get_n_members(), 2);
+    sElement* list = container.get_member(1);
+    ASSERT_EQ(list->get_n_members(), 50);
+    for (int i = 0; i < 50; ++i) {
+        sElement* group = list->get_member(i);
+        ASSERT_EQ(group->get_n_members(), 1) << i;
+        EXPECT_EQ(group->get_member(0)->get_n_members(), 20) << i;
+    }
+}

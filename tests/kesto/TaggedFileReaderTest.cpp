@@ -8,6 +8,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -69,7 +70,7 @@ TEST(TaggedFileReaderTest, AMissingFileGivesMinusTwoAndTellsTheReceiverNothing)
     TaggedFileReader reader(&collector, temp_path("missing").c_str());
     EXPECT_EQ(reader.get_last_error(), TaggedDataReceiver::read_not_opened);
     EXPECT_EQ(reader.get_last_error(), -2);
-    EXPECT_TRUE(bool(reader));
+    EXPECT_TRUE(reader.failed());
     EXPECT_EQ(collector.starts, 0);
     // Opening for reading never creates the file.
     EXPECT_FALSE(std::ifstream(temp_path("missing")).is_open());
@@ -93,7 +94,7 @@ TEST(TaggedFileReaderTest, ReadsAFileLineByLineAndReturnsTheReceiversResult)
     collector.stop_result = 7;
     TaggedFileReader reader(&collector);
     EXPECT_EQ(reader.get_last_error(), 0);
-    EXPECT_FALSE(bool(reader));
+    EXPECT_FALSE(reader.failed());
     EXPECT_EQ(reader.read(path.c_str()), 7);
     EXPECT_EQ(reader.get_last_error(), 7);
     // A CR before the line feed is not part of the line.
@@ -158,4 +159,41 @@ TEST(TaggedFileReaderTest, TextNestedBeyondTheDepthLimitIsReportedIncomplete)
     EXPECT_EQ(reader.get_last_error(), TaggedDataReceiver::read_incomplete);
     EXPECT_TRUE(reader.is_too_deep());
     EXPECT_EQ(collector.lines.size(), 1u);
+}
+
+// A reader does not pass for a truth value: "if (reader)" would read as success where the read
+// failed.
+static_assert(!std::is_constructible_v<bool, TaggedFileReader>);
+
+TEST(TaggedFileReaderTest, FailedTellsWhetherTheLastReadEndedOtherwiseThanDone)
+{
+    const struct
+    {
+        int stop_result;
+        int refuse_start;
+        bool failed;
+    } cases[] = {
+        {TaggedDataReceiver::read_done, 0, false},
+        {TaggedDataReceiver::read_stopped, 0, true},
+        {TaggedDataReceiver::read_incomplete, 0, true},
+        {TaggedDataReceiver::read_rejected, 0, true},
+        {TaggedDataReceiver::read_done, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stop_result << " " << c.refuse_start);
+        Collector collector;
+        collector.stop_result = c.stop_result;
+        collector.refuse_start = c.refuse_start;
+        std::istringstream in("<a>text</a>\n");
+        TaggedFileReader reader(&collector);
+        EXPECT_FALSE(reader.failed());
+        (void)reader.read(in);
+        EXPECT_EQ(reader.failed(), c.failed);
+        // A later read that gets through clears it.
+        collector.stop_result = 0;
+        collector.refuse_start = 0;
+        std::istringstream again("<a>text</a>\n");
+        EXPECT_EQ(reader.read(again), 0);
+        EXPECT_FALSE(reader.failed());
+    }
 }

@@ -522,3 +522,60 @@ TEST(sAttributesTest, NilValueIsSharedAndNil)
     EXPECT_EQ(&list.get_value(sKey("absent")), &sAttributes::nil_value());
     EXPECT_TRUE(sAttributes::nil_value().is_nill());
 }
+
+// Long lists find their attributes by key through an index: whatever changes the list or a key
+// in it, a lookup finds what a search of the list would, below and above that length.
+TEST(sAttributesTest, LookupsAgreeWithTheListWhateverChangedIt)
+{
+    for (int n : {4, 40, 400}) {
+        SCOPED_TRACE(n);
+        sAttributes list;
+        auto key = [](int i) { return sKey(("lookup_" + std::to_string(i)).c_str()); };
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(list.set_value(key(i), sValue(long(i))), 0);
+        ASSERT_EQ(list.get_n_attrs(), n);
+
+        // Adding a key the list has replaces the old attribute in place of a second one.
+        auto* again = new sAttribute(key(1), sValue("again"));
+        list.add(*again);
+        EXPECT_EQ(again->get_group(), &list);
+        EXPECT_EQ(list.get_n_attrs(), n);
+        EXPECT_EQ(list.find(key(1), 0), again);
+        // Adding a held attribute again changes nothing.
+        list.add(*again);
+        EXPECT_EQ(list.get_n_attrs(), n);
+
+        // A key changed in place is found under its new name only.
+        sAttribute* renamed = list.find(key(2), 0);
+        ASSERT_NE(renamed, nullptr);
+        renamed->set_key(key(n + 7));
+        EXPECT_EQ(list.find(key(2), 0), nullptr);
+        EXPECT_EQ(list.find(key(n + 7), 0), renamed);
+        EXPECT_EQ(list.set_value(key(2), sValue("back")), 0);
+        EXPECT_EQ(list.get_n_attrs(), n + 1);
+
+        // Removed attributes are gone; the others stay found.
+        EXPECT_EQ(list.remove_value(key(n - 1)), 0);
+        EXPECT_EQ(list.find(key(n - 1), 0), nullptr);
+        EXPECT_EQ(list.remove_value(key(n - 1)), 1);
+        EXPECT_EQ(list.get_value(key(0)), sValue(0L));
+        EXPECT_EQ(list.get_value(key(2)), sValue("back"));
+
+        // A copy finds its own attributes, not the original's.
+        sAttributes copy(list);
+        EXPECT_NE(copy.find(key(0), 0), list.find(key(0), 0));
+        EXPECT_EQ(copy.find(key(0), 0)->get_group(), &copy);
+        sAttributes assigned;
+        ASSERT_EQ(assigned.set_value(key(0), sValue("old")), 0);
+        assigned = list;
+        EXPECT_EQ(assigned.get_n_attrs(), list.get_n_attrs());
+        EXPECT_EQ(assigned.find(key(0), 0)->get_group(), &assigned);
+        EXPECT_EQ(assigned.get_value(key(0)), sValue(0L));
+
+        // Every own attribute is found under its key, and as the last of its key.
+        for (int i = 0; i < list.get_n_attrs(); ++i) {
+            sAttribute* attr = list.get_attr(i);
+            EXPECT_EQ(list.find(attr->get_key(), 0), attr) << i;
+        }
+    }
+}

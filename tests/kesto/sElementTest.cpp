@@ -673,3 +673,84 @@ TEST(sElementTest, BaseHooksAndTypeTests)
     EXPECT_TRUE(e == e);
     EXPECT_FALSE(e == sElement(derived));
 }
+
+namespace {
+
+// Counts, per dying element, how often it was told to elements below it.
+class Listener : public sElement
+{
+public:
+    explicit Listener(std::map<const sElement*, long>* told) : told(told) {}
+    void invalidate(sElement* dying, int recurse) override
+    {
+        ++(*told)[dying];
+        sElement::invalidate(dying, recurse);
+    }
+
+private:
+    std::map<const sElement*, long>* told; // not owned
+};
+
+long count_below(const sElement* e)
+{
+    long n = 0;
+    for (int i = 0; i < e->get_n_members(); ++i)
+        n += 1 + count_below(e->get_member(i));
+    return n;
+}
+
+} // namespace
+
+// Deleting a tree tells its subtree once, from the element whose deletion began it, and the
+// subtrees of the children it destroys are not told again at every level: the work stays linear
+// in the size of the tree, deep or wide. destroy_all tells each child's subtree that the child
+// dies.
+TEST(sElementTest, DestroyingATreeTellsEachElementOnce)
+{
+    const struct
+    {
+        const char* shape;
+        int depth;
+        int width;
+    } cases[] = {{"deep chain", 3000, 1}, {"wide", 2, 20000}, {"bushy", 6, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        std::map<const sElement*, long> told;
+        auto* root = new sElement(sType("root"));
+        std::vector<sElement*> level{root};
+        long below = 0;
+        for (int d = 1; d < c.depth; ++d) {
+            std::vector<sElement*> next;
+            for (sElement* parent : level)
+                for (int w = 0; w < c.width; ++w) {
+                    auto* e = new Listener(&told);
+                    ASSERT_EQ(parent->insert(e), 0);
+                    next.push_back(e);
+                }
+            below += long(next.size());
+            level = std::move(next);
+        }
+        sElement* middle = root->get_member(0);
+        const long before = sElement::get_count();
+
+        if (middle->get_n_members() > 0) {
+            // The grandchildren hear of their own parent's death, once each, not of more.
+            long grandchildren = 0;
+            for (int i = 0; i < middle->get_n_members(); ++i)
+                grandchildren += count_below(middle->get_member(i));
+            middle->destroy_all();
+            long heard = 0;
+            for (const auto& [dying, n] : told)
+                heard += n;
+            EXPECT_EQ(heard, grandchildren);
+            told.clear();
+            below = count_below(root);
+        }
+        delete root;
+        // One notice per element below the root, all of the root's death.
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.begin()->first, root);
+        EXPECT_EQ(told.begin()->second, below);
+        EXPECT_LT(sElement::get_count(), before);
+    }
+}

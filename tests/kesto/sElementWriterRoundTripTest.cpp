@@ -253,7 +253,7 @@ TEST(sElementWriterRoundTripTest, GeneratedTreesComeBackEqual)
 
 // The deepest chain the reader takes whole (each element's attribute tag is a level of its own)
 // goes through every recursive walk: writing, reading, copying, searching, the traversals and
-// the destructor, which still tells each element's subtree that it dies.
+// the destructor, which tells the chain once that its root dies.
 TEST(sElementWriterRoundTripTest, AChainAsDeepAsTheReaderTakesGoesThroughEveryWalk)
 {
     const int depth = TaggedDataReader::max_depth - 1;
@@ -294,6 +294,6 @@ TEST(sElementWriterRoundTripTest, AChainAsDeepAsTheReaderTakesGoesThroughEveryWa
 
     told = 0;
     delete root;
-    EXPECT_EQ(told, long(depth) * (depth - 1) / 2);
+    EXPECT_EQ(told, long(depth) - 1);
     EXPECT_EQ(sElement::get_count(), before);
 }

@@ -207,3 +207,53 @@ TEST(sElementWriterTest, ManagerWritesEachRegisteredElementFollowedByALineEnd)
     EXPECT_EQ(out.str(), "\n<a>\n</a>\n\n\n<element>\n  <atr name=\"k\">&lt;v&gt;</atr>\n"
                          "</element>\n\n");
 }
+
+// What is written must read back whole: a tree nested deeper than the reader takes is refused
+// before anything is written, and the stream says so. Up to that depth the text reads back
+// complete.
+TEST(sElementWriterTest, TreesDeeperThanTheReaderTakesAreRefusedWhole)
+{
+    const struct
+    {
+        int levels;
+        bool written;
+    } cases[] = {
+        {TaggedDataReader::max_depth - 1, true},
+        {TaggedDataReader::max_depth, false},
+        {3 * TaggedDataReader::max_depth, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        sElement root(sType("deep"));
+        sElement* e = &root;
+        for (int level = 1; level < c.levels; ++level) {
+            auto* child = new sElement(sType("deep"));
+            ASSERT_EQ(e->insert(child), 0);
+            e = child;
+        }
+        // The deepest element's attribute line is a level of its own.
+        set(*e, "k", sValue("deepest"));
+        std::ostringstream out;
+        out << "before ";
+        out << root;
+        EXPECT_EQ(!out.fail(), c.written);
+        if (!c.written) {
+            EXPECT_EQ(out.str(), "before ");
+            continue;
+        }
+        sElement back(sType("container"));
+        sElementFactory factory;
+        TaggedElementReceiver receiver(&factory, nullptr, &back, 1, nullptr);
+        std::istringstream in(out.str().substr(7));
+        TaggedFileReader reader(&receiver, in);
+        EXPECT_EQ(reader.get_last_error(), TaggedDataReceiver::read_done);
+        const sElement* deepest = &back;
+        int levels = 0;
+        while (deepest->get_n_members()) {
+            deepest = deepest->get_member(0);
+            ++levels;
+        }
+        EXPECT_EQ(levels, c.levels);
+        EXPECT_STREQ(deepest->get_value(sKey("k")).get_pointer(), "deepest");
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -204,4 +205,80 @@ TEST(sPtrArrayTest, CopiesDuplicateOwnedEntriesAndShareTheOthers)
     sPtrArray<Probe> plain_assigned;
     plain_assigned = plain;
     EXPECT_EQ(plain_assigned.get_at(0), &shared);
+}
+
+namespace {
+
+// What a run of operations cost the array: how often it moved to a new block and how many entries
+// it copied doing so, as seen through get_capacity (each new block copies the entries kept).
+struct Moves
+{
+    long blocks = 0;
+    long copied = 0;
+};
+
+template <class Step> Moves count_moves(sPtrArray<int>& array, int n, Step step)
+{
+    Moves moves;
+    for (int i = 0; i < n; ++i) {
+        int before = array.get_capacity();
+        int kept = array.get_count();
+        step(i);
+        if (array.get_capacity() != before) {
+            ++moves.blocks;
+            moves.copied += std::min(kept, array.get_count());
+        }
+    }
+    return moves;
+}
+
+} // namespace
+
+TEST(sPtrArrayTest, AppendingAndRemovingCostLinearCopies)
+{
+    constexpr int n = 100000;
+    int value = 0;
+    sPtrArray<int> array;
+    const Moves appended = count_moves(array, n, [&](int) { array.append(&value); });
+    EXPECT_EQ(array.get_count(), n);
+    // Doubling beyond the small sizes: at most about 2n copies and a few dozen blocks.
+    EXPECT_LE(appended.copied, 2L * n) << appended.blocks;
+    EXPECT_LE(appended.blocks, 40);
+
+    // Appending and removing one entry at a full block does not move the block every time.
+    while (array.get_count() < array.get_capacity())
+        array.append(&value);
+    const Moves toggled = count_moves(array, 1000, [&](int i) {
+        if (i % 2)
+            (void)array.remove(&value);
+        else
+            array.append(&value);
+    });
+    EXPECT_LE(toggled.blocks, 1);
+
+    const int full = array.get_count();
+    const Moves removed = count_moves(array, full, [&](int) { (void)array.remove(&value); });
+    EXPECT_EQ(array.get_count(), 0);
+    EXPECT_LE(removed.copied, 2L * full) << removed.blocks;
+    EXPECT_LE(removed.blocks, 40);
+}
+
+TEST(sPtrArrayTest, LargeArraysShrinkOnlyFarBelowTheirRoom)
+{
+    int value = 0;
+    sPtrArray<int> array;
+    for (int i = 0; i < 1000; ++i)
+        array.append(&value);
+    const int room = array.get_capacity();
+    EXPECT_GE(room, 1000);
+    while (array.get_count() > room / 4 + 1)
+        (void)array.remove(&value);
+    EXPECT_EQ(array.get_capacity(), room);
+    (void)array.remove(&value);
+    EXPECT_LT(array.get_capacity(), room);
+    EXPECT_GE(array.get_capacity(), array.get_count());
+    // Emptied one by one, it ends in the small steps again.
+    while (array.get_count() > 0)
+        (void)array.remove(&value);
+    EXPECT_EQ(array.get_capacity(), 15);
 }

@@ -24,6 +24,20 @@ const char* tokenize(char* out, std::size_t out_size, const char* src, const cha
 // The same, into a string that grows as needed (never fails).
 const char* tokenize(std::string& out, const char* src, const char* separators, const char* stops);
 
+// Told the items of tag text one by one, as tokenize finds them.
+class TagItemSink
+{
+public:
+    virtual ~TagItemSink() = default;
+    // A word, its quotes undone; `text` lives until the call returns.
+    virtual void word(const std::string& text) = 0;
+    // A separator or stop (a blank for white space).
+    virtual void separator(char c) = 0;
+};
+// The walk of tokenize with the tag reader's lists ("<=" separators, ">/" stops), each item
+// handed to the sink as it ends: one pass, no list. `word` is the room words are made in.
+const char* tokenize(TagItemSink& sink, std::string& word, const char* src);
+
 // `src` points at an opening double quote. Copies the quoted text to `dst` without the quotes
 // and with escapes undone, NUL-terminated, and returns the position of the closing quote, or of
 // the end of the text when there is none. `dst` needs at most strlen(src) bytes.
@@ -35,3 +49,5 @@ std::size_t qstrlen(const char* src);
 // Writes `text` in double quotes, with the escapes that qstrcpy undoes: \a \b \t \n \f \r,
 // \" and \\. A null text writes "".
 void print_quoted(std::ostream& out, const char* text);
+// The same, appended to `out`.
+void append_quoted(std::string& out, const char* text);

@@ -63,14 +63,23 @@ public:
     };
 
 private:
+    class ItemReader;
+
     // A key and its value as the tag gives them.
     struct Pair
     {
         sKey key;
-        sValue value;
+        std::string value;      // kept with its room when the token is used again
+        bool has_value = false; // a key without "=" has none
     };
 
-    void store_pending_key(sValue&& value);
+    // The short walk of parse for a tag as the writer writes it: where it ends, or null (the
+    // token as it was) for a tag of another form.
+    const char* parse_written_form(const char* text);
+    // Sets the pair from n bytes of text; a null text gives the key no value.
+    void set_pair(const sKey& key, const char* text, std::size_t n);
+    // The pending key, when there is one, takes the text as its value (null: none).
+    void store_pending_key(const char* text, std::size_t n);
     // The pair's place in attributes; -1 when the tag has no such key.
     int index_of(const sKey& key) const;
 
@@ -79,7 +88,10 @@ private:
     // The tag's pairs in the order their keys first came. A plain list: a tag holds a few pairs,
     // and a list of attributes would give each a heap object, a change tick and the lookups of
     // an attribute set.
+    // Only the first n_pairs entries are the tag's: the others wait, with their room, for the
+    // pairs of the next tag read into this token.
     std::vector<Pair> attributes;
+    std::size_t n_pairs = 0;
     int state = expect_name;
     int code = 0;
     // The key waiting for its "=" and value; it may wait over a line end.

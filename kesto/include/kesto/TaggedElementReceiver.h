@@ -72,6 +72,13 @@ public:
     // The number of elements and attributes the tree refused during the last read.
     int get_n_rejected() const { return n_rejected; }
 
+    // What one read may make, elements copied with a default's structure included: a fixed
+    // allowance and so many per byte of text read so far. Copying structure lets a few tags make
+    // whole subtrees, and a default may itself be such a copy, so that nested tags would multiply
+    // elements without end; an element that would go beyond it ends the read as read_incomplete.
+    static constexpr long element_allowance = 4096;
+    static constexpr long elements_per_byte = 16;
+
 protected:
     // The default element for a new element of the type: in mode 0 the first child of exactly
     // that type of the current element or, failing that, of its nearest ancestor that has one;
@@ -94,6 +101,8 @@ private:
     // Takes every element above the bottom entry off the stack: the text ended inside them.
     void unwind();
     bool is_refused(sElement* e) const { return refused.find(e) >= 0; }
+    // How many more elements this read may make now.
+    long element_room() const;
 
     sElement* repository = nullptr;              // see the class comment
     int owns_repository = 0;                     // the receiver made the repository and deletes it
@@ -107,6 +116,8 @@ private:
     bool has_text = false;           // the pending attribute got text
     long text_line = 0;              // the line its last text stood on
     long line = 0;                   // lines seen in this read
+    long bytes = 0;                  // bytes of text seen in this read, line ends counted
+    long n_made = 0;                 // elements this read made, structure copies included
     int strictness = 0;
     int parse_stop = 0;
     // Elements whose insertion the tree vetoed, owned (deleted as they leave the array). They

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <kesto/TaggedDataReader.h>
+#include <kesto/TaggedDataReceiver.h>
 
 #include <iosfwd>
 
@@ -28,8 +29,8 @@ public:
     int read(const char* path);
 
     int get_last_error() const { return last_error; }
-    // True when the last read did not end with read_done.
-    explicit operator bool() const { return last_error != 0; }
+    // True when the last read did not end with read_done; false before any read.
+    bool failed() const { return last_error != TaggedDataReceiver::read_done; }
 
 private:
     int last_error = 0;

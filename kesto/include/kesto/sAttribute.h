@@ -5,6 +5,8 @@
 #include <kesto/sType.h>
 #include <kesto/sValue.h>
 
+#include <string>
+
 class sAttributes;
 class sWritableContext;
 
@@ -66,10 +68,15 @@ public:
     // indentation or line end; the view pair only where it differs from the default's.
     virtual void write(std::ostream& out, int with_view, int with_alias,
                        sAttributes* context) const;
-    // The attribute's line of the context: indented one step below the element, line end.
+    // The attribute's line of the context: indented one step below the element, line end. Made
+    // as write(ostream&) makes it, and written at once.
     virtual void write(sWritableContext& context) const;
 
 protected:
+    // Appends what write(ostream&) writes.
+    void append_line(std::string& line, int with_view, int with_alias,
+                     sAttributes* context) const;
+
     sKey key;
     sValue value;
     sKey alias; // the null key: no alias

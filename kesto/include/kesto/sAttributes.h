@@ -7,6 +7,8 @@
 #include <kesto/sType.h>
 #include <kesto/sValue.h>
 
+#include <memory>
+
 // An ordered list of attributes that owns them. Lookups search a pre-fallback set, the own list
 // and then post-fallback sets, which derived classes supply; every change first asks
 // signal_attribute_change, whose non-zero answer vetoes it. The sets returned by the fallback
@@ -15,7 +17,7 @@
 class sAttributes
 {
 public:
-    sAttributes() = default;
+    sAttributes();
     // Duplicates the attributes (key, value and view; not alias or type) into the new list.
     sAttributes(const sAttributes& other);
     sAttributes& operator=(const sAttributes& other);
@@ -28,7 +30,7 @@ public:
     virtual void signal_attribute_not_found(const sKey& key) const;
     // The parent's attribute set, null when there is none.
     virtual sAttributes* get_parent_attribs() const;
-    virtual ~sAttributes() = default;
+    virtual ~sAttributes();
     // The set searched before the own list, null when there is none.
     virtual sAttributes* get_pre_attribs() const;
     // The set searched after the own list (the default this list was made from), or null.
@@ -88,9 +90,20 @@ protected:
 
 private:
     friend class sAttribute;
+    struct KeyIndex;
+
+    // Lists longer than this find their own attributes through an index by key, so that reading
+    // or adding n attributes costs time linear in n. Shorter lists, the usual case, are searched.
+    static constexpr int indexed_size = 32;
 
     sAttribute* find_own(const sKey& key) const;
+    // The index, made afresh when missing or out of step with the list.
+    KeyIndex& key_index() const;
+    // Forgets the index: the list or a key in it changed otherwise than by an append.
+    void drop_index() const;
     // 0 removed, 1 nothing matching, 2 vetoed.
     int take_out(sAttribute& attr);
     void claim_attributes();
+
+    mutable std::unique_ptr<KeyIndex> by_key; // made on demand; see indexed_size
 };

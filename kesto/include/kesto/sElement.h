@@ -35,8 +35,9 @@ public:
     explicit sElement(const sType& type);
     // An element like other: see copy().
     sElement(const sElement& other);
-    // Tells the subtree (invalidate), destroys the children last first, leaves the parent and
-    // signs off from the manager.
+    // Tells the subtree (invalidate; not when it dies with its parent, which told the subtree
+    // already), destroys the children last first, leaves the parent and signs off from the
+    // manager.
     ~sElement() override;
     // copy(other, null).
     sElement& operator=(const sElement& other);
@@ -110,6 +111,8 @@ public:
     };
     // Writes the element and its subtree: the context dispatches each stage to the do_write
     // overload of its own kind. Children are left out when "should_children_be_written" is 0.
+    // A tree of more levels than the reader takes back whole (TaggedDataReader::max_depth - 1)
+    // is refused: nothing is written and the stream's failbit is set.
     virtual void write(sWritableContext& context);
     // One stage for a changed-since context: of a selected element, only changed attributes.
     virtual void do_write(sChangedContext* context, iostage stage, void* cookie);
@@ -248,4 +251,5 @@ private:
     sElement* post_fallback = nullptr; // not owned
     sElement* parent = nullptr;        // not owned; holds this element among its children
     sPtrArray<sElement> children;      // not owning: children are deleted through destroy()
+    bool being_destroyed = false;      // the destructor runs: its subtree has been told
 };

@@ -22,5 +22,5 @@ protected:
 };
 
 // Writes the element and its subtree in tagged text with a plain context: indentation 0, no view
-// and no alias pairs.
+// and no alias pairs. A tree too deep to be read back whole sets the failbit and writes nothing.
 std::ostream& operator<<(std::ostream& out, sElement& element);

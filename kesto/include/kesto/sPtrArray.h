@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+
 // A growable array of T*. When `owns` is set the array owns its entries: an entry that leaves it
 // (removal, emptying, destruction) is deleted through T's (virtual) destructor. Otherwise the
 // entries are only referred to.
@@ -31,7 +33,7 @@ public:
         if (index < 0 || index > count)
             return false;
         if (count == capacity) {
-            int grown = room_for(count + 1);
+            int grown = room_to_grow(count + 1);
             T** block = new T*[grown];
             for (int i = 0; i < index; ++i)
                 block[i] = items[i];
@@ -61,7 +63,7 @@ public:
         if (index < 0)
             return false;
         T* removed = items[index];
-        int shrunk = room_for(count - 1);
+        int shrunk = room_after_removal(count - 1);
         if (shrunk != capacity) {
             T** block = new T*[shrunk];
             for (int i = 0, j = 0; i < count; ++i)
@@ -105,8 +107,28 @@ public:
     int get_capacity() const { return capacity; }
 
 private:
-    // Room for n entries: n with its four low bits set (15, 31, 47 ...).
-    static int room_for(int n) { return n | 15; }
+    // Small arrays grow and shrink in steps of 16 (room n with its four low bits set: 15, 31,
+    // 47 ...), which callers see through get_capacity. Beyond that the room doubles, so that
+    // appending costs amortised constant time, and halves only once the count has fallen to a
+    // quarter of it, so that adding and removing at a boundary does not copy every time.
+    static constexpr int small_room = 127;
+
+    static int room_for(int n) { return n <= small_room ? n | 15 : n; }
+    int room_to_grow(int n) const
+    {
+        if (n <= small_room)
+            return n | 15;
+        long long doubled = 2LL * capacity;
+        return doubled >= n ? int(doubled < INT_MAX ? doubled : INT_MAX) : n;
+    }
+    int room_after_removal(int n) const
+    {
+        if (capacity <= small_room)
+            return n | 15;
+        if (n > capacity / 4)
+            return capacity;
+        return n <= small_room / 2 ? n | 15 : 2 * n;
+    }
 
     void copy_from(const sPtrArray& other)
     {

@@ -3,6 +3,7 @@
 #include <kesto/sElement.h>
 
 #include <iosfwd>
+#include <string>
 
 // Where and how an element tree is written: the stream, the indentation and the optional pairs of
 // the attribute lines. Each element writes itself in stages that the context dispatches
@@ -34,7 +35,20 @@ public:
     int with_alias = 0;          // non-zero: attribute lines carry their alias
     sElement* current = nullptr; // not owned; the element being written, null outside a write
 
+    // The emptied buffer in which the writers make a line before it goes to the stream at once;
+    // it keeps its room from line to line.
+    std::string& take_line()
+    {
+        line.clear();
+        return line;
+    }
+    // Writes that line to the stream as ostream::write would.
+    void write_line();
+
 protected:
     std::ostream& out; // not owned
     int indentation = 0;
+
+private:
+    std::string line;
 };

@@ -257,6 +257,12 @@ bool SettingsStore::write_kind(const sType& kind, const std::string& file)
     std::ostringstream text;
     sWritableContext context(text);
     get_settings(kind)->write(context);
+    if (!text) {
+        // The writer refuses settings nested deeper than they could be read back.
+        notify_user("The settings file " + file +
+                    " was not saved: its settings are nested too deeply to be read back whole.");
+        return false;
+    }
     // The document file is the user's to share; the other two may hold a password.
     const unsigned mode = kind == types::lindraldoc ? 0666 : new_file_mode;
     if (!WriteStringToFile(text.str(), file, mode)) {

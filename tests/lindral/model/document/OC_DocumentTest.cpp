@@ -448,6 +448,31 @@ TEST_F(OC_DocumentTest, FailedWriteIsReported)
     EXPECT_EQ(notices.size(), 1u);
 }
 
+TEST_F(OC_DocumentTest, SettingsNestedTooDeepToReadBackAreNotSavedAndTheFileIsKept)
+{
+    make_local();
+    const std::string elsewhere = top + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    write_document(root + "/plan.lxd", elsewhere);
+    const std::string stored = "<settings>\n  <atr name=\"version\">2.1.14</atr>\n</settings>\n";
+    write_file(elsewhere + "/plan.sct", stored);
+    OC_Document* record = open_record(0, root + "/plan.lxd");
+    sElement* e = record->get_settings(types::sct);
+    for (int level = 0; level < TaggedDataReader::max_depth; ++level) {
+        auto* child = new sElement(sType("nested"));
+        ASSERT_EQ(e->insert(child), 0);
+        e = child;
+    }
+    notices.clear();
+    EXPECT_EQ(record->save(), 1);
+    EXPECT_EQ(read_file(elsewhere + "/plan.sct"), stored);
+    // A local save writes the settings into the templates folder: nothing was written there.
+    EXPECT_FALSE(std::filesystem::exists(root + "/templates/plan.sct"));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("/plan.sct"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("nested too deeply"), std::string::npos) << notices[0];
+}
+
 // ---- The work tree ----
 
 TEST_F(OC_DocumentTest, WorkTreeKeepsItsUserNodeThroughSaveAndComesBack)
