@@ -79,10 +79,21 @@ private:
 namespace {
 
 // The bytes of names and keys that the short way takes: those that are words by themselves.
+struct SimpleBytes
+{
+    bool simple[256] = {};
+    constexpr SimpleBytes()
+    {
+        for (int c = 0; c < 256; ++c)
+            simple[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ':';
+    }
+};
+constexpr SimpleBytes simple_bytes;
+
 bool is_simple(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.' || c == ':';
+    return simple_bytes.simple[static_cast<unsigned char>(c)];
 }
 
 const char* skip_simple(const char* p)
@@ -147,7 +158,6 @@ const char* TagToken::parse_written_form(const char* text)
         return other_form();
     name.assign(p, std::size_t(name_end - p));
     p = name_end;
-    static thread_local std::string key_text;
     while (kind == start && *p == ' ') {
         while (*p == ' ')
             ++p;
@@ -155,9 +165,9 @@ const char* TagToken::parse_written_form(const char* text)
         if (key_end == p || key_end[0] != '=' || key_end[1] != '"')
             return other_form();
         const char* value = key_end + 2;
-        const char* value_end = value;
-        while (*value_end && *value_end != '"' && *value_end != '\\')
-            ++value_end;
+        const char* value_end = std::strpbrk(value, "\"\\");
+        if (!value_end)
+            return other_form();
         if (*value_end != '"')
             return other_form();
         key_text.assign(p, std::size_t(key_end - p));

@@ -14,13 +14,14 @@ TaggedDataReader::~TaggedDataReader()
 void TaggedDataReader::clear()
 {
     tags.clear();
-    pending.set_object(nullptr);
+    n_open = 0;
+    pending_tag = false;
     too_deep = false;
 }
 
 TagToken* TaggedDataReader::get_token(int i) const
 {
-    return i >= 0 && i < get_n_tokens() ? tags[i].get_object() : nullptr;
+    return i >= 0 && i < get_n_tokens() ? tags[std::size_t(i)].get_object() : nullptr;
 }
 
 int TaggedDataReader::feed(const char* line)
@@ -29,20 +30,18 @@ int TaggedDataReader::feed(const char* line)
         return 1;
     if (receiver->signal_incoming(line))
         return 1;
-    // Handles are moved, not copied, from place to place: a copy registers with the token.
-    LifeLine<TagToken> tag;
-    if (pending.get_object())
-        tag = std::move(pending);
     const char* p = line;
+    bool in_tag = pending_tag;
     for (;;) {
-        if (tag.get_object()) {
-            p = tag.get_object()->parse(p);
-            if (!tag.get_object()->is_complete()) {
-                pending = std::move(tag);
+        if (in_tag) {
+            TagToken* t = tags[n_open].get_object();
+            p = t->parse(p);
+            if (!t->is_complete()) {
+                pending_tag = true;
                 return 0;
             }
-            int result = handle_tag(tag);
-            recycle(tag);
+            pending_tag = false;
+            int result = handle_tag(n_open);
             if (result)
                 return result;
         }
@@ -50,10 +49,12 @@ int TaggedDataReader::feed(const char* line)
         if (*start == '\0')
             return 0;
         if (*start == '<') {
-            fresh_tag(tag);
+            fresh_tag();
             p = start;
+            in_tag = true;
             continue;
         }
+        in_tag = false;
         // Inside a value a "%" is the value's own text; elsewhere it starts a comment.
         if (*start == '%' && !receiver->expects_text())
             return 0;
@@ -68,78 +69,79 @@ int TaggedDataReader::feed(const char* line)
     }
 }
 
-void TaggedDataReader::fresh_tag(LifeLine<TagToken>& tag)
+void TaggedDataReader::fresh_tag()
 {
-    if (spare_tags.empty()) {
-        tag.set_object(new TagToken());
-        return;
-    }
-    tag = std::move(spare_tags.back());
-    spare_tags.pop_back();
+    if (tags.size() == n_open)
+        tags.emplace_back();
+    LifeLine<TagToken>& slot = tags[n_open];
+    if (!slot.get_object())
+        slot.set_object(new TagToken());
 }
 
-void TaggedDataReader::recycle(LifeLine<TagToken>& tag)
+void TaggedDataReader::recycle(std::size_t slot)
 {
+    LifeLine<TagToken>& tag = tags[slot];
     TagToken* t = tag.get_object();
     // Only a token nobody else holds: a receiver that kept a handle keeps its tag as it was.
-    if (t && t->get_refcount() == 1 && spare_tags.size() < max_spare_tags) {
+    if (t && t->get_refcount() == 1)
         t->reset();
-        spare_tags.push_back(std::move(tag));
-    }
-    tag.set_object(nullptr);
+    else
+        tag.set_object(nullptr);
 }
 
-int TaggedDataReader::handle_tag(LifeLine<TagToken>& tag)
+int TaggedDataReader::handle_tag(std::size_t slot)
 {
+    LifeLine<TagToken>& tag = tags[slot];
     TagToken* t = tag.get_object();
-    if (t->is_meta_tag())
-        return 0;
-    // Checked before the receiver hears of the tag: nothing is opened beyond the limit, and what
-    // was read stays with the receiver.
-    if ((t->is_start_tag() || t->is_start_and_stop_tag()) && get_n_tokens() >= max_depth) {
+    int result = 0;
+    if (t->is_meta_tag()) {
+        // Opens and closes nothing.
+    } else if ((t->is_start_tag() || t->is_start_and_stop_tag()) && get_n_tokens() >= max_depth) {
+        // Checked before the receiver hears of the tag: nothing is opened beyond the limit, and
+        // what was read stays with the receiver.
         too_deep = true;
-        return 1;
-    }
-    if (t->is_start_and_stop_tag()) {
+        result = 1;
+    } else if (t->is_start_and_stop_tag()) {
         if (receiver->signal_pushing(tag) == 0)
             (void)receiver->signal_popping(tag);
-        return 0;
-    }
-    if (t->is_start_tag()) {
+    } else if (t->is_start_tag()) {
         t->set_code(receiver->signal_pushing(tag));
-        tags.push_back(std::move(tag));
+        // The slot becomes the top of the stack, the token staying where it was read.
+        ++n_open;
         return 0;
+    } else if (t->is_stop_tag()) {
+        result = handle_stop_tag(slot);
     }
-    if (t->is_stop_tag())
-        return handle_stop_tag(tag);
     // "<>" has neither name nor kind: it opens and closes nothing.
-    return 0;
+    recycle(slot);
+    return result;
 }
 
-int TaggedDataReader::handle_stop_tag(const LifeLine<TagToken>& stop)
+int TaggedDataReader::handle_stop_tag(std::size_t slot)
 {
+    const LifeLine<TagToken>& stop = tags[slot];
     int match = -1;
     if (strictness <= 0) {
-        if (!tags.empty() && tags.back().get_object()->is_opposite(stop.get_object()))
+        if (n_open > 0 && tags[n_open - 1].get_object()->is_opposite(stop.get_object()))
             match = get_n_tokens() - 1;
     } else {
         for (int i = get_n_tokens() - 1; i >= 0 && match < 0; --i)
-            if (tags[i].get_object()->is_opposite(stop.get_object()))
+            if (tags[std::size_t(i)].get_object()->is_opposite(stop.get_object()))
                 match = i;
     }
     if (match < 0)
         return receiver->signal_ignoring(stop);
+    // Each tag leaves the stack before the receiver hears of it; its slot keeps the emptied
+    // token for a later tag.
     while (get_n_tokens() > match + 1) {
-        LifeLine<TagToken> open = std::move(tags.back());
-        tags.pop_back();
-        if (open.get_object()->get_code() == 0)
-            (void)receiver->signal_dropping(open, stop);
-        recycle(open);
+        --n_open;
+        if (tags[n_open].get_object()->get_code() == 0)
+            (void)receiver->signal_dropping(tags[n_open], stop);
+        recycle(n_open);
     }
-    LifeLine<TagToken> closed = std::move(tags.back());
-    tags.pop_back();
-    if (closed.get_object()->get_code() == 0)
-        (void)receiver->signal_popping(closed);
-    recycle(closed);
+    --n_open;
+    if (tags[n_open].get_object()->get_code() == 0)
+        (void)receiver->signal_popping(tags[n_open]);
+    recycle(n_open);
     return 0;
 }

@@ -2,10 +2,14 @@
 
 #include <kesto/TaggedDataReceiver.h>
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 TaggedFileReader::TaggedFileReader(TaggedDataReceiver* receiver)
 {
@@ -40,10 +44,15 @@ int TaggedFileReader::read(std::istream& in)
             cut = true;
         stopped = feed(line.c_str()) != 0;
     }
-    // End of input sets eof and fail; bad means the stream itself failed mid-way. A read the
-    // receiver stopped is judged by the receiver alone; one a tag nested too deep ended did not
-    // get through, whatever the receiver made of it.
-    bool incomplete = is_too_deep() || (!stopped && (in.bad() || cut || has_pending_tag()));
+    // End of input sets eof and fail; bad means the stream itself failed mid-way.
+    return finish(stopped, in.bad() || cut);
+}
+
+int TaggedFileReader::finish(bool stopped, bool lost_bytes)
+{
+    // A read the receiver stopped is judged by the receiver alone; one a tag nested too deep
+    // ended did not get through, whatever the receiver made of it.
+    bool incomplete = is_too_deep() || (!stopped && (lost_bytes || has_pending_tag()));
     int result = receiver->signal_parse_stop();
     if (result == TaggedDataReceiver::read_done && incomplete)
         result = TaggedDataReceiver::read_incomplete;
@@ -53,12 +62,72 @@ int TaggedFileReader::read(std::istream& in)
 
 int TaggedFileReader::read(const char* path)
 {
-    std::ifstream in;
-    if (path)
-        in.open(path, std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
+    // The file is read in large blocks and its lines handed on where they stand in the block:
+    // no line is copied, and a line end is where the line's NUL goes. A stream cannot be read
+    // so (what lies beyond a stopped read must stay in it), a file of our own can.
+    const int fd = path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) {
         last_error = TaggedDataReceiver::read_not_opened;
         return last_error;
     }
-    return read(in);
+    if (!receiver || receiver->signal_parse_start() != 0) {
+        ::close(fd);
+        last_error = TaggedDataReceiver::read_refused;
+        return last_error;
+    }
+    constexpr std::size_t block = 256 * 1024;
+    // [begin, end) is read and not yet handed on; there is no line end in [begin, scanned).
+    std::vector<char> buffer(block + 1);
+    std::size_t begin = 0;
+    std::size_t scanned = 0;
+    std::size_t end = 0;
+    bool at_end = false;
+    bool bad = false;
+    bool cut = false;
+    bool stopped = false;
+    auto hand_on = [&](std::size_t from, std::size_t to) {
+        char* line = buffer.data() + from;
+        std::size_t n = to - from;
+        if (n && line[n - 1] == '\r')
+            --n;
+        line[n] = '\0';
+        if (std::memchr(line, '\0', n))
+            cut = true;
+        stopped = feed(line) != 0;
+    };
+    while (!stopped) {
+        if (const void* found = std::memchr(buffer.data() + scanned, '\n', end - scanned)) {
+            const std::size_t at = std::size_t(static_cast<const char*>(found) - buffer.data());
+            hand_on(begin, at);
+            begin = scanned = at + 1;
+            continue;
+        }
+        if (at_end) {
+            if (begin < end)
+                hand_on(begin, end);
+            break;
+        }
+        // The rest of a line moves to the front; a line longer than the room gets more.
+        if (begin > 0) {
+            std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+            end -= begin;
+            begin = 0;
+        }
+        scanned = end;
+        if (buffer.size() - 1 - end < block / 2)
+            buffer.resize(buffer.size() + block);
+        const ssize_t n = ::read(fd, buffer.data() + end, buffer.size() - 1 - end);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            // As a failed stream: the line it was in is not handed on.
+            bad = true;
+            break;
+        }
+        if (n == 0)
+            at_end = true;
+        end += std::size_t(n);
+    }
+    ::close(fd);
+    return finish(stopped, bad || cut);
 }

@@ -101,8 +101,13 @@ const char* TranslationTable::translate(const char* name) const
 {
     if (!name)
         return nullptr;
-    const sString* replacement = entries.find(sString(name));
-    return replacement ? replacement->get() : nullptr;
+    // Found by the C text itself: a text read may hold many entities, and an sString made for
+    // each lookup would cost an allocation apiece. Orders as the map's own comparison.
+    auto by_text = [](const void* key, const AvlNode* node) {
+        return -Avl<sString, sString>::item(node).key.compare(static_cast<const char*>(key));
+    };
+    const AvlNode* node = entries.getNode(name, by_text);
+    return node ? Avl<sString, sString>::item(node).value.get() : nullptr;
 }
 
 int TranslationTable::add(const char* name, const char* replacement)

@@ -98,4 +98,6 @@ private:
     sKey pending_key;
     // The last line ended right after a word: the line end is the blank that closes it.
     bool ended_after_word = false;
+    // Where the short walk makes a key's text before interning it, kept for its room.
+    std::string key_text;
 };

@@ -42,32 +42,35 @@ public:
     void clear();
 
     // The number of open tags.
-    int get_n_tokens() const { return static_cast<int>(tags.size()); }
+    int get_n_tokens() const { return static_cast<int>(n_open); }
     // The i-th open tag from the bottom; null out of range. The stack holds it.
     TagToken* get_token(int i) const;
     // Whether a tag left incomplete at the end of the last line waits for the next.
-    bool has_pending_tag() const { return pending.get_object() != nullptr; }
+    bool has_pending_tag() const { return pending_tag; }
     // Whether the read was ended by a tag nested beyond max_depth: it did not get through.
     bool is_too_deep() const { return too_deep; }
 
 protected:
-    // Reports the complete tag; non-zero stops the line. A start tag's handle moves onto the
-    // stack; any other stays with the caller.
-    int handle_tag(LifeLine<TagToken>& tag);
-    int handle_stop_tag(const LifeLine<TagToken>& stop);
-    // Gives the handle a new, empty tag: a spare one when there is one.
-    void fresh_tag(LifeLine<TagToken>& tag);
-    // Lets go of the tag: one that only this handle holds is emptied and kept as a spare, as
-    // making and deleting a token for each tag would cost more than reading it.
-    void recycle(LifeLine<TagToken>& tag);
+    // Reports the complete tag in the slot; non-zero stops the line. A start tag's slot becomes
+    // the top of the stack; any other is emptied for the next tag.
+    int handle_tag(std::size_t slot);
+    int handle_stop_tag(std::size_t slot);
+    // Makes sure the slot above the stack holds a token to read the next tag into.
+    void fresh_tag();
+    // Empties the slot's token for a later tag: one that only the slot holds is kept, as making
+    // and deleting a token for each tag would cost more than reading it.
+    void recycle(std::size_t slot);
 
-    std::vector<LifeLine<TagToken>> tags; // the open tags, the innermost last
-    LifeLine<TagToken> pending;           // a tag whose text continues on the next line
+    // The open tags, the innermost last, are the first n_open slots. The slot above them holds
+    // the tag being read; the slots beyond, emptied tokens of tags closed before, or null.
+    // Tags are read in the slot where they stay open, so that no handle moves or is copied
+    // from tag to tag.
+    std::vector<LifeLine<TagToken>> tags;
+    std::size_t n_open = 0;
+    bool pending_tag = false; // the slot above the stack holds a tag that continues on the next line
     int strictness = 0;
     TaggedDataReceiver* receiver = nullptr; // not owned
     bool too_deep = false;                  // a start tag beyond max_depth ended the read
-    // Tokens that only the reader holds, emptied, for the next tags and texts.
-    static constexpr std::size_t max_spare_tags = 4;
-    std::vector<LifeLine<TagToken>> spare_tags;
+    // The token for texts, reused while only the reader holds it.
     LifeLine<DataToken> spare_text;
 };

@@ -33,5 +33,9 @@ public:
     bool failed() const { return last_error != TaggedDataReceiver::read_done; }
 
 private:
+    // The receiver's verdict on the read, kept as the last error; lost_bytes: the text could
+    // not be read whole (the stream failed, a line held a NUL byte).
+    int finish(bool stopped, bool lost_bytes);
+
     int last_error = 0;
 };
