@@ -197,3 +197,152 @@ TEST(TaggedFileReaderTest, FailedTellsWhetherTheLastReadEndedOtherwiseThanDone)
         EXPECT_FALSE(reader.failed());
     }
 }
+
+namespace {
+
+// Writes down every call, with what the tokens hold at the time of the call.
+class Recorder : public TaggedDataReceiver
+{
+public:
+    int signal_parse_stop() override
+    {
+        log.push_back("stop");
+        return 0;
+    }
+    int signal_incoming(const char* line) override
+    {
+        log.push_back("line " + std::string(line));
+        return 0;
+    }
+    int signal_pushing(LifeLine<TagToken> tag) override
+    {
+        log.push_back(describe("push", tag.get_object()));
+        return 0;
+    }
+    int signal_popping(LifeLine<TagToken> tag) override
+    {
+        log.push_back(describe("pop", tag.get_object()));
+        return 0;
+    }
+    int signal_dropping(LifeLine<TagToken> open, LifeLine<TagToken> stop) override
+    {
+        log.push_back(describe("drop", open.get_object()));
+        return 0;
+    }
+    int signal_ignoring(LifeLine<TagToken> stop) override
+    {
+        log.push_back(describe("ignore", stop.get_object()));
+        // A stray "</end>" stops the read, as an element receiver does.
+        return std::string(stop.get_object()->get_name()) == "end";
+    }
+    int signal_data(LifeLine<DataToken> text) override
+    {
+        log.push_back("data " + std::string(text.get_object()->get_data()));
+        return 0;
+    }
+
+    std::vector<std::string> log;
+
+private:
+    static std::string describe(const char* what, TagToken* tag)
+    {
+        std::ostringstream out;
+        out << what << ' ';
+        tag->write(out);
+        return out.str();
+    }
+};
+
+struct Recorded
+{
+    int result = 0;
+    std::vector<std::string> log;
+};
+
+Recorded read_file(const std::string& path)
+{
+    Recorder recorder;
+    TaggedFileReader reader(&recorder);
+    Recorded r;
+    r.result = reader.read(path.c_str());
+    r.log = std::move(recorder.log);
+    return r;
+}
+
+Recorded read_stream(const std::string& text)
+{
+    Recorder recorder;
+    std::istringstream in(text);
+    TaggedFileReader reader(&recorder);
+    Recorded r;
+    r.result = reader.read(in);
+    r.log = std::move(recorder.log);
+    return r;
+}
+
+// Lines of many lengths, so that line ends, CR LF pairs and tags fall on every kind of place
+// relative to the blocks a file is read in.
+std::string many_lines(std::size_t bytes, unsigned seed)
+{
+    std::string text;
+    unsigned x = seed;
+    for (int i = 0; text.size() < bytes; ++i) {
+        x = x * 1103515245u + 12345u;
+        const std::size_t n = (x >> 16) % 90;
+        text += "  <atr name=\"k" + std::to_string(i) + "\">" + std::string(n, char('a' + i % 26));
+        text += (x >> 8) % 3 ? "</atr>" : "";
+        text += (x >> 4) % 4 == 0 ? "\r\n" : "\n";
+        if ((x >> 12) % 50 == 0)
+            text += "\n\r\n";
+    }
+    return text;
+}
+
+} // namespace
+
+// A file read in blocks gives the receiver the very calls that reading it line by line from a
+// stream gives: the same lines, tags, texts and result.
+TEST(TaggedFileReaderTest, AFileReadsAsTheSameTextReadFromAStream)
+{
+    const std::string long_line = "<atr name=\"long\">" + std::string(700000, 'v') + "</atr>";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"one line without its end", "<a>one</a>"},
+        {"a last line of one byte", "<a>one</a>\nz"},
+        {"only line ends", "\n\r\n\n"},
+        {"a CR alone at the end", "<a>one</a>\r"},
+        {"a CR inside a line", "<a>o\rne</a>\r\n"},
+        {"lines over several blocks", "<a>\n" + many_lines(1200000, 7) + "</a>\n"},
+        {"a line longer than a block", "<a>\n" + many_lines(300000, 3) + long_line + "\r\n" +
+                                           many_lines(300000, 5) + "</a>"},
+        {"a tag over lines across blocks", many_lines(262140, 11) + "<a\nname=\"x\"\n>t</a>\n"},
+        {"the read stopped midway", "<a>\n" + many_lines(400000, 13) + "</end>\n" +
+                                        many_lines(400000, 17) + "</a>\n"},
+        {"ends inside a tag", many_lines(300000, 19) + "<b name=\"k\"\n"},
+        {"a NUL byte inside a line", many_lines(300000, 23) + std::string("<a>x\0y</a>\nz\n", 13)},
+    };
+    const std::string path = temp_path("blocks");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary) << c.text;
+        const Recorded from_file = read_file(path);
+        const Recorded from_stream = read_stream(c.text);
+        EXPECT_EQ(from_file.result, from_stream.result);
+        ASSERT_EQ(from_file.log.size(), from_stream.log.size());
+        for (std::size_t i = 0; i < from_file.log.size(); ++i)
+            ASSERT_EQ(from_file.log[i], from_stream.log[i]) << "call " << i;
+    }
+    std::remove(path.c_str());
+}
+
+// A folder opens but cannot be read: the read did not get through.
+TEST(TaggedFileReaderTest, AFolderIsReportedIncomplete)
+{
+    Recorder recorder;
+    TaggedFileReader reader(&recorder);
+    EXPECT_EQ(reader.read(::testing::TempDir().c_str()), TaggedDataReceiver::read_incomplete);
+}
