@@ -170,14 +170,28 @@ const char* TagToken::parse_written_form(const char* text)
             return other_form();
         if (*value_end != '"')
             return other_form();
-        key_text.assign(p, std::size_t(key_end - p));
-        set_pair(sKey(key_text.c_str()), value, std::size_t(value_end - value));
+        set_pair(written_key(p, std::size_t(key_end - p)), value, std::size_t(value_end - value));
         p = value_end + 1;
     }
     if (*p != '>')
         return other_form();
     state = complete;
     return p + 1;
+}
+
+sKey TagToken::written_key(const char* text, std::size_t n)
+{
+    // A token is used again for tags of the same kind, which mostly have the same keys in the
+    // same places: the key the room of the pair holds from an earlier tag is taken when its
+    // text is the same, and the text is interned only otherwise.
+    if (n_pairs < attributes.size()) {
+        const sKey& earlier = attributes[n_pairs].key;
+        const char* known = earlier;
+        if (known && std::strncmp(known, text, n) == 0 && known[n] == '\0')
+            return earlier;
+    }
+    key_text.assign(text, n);
+    return sKey(key_text.c_str());
 }
 
 void TagToken::reset()
@@ -281,7 +295,8 @@ bool TagToken::is_opposite(const TagToken* other) const
 {
     if (!other || kind == other->kind)
         return false;
-    if (kesto_ascii::equal_ignoring_case(get_name(), other->get_name()))
+    // Most stop tags spell the name as their start tag does.
+    if (name == other->name || kesto_ascii::equal_ignoring_case(get_name(), other->get_name()))
         return true;
     const TagToken* stop_tag = kind == stop ? this : other;
     return stop_tag->get_name()[0] == '\0';

@@ -85,13 +85,14 @@ int TaggedFileReader::read(const char* path)
     bool bad = false;
     bool cut = false;
     bool stopped = false;
+    bool has_nul = false; // a block read held a NUL byte: lines are searched for one
     auto hand_on = [&](std::size_t from, std::size_t to) {
         char* line = buffer.data() + from;
         std::size_t n = to - from;
         if (n && line[n - 1] == '\r')
             --n;
         line[n] = '\0';
-        if (std::memchr(line, '\0', n))
+        if (has_nul && std::memchr(line, '\0', n))
             cut = true;
         stopped = feed(line) != 0;
     };
@@ -126,6 +127,8 @@ int TaggedFileReader::read(const char* path)
         }
         if (n == 0)
             at_end = true;
+        if (!has_nul && std::memchr(buffer.data() + end, '\0', std::size_t(n)))
+            has_nul = true;
         end += std::size_t(n);
     }
     ::close(fd);

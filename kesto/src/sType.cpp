@@ -34,7 +34,7 @@ sTypeInfo* sTypeTable::xlate(const sString& type_name, int create)
 sType::sType(const char* type_name)
 {
     if (type_name)
-        info = types().xlate(sString(type_name), 1);
+        info = types().xlate(type_name, 1);
 }
 
 sType::operator const char*() const
@@ -66,4 +66,17 @@ sTypeTable& sType::types()
     // registry stays reachable from here, so a leak check does not count it.
     static sTypeTable* const table = new sTypeTable;
     return *table;
+}
+
+sTypeInfo* sTypeTable::xlate(const char* type_name, int create)
+{
+    // Orders as the table's own comparison: the name against the node's key, byte-wise.
+    auto by_text = [](const void* key, const AvlNode* node) {
+        return -item(node).key.compare(static_cast<const char*>(key));
+    };
+    if (AvlNode* node = getNode(type_name, by_text))
+        return &item(node).value;
+    if (!create)
+        return nullptr;
+    return xlate(sString(type_name), create);
 }

@@ -76,6 +76,8 @@ private:
     // The short walk of parse for a tag as the writer writes it: where it ends, or null (the
     // token as it was) for a tag of another form.
     const char* parse_written_form(const char* text);
+    // The key of n bytes of text (no NUL among them) for the next pair of the short walk.
+    sKey written_key(const char* text, std::size_t n);
     // Sets the pair from n bytes of text; a null text gives the key no value.
     void set_pair(const sKey& key, const char* text, std::size_t n);
     // The pending key, when there is one, takes the text as its value (null: none).

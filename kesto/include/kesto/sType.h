@@ -36,6 +36,8 @@ public:
     // The record of the name; when absent, a record of that name without base is stored and
     // returned if create is non-zero, else null.
     sTypeInfo* xlate(const sString& type_name, int create);
+    // The same for a C text, found without building an sString (not null).
+    sTypeInfo* xlate(const char* type_name, int create);
 };
 
 // An element type: one pointer to a record of the registry sType::types(), compared by identity.
