@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the tagged text reader: once through a receiver that only keeps and
 // looks at the tokens, and twice through the element receiver into element trees (two setups
 // that take different paths: defaults from a repository, and mode 0 with reader strictness into
-// a tree that already has children). Each tree read is written back out; where the tree's type
-// names are plain words, that text is read again and must write the same bytes: the writer's
-// output has to survive the reader, whatever the first text was.
+// a tree that already has children), and from a file, which must read as the stream of the same
+// text. Each tree read is written back out; where the tree's type names are plain words, that
+// text is read again and must write the same bytes: the writer's output has to survive the
+// reader, whatever the first text was.
 //
 // Any crash, sanitizer report or failed check (abort) is a finding.
 
@@ -16,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -177,6 +180,44 @@ void read_into_existing_tree(const std::string& text)
     check_round_trip(container);
 }
 
+// A file holding the text reads as the text read from a stream: the same result, the same tree.
+void read_from_file(const std::string& text)
+{
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        return std::string(dir && *dir ? dir : "/tmp") + "/tagged_reader_fuzzer_" +
+               std::to_string(::getpid()) + ".txt";
+    }();
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            return;
+        const bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (std::fclose(file) != 0 || !whole)
+            return;
+    }
+    sElement from_stream(sType("fuzz_container"));
+    const int stream_result = read_into(from_stream, nullptr, 1, 0, 0, text);
+    sElement from_file(sType("fuzz_container"));
+    sElementFactory factory;
+    int file_result = 0;
+    {
+        TaggedElementReceiver receiver(&factory, nullptr, &from_file, 1, nullptr);
+        TaggedFileReader reader(&receiver);
+        file_result = reader.read(path.c_str());
+    }
+    std::remove(path.c_str());
+    if (file_result != stream_result)
+        fail(("read from a file with result " + std::to_string(file_result) +
+              ", from a stream with " + std::to_string(stream_result))
+                 .c_str(),
+             text, "");
+    const std::string first = written(from_stream);
+    const std::string second = written(from_file);
+    if (first != second)
+        fail("a file read into another tree than the stream of its text", first, second);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -185,5 +226,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read_with_keeping_receiver(text);
     read_with_defaults(text);
     read_into_existing_tree(text);
+    read_from_file(text);
     return 0;
 }
