@@ -317,11 +317,11 @@ TEST(TaggedFileReaderTest, AFileReadsAsTheSameTextReadFromAStream)
         {"a CR alone at the end", "<a>one</a>\r"},
         {"a CR inside a line", "<a>o\rne</a>\r\n"},
         {"lines over several blocks", "<a>\n" + many_lines(1200000, 7) + "</a>\n"},
-        {"a line longer than a block", "<a>\n" + many_lines(300000, 3) + long_line + "\r\n" +
-                                           many_lines(300000, 5) + "</a>"},
+        {"a line longer than a block",
+         "<a>\n" + many_lines(300000, 3) + long_line + "\r\n" + many_lines(300000, 5) + "</a>"},
         {"a tag over lines across blocks", many_lines(262140, 11) + "<a\nname=\"x\"\n>t</a>\n"},
-        {"the read stopped midway", "<a>\n" + many_lines(400000, 13) + "</end>\n" +
-                                        many_lines(400000, 17) + "</a>\n"},
+        {"the read stopped midway",
+         "<a>\n" + many_lines(400000, 13) + "</end>\n" + many_lines(400000, 17) + "</a>\n"},
         {"ends inside a tag", many_lines(300000, 19) + "<b name=\"k\"\n"},
         {"a NUL byte inside a line", many_lines(300000, 23) + std::string("<a>x\0y</a>\nz\n", 13)},
     };

@@ -67,7 +67,8 @@ protected:
     // from tag to tag.
     std::vector<LifeLine<TagToken>> tags;
     std::size_t n_open = 0;
-    bool pending_tag = false; // the slot above the stack holds a tag that continues on the next line
+    // The slot above the stack holds a tag that continues on the next line.
+    bool pending_tag = false;
     int strictness = 0;
     TaggedDataReceiver* receiver = nullptr; // not owned
     bool too_deep = false;                  // a start tag beyond max_depth ended the read
