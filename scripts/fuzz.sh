@@ -26,6 +26,7 @@ targets=(
     "erp_menu_reader_fuzzer erpmenu $(( short - short * 2 / 5 )) 4096"
     "erp_menu_reader_fuzzer erpmenu $(( short * 2 / 5 ))         65536"
     "tevo_config_fuzzer   tevo_config $short           4096"
+    "param_list_fuzzer    param_list $(( short * 3 / 4 )) 4096"
 )
 
 names=()
