@@ -26,6 +26,8 @@ targets=(
     "erp_menu_reader_fuzzer erpmenu $(( short - short * 2 / 5 )) 4096"
     "erp_menu_reader_fuzzer erpmenu $(( short * 2 / 5 ))         65536"
     "tevo_config_fuzzer   tevo_config $short           4096"
+    "param_list_fuzzer    param_list $(( short * 3 / 4 )) 4096"
+    "toolbar_definition_fuzzer toolbar $(( short * 3 / 4 )) 16384"
 )
 
 names=()

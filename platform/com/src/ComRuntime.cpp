@@ -413,6 +413,11 @@ HRESULT GetActiveObject(const CLSID& clsid, void*, IUnknown** out)
     });
 }
 
+HRESULT OleRun(IUnknown* object)
+{
+    return object ? S_OK : E_INVALIDARG;
+}
+
 void CoFreeUnusedLibraries()
 {
     if (ComRuntime* rt = ComRuntime::current())

@@ -84,6 +84,11 @@ HRESULT RevokeActiveObject(DWORD cookie, void* reserved = nullptr);
 // active-object bus name. MK_E_UNAVAILABLE when there is none.
 [[nodiscard]] HRESULT GetActiveObject(const CLSID& clsid, void* reserved, IUnknown** out);
 
+// Puts an object into its running state. Objects of this runtime run from their creation on
+// (there is no loaded-but-not-running state), so this only checks the object: E_INVALIDARG for
+// none.
+HRESULT OleRun(IUnknown* object);
+
 // Lets the next creation of the class start its local server again after a failed activation.
 void CoRetryActivation(const CLSID& clsid);
 

@@ -1,0 +1,48 @@
+#include "PasswordScrambler.h"
+
+namespace {
+
+constexpr std::string_view key = "Sitewalker/Portal";
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string ScramblePassword(std::string_view password)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(password.size() * 2);
+    for (std::size_t i = 0; i < password.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(password[i] ^ key[i % key.size()]);
+        out += digits[byte >> 4];
+        out += digits[byte & 0xf];
+    }
+    return out;
+}
+
+bool UnscramblePassword(std::string& text)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    std::string plain;
+    plain.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = hex_value(text[i]);
+        const int low = hex_value(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        plain += static_cast<char>((high << 4 | low) ^ key[(i / 2) % key.size()]);
+    }
+    text = std::move(plain);
+    return true;
+}
