@@ -5,6 +5,8 @@
 #include <model/bus/sSubscription.h>
 
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -12,10 +14,88 @@ namespace {
 // The registries, built before any other global of this library (and so before those of any
 // library or program using it) and never destroyed, so that publishers and subscribers that are
 // globals themselves may come and go in any order at start and at exit.
+// The slot of each live publisher in pubs, so that one that dies is found at once: an open
+// addressing table of (publisher, slot) pairs in one block, doubled when more than half full,
+// with no allocation per publisher. Zero-initialised storage is a valid empty table.
+class SlotIndex
+{
+public:
+    // Adds the publisher, not in the table, at the slot.
+    void add(const sPublisher* p, int slot)
+    {
+        if (2 * (used + 1) > size)
+            grow();
+        entries[probe(p)] = Entry{p, slot};
+        ++used;
+    }
+    // The slot of a publisher in the table.
+    int slot_of(const sPublisher* p) const { return entries[probe(p)].slot; }
+    // Gives a publisher in the table a new slot.
+    void move(const sPublisher* p, int slot) { entries[probe(p)].slot = slot; }
+    // Takes a publisher out of the table, closing the gap so that no search stops short.
+    void remove(const sPublisher* p)
+    {
+        std::size_t gap = probe(p);
+        entries[gap] = Entry{};
+        --used;
+        for (std::size_t i = next(gap); entries[i].publisher; i = next(i)) {
+            const std::size_t home = home_of(entries[i].publisher);
+            // The entry at i may fill the gap when its home does not lie in the run (gap, i].
+            const bool stays = gap < i ? gap < home && home <= i : gap < home || home <= i;
+            if (stays)
+                continue;
+            entries[gap] = entries[i];
+            entries[i] = Entry{};
+            gap = i;
+        }
+    }
+
+private:
+    struct Entry
+    {
+        const sPublisher* publisher = nullptr;
+        int slot = 0;
+    };
+
+    std::size_t home_of(const sPublisher* p) const
+    {
+        // Fibonacci hashing: the high bits of the product mix all bits of the address.
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> (64 - shift));
+    }
+    std::size_t next(std::size_t i) const { return (i + 1) & (size - 1); }
+    // The position holding p, or the empty one where p would go.
+    std::size_t probe(const sPublisher* p) const
+    {
+        std::size_t i = home_of(p);
+        while (entries[i].publisher && entries[i].publisher != p)
+            i = next(i);
+        return i;
+    }
+    void grow()
+    {
+        Entry* old = entries;
+        const std::size_t old_size = size;
+        shift = size ? shift + 1 : 4;
+        size = std::size_t{1} << shift;
+        entries = new Entry[size];
+        for (std::size_t i = 0; i < old_size; ++i)
+            if (old[i].publisher)
+                entries[probe(old[i].publisher)] = old[i];
+        delete[] old;
+    }
+
+    Entry* entries = nullptr; // never freed: the registries live for the whole run
+    std::size_t size = 0;     // a power of two, or 0
+    std::size_t used = 0;
+    int shift = 0;            // size is 1 << shift
+};
+
 struct Registries
 {
     sPtrArray<sPublisher> pubs;
     sPtrArray<sSubscription> ano_subs;
+    SlotIndex slots;
 };
 
 union RegistrySlot {
@@ -89,7 +169,9 @@ constinit const sPtrArray<sSubscription>& sPublisher::ano_subs = registries.valu
 
 sPublisher::sPublisher()
 {
-    registries.value.pubs.append(this);
+    Registries& r = registries.value;
+    r.slots.add(this, r.pubs.get_count());
+    r.pubs.append(this);
 }
 
 sPublisher::sPublisher(const sPublisher&) : sPublisher() {}
@@ -106,7 +188,19 @@ sPublisher::~sPublisher()
     for (Delivery* d = deliveries; d; d = d->outer)
         if (d->publisher == this)
             d->publisher_gone = true;
-    registries.value.pubs.remove(this);
+    // The last publisher takes this one's slot, so that leaving costs the same whatever the
+    // number alive. Deliveries walk subscription lists, never pubs, so none is disturbed.
+    Registries& r = registries.value;
+    const int slot = r.slots.slot_of(this);
+    const int last = r.pubs.get_count() - 1;
+    sPublisher* moved = r.pubs.get_at(last);
+    if (slot != last) {
+        static_cast<void>(r.pubs.set_at(slot, moved));
+        r.slots.move(moved, slot);
+    }
+    // The last entry is moved itself: the removal finds it at once, from the end.
+    static_cast<void>(r.pubs.remove(moved));
+    r.slots.remove(this);
 }
 
 sEvent* sPublisher::create_event(const sType& type)
