@@ -1,6 +1,7 @@
 #include <kesto/sAttributes.h>
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -270,19 +271,35 @@ const sValue& sAttributes::get_parent_value(const sKey& key, int n) const
 
 int sAttributes::set_value(const sKey& key, const sValue& value)
 {
+    return store_value(key, value);
+}
+
+int sAttributes::set_value(const sKey& key, sValue&& value)
+{
+    const int result = store_value(key, std::move(value));
+    // Left nil also when vetoed, as promised, so that callers need not tell the cases apart.
+    value = sValue();
+    return result;
+}
+
+template <class Value> int sAttributes::store_value(const sKey& key, Value&& value)
+{
     if (sAttribute* own = find_own(key)) {
         if (signal_attribute_change(own, sChangeCode::mode::change, &value))
             return 1;
-        own->set_value(value);
+        own->set_value(std::forward<Value>(value));
         return 0;
     }
 
-    auto* fresh = new sAttribute(key, value, 0);
+    auto* fresh = new sAttribute(key, std::forward<Value>(value), 0);
     if (signal_attribute_change(fresh, sChangeCode::mode::add, nullptr)) {
         delete fresh;
         return 2;
     }
-    if (const sAttribute* inherited = find(key, 1)) {
+    // Without fallback sets the deep lookup is the own one: the walk that guards against
+    // cycles is not needed (an attribute the hook added meanwhile is still found).
+    const bool has_fallbacks = get_pre_attribs() || get_post_attribs() || get_post_attribs2();
+    if (const sAttribute* inherited = has_fallbacks ? find(key, 1) : find_own(key)) {
         fresh->set_view(inherited->get_view());
         fresh->set_type(inherited->get_type());
     }

@@ -20,6 +20,8 @@ public:
     // A fresh tick, no key, a nil value.
     sAttribute();
     sAttribute(const sKey& key, const sValue& value, long view = 0);
+    // Takes the value's text over instead of copying it.
+    sAttribute(const sKey& key, sValue&& value, long view = 0);
     // Copies key, value and view only: alias, type and group stay with the original.
     sAttribute(const sAttribute& other);
     sAttribute& operator=(const sAttribute& other);
