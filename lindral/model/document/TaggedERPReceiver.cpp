@@ -73,12 +73,12 @@ int TaggedERPReceiver::stop(Tag kind)
 
 sKey TaggedERPReceiver::key_of(const char* name)
 {
-    if (std::strcmp(name, "CODE") == 0)
+    if (name[0] == 'C' && std::strcmp(name, "CODE") == 0)
         return keys::id;
-    if (std::strcmp(name, "DESCRIPTION") == 0)
+    if (name[0] == 'D' && std::strcmp(name, "DESCRIPTION") == 0)
         return keys::description;
     for (const auto& [text, key] : other_keys)
-        if (text == name)
+        if (text[0] == name[0] && std::strcmp(text.c_str(), name) == 0)
             return key;
     other_keys.emplace_back(name, sKey(name));
     return other_keys.back().second;
@@ -86,7 +86,7 @@ sKey TaggedERPReceiver::key_of(const char* name)
 
 void TaggedERPReceiver::store(const sKey& key, const char* value)
 {
-    if (std::strcmp(value, "ghost") != 0) {
+    if (value[0] != 'g' || std::strcmp(value, "ghost") != 0) {
         static_cast<void>(current->set_value(key, sValue(value)));
         return;
     }
