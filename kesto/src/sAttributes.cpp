@@ -162,11 +162,13 @@ sAttributes& sAttributes::add(sAttribute& attr)
         return *this;
     if (signal_attribute_change(&attr, sChangeCode::mode::add, nullptr))
         return *this;
-    (void)remove_value(attr.key);
-    // A vetoed removal leaves the old attribute in place; appending would give two own
-    // attributes of one key.
-    if (find_own(attr.key))
-        return *this;
+    if (sAttribute* old = find_own(attr.key)) {
+        (void)take_out(*old);
+        // A vetoed removal leaves the old attribute in place (or the hook put another there);
+        // appending would give two own attributes of one key.
+        if (find_own(attr.key))
+            return *this;
+    }
     attrs.append(&attr);
     attr.group = this;
     if (by_key && by_key->count == attrs.get_count() - 1) {
