@@ -25,7 +25,7 @@ struct FreeBlock
 };
 
 constexpr std::size_t block_size = sizeof(sAttribute) > sizeof(FreeBlock) ? sizeof(sAttribute)
-                                                                           : sizeof(FreeBlock);
+                                                                          : sizeof(FreeBlock);
 constexpr std::size_t blocks_per_slab = 512;
 
 thread_local FreeBlock* free_blocks = nullptr;
@@ -46,7 +46,8 @@ std::vector<void*>& slabs()
 // A fresh slab's blocks on this thread's free list.
 void add_slab()
 {
-    char* slab = static_cast<char*>(::operator new(block_size * blocks_per_slab));
+    constexpr std::size_t slab_size = blocks_per_slab * block_size;
+    char* slab = static_cast<char*>(::operator new(slab_size));
     {
         const std::lock_guard<std::mutex> guard(slab_lock());
         slabs().push_back(slab);

@@ -86,9 +86,7 @@ public:
 class LargerAttribute : public sAttribute
 {
 public:
-    LargerAttribute(const sKey& key, const sValue& value) : sAttribute(key, value), extra(key)
-    {
-    }
+    LargerAttribute(const sKey& key, const sValue& value) : sAttribute(key, value), extra(key) {}
     std::string extra;
 };
 

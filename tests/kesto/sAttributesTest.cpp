@@ -465,8 +465,7 @@ TEST(sAttributesTest, AnAttributeHeldByAnotherListIsRefusedAndStaysThere)
     } cases[] = {
         {"add", [](TestSet& l, sAttribute& a) { l.add(a); }, false},
         {"operator<<", [](TestSet& l, sAttribute& a) { l << a; }, false},
-        {"add over an own attribute of the key", [](TestSet& l, sAttribute& a) { l.add(a); },
-         true},
+        {"add over an own attribute of the key", [](TestSet& l, sAttribute& a) { l.add(a); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

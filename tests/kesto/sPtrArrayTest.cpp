@@ -167,12 +167,9 @@ TEST(sPtrArrayTest, SetAtReplacesOneSlotAndDeletesTheOwnedEntryItReplaces)
         std::vector<std::string> deleted;
     };
     const Case cases[] = {
-        {0, 0, true, {"n", "b", "c"}, {}},
-        {0, 2, true, {"a", "b", "n"}, {}},
-        {1, 1, true, {"a", "n", "c"}, {"b"}},
-        {1, 3, false, {"a", "b", "c"}, {}},
-        {1, -1, false, {"a", "b", "c"}, {}},
-        {0, 3, false, {"a", "b", "c"}, {}},
+        {0, 0, true, {"n", "b", "c"}, {}},    {0, 2, true, {"a", "b", "n"}, {}},
+        {1, 1, true, {"a", "n", "c"}, {"b"}}, {1, 3, false, {"a", "b", "c"}, {}},
+        {1, -1, false, {"a", "b", "c"}, {}},  {0, 3, false, {"a", "b", "c"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "owns " << c.owns << " index " << c.index);

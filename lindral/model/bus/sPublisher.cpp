@@ -91,9 +91,8 @@ private:
     std::size_t home_of(std::uintptr_t region) const
     {
         // Fibonacci hashing: the high bits of the product mix all bits of the region.
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(region) *
-                                         0x9E3779B97F4A7C15ULL) >>
-                                        (64 - shift));
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(region) * 0x9E3779B97F4A7C15ULL) >> (64 - shift));
     }
     std::size_t next(std::size_t i) const { return (i + 1) & (size - 1); }
     // The position holding the region, or the free one where it would go.

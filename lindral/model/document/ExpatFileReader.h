@@ -29,9 +29,10 @@ public:
 //
 // Elements nest at most TaggedDataReader::max_depth deep (or less, set_max_depth), the root
 // counting as the first level: the first element beyond ends the read there, is not reported,
-// and is_too_deep() says so afterwards. A receiver that is an ExpatElementReceiver is told the
-// elements through that interface instead of the start, stop, "atr" and text tokens. What came before it stays with the receiver. A tree that deep would make the
-// recursive walks over the objects built from it run out of stack.
+// and is_too_deep() says so afterwards. What came before it stays with the receiver. A tree
+// that deep would make the recursive walks over the objects built from it run out of stack.
+// A receiver that is an ExpatElementReceiver is told the elements through that interface
+// instead of the start, stop, "atr" and text tokens.
 class ExpatFileReader : public TaggedDataReader
 {
 public:
@@ -52,7 +53,7 @@ public:
     // What expat's callbacks work with; handed to the parser as its user data.
     struct ParseContext
     {
-        TaggedDataReceiver* receiver = nullptr; // not owned
+        TaggedDataReceiver* receiver = nullptr;   // not owned
         ExpatElementReceiver* elements = nullptr; // the receiver, when it takes whole elements
         LifeLine<TagToken> tag;
         LifeLine<DataToken> data;
