@@ -313,6 +313,20 @@ template <class Value> int sAttributes::store_value(const sKey& key, Value&& val
     return 0;
 }
 
+int sAttributes::set_new_value(const sKey& key, sValue&& value)
+{
+    if (get_pre_attribs() || get_post_attribs() || get_post_attribs2() || find_own(key))
+        return set_value(key, std::move(value));
+    auto* fresh = new sAttribute(key, std::move(value), 0);
+    attrs.append(fresh);
+    fresh->group = this;
+    if (by_key && by_key->count == attrs.get_count() - 1) {
+        by_key->last_of[static_cast<const char*>(fresh->key)] = fresh;
+        by_key->count = attrs.get_count();
+    }
+    return 0;
+}
+
 int sAttributes::remove_value(const sKey& key)
 {
     sAttribute* own = find_own(key);

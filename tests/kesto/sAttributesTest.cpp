@@ -198,6 +198,64 @@ TEST(sAttributesTest, NewAttributeTakesViewAndTypeFromWhicheverFallbackHoldsTheK
     }
 }
 
+TEST(sAttributesTest, SetNewValueAppendsUnaskedOnlyToAListWithoutTheKeyOrFallbacks)
+{
+    using M = sChangeCode::mode;
+    const struct
+    {
+        const char* name;
+        bool existing;
+        bool with_fallback;
+        bool want_asked;
+        const char* want_value;
+        long want_view;
+    } cases[] = {
+        {"fresh key, no fallbacks: appended unasked", false, false, false, "new", 0},
+        {"own key: changed as set_value changes it", true, false, true, "new", 0},
+        {"fallback holds the key: its view taken", false, true, true, "new", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSet defaults, list;
+        defaults.put("k", sValue("default"), 4);
+        if (c.with_fallback)
+            list.post = &defaults;
+        list.put("first", sValue("1"));
+        if (c.existing)
+            list.put("k", sValue("old"));
+        const sTick before = list.find(sKey("first"), 0)->get_last_changed();
+        sValue value("new");
+
+        EXPECT_EQ(list.set_new_value(sKey("k"), std::move(value)), 0);
+
+        EXPECT_TRUE(value.is_nill());
+        EXPECT_EQ(!list.calls.empty(), c.want_asked);
+        if (c.want_asked)
+            EXPECT_EQ(list.calls.front().mode, c.existing ? M::change : M::add);
+        const sAttribute* own = list.find(sKey("k"), 0);
+        ASSERT_NE(own, nullptr);
+        EXPECT_STREQ(own->get_value().get_string(), c.want_value);
+        EXPECT_EQ(own->get_view(), c.want_view);
+        EXPECT_EQ(own->get_group(), &list);
+        EXPECT_TRUE(own->has_changed(before));
+        EXPECT_EQ(list.get_n_attrs(), 2);
+        EXPECT_EQ(list.get_attr(1), own);
+    }
+}
+
+TEST(sAttributesTest, SetNewValueKeepsTheIndexOfALongListInStep)
+{
+    TestSet list;
+    for (int i = 0; i < 40; ++i)
+        list.put(("k" + std::to_string(i)).c_str(), sValue(i));
+    ASSERT_NE(list.find(sKey("k39"), 0), nullptr); // the index is made here
+    EXPECT_EQ(list.set_new_value(sKey("fresh"), sValue("f")), 0);
+    EXPECT_EQ(list.set_new_value(sKey("fresh"), sValue("g")), 0);
+    ASSERT_NE(list.find(sKey("fresh"), 0), nullptr);
+    EXPECT_STREQ(list.find(sKey("fresh"), 0)->get_value().get_string(), "g");
+    EXPECT_EQ(list.get_n_attrs(), 41);
+}
+
 TEST(sAttributesTest, SetValueChangeAdvancesTheTick)
 {
     TestSet list;

@@ -61,6 +61,11 @@ public:
     // The same, taking the value's text over instead of copying it; the value is left nil
     // whether or not the change is made.
     [[nodiscard]] int set_value(const sKey& key, sValue&& value);
+    // For a list still being built, which nobody else sees yet and whose class's hook allows
+    // every change: appends an attribute of a key it does not hold without asking the hook or
+    // searching fallbacks, as set_value would for such a list (0). A list that holds the key or
+    // has fallback sets is given the value through set_value.
+    [[nodiscard]] int set_new_value(const sKey& key, sValue&& value);
     // 0 removed, 1 no own attribute of the key, 2 removal vetoed.
     [[nodiscard]] int remove_value(const sKey& key);
 

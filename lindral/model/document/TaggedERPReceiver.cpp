@@ -6,8 +6,17 @@
 #include <model/document/erpSessionObject.h>
 
 #include <cstring>
+#include <type_traits>
 
 // One comparison per tag: every element and every attribute of a menu file passes here.
+// The objects this receiver makes take their attributes without the change hook
+// (set_new_value): that holds only while no class of theirs overrides it.
+template <class Object>
+constexpr bool hook_allows_all =
+    std::is_same_v<decltype(&Object::signal_attribute_change),
+                   int (sAttributes::*)(const sAttribute*, sChangeCode::mode, const sValue*)>;
+static_assert(hook_allows_all<erpFolderObject> && hook_allows_all<erpSessionObject>);
+
 TaggedERPReceiver::Tag TaggedERPReceiver::kind_of(const char* name)
 {
     switch (name[0]) {
@@ -49,7 +58,7 @@ int TaggedERPReceiver::start(Tag kind)
         object = new erpFolderObject();
     else
         object = new erpSessionObject();
-    static_cast<void>(object->set_value(keys::server_object, sValue(1L)));
+    static_cast<void>(object->set_new_value(keys::server_object, sValue(1L)));
     if (current->insert(object) != 0) {
         delete object;
         return 1;
@@ -87,7 +96,12 @@ sKey TaggedERPReceiver::key_of(const char* name)
 void TaggedERPReceiver::store(const sKey& key, const char* value)
 {
     if (value[0] != 'g' || std::strcmp(value, "ghost") != 0) {
-        static_cast<void>(current->set_value(key, sValue(value)));
+        // An object made by this read is seen by nobody else until the read ends, and its
+        // class's hook allows every change; the expanded object is the caller's.
+        if (current != root)
+            static_cast<void>(current->set_new_value(key, sValue(value)));
+        else
+            static_cast<void>(current->set_value(key, sValue(value)));
         return;
     }
     ++ghost_counter;
