@@ -1,6 +1,7 @@
 #include <kesto/sAttributes.h>
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -161,11 +162,13 @@ sAttributes& sAttributes::add(sAttribute& attr)
         return *this;
     if (signal_attribute_change(&attr, sChangeCode::mode::add, nullptr))
         return *this;
-    (void)remove_value(attr.key);
-    // A vetoed removal leaves the old attribute in place; appending would give two own
-    // attributes of one key.
-    if (find_own(attr.key))
-        return *this;
+    if (sAttribute* old = find_own(attr.key)) {
+        (void)take_out(*old);
+        // A vetoed removal leaves the old attribute in place (or the hook put another there);
+        // appending would give two own attributes of one key.
+        if (find_own(attr.key))
+            return *this;
+    }
     attrs.append(&attr);
     attr.group = this;
     if (by_key && by_key->count == attrs.get_count() - 1) {
@@ -270,19 +273,35 @@ const sValue& sAttributes::get_parent_value(const sKey& key, int n) const
 
 int sAttributes::set_value(const sKey& key, const sValue& value)
 {
+    return store_value(key, value);
+}
+
+int sAttributes::set_value(const sKey& key, sValue&& value)
+{
+    const int result = store_value(key, std::move(value));
+    // Left nil also when vetoed, as promised, so that callers need not tell the cases apart.
+    value = sValue();
+    return result;
+}
+
+template <class Value> int sAttributes::store_value(const sKey& key, Value&& value)
+{
     if (sAttribute* own = find_own(key)) {
         if (signal_attribute_change(own, sChangeCode::mode::change, &value))
             return 1;
-        own->set_value(value);
+        own->set_value(std::forward<Value>(value));
         return 0;
     }
 
-    auto* fresh = new sAttribute(key, value, 0);
+    auto* fresh = new sAttribute(key, std::forward<Value>(value), 0);
     if (signal_attribute_change(fresh, sChangeCode::mode::add, nullptr)) {
         delete fresh;
         return 2;
     }
-    if (const sAttribute* inherited = find(key, 1)) {
+    // Without fallback sets the deep lookup is the own one: the walk that guards against
+    // cycles is not needed (an attribute the hook added meanwhile is still found).
+    const bool has_fallbacks = get_pre_attribs() || get_post_attribs() || get_post_attribs2();
+    if (const sAttribute* inherited = has_fallbacks ? find(key, 1) : find_own(key)) {
         fresh->set_view(inherited->get_view());
         fresh->set_type(inherited->get_type());
     }
@@ -290,6 +309,20 @@ int sAttributes::set_value(const sKey& key, const sValue& value)
     if (fresh->group != this) { // add asks the hook again, which may veto this time
         delete fresh;
         return 2;
+    }
+    return 0;
+}
+
+int sAttributes::set_new_value(const sKey& key, sValue&& value)
+{
+    if (get_pre_attribs() || get_post_attribs() || get_post_attribs2() || find_own(key))
+        return set_value(key, std::move(value));
+    auto* fresh = new sAttribute(key, std::move(value), 0);
+    attrs.append(fresh);
+    fresh->group = this;
+    if (by_key && by_key->count == attrs.get_count() - 1) {
+        by_key->last_of[static_cast<const char*>(fresh->key)] = fresh;
+        by_key->count = attrs.get_count();
     }
     return 0;
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 TEST(sAttributeTest, HasViewNeedsEveryAskedBit)
 {
     const struct
@@ -68,4 +72,63 @@ TEST(sAttributeTest, EverySetterButTypeTakesAFreshTick)
     }
     a.set_type(sType("T"));
     EXPECT_FALSE(a.has_changed(last));
+}
+
+namespace {
+
+// A derived attribute of the same size as the base, and one that carries more.
+class SameSizeAttribute : public sAttribute
+{
+public:
+    using sAttribute::sAttribute;
+};
+
+class LargerAttribute : public sAttribute
+{
+public:
+    LargerAttribute(const sKey& key, const sValue& value) : sAttribute(key, value), extra(key) {}
+    std::string extra;
+};
+
+} // namespace
+
+// Many attributes alive at once, freed out of order and made again, keep their own storage:
+// none overlaps another, whatever the class, also across the blocks they are made in.
+TEST(sAttributeTest, AttributesMadeAndFreedByTheThousandKeepTheirOwnValues)
+{
+    static_assert(sizeof(SameSizeAttribute) == sizeof(sAttribute));
+    const struct
+    {
+        const char* name;
+        int kind; // 0 plain, 1 derived of the same size, 2 larger
+    } cases[] = {{"plain", 0}, {"same size", 1}, {"larger", 2}, {"mixed", -1}};
+    const sKey key("k");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = 3000;
+        std::vector<std::unique_ptr<sAttribute>> alive(n);
+        auto make = [&](int i) -> sAttribute* {
+            const sValue value(("value " + std::to_string(i)).c_str());
+            switch (c.kind >= 0 ? c.kind : i % 3) {
+            case 1:
+                return new SameSizeAttribute(key, value);
+            case 2:
+                return new LargerAttribute(key, value);
+            default:
+                return new sAttribute(key, value);
+            }
+        };
+        for (int i = 0; i < n; ++i)
+            alive[i].reset(make(i));
+        for (int i = 0; i < n; i += 2)
+            alive[i].reset();
+        for (int i = 0; i < n; i += 2)
+            alive[i].reset(make(i));
+        for (int i = 0; i < n; ++i)
+            ASSERT_STREQ(alive[i]->get_value().get_string(),
+                         ("value " + std::to_string(i)).c_str());
+        for (int i = 0; i < n; ++i)
+            if (auto* larger = dynamic_cast<LargerAttribute*>(alive[i].get()))
+                ASSERT_STREQ(larger->extra.c_str(), "k");
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,6 +116,144 @@ TEST(sAttributesTest, SetValueReportsVetoesByCode)
         EXPECT_EQ(list.calls.front().mode, c.existing ? M::change : M::add);
         EXPECT_EQ(list.calls.front().has_new_value, c.existing);
     }
+}
+
+TEST(sAttributesTest, SetValueOfAMovedValueTakesItsTextAndLeavesItNil)
+{
+    using M = sChangeCode::mode;
+    const struct
+    {
+        const char* name;
+        bool existing;
+        bool vetoes;
+        M vetoed;
+        int want_code;
+        bool want_taken;
+    } cases[] = {
+        {"added", false, false, M::add, 0, true},
+        {"changed", true, false, M::add, 0, true},
+        {"add vetoed", false, true, M::add, 2, false},
+        {"change vetoed", true, true, M::change, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSet list;
+        if (c.existing)
+            list.put("k", sValue("old"));
+        if (c.vetoes)
+            list.veto(c.vetoed);
+        sValue value("new text");
+        const char* text = value.get_pointer();
+
+        EXPECT_EQ(list.set_value(sKey("k"), std::move(value)), c.want_code);
+
+        EXPECT_TRUE(value.is_nill());
+        const sAttribute* own = list.find(sKey("k"), 0);
+        if (c.want_taken) {
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(own->get_value().get_pointer(), text);
+        } else {
+            EXPECT_EQ(text_of(list.get_value(sKey("k"))), c.existing ? "old" : "(nil)");
+        }
+    }
+    // A value passed as it stands is copied and stays the caller's.
+    TestSet list;
+    const sValue kept("kept");
+    EXPECT_EQ(list.set_value(sKey("k"), kept), 0);
+    EXPECT_STREQ(kept.get_pointer(), "kept");
+    EXPECT_NE(list.find(sKey("k"), 0)->get_value().get_pointer(), kept.get_pointer());
+}
+
+TEST(sAttributesTest, NewAttributeTakesViewAndTypeFromWhicheverFallbackHoldsTheKey)
+{
+    enum class From { pre, post, further, none };
+    const struct
+    {
+        const char* name;
+        From from;
+        long want_view;
+    } cases[] = {
+        {"pre-fallback", From::pre, 4},
+        {"post-fallback", From::post, 4},
+        {"further set", From::further, 4},
+        {"no fallback", From::none, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSet defaults, list;
+        defaults.put("k", sValue("default"), 4).set_type(sType("Colour"));
+        if (c.from == From::pre)
+            list.pre = &defaults;
+        else if (c.from == From::post)
+            list.post = &defaults;
+        else if (c.from == From::further)
+            list.post2 = &defaults;
+
+        EXPECT_EQ(list.set_value(sKey("k"), sValue("mine")), 0);
+
+        const sAttribute* own = list.find(sKey("k"), 0);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->get_view(), c.want_view);
+        EXPECT_EQ(own->get_type() == sType("Colour"), c.from != From::none);
+    }
+}
+
+TEST(sAttributesTest, SetNewValueAppendsUnaskedOnlyToAListWithoutTheKeyOrFallbacks)
+{
+    using M = sChangeCode::mode;
+    const struct
+    {
+        const char* name;
+        bool existing;
+        bool with_fallback;
+        bool want_asked;
+        const char* want_value;
+        long want_view;
+    } cases[] = {
+        {"fresh key, no fallbacks: appended unasked", false, false, false, "new", 0},
+        {"own key: changed as set_value changes it", true, false, true, "new", 0},
+        {"fallback holds the key: its view taken", false, true, true, "new", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSet defaults, list;
+        defaults.put("k", sValue("default"), 4);
+        if (c.with_fallback)
+            list.post = &defaults;
+        list.put("first", sValue("1"));
+        if (c.existing)
+            list.put("k", sValue("old"));
+        const sTick before = list.find(sKey("first"), 0)->get_last_changed();
+        sValue value("new");
+
+        EXPECT_EQ(list.set_new_value(sKey("k"), std::move(value)), 0);
+
+        EXPECT_TRUE(value.is_nill());
+        EXPECT_EQ(!list.calls.empty(), c.want_asked);
+        if (c.want_asked)
+            EXPECT_EQ(list.calls.front().mode, c.existing ? M::change : M::add);
+        const sAttribute* own = list.find(sKey("k"), 0);
+        ASSERT_NE(own, nullptr);
+        EXPECT_STREQ(own->get_value().get_string(), c.want_value);
+        EXPECT_EQ(own->get_view(), c.want_view);
+        EXPECT_EQ(own->get_group(), &list);
+        EXPECT_TRUE(own->has_changed(before));
+        EXPECT_EQ(list.get_n_attrs(), 2);
+        EXPECT_EQ(list.get_attr(1), own);
+    }
+}
+
+TEST(sAttributesTest, SetNewValueKeepsTheIndexOfALongListInStep)
+{
+    TestSet list;
+    for (int i = 0; i < 40; ++i)
+        list.put(("k" + std::to_string(i)).c_str(), sValue(i));
+    ASSERT_NE(list.find(sKey("k39"), 0), nullptr); // the index is made here
+    EXPECT_EQ(list.set_new_value(sKey("fresh"), sValue("f")), 0);
+    EXPECT_EQ(list.set_new_value(sKey("fresh"), sValue("g")), 0);
+    ASSERT_NE(list.find(sKey("fresh"), 0), nullptr);
+    EXPECT_STREQ(list.find(sKey("fresh"), 0)->get_value().get_string(), "g");
+    EXPECT_EQ(list.get_n_attrs(), 41);
 }
 
 TEST(sAttributesTest, SetValueChangeAdvancesTheTick)
@@ -384,8 +523,7 @@ TEST(sAttributesTest, AnAttributeHeldByAnotherListIsRefusedAndStaysThere)
     } cases[] = {
         {"add", [](TestSet& l, sAttribute& a) { l.add(a); }, false},
         {"operator<<", [](TestSet& l, sAttribute& a) { l << a; }, false},
-        {"add over an own attribute of the key", [](TestSet& l, sAttribute& a) { l.add(a); },
-         true},
+        {"add over an own attribute of the key", [](TestSet& l, sAttribute& a) { l.add(a); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,57 @@ TEST(sPtrArrayTest, RemoveSearchesFromTheLastByIdentityThenByEquality)
     EXPECT_EQ(array.get_count(), 2);
     EXPECT_EQ(array.find(&y), 1);
     EXPECT_EQ(array.find(&z), -1);
+}
+
+TEST(sPtrArrayTest, SetAtReplacesOneSlotAndDeletesTheOwnedEntryItReplaces)
+{
+    struct Case
+    {
+        int owns;
+        int index;
+        bool replaces;
+        std::vector<std::string> names_after;
+        std::vector<std::string> deleted;
+    };
+    const Case cases[] = {
+        {0, 0, true, {"n", "b", "c"}, {}},    {0, 2, true, {"a", "b", "n"}, {}},
+        {1, 1, true, {"a", "n", "c"}, {"b"}}, {1, 3, false, {"a", "b", "c"}, {}},
+        {1, -1, false, {"a", "b", "c"}, {}},  {0, 3, false, {"a", "b", "c"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "owns " << c.owns << " index " << c.index);
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<Probe>> kept;
+        sPtrArray<Probe> array(c.owns);
+        for (const char* name : {"a", "b", "c"}) {
+            kept.push_back(std::make_unique<Probe>(&log, name));
+            array.append(c.owns ? kept.back().release() : kept.back().get());
+        }
+        auto replacement = std::make_unique<Probe>(&log, "n");
+        const int room = array.get_capacity();
+
+        EXPECT_EQ(array.set_at(c.index, replacement.get()), c.replaces);
+        if (c.replaces && c.owns)
+            static_cast<void>(replacement.release());
+
+        EXPECT_EQ(names(array), c.names_after);
+        EXPECT_EQ(log, c.deleted);
+        EXPECT_EQ(array.get_capacity(), room);
+        if (!c.owns)
+            array.empty();
+        log.clear();
+    }
+}
+
+TEST(sPtrArrayTest, SetAtTheEntryItselfKeepsAnOwnedEntry)
+{
+    std::vector<std::string> log;
+    sPtrArray<Probe> array(1);
+    Probe* a = new Probe(&log, "a");
+    array.append(a);
+    EXPECT_TRUE(array.set_at(0, a));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(array.get_at(0), a);
 }
 
 TEST(sPtrArrayTest, GetAtOutOfRangeIsNull)

@@ -5,6 +5,7 @@
 #include <kesto/sType.h>
 #include <kesto/sValue.h>
 
+#include <cstddef>
 #include <string>
 
 class sAttributes;
@@ -20,10 +21,18 @@ public:
     // A fresh tick, no key, a nil value.
     sAttribute();
     sAttribute(const sKey& key, const sValue& value, long view = 0);
+    // Takes the value's text over instead of copying it.
+    sAttribute(const sKey& key, sValue&& value, long view = 0);
     // Copies key, value and view only: alias, type and group stay with the original.
     sAttribute(const sAttribute& other);
     sAttribute& operator=(const sAttribute& other);
     virtual ~sAttribute() = default;
+
+    // Attributes are made and freed by the million with the trees that hold them: a plain
+    // sAttribute comes from blocks of its own size kept for reuse, which costs less than the
+    // general heap both ways; a derived class's object, of another size, from the general heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     static sKey str2key(const char* text) { return sKey(text); }
 

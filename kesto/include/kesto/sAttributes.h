@@ -58,6 +58,14 @@ public:
     const sValue& get_value(const sKey& key) const;
     // 0 done, 1 change of an own attribute vetoed, 2 addition vetoed.
     [[nodiscard]] int set_value(const sKey& key, const sValue& value);
+    // The same, taking the value's text over instead of copying it; the value is left nil
+    // whether or not the change is made.
+    [[nodiscard]] int set_value(const sKey& key, sValue&& value);
+    // For a list still being built, which nobody else sees yet and whose class's hook allows
+    // every change: appends an attribute of a key it does not hold without asking the hook or
+    // searching fallbacks, as set_value would for such a list (0). A list that holds the key or
+    // has fallback sets is given the value through set_value.
+    [[nodiscard]] int set_new_value(const sKey& key, sValue&& value);
     // 0 removed, 1 no own attribute of the key, 2 removal vetoed.
     [[nodiscard]] int remove_value(const sKey& key);
 
@@ -97,6 +105,8 @@ private:
     static constexpr int indexed_size = 32;
 
     sAttribute* find_own(const sKey& key) const;
+    // set_value for both kinds of value: Value is const sValue& or sValue.
+    template <class Value> int store_value(const sKey& key, Value&& value);
     // The index, made afresh when missing or out of step with the list.
     KeyIndex& key_index() const;
     // Forgets the index: the list or a key in it changed otherwise than by an append.

@@ -89,6 +89,19 @@ public:
                 return i;
         return -1;
     }
+    // Puts the item in the slot at index in place of its entry, which is deleted when owned
+    // (unless it is the item itself); nothing, and false, when the index lies outside 0 to
+    // count - 1. The other slots and the room stay as they are.
+    bool set_at(int index, T* item)
+    {
+        if (index < 0 || index >= count)
+            return false;
+        T* replaced = items[index];
+        items[index] = item;
+        if (owns && replaced != item)
+            delete replaced;
+        return true;
+    }
     // The entry at index; null outside 0 to count - 1.
     T* get_at(int index) const { return index >= 0 && index < count ? items[index] : nullptr; }
     T* operator[](int index) const { return get_at(index); }

@@ -20,6 +20,8 @@
 //   subscription is not served afterwards, every other one is served once, and a new one in the
 //   same pass. A publisher destroyed during its own delivery ends it: no later subscription
 //   hears that event.
+// - sPublisher::pubs lists every live publisher once: a new one at the end, and the last one
+//   moves into the slot of one that dies, so registering and leaving cost constant time.
 // - The bus runs on the user-interface thread only and takes no locks. It reports no errors:
 //   ending what is not subscribed does nothing, an event without a match reaches no one.
 // - The fields of these classes and the order of their virtual functions are part of the

@@ -30,7 +30,7 @@ protected:
     virtual sEvent* create_event(const sType& type);
 
 public:
-    // Adds itself to pubs.
+    // Adds itself at the end of pubs.
     sPublisher();
     // A copy is a publisher of its own, listed in pubs and without subscriptions: sharing its
     // source's would end (and free) them twice.
@@ -38,7 +38,8 @@ public:
     // Changes nothing: the subscriptions made at each publisher stay its own.
     sPublisher& operator=(const sPublisher& other);
     // Ends every subscription made here through its subscriber, so that the subscriber's own list
-    // stays right; anonymous subscriptions stay. Then leaves pubs.
+    // stays right; anonymous subscriptions stay. Then leaves pubs, the last publisher taking its
+    // slot.
     virtual ~sPublisher();
 
     // Delivers the event, with this publisher set as its publisher; the caller keeps the event.
@@ -52,8 +53,10 @@ public:
     // Identity.
     bool operator==(const sPublisher& other) const;
 
-    // Every live publisher, in the order they were made. Kept by the bus for outside readers;
-    // valid for the whole run, also in the constructors and destructors of globals.
+    // Every live publisher, each once. A new one is appended last; one that dies leaves its slot
+    // to the last publisher, so the order is the order they were made only until the first of
+    // them other than the last dies. Kept by the bus for outside readers; valid for the whole
+    // run, also in the constructors and destructors of globals.
     static const sPtrArray<sPublisher>& pubs;
     // The anonymous subscriptions, in the order they were made; valid for the whole run.
     static const sPtrArray<sSubscription>& ano_subs;

@@ -20,6 +20,11 @@ void XMLCALL start_element(void* user_data, const XML_Char* name, const XML_Char
         static_cast<void>(XML_StopParser(context->parser, XML_FALSE));
         return;
     }
+    if (context->elements) {
+        context->elements->element_started(name, attributes);
+        ++context->depth;
+        return;
+    }
     TagToken* tag = context->tag.get_object();
     tag->set_name(name);
     static_cast<void>(context->receiver->signal_pushing(context->tag));
@@ -40,8 +45,12 @@ void XMLCALL end_element(void* user_data, const XML_Char* name)
     auto* context = static_cast<ExpatFileReader::ParseContext*>(user_data);
     if (context->too_deep)
         return;
-    context->tag.get_object()->set_name(name);
-    static_cast<void>(context->receiver->signal_popping(context->tag));
+    if (context->elements) {
+        context->elements->element_ended(name);
+    } else {
+        context->tag.get_object()->set_name(name);
+        static_cast<void>(context->receiver->signal_popping(context->tag));
+    }
     --context->depth;
 }
 
@@ -62,6 +71,7 @@ ExpatFileReader::ExpatFileReader(TaggedDataReceiver* r)
 {
     set_receiver(r);
     context.receiver = r;
+    context.elements = dynamic_cast<ExpatElementReceiver*>(r);
     context.tag = tag_token;
     context.data = data_token;
 }

@@ -8,6 +8,19 @@
 class TaggedDataReceiver;
 struct XML_ParserStruct;
 
+// A receiver that also takes each element whole, as expat hands it: ExpatFileReader then tells
+// it the element and its attributes in one call in place of the tokens, which saves building a
+// token per attribute. What it makes of them must be what it makes of the tokens.
+class ExpatElementReceiver
+{
+public:
+    virtual ~ExpatElementReceiver() = default;
+    // The element's name and its attributes as name, value pairs in document order, ended by a
+    // null; the texts live only for the call.
+    virtual void element_started(const char* name, const char* const* attributes) = 0;
+    virtual void element_ended(const char* name) = 0;
+};
+
 // Reads an XML file with expat and tells a receiver of the tagged-data family what it holds:
 // each element as a start tag, each of its attributes as an "atr" tag (its "name" the attribute's
 // name) followed by the value as text, and each end of an element as a stop tag. Character data
@@ -16,8 +29,10 @@ struct XML_ParserStruct;
 //
 // Elements nest at most TaggedDataReader::max_depth deep (or less, set_max_depth), the root
 // counting as the first level: the first element beyond ends the read there, is not reported,
-// and is_too_deep() says so afterwards. What came before it stays with the receiver. A tree that deep would make the
-// recursive walks over the objects built from it run out of stack.
+// and is_too_deep() says so afterwards. What came before it stays with the receiver. A tree
+// that deep would make the recursive walks over the objects built from it run out of stack.
+// A receiver that is an ExpatElementReceiver is told the elements through that interface
+// instead of the start, stop, "atr" and text tokens.
 class ExpatFileReader : public TaggedDataReader
 {
 public:
@@ -38,7 +53,8 @@ public:
     // What expat's callbacks work with; handed to the parser as its user data.
     struct ParseContext
     {
-        TaggedDataReceiver* receiver = nullptr; // not owned
+        TaggedDataReceiver* receiver = nullptr;   // not owned
+        ExpatElementReceiver* elements = nullptr; // the receiver, when it takes whole elements
         LifeLine<TagToken> tag;
         LifeLine<DataToken> data;
         int depth = 0; // elements open

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -537,5 +538,88 @@ TEST_F(sPublisherTest, PublisherDeletedDuringItsOwnDeliveryEndsItCleanly)
         Publisher other;
         other.publish_event(t.leaf);
         EXPECT_EQ(join(log), "x y z");
+    }
+}
+
+namespace {
+
+// The live publishers as pubs lists them, in its order.
+std::vector<const sPublisher*> listed()
+{
+    std::vector<const sPublisher*> out;
+    for (int i = 0; i < sPublisher::pubs.get_count(); ++i)
+        out.push_back(sPublisher::pubs[i]);
+    return out;
+}
+
+std::vector<const sPublisher*> sorted(std::vector<const sPublisher*> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+} // namespace
+
+// A publisher that dies costs the same however many live: the slots of pubs that change between
+// two looks are at most the deaths in between (the last entry moving into the gap), where
+// closing the gap by shifting changes every slot behind it.
+TEST_F(sPublisherTest, DestroyingPublishersInTheOrderMadeChangesOneSlotEach)
+{
+    constexpr int n = 100000;
+    constexpr int step = 1000;
+    const std::vector<const sPublisher*> before = listed();
+    std::vector<std::unique_ptr<sPublisher>> made;
+    made.reserve(n);
+    for (int i = 0; i < n; ++i)
+        made.push_back(std::make_unique<sPublisher>());
+    ASSERT_EQ(sPublisher::pubs.get_count(), static_cast<int>(before.size()) + n);
+    EXPECT_EQ(sPublisher::pubs[sPublisher::pubs.get_count() - 1], made.back().get());
+
+    long long changed = 0;
+    std::vector<const sPublisher*> seen = listed();
+    for (int first = 0; first < n; first += step) {
+        for (int i = first; i < first + step; ++i)
+            made[i].reset();
+        const std::vector<const sPublisher*> now = listed();
+        ASSERT_EQ(now.size(), seen.size() - step);
+        for (std::size_t slot = 0; slot < now.size(); ++slot)
+            changed += now[slot] != seen[slot];
+        seen = now;
+    }
+    EXPECT_LE(changed, n);
+    EXPECT_EQ(sorted(listed()), sorted(before));
+}
+
+// Whatever order they die in, pubs lists each live publisher once and a new one last.
+TEST_F(sPublisherTest, RegistryListsExactlyTheLivePublishersWhateverOrderTheyDie)
+{
+    const std::vector<const sPublisher*> before = listed();
+    const struct
+    {
+        const char* label;
+        std::vector<int> deaths; // indexes into the publishers made, in the order they die
+    } cases[] = {
+        {"oldest first", {0, 1, 2, 3, 4, 5}},
+        {"newest first", {5, 4, 3, 2, 1, 0}},
+        {"middle out", {2, 3, 1, 4, 0, 5}},
+        {"alternating", {0, 5, 1, 4, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::unique_ptr<Publisher>> made;
+        for (int i = 0; i < 6; ++i)
+            made.push_back(std::make_unique<Publisher>());
+        std::vector<const sPublisher*> live = before;
+        for (auto& p : made)
+            live.push_back(p.get());
+        for (int d : c.deaths) {
+            std::erase(live, made[d].get());
+            made[d].reset();
+            EXPECT_EQ(sorted(listed()), sorted(live));
+            Publisher newcomer;
+            EXPECT_EQ(sPublisher::pubs[sPublisher::pubs.get_count() - 1], &newcomer);
+            EXPECT_EQ(sPublisher::pubs.get_count(), static_cast<int>(live.size()) + 1);
+        }
+        EXPECT_EQ(sorted(listed()), sorted(before));
     }
 }

@@ -239,3 +239,95 @@ TEST_F(TaggedERPReceiverTest, MenusNestedTooDeepEndTheReadKeepingWhatCameBefore)
         EXPECT_EQ(root->get_n_members(), 1);
     }
 }
+
+namespace {
+
+// Passes on only the tokens, so that the reader cannot hand the receiver whole elements.
+class TokensOnly : public TaggedDataReceiver
+{
+public:
+    explicit TokensOnly(TaggedERPReceiver& inner) : inner(inner) {}
+    int signal_parse_start() override { return inner.signal_parse_start(); }
+    int signal_parse_stop() override { return inner.signal_parse_stop(); }
+    int signal_pushing(LifeLine<TagToken> tag) override { return inner.signal_pushing(tag); }
+    int signal_popping(LifeLine<TagToken> tag) override { return inner.signal_popping(tag); }
+    int signal_data(LifeLine<DataToken> data) override { return inner.signal_data(data); }
+
+private:
+    TaggedERPReceiver& inner;
+};
+
+// The objects below `element`: kind, attributes in order, definition linked, children.
+std::string dump(const sElement* element, const sElement* meta)
+{
+    std::string out;
+    for (int i = 0; i < element->get_n_members(); ++i) {
+        const sElement* child = element->get_member(i);
+        out += dynamic_cast<const erpFolderObject*>(child)    ? "F("
+               : dynamic_cast<const erpSessionObject*>(child) ? "S("
+                                                              : "?(";
+        for (int a = 0; a < child->get_n_attrs(); ++a) {
+            const sAttribute* attr = child->get_attr(a);
+            out += static_cast<const char*>(attr->get_key());
+            out += '=';
+            out += attr->get_value().get_string();
+            out += ' ';
+        }
+        const sElement* definition = child->get_post_fallback();
+        out += definition == meta->get_member(0)   ? "linked-folder"
+               : definition == meta->get_member(1) ? "linked-session"
+                                                   : "unlinked";
+        out += dump(child, meta) + ")";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(TaggedERPReceiverTest, WholeElementsBuildWhatTheTokensBuild)
+{
+    const struct
+    {
+        const char* label;
+        const char* content;
+    } cases[] = {
+        {"nested menus and sessions",
+         "<MENU CODE=\"R\"><MENU CODE=\"A\" DESCRIPTION=\"Sales\" EXTRA=\"e\">"
+         "<SESSION CODE=\"s1\" TYPE=\"1\" PACKAGE=\"td\"/></MENU>"
+         "<SESSION CODE=\"s2\" TYPE=\"2\" PACKAGE=\"tf\" DESCRIPTION=\"d\"/></MENU>"},
+        {"ghosts below different parents",
+         "<MENU><MENU CODE=\"A\"><MENU CODE=\"ghost\"/><MENU CODE=\"ghost\"/></MENU>"
+         "<MENU CODE=\"B\"><MENU CODE=\"ghost\" DESCRIPTION=\"ghost\"/></MENU></MENU>"},
+        {"attributes of unknown elements go to the object around them",
+         "<MENU><MENU CODE=\"A\"><NOTE TEXT=\"x\" CODE=\"B\"/><atr name=\"N\" V=\"v\"/>"
+         "</MENU></MENU>"},
+        {"the same attribute name twice on different objects",
+         "<MENU><SESSION CODE=\"a\" X=\"1\"/><SESSION X=\"2\" CODE=\"b\"/></MENU>"},
+        {"nothing after the root's end",
+         "<LIST><MENU CODE=\"R\"><SESSION CODE=\"in\"/></MENU><SESSION CODE=\"out\"/>"
+         "</LIST>"},
+        {"a session as the root", "<SESSION CODE=\"R\"><SESSION CODE=\"in\"/></SESSION>"},
+        {"a parse error keeps what came before",
+         "<MENU><MENU CODE=\"A\"><SESSION CODE=\"s\" TYPE=\"1\"/><SESSION CODE="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = write(c.content);
+        std::string built[2];
+        for (int tokens = 0; tokens < 2; ++tokens) {
+            root = std::make_unique<erpObject>();
+            root->set_type(types::erp_root);
+            static_cast<void>(root->set_value(keys::id, sValue("M")));
+            root->set_post_fallback(meta.get());
+            TaggedERPReceiver receiver;
+            receiver.set_root(root.get());
+            TokensOnly only_tokens(receiver);
+            ExpatFileReader reader(tokens ? static_cast<TaggedDataReceiver*>(&only_tokens)
+                                          : &receiver);
+            ASSERT_EQ(reader.read(path.c_str()), 1);
+            built[tokens] = dump(root.get(), meta.get());
+        }
+        EXPECT_FALSE(built[1].empty());
+        EXPECT_EQ(built[0], built[1]);
+    }
+}
