@@ -1,5 +1,7 @@
 #include <model/document/ObjectCore.h>
 
+#include <model/nodes/cTree.h>
+
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
 #include <model/core/CoreObjectClasses.h>
@@ -113,11 +115,14 @@ ObjectCore::ObjectCore() : metamodel(std::make_unique<sElement>(sType("metamodel
         own_link_finder = true;
     }
     read_metamodel();
+    // Tree and node events inherit what the metamodel gives their types.
+    previous_event_definitions = cTree::metamodel().install(metamodel.get());
 }
 
 ObjectCore::~ObjectCore()
 {
     lxPlace::cache_folder_finder().install({});
+    cTree::metamodel().install(previous_event_definitions);
     core_object_factory().install(previous_object_classes);
     if (own_link_finder) {
         erpObject::link_finder().install({});

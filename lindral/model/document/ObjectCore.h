@@ -141,4 +141,6 @@ private:
     bool closing = false;                // set by begin_close
     std::string title;                   // the text get_title hands out
     std::string metamodel_problem;       // why the metamodel was not read whole
+    // Not owned: the event definitions installed before the core, put back when it dies.
+    sElement* previous_event_definitions = nullptr;
 };

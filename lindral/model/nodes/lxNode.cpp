@@ -28,14 +28,15 @@ lxNode::~lxNode() = default;
 
 void lxNode::sync_in()
 {
-    set_label(get_value(keys::description).get_string());
+    label = get_value(keys::description).get_string();
+    set_changed();
     expanded = static_cast<bool>(get_value(keys::expanded));
 }
 
 void lxNode::sync_out()
 {
     static_cast<void>(set_value(keys::expanded, sValue(expanded)));
-    static_cast<void>(set_value(keys::selected, sValue(selected)));
+    static_cast<void>(set_value(keys::selected, sValue(is_selected())));
     static_cast<void>(set_value(keys::description, sValue(label.c_str())));
 }
 
@@ -45,7 +46,7 @@ void lxNode::do_write(sWritableContext* context, iostage stage, void* cookie)
         sElement::do_write(context, stage, cookie);
 }
 
-void lxNode::on_expanding()
+bool lxNode::on_expanding()
 {
     if (auto* object = dynamic_cast<CoreObject*>(core_object)) {
         object->expand();
@@ -54,25 +55,15 @@ void lxNode::on_expanding()
     }
     set_changed();
     cTreeNodeSyncer syncer(0);
-    apply_and_recurse(syncer);
-    cTreeNode::on_expanding();
+    apply(syncer);
+    return cTreeNode::on_expanding();
 }
 
-void lxNode::on_sel_changed()
+bool lxNode::on_selected()
 {
     if (auto* object = dynamic_cast<CoreObject*>(core_object))
         object->show_status();
-    if (cTree* tree = get_tree())
-        tree->select_node(this);
-}
-
-void lxNode::on_selected()
-{
-    if (auto* object = dynamic_cast<CoreObject*>(core_object))
-        object->show_status();
-    cTreeNodeSyncer syncer(0);
-    recurse(syncer);
-    publish_event(types::node_selected_event);
+    return cTreeNode::on_selected();
 }
 
 void lxNode::load_images()

@@ -28,11 +28,9 @@ public:
 
     // Has the core object load its children, shows or hides the node by the object's filter mark
     // when the object is filterable, and brings the node up to date before the base expands it.
-    void on_expanding() override;
-    // Tells the core object, then makes the node its tree's selected node.
-    virtual void on_sel_changed();
+    bool on_expanding() override;
     // Tells the core object, updates the children and publishes "node_selected_event".
-    virtual void on_selected();
+    bool on_selected() override;
     // The four state images from the file that "bitmap" names in the bitmap place.
     void load_images() override;
     // The core object's activation event, a new element the caller deletes; null without one.

@@ -1,5 +1,6 @@
 #include <model/nodes/lxTree.h>
 
+#include <model/nodes/cTreeNodeRegister.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxNodeFactory.h>
 
@@ -24,7 +25,10 @@ sType type_named(const sValue& name)
 
 } // namespace
 
-lxTree::lxTree() = default;
+lxTree::lxTree()
+{
+    set_factory(&stamped_events);
+}
 
 lxTree::~lxTree() = default;
 
@@ -39,10 +43,13 @@ void lxTree::load(sElement* user_node)
     if (sElement* copy = copier.get_built(user_node)) {
         RecursiveMetaLinker linker(nullptr);
         copy->apply_and_recurse(linker);
+        if (auto* node = dynamic_cast<cTreeNode*>(copy)) {
+            cTreeNodeRegister registrar(true, this);
+            node->apply_and_recurse(registrar);
+        }
         SyncIn sync;
         copy->apply_and_recurse(sync);
-        if (auto* node = dynamic_cast<cTreeNode*>(copy))
-            insert_items(node);
+        this->sync(0);
     }
     publish_event(types::synchronize_core_event);
 }
@@ -60,9 +67,4 @@ cTreeNode* lxTree::find_node_by_path(sElement* chain)
             return dynamic_cast<cTreeNode*>(current);
     }
     return nullptr;
-}
-
-sEvent* lxTree::create_event(const sType& type)
-{
-    return new lxEvent(type);
 }

@@ -2,14 +2,14 @@
 
 #include <model/nodes/cTree.h>
 
-#include <model/bus/sPublisher.h>
+#include <model/core/lxEventFactory.h>
 
 class cTreeNode;
 
 // The work tree of one workplace document: a tree of work-tree nodes (lxNode) shown by the tree
 // control of the Work tab. The tree's root falls back on the metamodel's node definitions, which
 // the application core gives it; loading links the nodes below it to them.
-class lxTree : public cTree, public sPublisher
+class lxTree : public cTree
 {
 public:
     lxTree();
@@ -23,10 +23,9 @@ public:
     // "node_type" and "id"), walking down from the root and letting each node's core object load
     // its children on the way; null when a level is not found.
     cTreeNode* find_node_by_path(sElement* chain);
-    // The control that shows the work tree; null while none does.
-    TreeControl* get_tree_ctrl() const { return get_control(); }
 
-protected:
-    // Stamped events, for the controllers of this tree's document.
-    sEvent* create_event(const sType& type) override;
+private:
+    // Until the tab gives it another, the tree's and its nodes' events are stamped ones, for
+    // the controllers of this tree's document.
+    lxEventFactory stamped_events;
 };

@@ -68,13 +68,15 @@ lxNode* add(sElement* parent, const sType& type, const char* description)
 
 TEST(lxNodeTest, StateGoesIntoTheAttributesAndComesBack)
 {
+    TreeControlRecorder control;
     cTree tree;
     lxNode* node = add(tree.get_root(), types::lx_node, "Orders");
+    tree.set_control(&control);
     node->sync_in();
-    EXPECT_EQ(node->get_label(), "Orders");
+    EXPECT_EQ(node->get_text(), "Orders");
     EXPECT_FALSE(node->is_expanded());
 
-    node->set_label("Orders (renamed)");
+    node->set_text("Orders (renamed)");
     node->expand();
     tree.select_node(node);
     node->sync_out();
@@ -83,7 +85,7 @@ TEST(lxNodeTest, StateGoesIntoTheAttributesAndComesBack)
     for (const sKey& key : {keys::description, keys::expanded, keys::selected})
         set(&copy, key, node->get_value(key));
     copy.sync_in();
-    EXPECT_EQ(copy.get_label(), "Orders (renamed)");
+    EXPECT_EQ(copy.get_text(), "Orders (renamed)");
     EXPECT_TRUE(copy.is_expanded());
     EXPECT_EQ(text(node, keys::selected), "1");
 }
@@ -114,8 +116,8 @@ TEST(lxNodeTest, SynchronizerStoresTheStateOfNodesThatAreNotTemporary)
     lxNode* plain = add(&root, types::process_node, "");
     lxNode* temporary = add(&root, types::help_node, "");
     set(temporary, keys::temporary_object, "1");
-    plain->set_label("P");
-    temporary->set_label("T");
+    plain->set_text("P");
+    temporary->set_text("T");
     lxNodeSynchronizer sync;
     root.apply_and_recurse(sync);
     EXPECT_EQ(text(plain, keys::description), "P");
@@ -199,9 +201,8 @@ TEST_F(BoundNode, ActivatingPublishesTheObjectsActivationEventFromTheNode)
 TEST_F(BoundNode, SelectionTellsTheObjectAndSelectsTheNode)
 {
     EventLog events(node);
-    node->on_sel_changed();
+    EXPECT_TRUE(node->on_sel_changed(nullptr));
     EXPECT_EQ(tree.get_selected_node(), node);
-    node->on_selected();
     EXPECT_EQ(events.types, std::vector<std::string>{"node_selected_event"});
 }
 
