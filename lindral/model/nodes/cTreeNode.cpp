@@ -422,6 +422,12 @@ bool cTreeNode::has_children_flag() const
     return has_visible_child() || !was_expanded_flag;
 }
 
+void cTreeNode::item_state(int* item_flags, int* mask)
+{
+    *mask = item_state_mask;
+    *item_flags = (is_bold() ? item_bold : 0) | (is_masked() ? item_overlay_one : 0);
+}
+
 void cTreeNode::set_expanded_state(bool flag)
 {
     state = (flag ? 1 : 0) + (state >= 2 ? 2 : 0);

@@ -128,6 +128,13 @@ public:
     // Forgets that the images were loaded, so that the next write loads them again.
     void clear_images_loaded() { images_loaded = false; }
 
+    // The item state flags the node sets and the mask of those it owns: bold, the overlay
+    // (1 when masked) and no state image. Values as the control keeps them in stored trees.
+    static constexpr int item_bold = 0x0010;
+    static constexpr int item_overlay_one = 0x0100;
+    static constexpr int item_state_mask = 0xFF10;
+    void item_state(int* item_flags, int* mask);
+
     void set_expanded_state(bool flag);
     cTreeNode* previous_visible_sibling() const;
     bool has_visible_child() const;

@@ -255,6 +255,62 @@ TEST_F(Written, AMaskedBoldNodeShowsBothAndSelectingWithoutItemChangesNothing)
     EXPECT_TRUE(control.entries("select").empty());
 }
 
+TEST_F(Written, ItemStateCarriesBoldAndTheOverlayUnderItsMask)
+{
+    const struct
+    {
+        bool bold;
+        bool masked;
+        int want;
+    } cases[] = {
+        {false, false, 0}, {true, false, 0x0010}, {false, true, 0x0100}, {true, true, 0x0110}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        leaf->set_bold(c.bold);
+        leaf->set_masked(c.masked);
+        int flags = -1;
+        int mask = -1;
+        leaf->item_state(&flags, &mask);
+        EXPECT_EQ(flags, c.want);
+        EXPECT_EQ(mask, 0xFF10);
+    }
+}
+
+TEST_F(Written, SelectionRedrawsTheControlOnlyForAnItemInView)
+{
+    const struct
+    {
+        const char* label;
+        bool top_expanded;
+        std::vector<std::string> want;
+    } cases[] = {{"parent collapsed", false, {}}, {"parent expanded", true, {"redraw"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        tree.select_node(nullptr);
+        TreeControlRecorder::from(top->get_item())->expanded = c.top_expanded;
+        TreeControlRecorder::from(mid->get_item())->expanded = true;
+        control.log.clear();
+        tree.select_node(leaf);
+        std::vector<std::string> redraws;
+        for (const std::string& entry : control.log)
+            if (entry == "redraw")
+                redraws.push_back(entry);
+        EXPECT_EQ(redraws, c.want);
+    }
+}
+
+TEST_F(Written, TheTreeShowsFocusesAndRedrawsItsControl)
+{
+    tree.show(false);
+    tree.show(true);
+    tree.set_focus();
+    tree.redraw();
+    EXPECT_EQ(control.log, (std::vector<std::string>{"hide", "show", "focus", "redraw"}));
+    cTree bare;
+    bare.show(true); // without a control nothing happens
+    bare.redraw();
+}
+
 TEST_F(Written, SelectingTheSelectedNodeAgainSendsNothing)
 {
     tree.select_node(leaf);
