@@ -1,6 +1,7 @@
 #include <model/document/ObjectCore.h>
 
 #include <model/nodes/cTree.h>
+#include <model/nodes/lxNode.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
@@ -117,12 +118,17 @@ ObjectCore::ObjectCore() : metamodel(std::make_unique<sElement>(sType("metamodel
     read_metamodel();
     // Tree and node events inherit what the metamodel gives their types.
     previous_event_definitions = cTree::metamodel().install(metamodel.get());
+    lxNode::filter_finder().install([this](sAttributes* object) -> lxFilter* {
+        OC_Document* record = find_document_by_stamp(dynamic_cast<sElement*>(object));
+        return record ? record->get_filter() : nullptr;
+    });
 }
 
 ObjectCore::~ObjectCore()
 {
     lxPlace::cache_folder_finder().install({});
     cTree::metamodel().install(previous_event_definitions);
+    lxNode::filter_finder().install({});
     core_object_factory().install(previous_object_classes);
     if (own_link_finder) {
         erpObject::link_finder().install({});

@@ -417,9 +417,9 @@ int cTreeNode::get_image_index(int image_state) const
     return image_state >= 0 && image_state < image_states ? image_indexes[image_state] : -1;
 }
 
-bool cTreeNode::has_children_flag() const
+bool cTreeNode::has_children_flag()
 {
-    return has_visible_child() || !was_expanded_flag;
+    return has_visible_child() || !was_expanded();
 }
 
 void cTreeNode::item_state(int* item_flags, int* mask)

@@ -124,7 +124,7 @@ public:
     const std::string& get_image(int state) const;
     int get_image_index(int state) const;
     // Whether the item shows an expand button: a visible child, or never expanded yet.
-    bool has_children_flag() const;
+    bool has_children_flag();
     // Forgets that the images were loaded, so that the next write loads them again.
     void clear_images_loaded() { images_loaded = false; }
 

@@ -116,6 +116,7 @@ TEST_F(ShownWorkTree, CommandsActOnTheSelectedNode)
 {
     ActiveDocument active(6);
     tree.select_node(p_node);
+    p_node->expand(); // opening an expanded node only activates it
     EventLog log;
 
     ctrl->OnOpenTreeItem();
