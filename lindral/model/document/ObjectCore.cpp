@@ -247,6 +247,13 @@ ProcessDoc* ObjectCore::get_process_doc(CLindralDoc* doc) const
     return record ? record->get_process_doc() : nullptr;
 }
 
+void ObjectCore::release_tree(const sElement* stamp, lxTree* tree)
+{
+    OC_Document* record = find_document_by_stamp(stamp);
+    if (record && tree && record->get_tree() == tree)
+        record->attach_tree(nullptr);
+}
+
 void ObjectCore::attach_tree(lxTree* tree)
 {
     if (active)

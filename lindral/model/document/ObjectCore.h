@@ -83,6 +83,7 @@ public:
     sElement* get_user_node(OC_Document* record) override;
     sElement* get_pxb_root(OC_Document* record) override;
     sElement* get_erp_root(OC_Document* record) override;
+    void release_tree(const sElement* stamp, lxTree* tree) override;
     // The active record's back-end user name; empty without one.
     std::string get_user_name() const;
     // The caption text of the main frame; null when no record is active. Valid until the next
