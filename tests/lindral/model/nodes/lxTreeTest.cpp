@@ -13,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/sElementFactory.h>
+#include <kesto/sWritableContext.h>
+
 #include <memory>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -82,6 +88,66 @@ TEST(lxTreeTest, LoadBuildsLinkedNodesFromTheDescriptionAndShowsThem)
     EXPECT_TRUE(tree.get_root()->get_type() == types::work_tree);
     for (cTreeNode* n : {static_cast<cTreeNode*>(user), static_cast<cTreeNode*>(processes)})
         EXPECT_EQ(tree.find_node(n->get_id()), n);
+}
+
+// Writes the tree's top node as tagged text and reads it back as plain elements.
+std::unique_ptr<sElement> saved_and_read(lxTree& tree)
+{
+    std::ostringstream out;
+    sWritableContext context(out);
+    tree.get_root()->get_member(0)->write(context);
+    auto holder = std::make_unique<sElement>();
+    sElementFactory factory;
+    TaggedElementReceiver receiver(&factory, holder.get(), holder.get(), 1, nullptr);
+    TaggedFileReader reader(&receiver);
+    std::istringstream in(out.str());
+    EXPECT_EQ(reader.read(in), TaggedDataReceiver::read_done);
+    return holder;
+}
+
+// Labels of the nodes below the element, expanded ones marked with "+".
+std::string outline(const sElement* element)
+{
+    std::string out;
+    for (int i = 0; i < element->get_n_members(); ++i) {
+        const sElement* child = element->get_member(i);
+        out += (out.empty() ? "" : " ") +
+               std::string(child->get_value(keys::description).get_string());
+        if (static_cast<long>(child->get_value(keys::expanded)) == 1)
+            out += "+";
+        if (child->get_n_members())
+            out += "[" + outline(child) + "]";
+    }
+    return out;
+}
+
+TEST(lxTreeTest, ASavedTreeLoadsBackWithTheSameExpandedNodesAndLabels)
+{
+    sElement description(types::user_node);
+    set(&description, keys::description, "Me");
+    set(&description, keys::expanded, "1");
+    sElement* sales = add(&description, types::pxb_folder_node, "Sales");
+    add(sales, types::pxb_folder_node, "Orders");
+    sElement* stock = add(&description, types::pxb_folder_node, "Stock");
+    add(stock, types::pxb_folder_node, "Bins");
+
+    TreeControlRecorder first_control;
+    lxTree first;
+    first.set_control(&first_control);
+    first.load(&description);
+    auto* user = static_cast<cTreeNode*>(first.get_root()->get_member(0));
+    ASSERT_TRUE(static_cast<cTreeNode*>(user->get_member(0))->expand()); // Sales
+    std::unique_ptr<sElement> saved = saved_and_read(first);
+    // Stock stayed collapsed: its children are not in the file.
+    EXPECT_EQ(outline(saved.get()), "Me+[Sales+[Orders] Stock]");
+
+    TreeControlRecorder second_control;
+    lxTree second;
+    second.set_control(&second_control);
+    second.load(saved->get_member(0));
+    std::unique_ptr<sElement> again = saved_and_read(second);
+    EXPECT_EQ(outline(again.get()), outline(saved.get()));
+    EXPECT_EQ(second_control.shape(), "Me[Sales[Orders] Stock]");
 }
 
 TEST(lxTreeTest, TheFactoryMakesTheNodeClassOfTheType)
