@@ -38,7 +38,7 @@ void SearchDialog::set_look_in(cTreeNode* node)
         return;
     int index = look_in->findData(as_data(node));
     if (index < 0) {
-        look_in->insertItem(0, QString::fromStdString(node->get_label()), as_data(node));
+        look_in->insertItem(0, QString::fromStdString(node->get_text()), as_data(node));
         index = 0;
     }
     auto* work_node = dynamic_cast<lxNode*>(node);

@@ -23,13 +23,13 @@
 
 namespace {
 
-// An item that knows the node it shows.
+// An item that carries the id of the node it shows.
 class NodeItem : public QTreeWidgetItem
 {
 public:
-    explicit NodeItem(cTreeNode* node) : node(node) {}
+    explicit NodeItem(long id) : id(id) {}
 
-    cTreeNode* node; // not owned; the node owns the item's place in the control
+    long id;
 };
 
 QTreeWidgetItem* from(TreeItem* item)
@@ -53,9 +53,10 @@ lxTreeCtrl::lxTreeCtrl(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setIconSize(QSize(16, 16));
-    connect(
-        this, &QTreeWidget::currentItemChanged, this,
-        [this](QTreeWidgetItem* current, QTreeWidgetItem*) { on_current_item_changed(current); });
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                on_current_item_changed(current, previous);
+            });
 }
 
 lxTreeCtrl::~lxTreeCtrl()
@@ -127,18 +128,24 @@ bool lxTreeCtrl::OnCommand(int id)
 void lxTreeCtrl::click_selected_item()
 {
     if (lxNode* node = get_selected_node())
-        node->on_selected();
+        static_cast<void>(node->on_selected());
 }
 
-cTreeNode* lxTreeCtrl::node_of(QTreeWidgetItem* item)
+cTreeNode* lxTreeCtrl::node_of(QTreeWidgetItem* item) const
+{
+    const long id = id_of(item);
+    return tree && id != -1 ? tree->find_node(id) : nullptr;
+}
+
+long lxTreeCtrl::id_of(QTreeWidgetItem* item)
 {
     auto* node_item = dynamic_cast<NodeItem*>(item);
-    return node_item ? node_item->node : nullptr;
+    return node_item ? node_item->id : -1;
 }
 
 TreeItem* lxTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* after)
 {
-    auto* item = new NodeItem(node);
+    auto* item = new NodeItem(node->get_id());
     QTreeWidgetItem* up = from(parent);
     if (up) {
         up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
@@ -151,12 +158,16 @@ TreeItem* lxTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* a
 void lxTreeCtrl::write_item(TreeItem* target, cTreeNode* node, int)
 {
     QTreeWidgetItem* item = from(target);
-    item->setText(0, QString::fromStdString(node->get_label()));
+    item->setText(0, QString::fromStdString(node->get_text()));
     QFont font = item->font(0);
     font.setBold(node->is_bold());
     item->setFont(0, font);
-    const int index = node->get_image_index(0);
+    const int index = node->get_image_index(node->get_state());
     item->setIcon(0, index >= 0 && index < images.size() ? images[index] : QIcon());
+    item->setChildIndicatorPolicy(node->has_children_flag()
+                                      ? QTreeWidgetItem::ShowIndicator
+                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    // A loaded tree comes back as it was saved.
     item->setExpanded(node->is_expanded());
 }
 
@@ -181,6 +192,33 @@ void lxTreeCtrl::ensure_visible(TreeItem* item)
 void lxTreeCtrl::expand_item(TreeItem* item, bool expand)
 {
     from(item)->setExpanded(expand);
+}
+
+void lxTreeCtrl::toggle_item(TreeItem* item)
+{
+    QTreeWidgetItem* target = from(item);
+    target->setExpanded(!target->isExpanded());
+}
+
+bool lxTreeCtrl::has_item_rect(TreeItem* item)
+{
+    return visualItemRect(from(item)).isValid();
+}
+
+void lxTreeCtrl::redraw()
+{
+    viewport()->repaint();
+}
+
+void lxTreeCtrl::set_focus()
+{
+    setFocus();
+}
+
+void lxTreeCtrl::show(bool flag)
+{
+    setVisible(flag);
+    setEnabled(flag);
 }
 
 int lxTreeCtrl::get_image_index(const char* file_name)
@@ -215,8 +253,8 @@ void lxTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
-void lxTreeCtrl::on_current_item_changed(QTreeWidgetItem* current)
+void lxTreeCtrl::on_current_item_changed(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
-    if (auto* node = dynamic_cast<lxNode*>(node_of(current)))
-        node->on_sel_changed();
+    if (tree && current)
+        static_cast<void>(tree->on_sel_changed(id_of(current), id_of(previous)));
 }

@@ -15,8 +15,9 @@ class lxNode;
 class lxTree;
 
 // The tree control of the Work tab: shows the nodes of one work tree (it is the tree's
-// TreeControl) and runs the commands on its selected node. Each item knows its node; the nodes
-// keep all state, the items only show it.
+// TreeControl) and runs the commands on its selected node. Each item carries its node's id, so
+// that what happens to an item reaches a node only through the tree, and nothing once the node
+// is gone; the nodes keep all state, the items only show it.
 class lxTreeCtrl : public QTreeWidget, public TreeControl, public sPublisher
 {
     Q_OBJECT
@@ -45,8 +46,10 @@ public:
     // Acts on the selected item as a left click on it does.
     void click_selected_item();
 
-    // The node of an item of this control; null for none.
-    static cTreeNode* node_of(QTreeWidgetItem* item);
+    // The node of an item of this control; null for none or when its node is gone.
+    cTreeNode* node_of(QTreeWidgetItem* item) const;
+    // The node id an item carries; -1 for none.
+    static long id_of(QTreeWidgetItem* item);
 
     TreeItem* insert_item(cTreeNode* node, TreeItem* parent, TreeItem* after) override;
     void write_item(TreeItem* item, cTreeNode* node, int flag) override;
@@ -54,6 +57,11 @@ public:
     void select_item(TreeItem* item) override;
     void ensure_visible(TreeItem* item) override;
     void expand_item(TreeItem* item, bool expand) override;
+    void toggle_item(TreeItem* item) override;
+    bool has_item_rect(TreeItem* item) override;
+    void redraw() override;
+    void set_focus() override;
+    void show(bool flag) override;
     int get_image_index(const char* file_name) override;
     void forget_tree(cTree* dying) override;
 
@@ -62,7 +70,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void on_current_item_changed(QTreeWidgetItem* current);
+    void on_current_item_changed(QTreeWidgetItem* current, QTreeWidgetItem* previous);
 
     lxTree* tree = nullptr;                 // not owned
     QList<QIcon> images;                    // the image list

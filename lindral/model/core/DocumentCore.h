@@ -29,6 +29,9 @@ public:
     virtual sElement* get_user_node(OC_Document* record) = 0;
     virtual sElement* get_pxb_root(OC_Document* record) = 0;
     virtual sElement* get_erp_root(OC_Document* record) = 0;
+    // Told by a dying work tree: the record the stamp names forgets the tree when it is bound to
+    // it. The base knows no records.
+    virtual void release_tree(const sElement* stamp, lxTree* tree) {}
 };
 
 // The core in use (not owned); null when none.

@@ -1,5 +1,8 @@
 #include <model/document/ObjectCore.h>
 
+#include <model/nodes/cTree.h>
+#include <model/nodes/lxNode.h>
+
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
 #include <model/core/CoreObjectClasses.h>
@@ -113,11 +116,19 @@ ObjectCore::ObjectCore() : metamodel(std::make_unique<sElement>(sType("metamodel
         own_link_finder = true;
     }
     read_metamodel();
+    // Tree and node events inherit what the metamodel gives their types.
+    previous_event_definitions = cTree::metamodel().install(metamodel.get());
+    lxNode::filter_finder().install([this](sAttributes* object) -> lxFilter* {
+        OC_Document* record = find_document_by_stamp(dynamic_cast<sElement*>(object));
+        return record ? record->get_filter() : nullptr;
+    });
 }
 
 ObjectCore::~ObjectCore()
 {
     lxPlace::cache_folder_finder().install({});
+    cTree::metamodel().install(previous_event_definitions);
+    lxNode::filter_finder().install({});
     core_object_factory().install(previous_object_classes);
     if (own_link_finder) {
         erpObject::link_finder().install({});
@@ -234,6 +245,13 @@ ProcessDoc* ObjectCore::get_process_doc(CLindralDoc* doc) const
 {
     OC_Document* record = record_of(doc);
     return record ? record->get_process_doc() : nullptr;
+}
+
+void ObjectCore::release_tree(const sElement* stamp, lxTree* tree)
+{
+    OC_Document* record = find_document_by_stamp(stamp);
+    if (record && tree && record->get_tree() == tree)
+        record->attach_tree(nullptr);
 }
 
 void ObjectCore::attach_tree(lxTree* tree)

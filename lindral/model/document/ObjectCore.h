@@ -83,6 +83,7 @@ public:
     sElement* get_user_node(OC_Document* record) override;
     sElement* get_pxb_root(OC_Document* record) override;
     sElement* get_erp_root(OC_Document* record) override;
+    void release_tree(const sElement* stamp, lxTree* tree) override;
     // The active record's back-end user name; empty without one.
     std::string get_user_name() const;
     // The caption text of the main frame; null when no record is active. Valid until the next
@@ -141,4 +142,6 @@ private:
     bool closing = false;                // set by begin_close
     std::string title;                   // the text get_title hands out
     std::string metamodel_problem;       // why the metamodel was not read whole
+    // Not owned: the event definitions installed before the core, put back when it dies.
+    sElement* previous_event_definitions = nullptr;
 };

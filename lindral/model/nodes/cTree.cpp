@@ -1,13 +1,67 @@
 #include <model/nodes/cTree.h>
 
 #include <model/nodes/TreeControl.h>
+#include <model/nodes/cNodeRefResetter.h>
 #include <model/nodes/cTreeNode.h>
+#include <model/nodes/cTreeNodeExpander.h>
+#include <model/nodes/cTreeNodeRegister.h>
+#include <model/nodes/cTreeNodeSyncer.h>
+#include <model/nodes/sFinder.h>
 
-// The root knows its tree, so that any node finds the tree (and the control) it belongs to.
+#include <model/bus/sEvent.h>
+
+#include <kesto/sElementFactory.h>
+
+namespace {
+
+int answer(bool result)
+{
+    return result ? 1 : 0;
+}
+
+} // namespace
+
+// Unbinds every node it visits from its tree without touching the tree, which is dying.
+class cTree::Releaser : public sElementFunction
+{
+public:
+    void process(sElement* element) override
+    {
+        if (auto* node = dynamic_cast<cTreeNode*>(element))
+            node->tree = nullptr;
+    }
+};
+
+// The untyped root. Top-level nodes also arrive through the element interface (copies built
+// under it, moves back into it), so it registers what it takes in as a node does.
 class cTree::Root : public sElement
 {
 public:
     explicit Root(cTree* tree) : tree(tree) {}
+
+    int insert(sElement* child) override
+    {
+        const int result = sElement::insert(child);
+        if (result == 0)
+            enter(child);
+        return result;
+    }
+    int insert_at(sElement* child, int index) override
+    {
+        const int result = sElement::insert_at(child, index);
+        if (result == 0)
+            enter(child);
+        return result;
+    }
+
+private:
+    void enter(sElement* child)
+    {
+        if (auto* node = dynamic_cast<cTreeNode*>(child)) {
+            cTreeNodeRegister registrar(true, tree);
+            node->apply_and_recurse(registrar);
+        }
+    }
 
     cTree* tree; // not owned; owns this root
 };
@@ -17,12 +71,165 @@ cTree::cTree() : root(std::make_unique<Root>(this)) {}
 cTree::~cTree()
 {
     TreeControl* last = control;
-    set_control(nullptr);
+    set_tree_ctrl(nullptr);
     if (last)
         last->forget_tree(this);
-    // The nodes die without a tree: none of them reaches back into this half-destroyed one.
-    root->tree = nullptr;
+    release_nodes();
     selected = nullptr;
+}
+
+void cTree::release_nodes()
+{
+    for (int i = 0; i < root->get_n_members(); ++i) {
+        Releaser releaser;
+        root->get_member(i)->apply_and_recurse(releaser);
+    }
+    id_map.empty();
+}
+
+void cTree::set_tree_ctrl(TreeControl* next)
+{
+    if (next == control)
+        return;
+    if (control)
+        for (int i = 0; i < root->get_n_members(); ++i)
+            if (auto* node = dynamic_cast<cTreeNode*>(root->get_member(i))) {
+                if (node->item)
+                    control->delete_item(node->item);
+                cNodeRefResetter resetter;
+                node->apply_and_recurse(resetter);
+            }
+    control = next;
+    if (control)
+        sync(0);
+}
+
+void cTree::register_node(cTreeNode* node)
+{
+    if (!node || id_map.contains(node->get_id()))
+        return;
+    static_cast<void>(id_map.insert(node->get_id(), node));
+    node->tree = this;
+}
+
+void cTree::unregister_node(cTreeNode* node)
+{
+    if (!node)
+        return;
+    id_map.remove(node->get_id());
+    if (node->tree == this)
+        node->tree = nullptr;
+    // A node leaving the tree can no longer be its selection.
+    if (selected == node)
+        selected = nullptr;
+}
+
+void cTree::expand(long id)
+{
+    if (cTreeNode* node = find_node(id)) {
+        node->expand_all();
+        return;
+    }
+    cTreeNodeExpander expander(true);
+    for (int i = 0; i < root->get_n_members(); ++i)
+        root->get_member(i)->apply_and_recurse(expander);
+}
+
+void cTree::collapse(long id)
+{
+    if (cTreeNode* node = find_node(id)) {
+        node->collapse_all();
+        return;
+    }
+    cTreeNodeExpander collapser(false);
+    for (int i = 0; i < root->get_n_members(); ++i)
+        root->get_member(i)->apply_and_recurse(collapser);
+}
+
+void cTree::add_top_node(cTreeNode* node)
+{
+    if (!node)
+        return;
+    static_cast<void>(root->sElement::insert(node));
+    cTreeNodeRegister registrar(true, this);
+    node->apply_and_recurse(registrar);
+}
+
+void cTree::create_shortcut(long id)
+{
+    if (cTreeNode* node = find_node(id))
+        node->create_shortcut();
+}
+
+cTreeNode* cTree::find_node(long id)
+{
+    if (id == -1)
+        return nullptr;
+    cTreeNode** found = id_map.find(id);
+    return found ? *found : nullptr;
+}
+
+void cTree::sync(int flag)
+{
+    if (!root)
+        return;
+    cTreeNodeSyncer syncer(flag);
+    for (int i = 0; i < root->get_n_members(); ++i)
+        root->get_member(i)->apply(syncer);
+}
+
+int cTree::on_double_click(long id)
+{
+    cTreeNode* node = find_node(id);
+    return node ? answer(node->on_double_click()) : 0;
+}
+
+int cTree::on_begin_drag(long id)
+{
+    cTreeNode* node = find_node(id);
+    return node ? answer(node->on_begin_drag()) : 0;
+}
+
+int cTree::on_expanding(long id)
+{
+    cTreeNode* node = find_node(id);
+    return node ? answer(node->on_expanding()) : 0;
+}
+
+int cTree::on_expanded(long id)
+{
+    cTreeNode* node = find_node(id);
+    return node ? answer(node->on_expanded()) : 0;
+}
+
+int cTree::on_collapsing(long id)
+{
+    cTreeNode* node = find_node(id);
+    return node ? answer(node->on_collapsing()) : 0;
+}
+
+int cTree::on_collapsed(long id)
+{
+    cTreeNode* node = find_node(id);
+    return node ? answer(node->on_collapsed()) : 0;
+}
+
+int cTree::on_sel_changed(long new_id, long old_id)
+{
+    cTreeNode* node = find_node(new_id);
+    return node ? answer(node->on_sel_changed(find_node(old_id))) : 0;
+}
+
+int cTree::on_deleted(long id)
+{
+    cTreeNode* node = find_node(id);
+    return node ? answer(node->on_deleted()) : 0;
+}
+
+int cTree::on_returned(long id)
+{
+    cTreeNode* node = find_node(id);
+    return node ? answer(node->on_returned()) : 0;
 }
 
 sElement* cTree::get_root() const
@@ -32,43 +239,71 @@ sElement* cTree::get_root() const
 
 void cTree::select_node(cTreeNode* node)
 {
-    if (selected)
-        selected->selected = false;
-    selected = node;
-    if (selected)
-        selected->selected = true;
-}
-
-void cTree::set_control(TreeControl* new_control)
-{
-    if (new_control == control)
+    if (node == selected)
         return;
-    for (int i = 0; i < root->get_n_members(); ++i)
-        if (auto* node = dynamic_cast<cTreeNode*>(root->get_member(i)))
-            node->drop_items();
-    control = new_control;
-    for (int i = 0; i < root->get_n_members(); ++i)
-        if (auto* node = dynamic_cast<cTreeNode*>(root->get_member(i)))
-            node->insert_items();
-}
-
-cTree* cTree::of(const sElement* element)
-{
-    const sElement* top = element;
-    while (top && top->get_parent())
-        top = top->get_parent();
-    auto* root = dynamic_cast<const Root*>(top);
-    return root ? root->tree : nullptr;
-}
-
-void cTree::forget(cTreeNode* node)
-{
-    if (selected == node)
-        selected = nullptr;
-}
-
-void cTree::insert_items(cTreeNode* node)
-{
+    if (selected)
+        static_cast<void>(selected->deselect());
+    selected = node;
     if (node)
-        node->insert_items();
+        static_cast<void>(node->select());
+}
+
+void cTree::set_focus()
+{
+    if (control)
+        control->set_focus();
+}
+
+void cTree::show(bool flag)
+{
+    if (control)
+        control->show(flag);
+}
+
+void cTree::redraw()
+{
+    if (control)
+        control->redraw();
+}
+
+bool cTree::contains(const cTreeNode* node) const
+{
+    return node && id_map.contains(node->get_id());
+}
+
+void cTree::map_add(long id, cTreeNode* node)
+{
+    static_cast<void>(id_map.insert(id, node));
+}
+
+void cTree::map_remove(long id)
+{
+    id_map.remove(id);
+}
+
+Service<sElement*>& cTree::metamodel()
+{
+    static Service<sElement*> definitions;
+    return definitions;
+}
+
+sEvent* cTree::make_event(sElementFactory* factory, const sType& type)
+{
+    if (!factory)
+        return new sEvent(type);
+    sElement* definition = nullptr;
+    if (sElement* model = metamodel().get()) {
+        sFinder finder(&definition, type, -1);
+        model->apply_and_recurse(finder);
+    }
+    sElement* made = factory->create_element(type, definition, 0);
+    if (auto* event = dynamic_cast<sEvent*>(made))
+        return event;
+    delete made;
+    return new sEvent(type);
+}
+
+sEvent* cTree::create_event(const sType& type)
+{
+    return make_event(element_factory, type);
 }

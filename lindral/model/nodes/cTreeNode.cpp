@@ -1,120 +1,242 @@
 #include <model/nodes/cTreeNode.h>
 
 #include <model/nodes/TreeControl.h>
+#include <model/nodes/cNodeRefResetter.h>
 #include <model/nodes/cTree.h>
+#include <model/nodes/cTreeNodeExpander.h>
+#include <model/nodes/cTreeNodeNotifier.h>
+#include <model/nodes/cTreeNodeRegister.h>
+#include <model/nodes/cTreeNodeSyncer.h>
 
 #include <model/bus/Vocabulary.h>
-#include <model/core/lxEvent.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
+
+#include <platform/Prompt.h>
 
 namespace {
 
-// The item under which a child of `parent` goes; null at the top. False when the parent shows
-// no item, so that the child cannot show either.
-bool parent_item(const sElement* parent, TreeItem** result)
+// Never reused: the ids are the items' values in the control, and a late notification for a
+// dead node must not reach a newer one.
+int next_node_id = 0;
+
+void set_flag_attribute(cTreeNode* node, const sKey& key, bool flag)
 {
-    *result = nullptr;
-    if (auto* node = dynamic_cast<const cTreeNode*>(parent)) {
-        *result = node->get_item();
-        return *result != nullptr;
-    }
-    return parent != nullptr; // the tree's root shows no item of its own
+    static_cast<void>(node->set_value(key, sValue(long(flag ? 1 : 0))));
+}
+
+bool asks_before_expanding_all(const cTreeNode* node)
+{
+    return node->is_of_type(types::user_node) || node->is_of_type(types::pxb_folder_node) ||
+           node->is_of_type(types::erp_root_node);
 }
 
 } // namespace
 
-cTreeNode::cTreeNode() = default;
+cTreeNode::cTreeNode() : id(++next_node_id) {}
+
+cTreeNode::cTreeNode(const sType& type) : sElement(type), id(++next_node_id) {}
 
 cTreeNode::~cTreeNode()
 {
-    if (cTree* tree = get_tree()) {
-        drop_items();
-        tree->forget(this);
+    if (!tree)
+        return;
+    if (item) {
+        if (TreeControl* control = get_control())
+            control->delete_item(item);
+        cNodeRefResetter resetter;
+        apply_and_recurse(resetter);
     }
+    // The children die after this body, each leaving the tree on its own.
+    tree->unregister_node(this);
 }
 
-void cTreeNode::set_visible(cTreeNode* node, bool visible)
+int cTreeNode::insert(sElement* child)
 {
+    auto* node = dynamic_cast<cTreeNode*>(child);
     if (!node)
-        return;
-    node->visible = visible;
-    if (visible)
-        node->insert_items();
-    else
-        node->drop_items();
+        return sElement::insert(child);
+    insert_node(node);
+    return 0;
 }
 
-void cTreeNode::set_image(int state, const char* name)
+int cTreeNode::insert_at(sElement* child, int index)
 {
-    if (state < 0 || state >= image_states)
+    auto* node = dynamic_cast<cTreeNode*>(child);
+    if (!node)
+        return sElement::insert_at(child, index);
+    insert_node_at(node, index);
+    return 0;
+}
+
+int cTreeNode::remove(sElement* child)
+{
+    auto* node = dynamic_cast<cTreeNode*>(child);
+    if (!node)
+        return sElement::remove(child);
+    remove_node(node);
+    return 0;
+}
+
+int cTreeNode::destroy(sElement* child)
+{
+    auto* node = dynamic_cast<cTreeNode*>(child);
+    if (!node)
+        return sElement::destroy(child);
+    destroy_node(node);
+    return 0;
+}
+
+void cTreeNode::set_masked(bool flag)
+{
+    masked = flag;
+    set_changed();
+    set_flag_attribute(this, keys::masked, flag);
+}
+
+void cTreeNode::set_image(int image_state, const char* file_path)
+{
+    if (image_state < 0 || image_state >= image_states)
         return;
-    images[state] = name ? name : "";
+    images[image_state] = file_path ? file_path : "";
     TreeControl* control = get_control();
-    image_indexes[state] = control && name ? control->get_image_index(name) : -1;
+    image_indexes[image_state] = control && file_path ? control->get_image_index(file_path) : -1;
 }
 
-const std::string& cTreeNode::get_image(int state) const
+void cTreeNode::set_text(const std::string& text)
 {
-    static const std::string none;
-    return state >= 0 && state < image_states ? images[state] : none;
+    label = text;
+    set_changed();
 }
 
-int cTreeNode::get_image_index(int state) const
+void cTreeNode::set_bold(bool flag)
 {
-    return state >= 0 && state < image_states ? image_indexes[state] : -1;
+    bold = flag;
+    set_changed();
 }
 
-bool cTreeNode::is_bold()
+void cTreeNode::insert_node(cTreeNode* child)
 {
-    return bold;
+    if (sElement::insert(child) != 0)
+        return;
+    if (tree) {
+        cTreeNodeRegister registrar(true, tree);
+        child->apply_and_recurse(registrar);
+    }
+    set_changed();
+}
+
+void cTreeNode::insert_node_at(cTreeNode* child, int index)
+{
+    if (sElement::insert_at(child, index) != 0)
+        return;
+    if (tree) {
+        cTreeNodeRegister registrar(true, tree);
+        child->apply_and_recurse(registrar);
+    }
+    set_changed();
+}
+
+void cTreeNode::remove_node(cTreeNode* child)
+{
+    if (child->item) {
+        if (TreeControl* control = child->get_control())
+            control->delete_item(child->item);
+    }
+    cNodeRefResetter resetter;
+    child->apply_and_recurse(resetter);
+    if (cTree* owner = child->tree) {
+        cTreeNodeRegister registrar(false, owner);
+        child->apply_and_recurse(registrar);
+    }
+    child->set_changed();
+    static_cast<void>(sElement::remove(child));
+}
+
+void cTreeNode::destroy_node(cTreeNode* child)
+{
+    remove_node(child);
+    delete child;
 }
 
 bool cTreeNode::expand()
 {
     on_expanding();
-    if (item)
+    // The expansion handlers may have hidden the node, and so deleted its item.
+    if (visible && item)
         if (TreeControl* control = get_control())
             control->expand_item(item, true);
     on_expanded();
     return true;
 }
 
+bool cTreeNode::collapse()
+{
+    on_collapsing();
+    if (visible && item)
+        if (TreeControl* control = get_control())
+            control->expand_item(item, false);
+    on_collapsed();
+    return true;
+}
+
+bool cTreeNode::toggle()
+{
+    expanded = !expanded;
+    set_changed();
+    if (visible && item)
+        if (TreeControl* control = get_control())
+            control->toggle_item(item);
+    return true;
+}
+
 void cTreeNode::expand_all()
 {
-    expand();
-    for (int i = 0; i < get_n_members(); ++i)
-        if (auto* child = dynamic_cast<cTreeNode*>(get_member(i)))
-            child->expand_all();
+    if (asks_before_expanding_all(this)) {
+        Prompt question("", cResString(string_ids::ExpandWholeTree).get_text());
+        question.AddButton(IDYES, "&Yes");
+        question.AddButton(IDNO, "&No");
+        question.SetCancelId(IDNO);
+        question.SetIcon(Prompt::Icon::question);
+        question.SetDefaultId(IDNO);
+        if (question.DoModal() != IDYES)
+            return;
+    }
+    cTreeNodeExpander expander(true);
+    apply_and_recurse(expander);
 }
 
 void cTreeNode::collapse_all()
 {
-    for (int i = 0; i < get_n_members(); ++i)
-        if (auto* child = dynamic_cast<cTreeNode*>(get_member(i)))
-            child->collapse_all();
-    on_collapsing();
-    if (item)
-        if (TreeControl* control = get_control())
-            control->expand_item(item, false);
+    cTreeNodeExpander collapser(false);
+    apply_and_recurse(collapser);
 }
 
-void cTreeNode::on_expanding()
+void cTreeNode::show()
 {
-    expanded = true;
-    publish_event(types::node_expanding_event);
+    if (!item)
+        return;
+    select();
+    ensure_visible();
 }
 
-bool cTreeNode::on_expanded()
+bool cTreeNode::needs_update()
 {
-    if (item)
-        update_item(item, 0);
-    publish_event(types::node_expanded_event);
-    return true;
+    return visible && (changed || !item);
 }
 
-void cTreeNode::on_collapsing()
+void cTreeNode::update(int flag)
 {
-    expanded = false;
-    publish_event(types::node_collapsing_event);
+    if (tree && needs_update())
+        update_item(tree, flag);
+    changed = false;
+}
+
+bool cTreeNode::on_double_click()
+{
+    const bool result = on_left_double_click();
+    double_clicked = true;
+    return result;
 }
 
 bool cTreeNode::on_left_double_click()
@@ -123,99 +245,230 @@ bool cTreeNode::on_left_double_click()
     return true;
 }
 
-void cTreeNode::show()
+bool cTreeNode::on_begin_drag()
 {
-    TreeControl* control = get_control();
-    if (!item || !control)
-        return;
-    control->select_item(item);
-    control->ensure_visible(item);
+    publish_event(types::drag_xml_event);
+    return true;
 }
 
-void cTreeNode::select()
+bool cTreeNode::on_expanding()
 {
-    if (TreeControl* control = get_control(); item && control)
+    set_changed();
+    set_expanded_state(true);
+    publish_event(types::node_expanding_event);
+    return true;
+}
+
+bool cTreeNode::on_expanded()
+{
+    update(0);
+    redraw_if_visible();
+    publish_event(types::node_expanded_event);
+    return true;
+}
+
+bool cTreeNode::on_collapsing()
+{
+    set_changed();
+    set_expanded_state(false);
+    publish_event(types::node_collapsing_event);
+    return true;
+}
+
+bool cTreeNode::on_collapsed()
+{
+    update(0);
+    redraw_if_visible();
+    publish_event(types::node_collapsed_event);
+    return true;
+}
+
+bool cTreeNode::on_sel_changed(cTreeNode* previous)
+{
+    const bool result = on_selected();
+    if (result && tree)
+        tree->select_node(this);
+    return result;
+}
+
+bool cTreeNode::on_selected()
+{
+    for (int i = 0; i < get_n_members(); ++i)
+        if (auto* child = dynamic_cast<cTreeNode*>(get_member(i))) {
+            child->set_changed();
+            child->update(0);
+        }
+    publish_event(types::node_selected_event);
+    return true;
+}
+
+bool cTreeNode::on_deleted()
+{
+    publish_event(types::node_deleted_event);
+    return true;
+}
+
+bool cTreeNode::on_returned()
+{
+    publish_event(types::node_returned_event);
+    toggle();
+    return true;
+}
+
+bool cTreeNode::select()
+{
+    if (!item)
+        return true;
+    state = expanded ? 3 : 2;
+    set_changed();
+    update(0);
+    // The update may have found the node without tree or control.
+    TreeControl* control = get_control();
+    if (item && control)
         control->select_item(item);
+    set_flag_attribute(this, keys::selected, true);
+    redraw_if_visible();
+    return true;
 }
 
-void cTreeNode::update(int flag)
+bool cTreeNode::deselect()
 {
-    if (!item || !changed)
-        return;
-    update_item(item, flag);
-    changed = false;
+    state = expanded ? 1 : 0;
+    set_flag_attribute(this, keys::selected, false);
+    set_changed();
+    update(0);
+    return true;
 }
 
-void cTreeNode::update_item(TreeItem* target, int flag)
+void cTreeNode::update_item(cTree* owner, int flag)
 {
-    TreeControl* control = get_control();
-    if (!control)
-        return;
+    TreeControl* control = owner ? owner->get_tree_ctrl() : nullptr;
     if (!images_loaded) {
         images_loaded = true;
         load_images();
     }
-    if (!target) {
-        TreeItem* parent = nullptr;
-        if (!parent_item(get_parent(), &parent))
-            return;
-        // Right after the nearest earlier sibling that shows.
-        TreeItem* after = nullptr;
-        if (sElement* up = get_parent())
-            for (int i = 0; i < up->get_n_members() && up->get_member(i) != this; ++i)
-                if (auto* sibling = dynamic_cast<cTreeNode*>(up->get_member(i));
-                    sibling && sibling->item)
-                    after = sibling->item;
-        target = control->insert_item(this, parent, after);
-        if (!target)
-            return;
-        item = target;
+    TreeItem* parent_item = nullptr;
+    if (auto* parent = dynamic_cast<cTreeNode*>(get_parent())) {
+        if (!parent->item)
+            return; // never written before its parent
+        parent_item = parent->item;
     }
-    control->write_item(target, this, flag);
+    if (!control)
+        return;
+    if (!item) {
+        cTreeNode* before = previous_visible_sibling();
+        TreeItem* after = before ? before->item : nullptr;
+        item = control->insert_item(this, parent_item, after);
+        if (!item)
+            return;
+    }
+    control->write_item(item, this, flag);
 }
 
-cTree* cTreeNode::get_tree() const
+void cTreeNode::set_visible(bool flag)
 {
-    return cTree::of(this);
+    if (visible == flag)
+        return;
+    set_changed();
+    visible = flag;
+    if (flag) {
+        if (tree) {
+            cTreeNodeNotifier notifier(true, tree);
+            apply_and_recurse(notifier);
+        }
+    } else {
+        if (item)
+            if (TreeControl* control = get_control())
+                control->delete_item(item);
+        cNodeRefResetter resetter;
+        apply_and_recurse(resetter);
+        if (tree) {
+            cTreeNodeNotifier notifier(false, tree);
+            apply_and_recurse(notifier);
+        }
+    }
+    cTreeNode* nearest = dynamic_cast<cTreeNode*>(get_parent());
+    if (!nearest)
+        nearest = this;
+    nearest->set_changed();
+    cTreeNodeSyncer syncer(0);
+    nearest->apply(syncer);
 }
 
 TreeControl* cTreeNode::get_control() const
 {
-    cTree* tree = get_tree();
-    return tree ? tree->get_control() : nullptr;
+    return tree ? tree->get_tree_ctrl() : nullptr;
+}
+
+void cTreeNode::ensure_visible()
+{
+    if (TreeControl* control = get_control(); item && control)
+        control->ensure_visible(item);
+}
+
+const std::string& cTreeNode::get_image(int image_state) const
+{
+    static const std::string none;
+    return image_state >= 0 && image_state < image_states ? images[image_state] : none;
+}
+
+int cTreeNode::get_image_index(int image_state) const
+{
+    return image_state >= 0 && image_state < image_states ? image_indexes[image_state] : -1;
+}
+
+bool cTreeNode::has_children_flag()
+{
+    return has_visible_child() || !was_expanded();
+}
+
+void cTreeNode::item_state(int* item_flags, int* mask)
+{
+    *mask = item_state_mask;
+    *item_flags = (is_bold() ? item_bold : 0) | (is_masked() ? item_overlay_one : 0);
+}
+
+void cTreeNode::set_expanded_state(bool flag)
+{
+    state = (flag ? 1 : 0) + (state >= 2 ? 2 : 0);
+    expanded = flag;
+    if (flag)
+        was_expanded_flag = true;
+    set_flag_attribute(this, keys::expanded, flag);
+    set_flag_attribute(this, keys::should_children_be_written, flag);
+}
+
+cTreeNode* cTreeNode::previous_visible_sibling() const
+{
+    sElement* parent = get_parent();
+    if (!parent)
+        return nullptr;
+    int at = parent->get_n_members() - 1;
+    while (at >= 0 && parent->get_member(at) != this)
+        --at;
+    for (int i = at - 1; i >= 0; --i)
+        if (auto* sibling = dynamic_cast<cTreeNode*>(parent->get_member(i));
+            sibling && sibling->visible)
+            return sibling;
+    return nullptr;
+}
+
+bool cTreeNode::has_visible_child() const
+{
+    for (int i = 0; i < get_n_members(); ++i)
+        if (auto* child = dynamic_cast<cTreeNode*>(get_member(i)); child && child->visible)
+            return true;
+    return false;
+}
+
+void cTreeNode::redraw_if_visible()
+{
+    TreeControl* control = get_control();
+    if (item && control && control->has_item_rect(item))
+        control->redraw();
 }
 
 sEvent* cTreeNode::create_event(const sType& type)
 {
-    return new lxEvent(type);
-}
-
-void cTreeNode::drop_items()
-{
-    if (item)
-        if (TreeControl* control = get_control())
-            control->delete_item(item); // takes the items below it along
-    forget_items();
-}
-
-void cTreeNode::forget_items()
-{
-    item = nullptr;
-    for (int i = 0; i < get_n_members(); ++i)
-        if (auto* child = dynamic_cast<cTreeNode*>(get_member(i)))
-            child->forget_items();
-}
-
-void cTreeNode::insert_items()
-{
-    if (!visible || !get_control())
-        return;
-    if (!item) {
-        update_item(nullptr, 0);
-        if (!item)
-            return;
-    }
-    for (int i = 0; i < get_n_members(); ++i)
-        if (auto* child = dynamic_cast<cTreeNode*>(get_member(i)))
-            child->insert_items();
+    return cTree::make_event(tree ? tree->get_factory() : nullptr, type);
 }

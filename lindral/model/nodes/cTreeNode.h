@@ -10,107 +10,157 @@ class TreeControl;
 class TreeItem;
 class cTree;
 
-// A node of a navigation tree: an element under the tree's root and a publisher of the tree
-// notifications. It keeps the state its item shows (label, four state images, bold, masked,
-// expanded) and its item in the tree's control, when it has one; the control holds no node state
-// of its own. Hidden nodes have no item.
+// A node of a navigation tree: an element (owned by its parent element like any other) and a
+// publisher of the tree notifications. It keeps what its item shows (text, four state images,
+// bold, masked, expanded, selected) and writes the item lazily: changes only mark it changed, and
+// the next update that reaches it inserts or rewrites the item. A node reaches its control only
+// through its tree; hidden nodes have no item and are out of the tree's id map, but stay
+// registered with the tree.
 class cTreeNode : public sElement, public sPublisher
 {
 public:
     static constexpr int image_states = 4;
 
     cTreeNode();
+    explicit cTreeNode(const sType& type);
     cTreeNode(const cTreeNode&) = delete;
     cTreeNode& operator=(const cTreeNode&) = delete;
-    // Deletes its item (and those below it) and stops being the tree's selected node.
+    // Deletes its item (the control takes those below it along) and leaves its tree, so that no
+    // notification and no selection can reach it any more.
     ~cTreeNode() override;
 
-    // Shows or hides the node with its subtree: hiding deletes their items from the control,
-    // showing puts back those of the node and of its visible descendants.
-    static void set_visible(cTreeNode* node, bool visible);
-    bool is_visible() const { return visible; }
+    // Node children go through insert_node and the like; other elements are inserted plainly.
+    [[nodiscard]] int insert(sElement* child) override;
+    [[nodiscard]] int insert_at(sElement* child, int index) override;
+    [[nodiscard]] int remove(sElement* child) override;
+    [[nodiscard]] int destroy(sElement* child) override;
 
-    // Marks the node changed, so that its next update rewrites its item.
-    void set_changed() { changed = true; }
-    bool is_changed() const { return changed; }
-    // The masked mark, drawn with the overlay image.
-    void set_masked(bool flag) { masked = flag; }
-    bool is_masked() const { return masked; }
-    // Stores the image file of one item state (0 to 3) and looks up its index in the control's
-    // image list (-1 without a control or an image).
-    void set_image(int state, const char* name);
-    const std::string& get_image(int state) const;
-    int get_image_index(int state) const;
-    // Whether the item is drawn in bold; the base answers the bold flag.
-    virtual bool is_bold();
-    void set_bold(bool flag) { bold = flag; }
-    bool is_expanded() const { return expanded; }
-    bool is_selected() const { return selected; }
-    // The item's text.
-    const std::string& get_label() const { return label; }
-    void set_label(std::string text) { label = std::move(text); }
-
-    // on_expanding, the item expanded in the control when there is one, on_expanded; true.
+    virtual bool is_masked() { return masked; }
+    // Drawn with overlay image 1; kept in the attribute "masked".
+    virtual void set_masked(bool flag);
+    // Loads the state images; the base has none.
+    virtual void load_images() {}
+    // Stores the image file of one state (0 to 3) and the index the control's image list gives
+    // it; -1 without a control.
+    virtual void set_image(int state, const char* file_path);
+    // Shows the node's own menu at the screen point; the base has none.
+    virtual bool show_context_menu(void* window, int x, int y) { return false; }
+    virtual void set_text(const std::string& text);
+    virtual std::string get_text() { return label; }
+    virtual void set_bold(bool flag);
+    virtual bool is_bold() { return bold; }
+    virtual bool is_selected() { return state >= 2; }
+    virtual void insert_node(cTreeNode* child);
+    virtual void insert_node_at(cTreeNode* child, int index);
+    // Deletes the child's items and takes its subtree out of the tree, then out of this node.
+    virtual void remove_node(cTreeNode* child);
+    virtual void destroy_node(cTreeNode* child);
     virtual bool expand();
-    // Expand or collapse the node and its whole subtree.
+    virtual bool collapse();
+    // Flips the expanded flag and has the control toggle the item; the control's expansion
+    // notifications then record the new state.
+    virtual bool toggle();
+    // Expands the node and every node below it, asking first on the large trees (the user's,
+    // the process browser's and the ERP root).
     virtual void expand_all();
     virtual void collapse_all();
-    // Records the expanded state and publishes "node_expanding_event".
-    virtual void on_expanding();
-    // Updates the item and publishes "node_expanded_event"; true.
-    virtual bool on_expanded();
-    // Records the collapsed state and publishes "node_collapsing_event".
-    virtual void on_collapsing();
-    // Publishes "node_left_double_click_event"; true.
-    virtual bool on_left_double_click();
-    // Set by the control when the item was double-clicked; collapsing overrides read and clear it.
-    bool was_double_clicked() const { return double_clicked; }
-    void set_double_clicked(bool flag) { double_clicked = flag; }
+    virtual bool is_expanded() { return expanded; }
+    // Set by the first expansion and never cleared: until then the item shows an expand button,
+    // since the children of many nodes are loaded only while they expand.
+    virtual bool was_expanded() { return was_expanded_flag; }
+    virtual void set_was_expanded(bool flag) { was_expanded_flag = flag; }
+    virtual bool was_double_clicked() { return double_clicked; }
+    virtual void set_double_clicked(bool flag) { double_clicked = flag; }
+    // Selects the item and scrolls it into view; nothing without an item.
+    virtual void show();
+    // Visible, and changed or still without item.
+    virtual bool needs_update();
+    // Writes the item when the node has a tree and needs an update; clears the changed mark.
+    virtual void update(int flag);
 
-    // Selects the item and scrolls it into view, when the node has one.
-    void show();
-    // Selects the item, when the node has one.
-    void select();
-    // Rewrites the item when the node has one and is marked changed, then clears the mark.
-    void update(int flag);
-    // Inserts the node's item (item null) or rewrites it. The first call loads the images; so
-    // does the next one after the images-loaded mark was cleared.
-    virtual void update_item(TreeItem* item, int flag);
-    // Loads the state images; the base loads none.
-    virtual void load_images() {}
+    // The control's notifications, dispatched by id through the tree.
+    virtual bool on_double_click();
+    virtual bool on_left_double_click();
+    virtual bool on_begin_drag();
+    virtual bool on_expanding();
+    virtual bool on_expanded();
+    virtual bool on_collapsing();
+    virtual bool on_collapsed();
+    // On success the tree makes this node its selected node.
+    virtual bool on_sel_changed(cTreeNode* previous);
+    virtual bool on_selected();
+    virtual bool on_deleted();
+    virtual bool on_returned();
+
+    virtual void create_shortcut() {}
+    virtual bool select();
+    virtual bool deselect();
+    // Inserts the item (after the nearest earlier visible sibling) or rewrites it; a node whose
+    // parent node has no item is not written.
+    virtual void update_item(cTree* tree, int flag);
+
+    void set_changed() { changed = true; }
+    bool is_changed() const { return changed; }
+    // Shows or hides the node with its subtree and rewrites the nearest node that shows it.
+    void set_visible(bool flag);
+    // The same for a node the caller may not have (null: nothing).
+    static void set_visible(cTreeNode* node, bool flag)
+    {
+        if (node)
+            node->set_visible(flag);
+    }
+    bool is_visible() const { return visible; }
+
+    int get_id() const { return id; }
+    cTree* get_tree() const { return tree; }
+    // The tree's control; null without a tree or a control.
+    TreeControl* get_control() const;
+    TreeItem* get_item() const { return item; }
+    void set_item(TreeItem* handle) { item = handle; }
+    void ensure_visible();
+
+    // 0 closed, 1 expanded, 2 selected, 3 selected and expanded: picks the item's image.
+    int get_state() const { return state; }
+    const std::string& get_image(int state) const;
+    int get_image_index(int state) const;
+    // Whether the item shows an expand button: a visible child, or never expanded yet.
+    bool has_children_flag();
+    // Forgets that the images were loaded, so that the next write loads them again.
     void clear_images_loaded() { images_loaded = false; }
 
-    // The node's item in the control, null when it has none.
-    TreeItem* get_item() const { return item; }
-    // The tree and the control the node belongs to; null when it lies in none.
-    cTree* get_tree() const;
-    TreeControl* get_control() const;
+    // The item state flags the node sets and the mask of those it owns: bold, the overlay
+    // (1 when masked) and no state image. Values as the control keeps them in stored trees.
+    static constexpr int item_bold = 0x0010;
+    static constexpr int item_overlay_one = 0x0100;
+    static constexpr int item_state_mask = 0xFF10;
+    void item_state(int* item_flags, int* mask);
+
+    void set_expanded_state(bool flag);
+    cTreeNode* previous_visible_sibling() const;
+    bool has_visible_child() const;
+    // Redraws the control at once when the item is on screen.
+    void redraw_if_visible();
 
 protected:
     friend class cTree;
 
-    // Events of the nodes are lxEvents: they carry the document stamp that the per-document
-    // controllers look for.
+    // Made by the tree's factory over the metamodel's definition of the type, so that events
+    // carry what the metamodel gives them; a plain event without one.
     sEvent* create_event(const sType& type) override;
 
-    // Deletes the node's item, with those below it, and forgets the items of the subtree.
-    void drop_items();
-    // Forgets the items of the node and its subtree, which the control has deleted.
-    void forget_items();
-    // Gives the node (when it is visible and its parent shows) and its visible descendants
-    // their items.
-    void insert_items();
-
+    int id;
     std::string label;
+    bool bold = false;
+    bool changed = true;
+    bool visible = true;
+    bool double_clicked = false;
+    bool expanded = false;
+    bool was_expanded_flag = false;
+    TreeItem* item = nullptr; // not owned; the control's item, null while there is none
+    bool masked = false;
     std::string images[image_states];
     int image_indexes[image_states] = {-1, -1, -1, -1};
-    TreeItem* item = nullptr; // not owned; the control's item for this node
-    bool visible = true;
-    bool changed = false;
-    bool masked = false;
-    bool bold = false;
-    bool expanded = false;
-    bool selected = false;
-    bool double_clicked = false;
+    int state = 0;
+    cTree* tree = nullptr; // not owned; the tree the node is registered with
     bool images_loaded = false;
 };

@@ -4,13 +4,11 @@
 
 cTreeNodeSyncer::cTreeNodeSyncer(int flag) : flag(flag) {}
 
-int cTreeNodeSyncer::test(sElement* element)
-{
-    auto* node = dynamic_cast<cTreeNode*>(element);
-    return node && node->is_visible() && node->is_changed();
-}
-
 void cTreeNodeSyncer::process(sElement* element)
 {
-    static_cast<cTreeNode*>(element)->update(flag);
+    auto* node = dynamic_cast<cTreeNode*>(element);
+    if (!node || !node->needs_update())
+        return;
+    node->update(flag);
+    node->loop(*this);
 }

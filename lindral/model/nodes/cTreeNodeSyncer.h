@@ -2,14 +2,14 @@
 
 #include <kesto/sElementFunction.h>
 
-// Brings every visible, changed node it visits up to date in the tree control (cTreeNode::update
-// with the flag). Apply it to a node and its subtree.
+// Writes the items of the nodes that need it (cTreeNode::update with the flag), descending only
+// through nodes that needed an update: a change that must reach a child marks its parent too.
+// Apply it to a node.
 class cTreeNodeSyncer : public sElementFunction
 {
 public:
     explicit cTreeNodeSyncer(int flag);
 
-    int test(sElement* element) override;
     void process(sElement* element) override;
 
 protected:

@@ -5,6 +5,7 @@
 #include <model/nodes/lxSessionCodeFilter.h>
 
 #include <model/nodes/cTree.h>
+#include <model/nodes/cTreeNode.h>
 
 lxFilter::lxFilter(FilterOwner* owner) : owner(owner) {}
 
@@ -61,4 +62,14 @@ void lxFilter::apply(cTree* tree)
     root->recurse(by_type);
     lxSessionCodeFilter repeated(flags);
     root->recurse(repeated);
+}
+
+void lxFilter::apply(cTreeNode* node)
+{
+    if (!node || !is_enabled())
+        return;
+    lxFilterFunction by_type(flags);
+    node->apply_and_recurse(by_type);
+    lxSessionCodeFilter repeated(flags);
+    node->apply_and_recurse(repeated);
 }

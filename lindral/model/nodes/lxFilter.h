@@ -5,6 +5,7 @@
 
 class FilterOwner;
 class cTree;
+class cTreeNode;
 
 // The view filter of one document: per-type flags in the document's settings (gct/pmx/filter),
 // each attribute named by a tree-node object type ("help" for every kind of help) and true when
@@ -35,6 +36,8 @@ public:
     // When filtering is on, shows or hides every node below the tree's root by its type's flag,
     // then hides repeated sessions.
     void apply(cTree* tree);
+    // The same over one node and its subtree.
+    void apply(cTreeNode* node);
 
 protected:
     FilterOwner* owner;           // not owned; owns this filter

@@ -2,22 +2,80 @@
 
 #include <model/nodes/cTree.h>
 #include <model/nodes/cTreeNodeSyncer.h>
+#include <model/nodes/lxFilter.h>
 #include <model/nodes/lxNodeFactory.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/core/CoreObject.h>
 #include <model/core/RecursiveMetaLinker.h>
+#include <model/core/sAttributeSynchronizer.h>
 #include <model/core/sTempObjectVisitor.h>
 #include <model/places/lxPlace.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
+#include <model/text/lxFileName.h>
 
+#include <kesto/sElementWriter.h>
+#include <kesto/sWritableContext.h>
+
+#include <platform/Prompt.h>
+
+#include <filesystem>
 #include <memory>
 
 namespace {
 
+// Writes the elements that are not temporary objects.
+class lxWriter : public sElementWriter
+{
+public:
+    using sElementWriter::sElementWriter;
+    int test(sElement* element) override
+    {
+        return !static_cast<bool>(element->get_value(keys::temporary_object));
+    }
+};
+
 bool declares_temporary_object(const sElement* meta_child)
 {
     return static_cast<long>(meta_child->get_value(keys::temporary_object)) == 1;
+}
+
+// The value of `key` becomes the source's unless neither side holds a set value.
+void copy_if_set(sAttributes* source, sAttributes* target, const sKey& key)
+{
+    const sValue& from = source->get_value(key);
+    if (!sTempObjectVisitor::is_set(from) && !sTempObjectVisitor::is_set(target->get_value(key)))
+        return;
+    static_cast<void>(target->set_value(key, sValue(from.get_string())));
+}
+
+std::string bitmap_path(const std::string& name)
+{
+    lxFileName file(name.c_str(), "bitmap", 1);
+    return lxPlace(file.get_path(), "bitmap").get_path();
+}
+
+// Makes a node of the type with a node factory, linked and synchronised in; null when the
+// factory makes no work-tree node.
+lxNode* make_node(const sType& type)
+{
+    lxNodeFactory factory;
+    sElement* made = factory.create_element(type);
+    auto* node = dynamic_cast<lxNode*>(made);
+    if (!node) {
+        delete made;
+        return nullptr;
+    }
+    return node;
+}
+
+void link_and_sync_in(lxNode* node)
+{
+    RecursiveMetaLinker linker(nullptr);
+    node->apply(linker);
+    node->sync_in();
 }
 
 } // namespace
@@ -28,61 +86,145 @@ lxNode::~lxNode() = default;
 
 void lxNode::sync_in()
 {
-    set_label(get_value(keys::description).get_string());
-    expanded = static_cast<bool>(get_value(keys::expanded));
+    set_text(get_value(keys::description).get_string());
+    set_expanded_state(static_cast<bool>(get_value(keys::expanded)));
 }
 
 void lxNode::sync_out()
 {
-    static_cast<void>(set_value(keys::expanded, sValue(expanded)));
-    static_cast<void>(set_value(keys::selected, sValue(selected)));
-    static_cast<void>(set_value(keys::description, sValue(label.c_str())));
+    if (!core_object)
+        return;
+    if (sElement* model = cTree::metamodel().get())
+        if (sElement* keys_to_sync = model->get_member(types::sync_attrs)) {
+            sAttributeSynchronizer synchronizer(core_object, this);
+            keys_to_sync->loop(synchronizer);
+        }
+    set_temp_object_values();
 }
 
 void lxNode::do_write(sWritableContext* context, iostage stage, void* cookie)
 {
-    if (!is_temporary())
+    if (stage != io_children) {
         sElement::do_write(context, stage, cookie);
-}
-
-void lxNode::on_expanding()
-{
-    if (auto* object = dynamic_cast<CoreObject*>(core_object)) {
-        object->expand();
-        if (object->is_filterable())
-            set_visible(this, !object->is_filtered());
+        return;
     }
-    set_changed();
-    cTreeNodeSyncer syncer(0);
-    apply_and_recurse(syncer);
-    cTreeNode::on_expanding();
+    context->indent();
+    lxWriter writer(context);
+    loop(writer);
+    context->unindent();
 }
 
-void lxNode::on_sel_changed()
+void lxNode::set_masked(bool flag)
 {
-    if (auto* object = dynamic_cast<CoreObject*>(core_object))
-        object->show_status();
-    if (cTree* tree = get_tree())
-        tree->select_node(this);
-}
-
-void lxNode::on_selected()
-{
-    if (auto* object = dynamic_cast<CoreObject*>(core_object))
-        object->show_status();
-    cTreeNodeSyncer syncer(0);
-    recurse(syncer);
-    publish_event(types::node_selected_event);
+    cTreeNode::set_masked(flag);
+    if (core_object)
+        static_cast<void>(core_object->set_value(keys::masked, sValue(long(flag ? 1 : 0))));
 }
 
 void lxNode::load_images()
 {
-    const sValue& bitmap = get_value(keys::bitmap);
-    if (bitmap.is_empty())
+    const std::string name = get_value(keys::bitmap).get_string();
+    if (name.empty())
         return;
-    const std::string path = lxPlace(bitmap.get_string(), "bitmap").get_path();
+    const std::string fallback = bitmap_path(name);
+    static const char* const suffixes[image_states] = {"", "x", "s", "sx"};
     for (int state = 0; state < image_states; ++state)
-        set_image(state, path.c_str());
+        set_state_image(state, name + suffixes[state], fallback);
+}
+
+void lxNode::set_state_image(int image_state, const std::string& name, const std::string& fallback)
+{
+    std::string path = bitmap_path(name);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error))
+        path = fallback;
+    set_image(image_state, path.c_str());
+}
+
+bool lxNode::show_context_menu(void* window, int x, int y)
+{
+    if (const MenuShower& shower = menu_shower().get())
+        shower(this, window, x, y);
+    return true;
+}
+
+bool lxNode::was_expanded()
+{
+    return is_end_node() || cTreeNode::was_expanded();
+}
+
+void lxNode::show()
+{
+    if (core_object && static_cast<long>(core_object->get_value(keys::filtered)) == 1 &&
+        (is_of_type(types::manual_node) || is_of_type(types::support_app_node))) {
+        Prompt notice("", cResString(string_ids::ShortcutItemFilteredOut).get_text());
+        notice.AddButton(IDOK, "OK");
+        notice.SetCancelId(IDOK);
+        notice.SetIcon(Prompt::Icon::warning);
+        static_cast<void>(notice.DoModal());
+    }
+    cTreeNode::show();
+}
+
+bool lxNode::on_begin_drag()
+{
+    publish_with_activation(types::drag_xml_event);
+    return true;
+}
+
+void lxNode::create_shortcut()
+{
+    publish_with_activation(types::create_shortcut_event);
+}
+
+bool lxNode::on_expanding()
+{
+    auto* object = dynamic_cast<CoreObject*>(core_object);
+    if (object) {
+        object->expand();
+        if (object->is_filterable()) {
+            apply_filter();
+            set_visible(!object->is_filtered());
+        }
+    }
+    set_changed();
+    cTreeNodeSyncer syncer(0);
+    apply(syncer);
+    const bool result = cTreeNode::on_expanding();
+    // The control sends no expansion for an item without children.
+    if (object && object->get_n_members() == 0)
+        return on_expanded();
+    return result;
+}
+
+bool lxNode::on_sel_changed(cTreeNode* previous)
+{
+    if (auto* object = dynamic_cast<CoreObject*>(core_object))
+        object->expand();
+    return cTreeNode::on_sel_changed(previous);
+}
+
+bool lxNode::on_returned()
+{
+    open();
+    update(0);
+    if (cTree* owner = get_tree())
+        owner->set_focus();
+    return true;
+}
+
+bool lxNode::on_selected()
+{
+    if (auto* object = dynamic_cast<CoreObject*>(core_object))
+        object->show_status();
+    return cTreeNode::on_selected();
+}
+
+bool lxNode::on_left_double_click()
+{
+    open();
+    update(0);
+    return true;
 }
 
 sElement* lxNode::make_activation_element()
@@ -99,14 +241,9 @@ sElement* lxNode::make_activation_element()
 
 void lxNode::open()
 {
+    if (!is_expanded())
+        static_cast<void>(expand());
     activate();
-}
-
-void lxNode::activate()
-{
-    std::unique_ptr<sElement> element(make_activation_element());
-    if (auto* event = dynamic_cast<sEvent*>(element.get()))
-        publish(*event);
 }
 
 bool lxNode::is_end_node()
@@ -120,39 +257,94 @@ void lxNode::copy_from_core_object()
         return;
     static_cast<void>(set_value(keys::description, core_object->get_value(keys::description)));
     static_cast<void>(set_value(keys::id, core_object->get_value(keys::id)));
-    auto* object = dynamic_cast<sElement*>(core_object);
-    sElement* meta = object ? object->get_post_fallback() : nullptr;
-    for (int i = 0; meta && i < meta->get_n_members(); ++i) {
-        const sElement* entry = meta->get_member(i);
+    set_temp_object_values();
+}
+
+void lxNode::set_temp_object_values()
+{
+    sElement* definition = get_post_fallback();
+    for (int i = 0; core_object && definition && i < definition->get_n_members(); ++i) {
+        const sElement* entry = definition->get_member(i);
         const sValue& link = entry->get_value(keys::link_name);
         if (!declares_temporary_object(entry) || link.is_empty())
             continue;
-        const sKey key(link.get_pointer());
-        static_cast<void>(set_value(key, core_object->get_value(key)));
+        copy_if_set(core_object, this, sKey(link.get_pointer()));
     }
 }
 
 void lxNode::insert_temp_nodes()
 {
-    sElement* meta = get_post_fallback();
-    if (!meta || is_temporary())
+    sElement* definition = get_post_fallback();
+    if (static_cast<long>(get_value(keys::has_temp_nodes)) != 1 || !definition || is_temporary())
         return;
-    lxNodeFactory factory;
-    for (int i = 0; i < meta->get_n_members(); ++i) {
-        sElement* entry = meta->get_member(i);
-        if (!declares_temporary_object(entry) || get_member(entry->get_type()))
+    for (int i = 0; i < definition->get_n_members(); ++i) {
+        sElement* entry = definition->get_member(i);
+        const sValue& link = entry->get_value(keys::link_name);
+        if (!declares_temporary_object(entry) || link.is_empty())
             continue;
-        sElement* made = factory.create_element(entry->get_type());
-        if (!made || !sTempObjectVisitor::insert_first(this, made)) {
-            delete made;
+        const sKey key(link.get_pointer());
+        const sValue value = get_value(key);
+        const sType type = entry->get_type();
+        if (!sTempObjectVisitor::is_set(value) || is_of_type(type))
             continue;
+        const bool help = type.is_of_type(types::help_node);
+        const sType made_type = help ? types::help_node : type;
+        auto* child = dynamic_cast<lxNode*>(get_member(made_type));
+        if (!child) {
+            child = make_node(made_type);
+            if (!child)
+                continue;
+            if (!sTempObjectVisitor::insert_first(this, child)) {
+                delete child;
+                continue;
+            }
+            link_and_sync_in(child);
+        } else if (!help) {
+            continue; // an existing child stays as it is
         }
-        RecursiveMetaLinker linker(nullptr);
-        made->apply(linker);
+        if (help && child->get_core_object())
+            static_cast<void>(child->get_core_object()->set_value(key, value));
     }
+}
+
+void lxNode::activate()
+{
+    std::unique_ptr<sElement> element(make_activation_element());
+    if (auto* event = dynamic_cast<sEvent*>(element.get()))
+        publish(*event);
+}
+
+void lxNode::apply_filter()
+{
+    const FilterFinder& finder = filter_finder().get();
+    if (lxFilter* filter = finder && core_object ? finder(core_object) : nullptr)
+        filter->apply(this);
 }
 
 bool lxNode::is_temporary() const
 {
     return !get_value(keys::temporary_object).is_empty();
+}
+
+void lxNode::publish_with_activation(const sType& type)
+{
+    std::unique_ptr<sEvent> event(create_event(type));
+    if (!event)
+        return;
+    if (sElement* activation = make_activation_element())
+        if (event->insert(activation) != 0)
+            delete activation;
+    publish(*event);
+}
+
+Service<lxNode::FilterFinder>& lxNode::filter_finder()
+{
+    static Service<FilterFinder> finder;
+    return finder;
+}
+
+Service<lxNode::MenuShower>& lxNode::menu_shower()
+{
+    static Service<MenuShower> shower;
+    return shower;
 }

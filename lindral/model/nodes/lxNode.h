@@ -2,57 +2,88 @@
 
 #include <model/nodes/cTreeNode.h>
 
+#include <platform/Service.h>
+
+#include <functional>
+
+class lxFilter;
 class sAttributes;
 
-// A node of the work tree, bound to the core object it stands for (none for plain nodes). Its
-// label and expanded state live in its own attributes between runs ("description", "expanded",
-// "selected"), so the work tree is written and read as tagged text; temporary nodes are left out
-// when it is written.
+// A node of the work tree, bound to the core object it stands for (none for plain nodes; not
+// owned: the object lives in the document's object tree and outlives the node). It takes its
+// label, id and linked values from the object, lets the object load its children as the node
+// expands or is selected, and turns double clicks, Return, drags and shortcuts into the object's
+// activation event. Temporary nodes (children the metamodel declares, filled from the object's
+// own values) are never written or synchronised out.
 class lxNode : public cTreeNode
 {
 public:
     lxNode();
     ~lxNode() override;
 
-    // The bound core object's attributes (not owned); null for plain nodes.
-    sAttributes* get_core_object() const { return core_object; }
-    void set_core_object(sAttributes* object) { core_object = object; }
-
-    // Takes the label ("description") and the expanded state from the attributes.
+    // Label from "description", expanded state from "expanded".
     void sync_in() override;
-    // Stores the expanded and selected state and the label into the attributes.
+    // Refreshes the node's saved values from its object: the keys of the metamodel's
+    // "sync_attrs" and the values the node's temporary-object templates link.
     void sync_out() override;
-    // Writes nothing for a temporary node (nor anything below it).
+    // The members that are not temporary write themselves.
     void do_write(sWritableContext* context, iostage stage, void* cookie) override;
     using sElement::do_write;
 
-    // Has the core object load its children, shows or hides the node by the object's filter mark
-    // when the object is filterable, and brings the node up to date before the base expands it.
-    void on_expanding() override;
-    // Tells the core object, then makes the node its tree's selected node.
-    virtual void on_sel_changed();
-    // Tells the core object, updates the children and publishes "node_selected_event".
-    virtual void on_selected();
-    // The four state images from the file that "bitmap" names in the bitmap place.
+    // Also marks the object.
+    void set_masked(bool flag) override;
+    // The images "bitmap" names: N, then Nx, Ns and Nsx for the expanded, selected and selected
+    // expanded states, each falling back to N where its file does not exist.
     void load_images() override;
-    // The core object's activation event, a new element the caller deletes; null without one.
-    virtual sElement* make_activation_element();
-    // Opens the node; the base activates it.
-    virtual void open();
-    // Publishes the activation element from the node and deletes it.
-    virtual void activate();
-    // Whether the node cannot be opened further ("is_end_node").
-    virtual bool is_end_node();
-    // Takes "description", "id" and the values that the object's temporary-object entries link
-    // from the core object.
-    virtual void copy_from_core_object();
-    // Inserts the temporary child nodes that the node's meta element declares; nothing for a
-    // temporary node.
-    virtual void insert_temp_nodes();
+    bool show_context_menu(void* window, int x, int y) override;
+    // End nodes count as expanded, so they show no expand button.
+    bool was_expanded() override;
+    // Warns first when the node's object was filtered out of the navigation pane.
+    void show() override;
+    bool on_begin_drag() override;
+    bool on_expanding() override;
+    bool on_sel_changed(cTreeNode* previous) override;
+    bool on_returned() override;
+    void create_shortcut() override;
+    bool on_selected() override;
+    bool on_left_double_click() override;
 
+    // The bound object's attributes; null for plain nodes.
+    sAttributes* get_core_object() const { return core_object; }
+    void set_core_object(sAttributes* object) { core_object = object; }
+    // The object's activation event, a new element the caller owns; null without one.
+    virtual sElement* make_activation_element();
+    // Expands a collapsed node, then activates it.
+    virtual void open();
+    virtual bool is_end_node();
+    // Takes "description", "id" and the values the node's templates link from the object.
+    virtual void copy_from_core_object();
+    // Inserts, as first children, the temporary nodes whose linked values the node holds.
+    virtual void insert_temp_nodes();
+    // Stores the image of a state: the file of the name in the bitmap place, else the fallback.
+    virtual void set_state_image(int state, const std::string& name, const std::string& fallback);
+    // Publishes the activation event from the node.
+    virtual void activate();
+
+    // Runs the view filter of the object's document over the node's subtree.
+    void apply_filter();
     // Whether "temporary_object" is set on the node.
     bool is_temporary() const;
 
+    // The view filter of the document an object belongs to; null for none. The application
+    // core installs it.
+    using FilterFinder = std::function<lxFilter*(sAttributes* object)>;
+    static Service<FilterFinder>& filter_finder();
+    // Shows the menu of a node's object at a screen point over the window; the tree control
+    // installs it. Empty: no menu.
+    using MenuShower = std::function<void(lxNode* node, void* window, int x, int y)>;
+    static Service<MenuShower>& menu_shower();
+
 protected:
+    // Publishes an event of the type with the activation event as its member.
+    void publish_with_activation(const sType& type);
+    // Copies from the object the values that the templates of the node's definition link.
+    void set_temp_object_values();
+
     sAttributes* core_object = nullptr; // not owned; lives in the document's object tree
 };

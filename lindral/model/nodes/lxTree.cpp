@@ -1,10 +1,13 @@
 #include <model/nodes/lxTree.h>
 
+#include <model/nodes/lxFilter.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxNodeFactory.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
+#include <model/core/DocumentCore.h>
+#include <model/core/DocumentStamper.h>
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/core/lxEvent.h>
 #include <model/core/sElementCopier.h>
@@ -22,47 +25,99 @@ sType type_named(const sValue& name)
     return name.is_empty() ? sType() : sType(name.get_pointer());
 }
 
-} // namespace
-
-lxTree::lxTree() = default;
-
-lxTree::~lxTree() = default;
-
-void lxTree::load(sElement* user_node)
+// The last node, searching the whole tree backwards, that is selected and a work-tree node.
+cTreeNode* last_selected(sElement* element)
 {
-    if (!user_node)
-        return;
-    sElement* root = get_root();
-    lxNodeFactory factory;
-    sElementCopier copier(root, &factory);
-    user_node->apply_and_recurse(copier);
-    if (sElement* copy = copier.get_built(user_node)) {
-        RecursiveMetaLinker linker(nullptr);
-        copy->apply_and_recurse(linker);
-        SyncIn sync;
-        copy->apply_and_recurse(sync);
-        if (auto* node = dynamic_cast<cTreeNode*>(copy))
-            insert_items(node);
+    for (int i = element->get_n_members() - 1; i >= 0; --i) {
+        sElement* child = element->get_member(i);
+        if (cTreeNode* below = last_selected(child))
+            return below;
+        if (static_cast<long>(child->get_value(keys::selected)) == 1 &&
+            child->is_of_type(types::lx_node))
+            if (auto* node = dynamic_cast<cTreeNode*>(child))
+                return node;
     }
-    publish_event(types::synchronize_core_event);
+    return nullptr;
 }
 
-cTreeNode* lxTree::find_node_by_path(sElement* chain)
+} // namespace
+
+lxTree::lxTree(CLindralDoc* document)
+    : document(document), stamp_element(std::make_unique<sElement>())
+{
+    DocumentStamper::stamp_with_active(stamp_element.get());
+    set_factory(&stamped_events);
+}
+
+lxTree::~lxTree()
+{
+    if (DocumentCore* core = document_core().get())
+        core->release_tree(stamp_element.get(), this);
+}
+
+void lxTree::load(sElement* description)
+{
+    const lxNode::FilterFinder& finder = lxNode::filter_finder().get();
+    if (lxFilter* filter = finder ? finder(stamp_element.get()) : nullptr)
+        filter->ensure_loaded();
+    if (!description)
+        return;
+    sElement* root = get_root();
+    sElement holder;
+    holder.set_post_fallback(root->get_post_fallback() ? root->get_post_fallback()
+                                                       : metamodel().get());
+    lxNodeFactory factory;
+    sElementCopier copier(&holder, &factory);
+    description->apply_and_recurse(copier);
+    RecursiveMetaLinker linker(nullptr);
+    holder.recurse(linker);
+    SyncIn sync_in;
+    holder.recurse(sync_in);
+    while (holder.get_n_members() > 0) {
+        sElement* top = holder.get_member(0);
+        if (auto* node = dynamic_cast<cTreeNode*>(top))
+            add_top_node(node);
+        else
+            delete top;
+    }
+    root->set_type(types::work_tree);
+    publish_event(types::synchronize_core_event);
+    sync(0);
+}
+
+cTreeNode* lxTree::find_node_by_path(sElement* path)
 {
     sElement* current = get_root();
-    for (sElement* level = chain; current && level; level = level->get_member(0)) {
-        if (auto* node = dynamic_cast<lxNode*>(current))
-            if (auto* object = dynamic_cast<CoreObject*>(node->get_core_object()))
-                object->expand();
-        const sType type = type_named(level->get_value(keys::node_type));
-        current = current->find_member(keys::id, level->get_value(keys::id), type, 0);
-        if (level->get_n_members() == 0)
+    for (sElement* step = path; current && step; step = step->get_member(0)) {
+        sType type = type_named(step->get_value(keys::node_type));
+        if (type.is_of_type(types::help_node))
+            type = types::help_node;
+        if (current->is_of_type(types::lx_node))
+            if (auto* node = dynamic_cast<lxNode*>(current))
+                if (auto* object = dynamic_cast<CoreObject*>(node->get_core_object()))
+                    object->expand();
+        current = current->find_member(keys::id, step->get_value(keys::id), type, 0);
+        if (step->get_n_members() == 0)
             return dynamic_cast<cTreeNode*>(current);
     }
     return nullptr;
 }
 
-sEvent* lxTree::create_event(const sType& type)
+void lxTree::print()
 {
-    return new lxEvent(type);
+    auto* node = dynamic_cast<lxNode*>(last_selected(get_root()));
+    if (!node)
+        return;
+    if (node->is_of_type(types::help_node)) {
+        sAttributes* object = node->get_core_object();
+        if (!object)
+            return;
+        lxEvent event(types::print_helptext_event);
+        static_cast<void>(event.set_value(keys::pathname, object->get_value(keys::pathname)));
+        static_cast<void>(event.set_value(keys::description, object->get_value(keys::description)));
+        publish(event);
+    } else if (node->is_of_type(types::process_node)) {
+        lxEvent event(types::print_process);
+        publish(event);
+    }
 }

@@ -2,31 +2,44 @@
 
 #include <model/nodes/cTree.h>
 
-#include <model/bus/sPublisher.h>
+#include <model/core/lxEventFactory.h>
 
+#include <memory>
+
+class CLindralDoc;
 class cTreeNode;
 
-// The work tree of one workplace document: a tree of work-tree nodes (lxNode) shown by the tree
-// control of the Work tab. The tree's root falls back on the metamodel's node definitions, which
-// the application core gives it; loading links the nodes below it to them.
-class lxTree : public cTree, public sPublisher
+// The work tree of one workplace document: a tree of work-tree nodes shown by the Work tab's
+// control. Its stamp element names the document record it belongs to; a dying tree unbinds that
+// record from it.
+class lxTree : public cTree
 {
 public:
-    lxTree();
+    // `document` (not owned) is the document of the view that made the tree; the stamp is the
+    // active document's.
+    explicit lxTree(CLindralDoc* document = nullptr);
     ~lxTree() override;
 
-    // Builds the nodes from an element description (the saved "user_node" or a fresh one): copies
-    // it with the node factory under the root, links the copy to the metamodel, synchronises the
-    // nodes in, inserts their items into the control and publishes "synchronize_core_event".
-    void load(sElement* user_node);
-    // The node that a context chain names (one "context" level per ancestor, matched by
-    // "node_type" and "id"), walking down from the root and letting each node's core object load
-    // its children on the way; null when a level is not found.
-    cTreeNode* find_node_by_path(sElement* chain);
-    // The control that shows the work tree; null while none does.
-    TreeControl* get_tree_ctrl() const { return get_control(); }
+    // Builds the nodes from a description (the saved "user_node" or a fresh one): a copy made
+    // by the node factory, linked to the metamodel and synchronised in, becomes the tree's top
+    // level; the root takes the type "work_tree", the tree publishes "synchronize_core_event"
+    // and writes the items.
+    void load(sElement* description);
+    // The node a path names (a chain of steps, each with "node_type" and "id", each step's first
+    // member the next), walking down from the root and letting each node's object load its
+    // children on the way; null when a step finds nothing.
+    cTreeNode* find_node_by_path(sElement* path);
+    // Has the selected process or help text printed.
+    void print() override;
 
-protected:
-    // Stamped events, for the controllers of this tree's document.
-    sEvent* create_event(const sType& type) override;
+    CLindralDoc* get_document() const { return document; }
+    // Carries the stamp of the document the tree belongs to.
+    sElement* get_stamp_element() const { return stamp_element.get(); }
+
+private:
+    CLindralDoc* document; // not owned
+    std::unique_ptr<sElement> stamp_element;
+    // Until the tab gives it another, the tree's and its nodes' events are stamped ones, for
+    // the controllers of this tree's document.
+    lxEventFactory stamped_events;
 };

@@ -2,15 +2,32 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cassert>
 #include <utility>
 
 namespace {
+
+QStyle::StandardPixmap standard_icon(Prompt::Icon kind)
+{
+    switch (kind) {
+    case Prompt::Icon::question:
+        return QStyle::SP_MessageBoxQuestion;
+    case Prompt::Icon::warning:
+        return QStyle::SP_MessageBoxWarning;
+    case Prompt::Icon::error:
+        return QStyle::SP_MessageBoxCritical;
+    default:
+        return QStyle::SP_MessageBoxInformation;
+    }
+}
 
 class QtPromptPresenter final : public PromptPresenter
 {
@@ -20,14 +37,28 @@ public:
         QDialog dialog(parent);
         dialog.setWindowTitle(QString::fromStdString(prompt.caption()));
         auto* layout = new QVBoxLayout(&dialog);
+        auto* row = new QHBoxLayout;
+        layout->addLayout(row);
+        if (prompt.icon() != Prompt::Icon::none) {
+            auto* picture = new QLabel(&dialog);
+            picture->setObjectName("promptIcon");
+            const int size = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+            picture->setPixmap(
+                dialog.style()->standardIcon(standard_icon(prompt.icon())).pixmap(size, size));
+            row->addWidget(picture, 0, Qt::AlignTop);
+        }
         auto* text = new QLabel(QString::fromStdString(prompt.text()), &dialog);
         text->setWordWrap(true);
-        layout->addWidget(text);
+        row->addWidget(text, 1);
         auto* box = new QDialogButtonBox(&dialog);
         for (const Prompt::Button& button : prompt.buttons()) {
             QPushButton* push =
                 box->addButton(QString::fromStdString(button.text), QDialogButtonBox::ActionRole);
             push->setProperty("promptId", button.id);
+            if (button.id == prompt.default_id()) {
+                push->setDefault(true);
+                push->setFocus();
+            }
             const int id = button.id;
             QObject::connect(push, &QPushButton::clicked, &dialog,
                              [&dialog, id] { dialog.done(id); });

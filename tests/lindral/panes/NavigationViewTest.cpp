@@ -80,7 +80,7 @@ protected:
     WorkTab()
     {
         auto* node = new lxNode();
-        node->set_label("Sales");
+        node->set_text("Sales");
         EXPECT_EQ(tab.get_tree()->get_root()->insert(node), 0);
         tab.get_tree()->select_node(node);
         selected = node;

@@ -24,9 +24,9 @@ TEST(SearchDialogTest, LookInTakesEachNodeOnceAtTheTopAndSelectsIt)
 {
     CoreObject sales_object, purchase_object;
     lxNode sales, purchase;
-    sales.set_label("Sales");
+    sales.set_text("Sales");
     sales.set_core_object(&sales_object);
-    purchase.set_label("Purchase");
+    purchase.set_text("Purchase");
     purchase.set_core_object(&purchase_object);
 
     SearchDialog dialog;

@@ -65,7 +65,7 @@ protected:
     {
         auto* n = new lxNode();
         n->set_type(types::process_node);
-        n->set_label(label);
+        n->set_text(label);
         n->set_core_object(object);
         EXPECT_EQ(parent->insert(n), 0);
         return n;
@@ -88,12 +88,12 @@ TEST_F(ShownWorkTree, ShowsTheVisibleNodesAsItems)
     EXPECT_EQ(shape(ctrl->invisibleRootItem()), "Order to cash");
     cTreeNode::set_visible(q_node, true);
     EXPECT_EQ(ctrl->topLevelItem(0)->child(0)->text(0).toStdString(), "Billing");
-    EXPECT_EQ(lxTreeCtrl::node_of(ctrl->topLevelItem(0)), p_node);
+    EXPECT_EQ(ctrl->node_of(ctrl->topLevelItem(0)), p_node);
 }
 
 TEST_F(ShownWorkTree, ChangedNodesAreRewrittenOnUpdate)
 {
-    q_node->set_label("Invoicing");
+    q_node->set_text("Invoicing");
     q_node->set_bold(true);
     q_node->set_changed();
     q_node->update(0);
@@ -115,8 +115,9 @@ TEST_F(ShownWorkTree, SelectingAnItemMakesItsNodeTheTreesSelection)
 TEST_F(ShownWorkTree, CommandsActOnTheSelectedNode)
 {
     ActiveDocument active(6);
-    EventLog log;
     tree.select_node(p_node);
+    p_node->expand(); // opening an expanded node only activates it
+    EventLog log;
 
     ctrl->OnOpenTreeItem();
     ctrl->OnRoles();
@@ -192,7 +193,7 @@ TEST(lxTreeCtrlTest, ADyingControlLeavesItsTree)
 {
     lxTree tree;
     auto* node = new lxNode();
-    node->set_label("n");
+    node->set_text("n");
     ASSERT_EQ(tree.get_root()->insert(node), 0);
     {
         lxTreeCtrl ctrl;

@@ -29,6 +29,8 @@ public:
         int id = 0;
         std::string text;
     };
+    // The picture beside the text.
+    enum class Icon { none, information, question, warning, error };
 
     Prompt(std::string caption, std::string text);
 
@@ -36,11 +38,16 @@ public:
     void AddButton(int id, std::string text);
     // The answer of Escape and of the close box; IDCANCEL unless set.
     void SetCancelId(int id) { cancel = id; }
+    void SetIcon(Icon kind) { picture = kind; }
+    // The button that Return presses; 0 (unless set): the first one.
+    void SetDefaultId(int id) { default_button = id; }
 
     const std::string& caption() const { return title; }
     const std::string& text() const { return message; }
     const std::vector<Button>& buttons() const { return button_list; }
     int cancel_id() const { return cancel; }
+    Icon icon() const { return picture; }
+    int default_id() const { return default_button; }
 
     // Shows the prompt over `parent` (not owned; null: no parent) and waits for the answer: the
     // id of the button pressed, or the cancel id.
@@ -51,6 +58,8 @@ private:
     std::string message;
     std::vector<Button> button_list;
     int cancel = IDCANCEL;
+    Icon picture = Icon::none;
+    int default_button = 0;
 };
 
 // What shows prompts. The default one shows a Qt dialog; a test installs its own.

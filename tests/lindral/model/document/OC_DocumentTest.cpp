@@ -786,6 +786,29 @@ TEST_F(OC_DocumentTest, RecordOwnsItsObjectsFilterAndDiagramDocument)
     EXPECT_LT(sElement::get_count(), before);
 }
 
+TEST_F(OC_DocumentTest, ADyingWorkTreeUnbindsTheRecordItBelongsTo)
+{
+    OC_Document* record = open_record(0);
+    Frame frame;
+    frame.active_child = doc(0);
+    const ScopedService<FrameLink*> framed(ObjectCore::frame_link(), &frame);
+    ASSERT_EQ(core().get_active_document(), record);
+    lxTree kept;
+    {
+        lxTree tree; // stamped with the active record
+        record->attach_tree(&tree);
+        EXPECT_EQ(record->get_tree(), &tree);
+    }
+    EXPECT_EQ(record->get_tree(), nullptr);
+
+    record->attach_tree(&kept);
+    {
+        lxTree other; // the same stamp, but not the record's tree
+    }
+    EXPECT_EQ(record->get_tree(), &kept);
+    record->attach_tree(nullptr);
+}
+
 TEST_F(OC_DocumentTest, RecordOwnsItsErpLinkAndControllersAndItsObjectsFindItsOwnLink)
 {
     lxTree tree;

@@ -19,6 +19,10 @@ public:
         std::vector<Item*> children; // owned through `items`
         std::string label;
         bool bold = false;
+        bool masked = false;
+        bool button = false;
+        int image = -1;
+        long id = -1;
         bool expanded = false;
         int writes = 0;
     };
@@ -33,16 +37,20 @@ public:
         auto at = after ? std::find(list.begin(), list.end(), from(after)) + 1 : list.begin();
         list.insert(at, item);
         items.push_back(std::move(owned));
-        log.push_back("insert " + node->get_label());
+        log.push_back("insert " + node->get_text());
         return handle(item);
     }
     void write_item(TreeItem* handle_, cTreeNode* node, int flag) override
     {
         Item* item = from(handle_);
-        item->label = node->get_label();
+        item->label = node->get_text();
         item->bold = node->is_bold();
+        item->masked = node->is_masked();
+        item->button = node->has_children_flag();
+        item->image = node->get_image_index(node->get_state());
+        item->id = node->get_id();
         ++item->writes;
-        log.push_back("write " + node->get_label());
+        log.push_back("write " + node->get_text());
     }
     void delete_item(TreeItem* handle_) override
     {
@@ -63,6 +71,22 @@ public:
         from(item)->expanded = expand;
         log.push_back((expand ? "expand " : "collapse ") + from(item)->label);
     }
+    void toggle_item(TreeItem* item) override
+    {
+        from(item)->expanded = !from(item)->expanded;
+        log.push_back("toggle " + from(item)->label);
+    }
+    // Items lie in view when every ancestor is expanded.
+    bool has_item_rect(TreeItem* handle_) override
+    {
+        for (Item* up = from(handle_)->parent; up; up = up->parent)
+            if (!up->expanded)
+                return false;
+        return true;
+    }
+    void redraw() override { log.push_back("redraw"); }
+    void set_focus() override { log.push_back("focus"); }
+    void show(bool flag) override { log.push_back(flag ? "show" : "hide"); }
     int get_image_index(const char* file_name) override
     {
         std::string name(file_name);
@@ -78,6 +102,15 @@ public:
     // The visible items as labels, children in brackets: "a[b c] d".
     std::string shape() const { return shape(top); }
     size_t live_items() const { return items.size(); }
+    // The log entries that begin with the word, in order.
+    std::vector<std::string> entries(const std::string& word) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& entry : log)
+            if (entry.rfind(word + " ", 0) == 0)
+                out.push_back(entry);
+        return out;
+    }
 
     static Item* from(TreeItem* item) { return reinterpret_cast<Item*>(item); }
     static TreeItem* handle(Item* item) { return reinterpret_cast<TreeItem*>(item); }

@@ -8,6 +8,7 @@
 #include <model/bus/Vocabulary.h>
 #include <model/core/DocumentStamper.h>
 #include <model/core/lxEvent.h>
+#include <model/core/lxEventFactory.h>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace {
 class Node : public cTreeNode
 {
 public:
-    explicit Node(const char* text) { set_label(text); }
+    explicit Node(const char* text) { set_text(text); }
     void load_images() override { ++image_loads; }
     int image_loads = 0;
 };
@@ -29,6 +30,13 @@ Node* add(sElement* parent, const char* label)
 {
     auto* node = new Node(label);
     EXPECT_EQ(parent->insert(node), 0);
+    return node;
+}
+
+Node* add(cTree& tree, const char* label)
+{
+    auto* node = new Node(label);
+    tree.add_top_node(node);
     return node;
 }
 
@@ -49,16 +57,21 @@ public:
 class ShownTree : public ::testing::Test
 {
 protected:
-    ShownTree() { tree.set_control(&control); }
+    ShownTree()
+    {
+        tree.set_factory(&events);
+        tree.set_control(&control);
+    }
 
+    lxEventFactory events;
     TreeControlRecorder control; // outlives the tree, which deletes its items there
     cTree tree;
-    Node* a = add(tree.get_root(), "a");
+    Node* a = add(tree, "a");
     Node* b = add(a, "b");
     Node* c = add(b, "c");
     Node* d = add(b, "d");
     Node* e = add(a, "e");
-    Node* f = add(tree.get_root(), "f");
+    Node* f = add(tree, "f");
 };
 
 TEST_F(ShownTree, AttachingAControlGivesEveryVisibleNodeAnItemInTreeOrder)
@@ -114,7 +127,7 @@ TEST_F(ShownTree, UpdateRewritesOnlyChangedNodesWithItemsAndClearsTheMark)
     control.log.clear();
     b->update(0);
     EXPECT_TRUE(control.log.empty());
-    b->set_label("B");
+    b->set_text("B");
     b->set_changed();
     b->update(0);
     EXPECT_FALSE(b->is_changed());
@@ -126,7 +139,7 @@ TEST_F(ShownTree, UpdateRewritesOnlyChangedNodesWithItemsAndClearsTheMark)
 TEST_F(ShownTree, SyncerUpdatesTheVisibleChangedNodesOfASubtree)
 {
     for (Node* n : {a, b, c, d, e}) {
-        n->set_label(std::string(1, char(std::toupper(n->get_label()[0]))));
+        n->set_text(std::string(1, char(std::toupper(n->get_text()[0]))));
         n->set_changed();
     }
     cTreeNode::set_visible(d, false);
@@ -140,10 +153,10 @@ TEST_F(ShownTree, SyncerUpdatesTheVisibleChangedNodesOfASubtree)
 TEST_F(ShownTree, ImagesAreLoadedOnTheFirstWriteAndAgainAfterTheMarkIsCleared)
 {
     EXPECT_EQ(b->image_loads, 1);
-    b->update_item(b->get_item(), 0);
+    b->update_item(&tree, 0);
     EXPECT_EQ(b->image_loads, 1);
     b->clear_images_loaded();
-    b->update_item(b->get_item(), 0);
+    b->update_item(&tree, 0);
     EXPECT_EQ(b->image_loads, 2);
 }
 
@@ -176,7 +189,8 @@ TEST_F(ShownTree, ExpandingPublishesAroundTheControlsExpansion)
 
     b->collapse_all();
     EXPECT_FALSE(b->is_expanded());
-    EXPECT_EQ(events.names.back(), "node_collapsing_event");
+    EXPECT_EQ(std::vector<std::string>(events.names.end() - 2, events.names.end()),
+              (std::vector<std::string>{"node_collapsing_event", "node_collapsed_event"}));
 
     a->expand_all();
     for (Node* n : {a, b, c, d, e})
@@ -207,7 +221,8 @@ TEST_F(ShownTree, ShowSelectsAndScrollsToTheItem)
     c->show();
     d->select();
     e->show();
-    EXPECT_EQ(control.log, (std::vector<std::string>{"select c", "see c", "select d"}));
+    EXPECT_EQ(control.log,
+              (std::vector<std::string>{"write c", "select c", "see c", "write d", "select d"}));
 }
 
 TEST_F(ShownTree, SelectingMovesTheSelectionAndADeletedNodeIsForgotten)
@@ -241,9 +256,9 @@ TEST(cTreeTest, DyingTreeDeletesItsItemsFromTheControl)
     {
         cTree tree;
         tree.set_control(&control);
-        Node* top = add(tree.get_root(), "top");
+        Node* top = add(tree, "top");
         add(top, "child");
-        top->update_item(nullptr, 0);
+        top->update_item(&tree, 0);
         EXPECT_EQ(control.live_items(), 1u);
         tree.select_node(top);
     }
@@ -255,7 +270,6 @@ TEST(cTreeTest, TheRootIsUntypedAndNodesOutsideATreeHaveNone)
 {
     cTree tree;
     EXPECT_TRUE(tree.get_root()->get_type() == sType());
-    EXPECT_EQ(cTree::of(tree.get_root()), &tree);
     Node loose("loose");
     EXPECT_EQ(loose.get_tree(), nullptr);
     loose.update_item(nullptr, 0); // no control: nothing to insert into

@@ -9,10 +9,15 @@
 #include <model/core/CoreObject.h>
 #include <model/places/lxPlace.h>
 
+#include <platform/Prompt.h>
+
 #include <kesto/sWritableContext.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -66,25 +71,25 @@ lxNode* add(sElement* parent, const sType& type, const char* description)
     return node;
 }
 
-TEST(lxNodeTest, StateGoesIntoTheAttributesAndComesBack)
+TEST(lxNodeTest, ExpandedStateLivesInTheAttributesAndComesBack)
 {
+    TreeControlRecorder control;
     cTree tree;
     lxNode* node = add(tree.get_root(), types::lx_node, "Orders");
-    node->sync_in();
-    EXPECT_EQ(node->get_label(), "Orders");
+    tree.set_control(&control);
+    EXPECT_EQ(node->get_text(), "Orders");
     EXPECT_FALSE(node->is_expanded());
+    EXPECT_EQ(text(node, keys::should_children_be_written), "0");
 
-    node->set_label("Orders (renamed)");
     node->expand();
     tree.select_node(node);
-    node->sync_out();
-
     lxNode copy;
-    for (const sKey& key : {keys::description, keys::expanded, keys::selected})
+    for (const sKey& key : {keys::description, keys::expanded})
         set(&copy, key, node->get_value(key));
     copy.sync_in();
-    EXPECT_EQ(copy.get_label(), "Orders (renamed)");
+    EXPECT_EQ(copy.get_text(), "Orders");
     EXPECT_TRUE(copy.is_expanded());
+    EXPECT_EQ(text(&copy, keys::should_children_be_written), "1");
     EXPECT_EQ(text(node, keys::selected), "1");
 }
 
@@ -97,6 +102,9 @@ TEST(lxNodeTest, WritingLeavesTemporaryNodesOut)
     set(temporary, keys::temporary_object, "1");
     add(temporary, types::url_node, "below the temporary one");
     add(kept, types::url_node, "below a kept one");
+    kept->set_expanded_state(true);
+    lxNode* collapsed = add(&root, types::process_node, "collapsed");
+    add(collapsed, types::url_node, "below a collapsed one");
 
     std::ostringstream out;
     sWritableContext context(out);
@@ -106,21 +114,48 @@ TEST(lxNodeTest, WritingLeavesTemporaryNodesOut)
     EXPECT_NE(written.find("below a kept one"), std::string::npos);
     EXPECT_EQ(written.find("temporary"), std::string::npos) << written;
     EXPECT_EQ(written.find("help_node"), std::string::npos) << written;
+    EXPECT_NE(written.find("collapsed"), std::string::npos);
+    EXPECT_EQ(written.find("below a collapsed one"), std::string::npos) << written;
 }
 
-TEST(lxNodeTest, SynchronizerStoresTheStateOfNodesThatAreNotTemporary)
+TEST(lxNodeTest, SynchronizerRefreshesTheSyncedKeysOfNodesThatAreNotTemporary)
 {
+    sElement metamodel;
+    auto* keys_to_sync = new sElement(types::sync_attrs);
+    set(keys_to_sync, keys::description, "");
+    set(keys_to_sync, sKey("state_text"), "");
+    ASSERT_EQ(metamodel.insert(keys_to_sync), 0);
+    ScopedService<sElement*> definitions(cTree::metamodel(), &metamodel);
+    sElement definition; // a template linking "url"
+    auto* link = new sElement(types::url_node);
+    set(link, keys::temporary_object, "1");
+    set(link, keys::link_name, "url");
+    ASSERT_EQ(definition.insert(link), 0);
+
+    CoreObject object;
+    set(&object, keys::description, "Fresh");
+    set(&object, keys::url, "http://fresh");
     lxNode root;
-    lxNode* plain = add(&root, types::process_node, "");
-    lxNode* temporary = add(&root, types::help_node, "");
+    lxNode* plain = add(&root, types::process_node, "Stale");
+    lxNode* temporary = add(&root, types::help_node, "Stale");
     set(temporary, keys::temporary_object, "1");
-    plain->set_label("P");
-    temporary->set_label("T");
+    lxNode* unset = add(&root, types::process_node, "Stale");
+    set(plain, sKey("state_text"), "0");
+    for (lxNode* n : {plain, temporary}) {
+        n->set_core_object(&object);
+        n->set_post_fallback(&definition);
+    }
+    lxNode* unbound = add(&root, types::process_node, "Stale");
+    CoreObject empty;
+    unset->set_core_object(&empty); // an unset value clears a set one
     lxNodeSynchronizer sync;
     root.apply_and_recurse(sync);
-    EXPECT_EQ(text(plain, keys::description), "P");
-    EXPECT_EQ(text(temporary, keys::description), "");
-    EXPECT_EQ(text(&root, keys::expanded), "0");
+    EXPECT_EQ(text(plain, keys::description), "Fresh");
+    EXPECT_EQ(text(plain, keys::url), "http://fresh");
+    EXPECT_EQ(text(plain, sKey("state_text")), "0"); // both unset: left alone
+    EXPECT_EQ(text(temporary, keys::description), "Stale");
+    EXPECT_EQ(text(unset, keys::description), "");
+    EXPECT_EQ(text(unbound, keys::description), "Stale");
 }
 
 // A node bound to a lazily loading object, shown in a recording control.
@@ -148,12 +183,18 @@ protected:
 TEST_F(BoundNode, ExpandingLoadsTheObjectThenPublishes)
 {
     EventLog events(node);
-    node->expand();
+    ASSERT_TRUE(node->on_expanding()); // as the control asks
     EXPECT_EQ(object->expands, 1);
     EXPECT_TRUE(object->is_loaded());
     EXPECT_TRUE(node->is_visible());
+    // Without children the control sends no expansion, so the node reports it at once.
     EXPECT_EQ(events.types,
               (std::vector<std::string>{"node_expanding_event", "node_expanded_event"}));
+    events.types.clear();
+    auto* child = new CoreObject();
+    ASSERT_EQ(object->insert(child), 0);
+    ASSERT_TRUE(node->on_expanding());
+    EXPECT_EQ(events.types, std::vector<std::string>{"node_expanding_event"});
 }
 
 TEST_F(BoundNode, ExpandingHidesTheNodeOfAFilteredFilterableObject)
@@ -179,11 +220,19 @@ TEST_F(BoundNode, ActivatingPublishesTheObjectsActivationEventFromTheNode)
 {
     EventLog at_node(node);
     EventLog at_object(object);
-    node->open();
-    EXPECT_EQ(at_node.types, std::vector<std::string>{"view_process"});
-    EXPECT_EQ(at_node.descriptions, std::vector<std::string>{"Order to cash"});
-    EXPECT_EQ(at_node.with_context, std::vector<bool>{true});
+    node->open(); // collapsed: expands first, then activates once
+    EXPECT_TRUE(node->is_expanded());
+    ASSERT_FALSE(at_node.types.empty());
+    EXPECT_EQ(at_node.types.front(), "node_expanding_event");
+    EXPECT_EQ(at_node.types.back(), "view_process");
+    EXPECT_EQ(std::count(at_node.types.begin(), at_node.types.end(), "view_process"), 1);
+    EXPECT_EQ(at_node.descriptions.back(), "Order to cash");
+    EXPECT_TRUE(at_node.with_context.back());
     EXPECT_TRUE(at_object.types.empty());
+
+    at_node.types.clear();
+    node->open(); // expanded: activates only
+    EXPECT_EQ(at_node.types, std::vector<std::string>{"view_process"});
 
     std::unique_ptr<sElement> element(node->make_activation_element());
     ASSERT_NE(element, nullptr);
@@ -199,10 +248,132 @@ TEST_F(BoundNode, ActivatingPublishesTheObjectsActivationEventFromTheNode)
 TEST_F(BoundNode, SelectionTellsTheObjectAndSelectsTheNode)
 {
     EventLog events(node);
-    node->on_sel_changed();
+    EXPECT_TRUE(node->on_sel_changed(nullptr));
     EXPECT_EQ(tree.get_selected_node(), node);
-    node->on_selected();
     EXPECT_EQ(events.types, std::vector<std::string>{"node_selected_event"});
+}
+
+TEST_F(BoundNode, DragAndShortcutCarryTheActivationEvent)
+{
+    const struct
+    {
+        const char* label;
+        void (*act)(lxNode*);
+        const char* want;
+    } cases[] = {
+        {"drag", [](lxNode* n) { EXPECT_TRUE(n->on_begin_drag()); }, "drag_xml_event"},
+        {"shortcut", [](lxNode* n) { n->create_shortcut(); }, "create_shortcut_event"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        struct Members : EventLog
+        {
+            using EventLog::EventLog;
+            void process(sEvent& event) override
+            {
+                EventLog::process(event);
+                const sElement* member = event.get_n_members() ? event.get_member(0) : nullptr;
+                member_types.push_back(member ? static_cast<const char*>(member->get_type()) : "");
+            }
+            std::vector<std::string> member_types;
+        } events(node);
+        c.act(node);
+        EXPECT_EQ(events.types, std::vector<std::string>{c.want});
+        EXPECT_EQ(events.member_types, std::vector<std::string>{"view_process"});
+    }
+}
+
+TEST_F(BoundNode, MaskingMarksTheObjectAndSelectionLoadsIt)
+{
+    node->set_masked(true);
+    EXPECT_EQ(text(object, keys::masked), "1");
+    EXPECT_EQ(text(node, keys::masked), "1");
+    node->set_masked(false);
+    EXPECT_EQ(text(object, keys::masked), "0");
+
+    EXPECT_EQ(tree.on_sel_changed(node->get_id(), -1), 1);
+    EXPECT_EQ(object->expands, 1);
+    EXPECT_EQ(tree.get_selected_node(), node);
+}
+
+TEST_F(BoundNode, DoubleClickAndReturnOpenTheNode)
+{
+    const struct
+    {
+        const char* label;
+        int (cTree::*dispatch)(long);
+        std::vector<std::string> control_tail;
+    } cases[] = {
+        {"double click", &cTree::on_double_click, {}},
+        {"return", &cTree::on_returned, {"focus"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(node->collapse());
+        EventLog events(node);
+        control.log.clear();
+        EXPECT_EQ((tree.*c.dispatch)(node->get_id()), 1);
+        EXPECT_TRUE(node->is_expanded());
+        ASSERT_FALSE(events.types.empty());
+        EXPECT_EQ(events.types.back(), "view_process");
+        if (!c.control_tail.empty())
+            EXPECT_EQ(control.log.back(), c.control_tail.back());
+    }
+}
+
+TEST_F(BoundNode, ShowWarnsFirstAboutAFilteredManualOrSupportApplication)
+{
+    struct Answers : PromptPresenter
+    {
+        int present(const Prompt& prompt, QWidget*) override
+        {
+            texts.push_back(prompt.text());
+            return IDOK;
+        }
+        std::vector<std::string> texts;
+    } answers;
+    ScopedService<PromptPresenter*> presenter(prompt_presenter(), &answers);
+    const struct
+    {
+        sType type;
+        const char* filtered;
+        bool warns;
+    } cases[] = {{types::manual_node, "1", true},
+                 {types::support_app_node, "1", true},
+                 {types::manual_node, "0", false},
+                 {types::process_node, "1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.filtered);
+        answers.texts.clear();
+        node->set_type(c.type);
+        set(object, keys::filtered, c.filtered);
+        control.log.clear();
+        node->show();
+        ASSERT_EQ(answers.texts.size(), c.warns ? 1u : 0u);
+        if (c.warns)
+            EXPECT_EQ(answers.texts[0].substr(0, 40), "The shortcut you selected is related to ");
+        EXPECT_EQ(control.entries("see").size(), 1u); // shown in any case
+    }
+}
+
+TEST_F(BoundNode, ContextMenuAndFilterGoThroughTheirInstalledServices)
+{
+    std::vector<int> menus;
+    ScopedService<lxNode::MenuShower> shower(
+        lxNode::menu_shower(), [&](lxNode* n, void*, int x, int) { menus.push_back(x); });
+    EXPECT_TRUE(node->show_context_menu(nullptr, 7, 8));
+    EXPECT_EQ(menus, std::vector<int>{7});
+
+    std::vector<sAttributes*> asked;
+    ScopedService<lxNode::FilterFinder> finder(lxNode::filter_finder(),
+                                               [&](sAttributes* o) -> lxFilter* {
+                                                   asked.push_back(o);
+                                                   return nullptr;
+                                               });
+    set(object, sKey("filterable"), "1");
+    set(object, keys::filtered, "0");
+    ASSERT_TRUE(node->on_expanding());
+    EXPECT_EQ(asked, std::vector<sAttributes*>{object});
 }
 
 TEST_F(BoundNode, CopiesIdentityAndTheValuesItsObjectsTemporaryEntriesLink)
@@ -215,7 +386,7 @@ TEST_F(BoundNode, CopiesIdentityAndTheValuesItsObjectsTemporaryEntriesLink)
     auto* other = new sElement(types::role);
     set(other, keys::link_name, "role.id");
     ASSERT_EQ(meta.insert(other), 0);
-    object->set_post_fallback(&meta);
+    node->set_post_fallback(&meta);
     set(object, keys::url, "http://x");
     set(object, keys::role_id, "R1");
 
@@ -226,34 +397,60 @@ TEST_F(BoundNode, CopiesIdentityAndTheValuesItsObjectsTemporaryEntriesLink)
     EXPECT_FALSE(node->has_value(keys::role_id, 0));
 }
 
-TEST(lxNodeTest, TemporaryNodesGoFirstAndOnlyUnderNodesThatAreNotTemporary)
+TEST(lxNodeTest, TemporaryNodesGoFirstWhereTheirLinkedValueIsSet)
 {
-    sElement meta;
-    for (const sType& type : {types::help_node, types::url_node}) {
-        auto* entry = new sElement(type);
+    static_cast<void>(sElement::register_type(types::model_help_node, types::help_node));
+    sElement meta; // templates: a kind of help linked by "url", a URL node linked by "proc.url"
+    const struct
+    {
+        sType type;
+        const char* link;
+    } templates[] = {{types::model_help_node, "url"}, {types::url_node, "proc.url"}};
+    for (const auto& t : templates) {
+        auto* entry = new sElement(t.type);
         set(entry, keys::temporary_object, "1");
+        set(entry, keys::link_name, t.link);
         ASSERT_EQ(meta.insert(entry), 0);
     }
     ASSERT_EQ(meta.insert(new sElement(types::role_node)), 0);
 
-    lxNode node;
-    node.set_post_fallback(&meta);
-    add(&node, types::process_node, "existing");
-    node.insert_temp_nodes();
-    node.insert_temp_nodes(); // nothing twice
-    ASSERT_EQ(node.get_n_members(), 3);
-    EXPECT_TRUE(node.get_member(0)->get_type() == types::url_node);
-    EXPECT_TRUE(node.get_member(1)->get_type() == types::help_node);
-    auto* made = dynamic_cast<lxNode*>(node.get_member(0));
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->get_post_fallback(), meta.get_member(1));
-    EXPECT_TRUE(made->is_temporary());
+    const struct
+    {
+        const char* label;
+        const char* has_temp_nodes;
+        const char* url;
+        const char* proc_url;
+        const char* want; // member types in order
+    } cases[] = {
+        {"both set", "1", "u", "p", "url_node help_node process_node"},
+        {"linked 0", "1", "0", "p", "url_node process_node"},
+        {"nothing linked", "1", "", "0", "process_node"},
+        {"not a node with temporary nodes", "", "u", "p", "process_node"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        lxNode node;
+        node.set_post_fallback(&meta);
+        set(&node, keys::has_temp_nodes, c.has_temp_nodes);
+        set(&node, sKey("url"), c.url);
+        set(&node, sKey("proc.url"), c.proc_url);
+        add(&node, types::process_node, "existing");
+        node.insert_temp_nodes();
+        node.insert_temp_nodes(); // nothing twice
+        std::string got;
+        for (int i = 0; i < node.get_n_members(); ++i)
+            got += (i ? " " : "") + std::string(node.get_member(i)->get_type());
+        EXPECT_EQ(got, c.want);
+    }
 
-    // A temporary node inserts none of its own, even where its meta element declares some.
-    set(made, keys::temporary_object, "1");
-    made->set_post_fallback(&meta);
-    made->insert_temp_nodes();
-    EXPECT_EQ(made->get_n_members(), 0);
+    // A temporary node inserts none of its own.
+    lxNode temporary;
+    temporary.set_post_fallback(&meta);
+    set(&temporary, keys::has_temp_nodes, "1");
+    set(&temporary, keys::temporary_object, "1");
+    set(&temporary, sKey("url"), "u");
+    temporary.insert_temp_nodes();
+    EXPECT_EQ(temporary.get_n_members(), 0);
 }
 
 TEST(lxNodeTest, EndNodeAndImagesComeFromTheAttributes)
@@ -266,13 +463,38 @@ TEST(lxNodeTest, EndNodeAndImagesComeFromTheAttributes)
     set(node, keys::is_end_node, "1");
     EXPECT_TRUE(node->is_end_node());
 
-    set(node, keys::bitmap, "process.bmp");
-    node->update_item(nullptr, 0);
-    const std::string want = lxPlace("process.bmp", "bitmap").get_path();
-    ASSERT_FALSE(want.empty());
-    for (int state = 0; state < cTreeNode::image_states; ++state)
-        EXPECT_EQ(node->get_image(state), want);
-    EXPECT_EQ(control.images, std::vector<std::string>{want});
+    // An end node counts as expanded: no expand button without visible children.
+    node->update(0);
+    EXPECT_FALSE(TreeControlRecorder::from(node->get_item())->button);
+    set(node, keys::is_end_node, "0");
+    node->set_changed();
+    node->update(0);
+    EXPECT_TRUE(TreeControlRecorder::from(node->get_item())->button);
+}
+
+TEST(lxNodeTest, StateImagesFallBackToTheBaseImageWhereTheirFileIsMissing)
+{
+    const std::string folder = lxPlace("", "bitmap").get_path();
+    ASSERT_FALSE(folder.empty());
+    std::filesystem::create_directories(folder);
+    const auto file = [&](const char* name) { return folder + "/" + name; };
+    for (const char* name : {"tstnode16.bmp", "tstnodex16.bmp", "tstnodesx16.bmp"})
+        std::ofstream(file(name)) << "x";
+    TreeControlRecorder control;
+    cTree tree;
+    tree.set_control(&control);
+    lxNode* node = add(tree.get_root(), types::process_node, "p");
+    set(node, keys::bitmap, "tstnode");
+    node->update(0);
+    const char* const want[] = {"tstnode16.bmp", "tstnodex16.bmp", "tstnode16.bmp",
+                                "tstnodesx16.bmp"};
+    for (int state = 0; state < cTreeNode::image_states; ++state) {
+        SCOPED_TRACE(state);
+        EXPECT_EQ(std::filesystem::path(node->get_image(state)),
+                  std::filesystem::path(file(want[state])));
+    }
+    for (const char* name : {"tstnode16.bmp", "tstnodex16.bmp", "tstnodesx16.bmp"})
+        std::filesystem::remove(file(name));
 }
 
 } // namespace

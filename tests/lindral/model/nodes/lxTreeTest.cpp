@@ -1,7 +1,11 @@
 #include "TreeControlRecorder.h"
 
+#include <model/nodes/erpNode.h>
 #include <model/nodes/lxNode.h>
+#include <model/nodes/lxNodeFactory.h>
 #include <model/nodes/lxTree.h>
+#include <model/nodes/pxbNode.h>
+#include <model/nodes/userNode.h>
 
 #include <model/bus/EventBus.h>
 #include <model/bus/Vocabulary.h>
@@ -9,8 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/sElementFactory.h>
+#include <kesto/sWritableContext.h>
+
 #include <memory>
+#include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -74,6 +85,234 @@ TEST(lxTreeTest, LoadBuildsLinkedNodesFromTheDescriptionAndShowsThem)
     // The folder inside the folder shares its definition.
     EXPECT_EQ(processes->get_member(0)->get_post_fallback(), folder_def);
     EXPECT_EQ(description.get_n_members(), 1); // the description stays as it was
+    EXPECT_TRUE(tree.get_root()->get_type() == types::work_tree);
+    for (cTreeNode* n : {static_cast<cTreeNode*>(user), static_cast<cTreeNode*>(processes)})
+        EXPECT_EQ(tree.find_node(n->get_id()), n);
+}
+
+// Writes the tree's top node as tagged text and reads it back as plain elements.
+std::unique_ptr<sElement> saved_and_read(lxTree& tree)
+{
+    std::ostringstream out;
+    sWritableContext context(out);
+    tree.get_root()->get_member(0)->write(context);
+    auto holder = std::make_unique<sElement>();
+    sElementFactory factory;
+    TaggedElementReceiver receiver(&factory, holder.get(), holder.get(), 1, nullptr);
+    TaggedFileReader reader(&receiver);
+    std::istringstream in(out.str());
+    EXPECT_EQ(reader.read(in), TaggedDataReceiver::read_done);
+    return holder;
+}
+
+// Labels of the nodes below the element, expanded ones marked with "+".
+std::string outline(const sElement* element)
+{
+    std::string out;
+    for (int i = 0; i < element->get_n_members(); ++i) {
+        const sElement* child = element->get_member(i);
+        out += (out.empty() ? "" : " ") +
+               std::string(child->get_value(keys::description).get_string());
+        if (static_cast<long>(child->get_value(keys::expanded)) == 1)
+            out += "+";
+        if (child->get_n_members())
+            out += "[" + outline(child) + "]";
+    }
+    return out;
+}
+
+TEST(lxTreeTest, ASavedTreeLoadsBackWithTheSameExpandedNodesAndLabels)
+{
+    sElement description(types::user_node);
+    set(&description, keys::description, "Me");
+    set(&description, keys::expanded, "1");
+    sElement* sales = add(&description, types::pxb_folder_node, "Sales");
+    add(sales, types::pxb_folder_node, "Orders");
+    sElement* stock = add(&description, types::pxb_folder_node, "Stock");
+    add(stock, types::pxb_folder_node, "Bins");
+
+    TreeControlRecorder first_control;
+    lxTree first;
+    first.set_control(&first_control);
+    first.load(&description);
+    auto* user = static_cast<cTreeNode*>(first.get_root()->get_member(0));
+    ASSERT_TRUE(static_cast<cTreeNode*>(user->get_member(0))->expand()); // Sales
+    std::unique_ptr<sElement> saved = saved_and_read(first);
+    // Stock stayed collapsed: its children are not in the file.
+    EXPECT_EQ(outline(saved.get()), "Me+[Sales+[Orders] Stock]");
+
+    TreeControlRecorder second_control;
+    lxTree second;
+    second.set_control(&second_control);
+    second.load(saved->get_member(0));
+    std::unique_ptr<sElement> again = saved_and_read(second);
+    EXPECT_EQ(outline(again.get()), outline(saved.get()));
+    EXPECT_EQ(second_control.shape(), "Me[Sales[Orders] Stock]");
+}
+
+TEST(lxTreeTest, TheFactoryMakesTheNodeClassOfTheType)
+{
+    static_cast<void>(sElement::register_type(types::process_url_node, types::PXB_node));
+    static_cast<void>(sElement::register_type(types::support_app_node, types::PXB_node));
+    static_cast<void>(sElement::register_type(types::erp_folder_node, types::erp_node));
+    const sType other_erp("erp_menu_line_node");
+    static_cast<void>(sElement::register_type(other_erp, types::erp_node));
+    const struct
+    {
+        sType type;
+        bool (*is)(sElement*);
+        const char* want;
+    } cases[] = {
+        {types::process_url_node, [](sElement* e) { return !!dynamic_cast<pxbURL*>(e); }, "pxbURL"},
+        {types::support_app_node, [](sElement* e) { return typeid(*e) == typeid(pxbNode); },
+         "pxbNode"},
+        {types::erp_folder_node, [](sElement* e) { return !!dynamic_cast<erpFolderNode*>(e); },
+         "erpFolderNode"},
+        {other_erp, [](sElement* e) { return typeid(*e) == typeid(erpNode); }, "erpNode"},
+        {types::user_node, [](sElement* e) { return !!dynamic_cast<userNode*>(e); }, "userNode"},
+        {sType("some_other_node"), [](sElement* e) { return typeid(*e) == typeid(lxNode); },
+         "lxNode"},
+    };
+    lxNodeFactory factory;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        std::unique_ptr<sElement> made(factory.create_element(c.type));
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(c.is(made.get()));
+        EXPECT_TRUE(made->get_type() == c.type);
+    }
+}
+
+TEST(lxTreeTest, APathStepOfAKindOfHelpFindsTheHelpNode)
+{
+    static_cast<void>(sElement::register_type(types::repository_help_node, types::help_node));
+    lxTree tree;
+    auto* process = new lxNode();
+    process->set_type(types::process_node);
+    set(process, keys::id, "P");
+    tree.add_top_node(process);
+    auto* help = new lxNode();
+    help->set_type(types::help_node);
+    set(help, keys::id, "H");
+    ASSERT_EQ(process->insert(help), 0);
+
+    sElement path(types::context);
+    set(&path, keys::node_type, "process_node");
+    set(&path, keys::id, "P");
+    auto* step = new sElement(types::context);
+    set(step, keys::node_type, "repository_help_node");
+    set(step, keys::id, "H");
+    ASSERT_EQ(path.insert(step), 0);
+    EXPECT_EQ(tree.find_node_by_path(&path), help);
+}
+
+TEST(lxTreeTest, PrintPublishesForTheSelectedProcessOrHelpOnly)
+{
+    class Events : public sSubscriber
+    {
+    public:
+        explicit Events(sPublisher* at) { subscribe(sType(), at); }
+        void process(sEvent& event) override
+        {
+            seen.push_back(std::string(event.getType()) + " " +
+                           event.get_value(keys::pathname).get_string() + " " +
+                           event.get_value(keys::description).get_string());
+        }
+        std::vector<std::string> seen;
+    };
+    static_cast<void>(sElement::register_type(types::manual_node, types::lx_node));
+    static_cast<void>(sElement::register_type(types::process_node, types::lx_node));
+    static_cast<void>(sElement::register_type(types::help_node, types::lx_node));
+    CoreObject help_object;
+    set(&help_object, keys::pathname, "/help/h.htm");
+    set(&help_object, keys::description, "How to");
+    const struct
+    {
+        sType type;
+        bool bound;
+        std::vector<std::string> want;
+    } cases[] = {
+        {types::manual_node, true, {}},
+        {types::process_node, false, {"print_process  "}},
+        {types::help_node, true, {"print_helptext_event /help/h.htm How to"}},
+        {types::help_node, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.bound ? " bound" : ""));
+        TreeControlRecorder control;
+        lxTree tree;
+        tree.set_control(&control);
+        auto* node = new lxNode();
+        node->set_type(c.type);
+        if (c.bound)
+            node->set_core_object(&help_object);
+        tree.add_top_node(node);
+        tree.sync(0);
+        tree.select_node(node);
+        Events events(&tree);
+        tree.print();
+        EXPECT_EQ(events.seen, c.want);
+    }
+    lxTree empty;
+    empty.print(); // nothing selected: nothing happens
+}
+
+TEST(lxTreeTest, ErpFoldersAndSessionsOpenOnDoubleClickAndRefuseTheCollapseItBrings)
+{
+    TreeControlRecorder control;
+    lxTree tree;
+    tree.set_control(&control);
+    CoreObject container;
+    auto* folder_object = new CoreObject();
+    set(folder_object, keys::activation_event_type, "open_erp_folder");
+    ASSERT_EQ(container.insert(folder_object), 0);
+    auto* folder = new erpFolderNode();
+    folder->set_type(types::erp_folder_node);
+    set(folder, keys::id, "F");
+    folder->sync_in();
+    folder->set_core_object(folder_object);
+    tree.add_top_node(folder);
+    auto* session = new erpSessionNode();
+    session->set_type(types::erp_session_node);
+    ASSERT_EQ(folder->insert(session), 0);
+    tree.sync(0);
+    EXPECT_EQ(folder->get_value(keys::activity_code).get_string(), std::string("F"));
+    EXPECT_TRUE(session->is_end_node());
+
+    EventNames events(folder);
+    EXPECT_EQ(tree.on_double_click(folder->get_id()), 1);
+    EXPECT_TRUE(folder->is_expanded());
+    ASSERT_FALSE(events.names.empty());
+    EXPECT_EQ(events.names.back(), "open_erp_folder");
+    EXPECT_EQ(tree.on_collapsing(folder->get_id()), 0); // the one after the double click
+    EXPECT_TRUE(folder->is_expanded());
+    EXPECT_EQ(tree.on_collapsing(folder->get_id()), 1);
+    EXPECT_FALSE(folder->is_expanded());
+}
+
+TEST(lxTreeTest, TheUserNodeExpandsWithoutFilterAndReportsAtOnceWithoutChildren)
+{
+    TreeControlRecorder control;
+    lxTree tree;
+    tree.set_control(&control);
+    CoreObject user_object;
+    auto* user = new userNode();
+    user->set_type(types::user_node);
+    user->set_core_object(&user_object);
+    tree.add_top_node(user);
+    tree.sync(0);
+    std::vector<sAttributes*> filtered;
+    ScopedService<lxNode::FilterFinder> finder(lxNode::filter_finder(),
+                                               [&](sAttributes* o) -> lxFilter* {
+                                                   filtered.push_back(o);
+                                                   return nullptr;
+                                               });
+    set(&user_object, sKey("filterable"), "1");
+    EventNames events(user);
+    EXPECT_EQ(tree.on_expanding(user->get_id()), 1);
+    EXPECT_EQ(events.names,
+              (std::vector<std::string>{"node_expanding_event", "node_expanded_event"}));
+    EXPECT_TRUE(filtered.empty());
 }
 
 // Counts loads; the objects' children exist from the start here.
@@ -94,6 +333,7 @@ TEST(lxTreeTest, FindNodeByPathWalksDownByNodeTypeAndIdLoadingOnTheWay)
     auto* folder_object = new Loading();
     ASSERT_EQ(container.insert(folder_object), 0);
 
+    static_cast<void>(sElement::register_type(types::pxb_folder_node, types::lx_node));
     lxTree tree;
     auto* folder = new lxNode();
     folder->set_type(types::pxb_folder_node);

@@ -1,0 +1,83 @@
+#include <model/nodes/erpNode.h>
+
+#include <model/nodes/cTreeNodeSyncer.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+
+namespace {
+
+// The collapse that follows a double click is refused once.
+bool refuses_collapse(cTreeNode* node)
+{
+    if (!node->was_double_clicked())
+        return false;
+    node->set_double_clicked(false);
+    return true;
+}
+
+} // namespace
+
+void erpNode::sync_in()
+{
+    lxNode::sync_in();
+    static_cast<void>(set_value(keys::activity_code, get_value(keys::id)));
+}
+
+bool erpNode::on_expanding()
+{
+    auto* object = dynamic_cast<CoreObject*>(core_object);
+    if (object)
+        object->expand();
+    cTreeNodeSyncer syncer(0);
+    apply(syncer);
+    const bool result = cTreeNode::on_expanding();
+    if (object && object->get_n_members() == 0)
+        return cTreeNode::on_expanded();
+    return result;
+}
+
+bool erpNode::on_sel_changed(cTreeNode* previous)
+{
+    if (auto* object = dynamic_cast<CoreObject*>(core_object))
+        object->show_status();
+    return lxNode::on_sel_changed(previous);
+}
+
+bool erpFolderNode::on_collapsing()
+{
+    return refuses_collapse(this) ? false : cTreeNode::on_collapsing();
+}
+
+bool erpFolderNode::on_left_double_click()
+{
+    open();
+    update(0);
+    return true;
+}
+
+void erpFolderNode::open()
+{
+    if (!is_expanded())
+        static_cast<void>(expand());
+    lxNode::activate();
+}
+
+erpSessionNode::~erpSessionNode() = default;
+
+bool erpSessionNode::on_collapsing()
+{
+    return refuses_collapse(this) ? false : cTreeNode::on_collapsing();
+}
+
+bool erpSessionNode::on_left_double_click()
+{
+    open();
+    update(0);
+    return true;
+}
+
+void erpSessionNode::open()
+{
+    lxNode::activate();
+}

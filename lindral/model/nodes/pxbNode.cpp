@@ -1,0 +1,3 @@
+#include <model/nodes/pxbNode.h>
+
+pxbProcess::~pxbProcess() = default;

@@ -1,0 +1,95 @@
+// The Qt dialog behind Prompt: the picture beside the text and the button Return presses.
+
+#include <platform/Prompt.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs `look` on the prompt's dialog once it shows, then answers it with `key`.
+int answer_with(const Prompt& prompt, Qt::Key key, const std::function<void(QDialog&)>& look)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        look(*dialog);
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, key);
+    });
+    poll.start(10);
+    return prompt.DoModal();
+}
+
+Prompt question()
+{
+    Prompt prompt("Lindral", "Go on?");
+    prompt.AddButton(IDYES, "&Yes");
+    prompt.AddButton(IDNO, "&No");
+    prompt.SetCancelId(IDNO);
+    return prompt;
+}
+
+TEST(PromptTest, ReturnPressesTheDefaultButton)
+{
+    const struct
+    {
+        const char* label;
+        int default_id;
+        int want;
+    } cases[] = {{"default No", IDNO, IDNO}, {"default Yes", IDYES, IDYES}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Prompt prompt = question();
+        prompt.SetDefaultId(c.default_id);
+        int default_buttons = 0;
+        EXPECT_EQ(answer_with(prompt, Qt::Key_Return,
+                              [&](QDialog& dialog) {
+                                  for (auto* push : dialog.findChildren<QPushButton*>())
+                                      if (push->isDefault()) {
+                                          ++default_buttons;
+                                          EXPECT_EQ(push->property("promptId").toInt(),
+                                                    c.default_id);
+                                      }
+                              }),
+                  c.want);
+        EXPECT_EQ(default_buttons, 1);
+    }
+}
+
+TEST(PromptTest, AQuestionShowsItsPictureBesideTheText)
+{
+    const struct
+    {
+        const char* label;
+        Prompt::Icon icon;
+        bool picture;
+    } cases[] = {{"question", Prompt::Icon::question, true}, {"none", Prompt::Icon::none, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Prompt prompt = question();
+        prompt.SetIcon(c.icon);
+        bool shown = false;
+        answer_with(prompt, Qt::Key_Escape, [&](QDialog& dialog) {
+            auto* picture = dialog.findChild<QLabel*>("promptIcon");
+            shown = picture && !picture->pixmap().isNull() && picture->isVisible();
+            if (picture) {
+                auto* text = dialog.findChildren<QLabel*>().back();
+                EXPECT_LT(picture->geometry().right(), text->geometry().left());
+            }
+        });
+        EXPECT_EQ(shown, c.picture);
+    }
+}
+
+} // namespace
