@@ -72,6 +72,50 @@ std::string printable(const std::string& text)
     return out;
 }
 
+// How much of one parameter a log entry keeps.
+constexpr std::size_t log_parameter_limit = 1024;
+
+// A call text for one log entry: the blanks that end a quoted argument (the blank outputs and
+// the padding of in-out arguments) are left out, and the text is cut after the limit.
+std::string loggable(const std::string& text)
+{
+    std::string out;
+    bool quoted = false;
+    std::size_t blanks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted && c == ' ') {
+            ++blanks;
+            continue;
+        }
+        if (quoted && c == '"' && !(i + 1 < text.size() && text[i + 1] == '"')) {
+            blanks = 0; // the blanks before a closing quote are dropped
+            quoted = false;
+            out += c;
+            continue;
+        }
+        if (quoted && c == '"') {
+            out.append(blanks, ' ');
+            blanks = 0;
+            out += "\"\"";
+            ++i;
+            continue;
+        }
+        out.append(blanks, ' ');
+        blanks = 0;
+        if (c == '"')
+            quoted = true;
+        out += c;
+    }
+    out.append(blanks, ' ');
+    out = printable(out);
+    if (out.size() > log_parameter_limit) {
+        out.resize(log_parameter_limit);
+        out += "...";
+    }
+    return out;
+}
+
 // The default value of HKEY_CLASSES_ROOT\<path>, read-only; false when the key cannot be opened
 // or its value cannot be read.
 bool read_class_key(const std::string& path, std::string& value)
@@ -247,9 +291,10 @@ int TevoLink::execute(TevoRequest& request)
 
     // One entry per failed call: the time-out's own names the call as entry 10 would.
     if (request.result == timed_out)
-        LogError(7, 2, request.library, request.function_text);
+        LogError(7, 2, loggable(request.library), loggable(request.function_text));
     else if (request.result != 0)
-        LogError(10, 3, request.library, request.function_text, hex_code(request.result));
+        LogError(10, 3, loggable(request.library), loggable(request.function_text),
+                 hex_code(request.result));
     return request.result;
 }
 

@@ -168,6 +168,21 @@ TEST_P(TevoLinkStandinTest, ExecuteAnswersTheServersResultAndLogsFailures)
          -10,
          -10,
          {{7, std::string(session_library) + "," + session_text}, {7, ""}}},
+        // The blank outputs and in-out padding are not logged; a long parameter is cut.
+        {"padded outputs",
+         "oqznosuchlib",
+         "GetCurrentDate(\"" + std::string(15000, ' ') + "\",\"a \"\" b" + std::string(300, ' ') +
+             "\")",
+         {},
+         -1,
+         {{10, "oqznosuchlib,GetCurrentDate(\"\",\"a \"\" b\"),0xffffffff"}, {4, ""}}},
+        {"long parameter",
+         "oqznosuchlib",
+         "f(" + std::string(3000, 'x') + ")",
+         {},
+         -1,
+         {{10, "oqznosuchlib," + std::string("f(") + std::string(1022, 'x') + "...,0xffffffff"},
+          {4, ""}}},
     };
     auto link = make_link(GetParam());
     ASSERT_EQ(link->connect("Tevo.Application"), 0);
