@@ -3,9 +3,9 @@
 #include <string>
 
 // The back-end questions whose answers a document record caches: the ERP link's company, user
-// name and desktop-link server, and the process-model link's date. The record's query links
-// answer them once they are part of the record; until then, and in tests, an implementation
-// given to OC_Document::set_links stands in. A record without one behaves as an offline document:
+// name and desktop-link server, and the process-model link's date. The record's own query links
+// answer them while it has an automation link; in tests an implementation given to
+// OC_Document::set_links stands in. A record without either behaves as an offline document:
 // nothing is known and nothing is asked.
 class DocumentLinks
 {

@@ -25,8 +25,8 @@
 
 #include <kesto/sElementWriter.h>
 
-#include <platform/Files.h>
 #include <platform/AppProfile.h>
+#include <platform/Files.h>
 #include <platform/Folders.h>
 
 #include <filesystem>
@@ -115,6 +115,8 @@ OC_Document::OC_Document(CLindralDoc* doc)
 {
     erp_link.set_owner(this);
     erp_link.set_host(&link_host);
+    pmx_link.set_owner(this);
+    pmx_link.set_host(&link_host);
     identity = ++next_identity;
     if (identity <= 0)
         identity = next_identity = 1;
@@ -172,7 +174,8 @@ void OC_Document::attach_tree(lxTree* work_tree)
     if (!reopened) {
         fresh = std::make_unique<sElement>(types::user_node);
         const std::string id = connection_value(keys::tevo_user_name);
-        set_text(fresh.get(), keys::description, answers() ? answers()->get_user_name(id) : std::string());
+        set_text(fresh.get(), keys::description,
+                 answers() ? answers()->get_user_name(id) : std::string());
         description = fresh.get();
     }
     static_cast<void>(description->set_value(keys::id, sValue(1)));
@@ -332,8 +335,11 @@ bool OC_Document::is_release4()
 void OC_Document::set_command_line_sign_on()
 {
     command_line_sign_on = true;
-    if (DocumentLinks* back_end = answers())
-        back_end->set_lenient();
+    // The record's own link is made lenient even while it is offline: its later calls need it.
+    if (links)
+        links->set_lenient();
+    else
+        own_links.set_lenient();
 }
 
 std::string OC_Document::get_cache_directory()
@@ -454,6 +460,11 @@ void OC_Document::read_client_configuration()
 bool OC_Document::LinkHost::connect_back_end()
 {
     return record.tevo_link && record.tevo_link->is_connected();
+}
+
+std::string OC_Document::LinkHost::get_dataset_user()
+{
+    return record.get_dataset_value(keys::user);
 }
 
 std::string OC_Document::LinkHost::get_user_startup()

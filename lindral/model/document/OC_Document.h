@@ -2,6 +2,7 @@
 
 #include <backend/lxLinkHost.h>
 #include <backend/lxLink_ERP.h>
+#include <backend/lxLink_PMX.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sPublisher.h>
 #include <model/core/lxEventFactory.h>
@@ -105,8 +106,9 @@ public:
     void set_links(DocumentLinks* links) { this->links = links; }
     DocumentLinks* get_links() const { return links; }
 
-    // The ERP query link, bound to this record.
+    // The query links, bound to this record.
     lxLink_ERP& get_erp_link() { return erp_link; }
+    lxLink_PMX& get_pmx_link() { return pmx_link; }
     // The document's automation link (not owned; null: none, the query links ask nothing). The
     // connection belongs to the workplace document, which hands its link over.
     void set_tevo_link(TevoLink* link) { tevo_link = link; }
@@ -192,17 +194,23 @@ private:
         }
         std::string get_user_startup() override;
         bool is_release4() override { return record.is_release4(); }
+        std::string get_dataset_text() override { return record.get_dataset_text(); }
+        std::string get_dataset_user() override;
+        std::string get_cache_directory(const char* kind) override
+        {
+            return record.get_cache_directory(kind);
+        }
 
     private:
         OC_Document& record;
     };
 
-    // The record's own answers: the ERP questions go to its ERP link. The process-model link is
-    // not part of the record yet: the date stays unknown and nothing is made lenient.
+    // The record's own answers: the ERP questions go to its ERP link, the date and leniency to
+    // its process-model link.
     class OwnLinks final : public DocumentLinks
     {
     public:
-        explicit OwnLinks(lxLink_ERP& erp) : erp(erp) {}
+        OwnLinks(lxLink_ERP& erp, lxLink_PMX& pmx) : erp(erp), pmx(pmx) {}
         int get_company() override { return erp.get_company(); }
         int change_company(int company) override { return erp.change_company(company); }
         std::string get_company_description(int company) override
@@ -211,11 +219,12 @@ private:
         }
         std::string get_tdnp_server() override { return erp.get_tdnp_server(); }
         std::string get_user_name(const std::string& id) override { return erp.get_user_name(id); }
-        int get_current_date() override { return -1; }
-        void set_lenient() override {}
+        int get_current_date() override { return pmx.get_current_date(); }
+        void set_lenient() override { pmx.set_lenient(); }
 
     private:
         lxLink_ERP& erp;
+        lxLink_PMX& pmx;
     };
 
     // Who answers the back-end questions: the links given, else the record's own links while it
@@ -258,9 +267,10 @@ private:
     // Embedded; the link goes before its host and answers.
     LinkHost link_host{*this};
     lxLink_ERP erp_link;
-    OwnLinks own_links{erp_link};
-    int release = -1;                     // 4, 5, or -1 when not read yet
-    std::string navigator_server;         // "host:port"
+    lxLink_PMX pmx_link;
+    OwnLinks own_links{erp_link, pmx_link};
+    int release = -1;             // 4, 5, or -1 when not read yet
+    std::string navigator_server; // "host:port"
     bool command_line_sign_on = false;
     int identity = 0;         // the stamp value
     std::string cache_name;   // the name cache_folder was made from
