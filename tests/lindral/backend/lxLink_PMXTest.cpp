@@ -242,6 +242,19 @@ TEST_F(lxLink_PMXTest, StartNodeAsksForTheAuthorisationFirstWhenItHasNone)
     EXPECT_EQ(calls[0].rfind("GetRuntimeAuthorization(", 0), 0u);
     EXPECT_NE(calls[1].find("<atr name=\"\"runtime.auth\"\">R7</atr>"), std::string::npos);
 
+    // Neither a release-4 client nor an application by support application asks first.
+    for (const bool release4 : {true, false}) {
+        SCOPED_TRACE(release4);
+        std::filesystem::remove(journal());
+        host->release4 = release4;
+        sElement other(sType(release4 ? "application" : "app_by_support_app"));
+        set(&other, "id", "X");
+        EXPECT_EQ(pmx.start_node(&other), 0);
+        ASSERT_EQ(texts().size(), 1u);
+        EXPECT_EQ(texts()[0].rfind("startnode(", 0), 0u);
+    }
+    host->release4 = false;
+
     // No third element in the reply is a failure, not a crash; the value stays.
     remove_fixture("GetRuntimeAuthorization/X.txt");
     EXPECT_EQ(pmx.get_runtime_authorization(&app), lxLink_PMX::no_answer);
@@ -341,6 +354,8 @@ TEST_F(lxLink_PMXTest, ErrorTextIsTheLastArgumentReadBack)
         {"\"", "Undefined Output"},
         {"\"\"\"", "Undefined Output"},
         {"\"x\"", "x"},
+        // The opening quote is the reply's first byte, on the heap: nothing before it is read.
+        {"\"" + std::string(40, 'y') + "\"", std::string(40, 'y')},
         {"no quotes", "Undefined Output"},
         {"", "Undefined Output"},
     };
