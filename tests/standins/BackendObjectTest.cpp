@@ -480,7 +480,9 @@ TEST_F(BackendObjectTest, EndsCleanlyAfterQuitWithoutReportsAtExit)
                       S_OK);
             EXPECT_EQ(DispCallMethod(server.get(), release5.quit, {}), S_OK);
         }
-        ASSERT_TRUE(user.waitForFinished(10000));
+        // The wait for Quit serves events, so the process may already be seen to have ended;
+        // waitForFinished then answers false.
+        ASSERT_TRUE(user.state() == QProcess::NotRunning || user.waitForFinished(10000));
         EXPECT_EQ(user.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(user.exitCode(), 0);
         const std::string said = user.readAllStandardError().toStdString();
