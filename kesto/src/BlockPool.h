@@ -56,7 +56,9 @@ private:
 
     static FreeBlock*& free_blocks()
     {
-        thread_local FreeBlock* head = nullptr;
+        // The library is loaded with the program, so its few thread-local words can sit in the
+        // static block: reaching them then costs no call per block.
+        thread_local FreeBlock* head __attribute__((tls_model("initial-exec"))) = nullptr;
         return head;
     }
 
