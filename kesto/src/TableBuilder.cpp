@@ -28,7 +28,7 @@ int TableBuilder::signal_parse_stop()
     return outer.empty() ? read_done : read_incomplete;
 }
 
-int TableBuilder::signal_pushing(LifeLine<TagToken> tag)
+int TableBuilder::signal_pushing(const LifeLine<TagToken>& tag)
 {
     const char* name = tag.get_object()->get_name();
     const int before = state;
@@ -49,7 +49,7 @@ int TableBuilder::signal_pushing(LifeLine<TagToken> tag)
     return 0;
 }
 
-int TableBuilder::signal_popping(LifeLine<TagToken> tag)
+int TableBuilder::signal_popping(const LifeLine<TagToken>& tag)
 {
     if (name_is(tag.get_object()->get_name(), "translation") && table)
         (void)table->add(from.c_str(), to.c_str());
@@ -62,7 +62,7 @@ int TableBuilder::signal_popping(LifeLine<TagToken> tag)
     return 0;
 }
 
-int TableBuilder::signal_data(LifeLine<DataToken> text)
+int TableBuilder::signal_data(const LifeLine<DataToken>& text)
 {
     std::string* into = state == in_from ? &from : state == in_to ? &to : nullptr;
     if (!into)

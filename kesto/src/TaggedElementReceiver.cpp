@@ -125,7 +125,7 @@ int TaggedElementReceiver::signal_incoming(const char* text_line)
     return parse_stop ? 1 : 0;
 }
 
-int TaggedElementReceiver::signal_pushing(LifeLine<TagToken> tag)
+int TaggedElementReceiver::signal_pushing(const LifeLine<TagToken>& tag)
 {
     TagToken* t = tag.get_object();
     // Tags inside an attribute's text open nothing: the attribute waits for its own stop tag.
@@ -212,7 +212,7 @@ sElement* TaggedElementReceiver::locate_default(const sType& type)
     return nullptr;
 }
 
-int TaggedElementReceiver::signal_data(LifeLine<DataToken> token)
+int TaggedElementReceiver::signal_data(const LifeLine<DataToken>& token)
 {
     if (!attribute)
         return 0;
@@ -229,7 +229,7 @@ int TaggedElementReceiver::signal_data(LifeLine<DataToken> token)
     return 0;
 }
 
-int TaggedElementReceiver::signal_popping(LifeLine<TagToken> tag)
+int TaggedElementReceiver::signal_popping(const LifeLine<TagToken>& tag)
 {
     if (attribute)
         close_attribute();
@@ -238,7 +238,8 @@ int TaggedElementReceiver::signal_popping(LifeLine<TagToken> tag)
     return 0;
 }
 
-int TaggedElementReceiver::signal_dropping(LifeLine<TagToken> open, LifeLine<TagToken> stop)
+int TaggedElementReceiver::signal_dropping(const LifeLine<TagToken>& open,
+                                           const LifeLine<TagToken>& stop)
 {
     // An attribute abandoned by an outer stop tag keeps the text read so far, as the abandoned
     // elements keep what they got.
@@ -249,7 +250,7 @@ int TaggedElementReceiver::signal_dropping(LifeLine<TagToken> open, LifeLine<Tag
     return 0;
 }
 
-int TaggedElementReceiver::signal_ignoring(LifeLine<TagToken> stop)
+int TaggedElementReceiver::signal_ignoring(const LifeLine<TagToken>& stop)
 {
     if (strictness)
         return 0;

@@ -28,7 +28,9 @@ constexpr std::size_t block_size = sizeof(sAttribute) > sizeof(FreeBlock) ? size
                                                                           : sizeof(FreeBlock);
 constexpr std::size_t blocks_per_slab = 512;
 
-thread_local FreeBlock* free_blocks = nullptr;
+// In the static thread-local block (the library is loaded with the program): reaching it then
+// costs no call per attribute.
+thread_local FreeBlock* free_blocks __attribute__((tls_model("initial-exec"))) = nullptr;
 
 // Never destroyed: attributes of globals may be freed after every other destructor has run.
 std::mutex& slab_lock()

@@ -150,16 +150,20 @@ const sValue& sAttributes::get_typed_parent_value(const sType&, const sKey&) con
 
 sAttributes& sAttributes::add(sAttribute& attr)
 {
-    if (attrs.get_count() > indexed_size) {
-        // Held already: then it is the last own attribute of its key.
-        if (find_own(attr.key) == &attr)
-            return *this;
-    } else if (attrs.find(&attr) >= 0) {
-        return *this;
-    }
     // Held by another list, which owns it: taking it too would delete it twice.
     if (attr.group && attr.group != this)
         return *this;
+    // Every attribute a list holds names the list as its group, so only such a one is looked
+    // for: a fresh attribute, the usual case, costs no search of the list.
+    if (attr.group == this) {
+        if (attrs.get_count() > indexed_size) {
+            // Held already: then it is the last own attribute of its key.
+            if (find_own(attr.key) == &attr)
+                return *this;
+        } else if (attrs.find(&attr) >= 0) {
+            return *this;
+        }
+    }
     if (signal_attribute_change(&attr, sChangeCode::mode::add, nullptr))
         return *this;
     if (sAttribute* old = find_own(attr.key)) {

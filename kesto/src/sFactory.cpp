@@ -4,9 +4,9 @@
 
 #include "AsciiCase.h"
 
-bool sFactory::name_is(const char* name, const char* word)
+bool sFactory::same_rest(const char* name, const char* word)
 {
-    return name && kesto_ascii::equal_ignoring_case(name, word);
+    return kesto_ascii::equal_ignoring_case(name, word);
 }
 
 bool sFactory::is_attribute(const char* name)

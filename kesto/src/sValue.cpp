@@ -1,7 +1,9 @@
 #include <kesto/sValue.h>
 
-#include <charconv>
+#include "BlockPool.h"
+
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -16,12 +18,43 @@ namespace {
 // Every empty text of every value points here, so that an empty text costs no allocation.
 char shared_empty_text[1] = {'\0'};
 
-char* copy_text(const char* text)
+// Texts of up to 31 bytes, most values read from files, take blocks kept for reuse instead of
+// heap blocks of their own. A text's length never changes while a value holds it, so its length
+// tells which kind of block it has when it is freed.
+using SmallTexts = kesto_pool::BlockPool<16>;
+using MediumTexts = kesto_pool::BlockPool<32>;
+
+char* new_text_block(std::size_t n) // n counts the terminating null
+{
+    if (n <= 16)
+        return static_cast<char*>(SmallTexts::take());
+    if (n <= 32)
+        return static_cast<char*>(MediumTexts::take());
+    return new char[n];
+}
+
+void delete_text_block(char* text)
 {
     const std::size_t n = std::strlen(text) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, text, n);
+    if (n <= 16)
+        SmallTexts::give_back(text);
+    else if (n <= 32)
+        MediumTexts::give_back(text);
+    else
+        delete[] text;
+}
+
+char* copy_text(const char* text, std::size_t length)
+{
+    char* copy = new_text_block(length + 1);
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
     return copy;
+}
+
+char* copy_text(const char* text)
+{
+    return copy_text(text, std::strlen(text));
 }
 
 bool is_c_space(char c)
@@ -77,7 +110,8 @@ template <typename T> char* format_number(T v)
     std::ostringstream os;
     os.imbue(std::locale::classic()); // stored texts never take a user's digit grouping
     os << v;
-    return copy_text(os.str().c_str());
+    const std::string made = os.str();
+    return copy_text(made.data(), made.size());
 }
 
 } // namespace
@@ -338,8 +372,8 @@ void sValue::set_double(double v)
 
 void sValue::clear_string() const
 {
-    if (text != shared_empty_text)
-        delete[] text;
+    if (text && text != shared_empty_text)
+        delete_text_block(text);
     text = nullptr;
 }
 
@@ -347,8 +381,12 @@ void sValue::assign_string(char* new_text)
 {
     if (new_text == text)
         return;
+    // The values' own texts come in blocks of their own kind: the given one is copied into one
+    // and freed.
+    char* own = new_text ? (*new_text ? copy_text(new_text) : shared_empty_text) : nullptr;
+    delete[] new_text;
     clear_string();
-    text = new_text;
+    text = own;
 }
 
 void sValue::copy_string(const char* new_text)

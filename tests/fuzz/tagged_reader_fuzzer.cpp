@@ -29,20 +29,20 @@ class KeepingReceiver : public TaggedDataReceiver
 public:
     explicit KeepingReceiver(TaggedDataReader& reader) : reader(reader) {}
 
-    int signal_pushing(LifeLine<TagToken> tag) override
+    int signal_pushing(const LifeLine<TagToken>& tag) override
     {
         keep(tag);
         const char* name = tag.get_object()->get_name();
         return name[0] != '\0' && (static_cast<unsigned char>(name[0]) & 1);
     }
-    int signal_popping(LifeLine<TagToken> tag) override { return keep(tag); }
-    int signal_dropping(LifeLine<TagToken> open, LifeLine<TagToken> stop) override
+    int signal_popping(const LifeLine<TagToken>& tag) override { return keep(tag); }
+    int signal_dropping(const LifeLine<TagToken>& open, const LifeLine<TagToken>& stop) override
     {
         keep(open);
         return keep(stop);
     }
-    int signal_ignoring(LifeLine<TagToken> stop) override { return keep(stop); }
-    int signal_data(LifeLine<DataToken> text) override
+    int signal_ignoring(const LifeLine<TagToken>& stop) override { return keep(stop); }
+    int signal_data(const LifeLine<DataToken>& text) override
     {
         texts.push_back(text);
         text.get_object()->write(out);

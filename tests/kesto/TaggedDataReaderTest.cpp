@@ -12,29 +12,29 @@ namespace {
 class Recorder : public TaggedDataReceiver
 {
 public:
-    int signal_pushing(LifeLine<TagToken> tag) override
+    int signal_pushing(const LifeLine<TagToken>& tag) override
     {
         const char* name = tag.get_object()->get_name();
         log.push_back(std::string("push ") + name);
         return refuse == name ? 1 : 0;
     }
-    int signal_popping(LifeLine<TagToken> tag) override
+    int signal_popping(const LifeLine<TagToken>& tag) override
     {
         log.push_back(std::string("pop ") + tag.get_object()->get_name());
         return 0;
     }
-    int signal_dropping(LifeLine<TagToken> open, LifeLine<TagToken> stop) override
+    int signal_dropping(const LifeLine<TagToken>& open, const LifeLine<TagToken>& stop) override
     {
         log.push_back(std::string("drop ") + open.get_object()->get_name() + " by " +
                       stop.get_object()->get_name());
         return 0;
     }
-    int signal_ignoring(LifeLine<TagToken> stop) override
+    int signal_ignoring(const LifeLine<TagToken>& stop) override
     {
         log.push_back(std::string("ignore ") + stop.get_object()->get_name());
         return stop_at_ignored;
     }
-    int signal_data(LifeLine<DataToken> text) override
+    int signal_data(const LifeLine<DataToken>& text) override
     {
         log.push_back("data [" + std::string(text.get_object()->get_data()) + "]");
         return 0;
@@ -208,13 +208,13 @@ TEST(TaggedDataReaderTest, TokensAReceiverKeepsStayAsTheyWere)
 {
     struct Keeper : TaggedDataReceiver
     {
-        int signal_pushing(LifeLine<TagToken> tag) override
+        int signal_pushing(const LifeLine<TagToken>& tag) override
         {
             if (std::string(tag.get_object()->get_name()) == "kept")
                 tags.push_back(tag);
             return 0;
         }
-        int signal_data(LifeLine<DataToken> text) override
+        int signal_data(const LifeLine<DataToken>& text) override
         {
             if (std::string(text.get_object()->get_data()) == "keep me")
                 texts.push_back(text);

@@ -28,7 +28,7 @@ public:
         lines.push_back(line);
         return 0;
     }
-    int signal_data(LifeLine<DataToken> text) override
+    int signal_data(const LifeLine<DataToken>& text) override
     {
         texts.push_back(text.get_object()->get_data());
         return 0;
@@ -214,28 +214,28 @@ public:
         log.push_back("line " + std::string(line));
         return 0;
     }
-    int signal_pushing(LifeLine<TagToken> tag) override
+    int signal_pushing(const LifeLine<TagToken>& tag) override
     {
         log.push_back(describe("push", tag.get_object()));
         return 0;
     }
-    int signal_popping(LifeLine<TagToken> tag) override
+    int signal_popping(const LifeLine<TagToken>& tag) override
     {
         log.push_back(describe("pop", tag.get_object()));
         return 0;
     }
-    int signal_dropping(LifeLine<TagToken> open, LifeLine<TagToken> stop) override
+    int signal_dropping(const LifeLine<TagToken>& open, const LifeLine<TagToken>& stop) override
     {
         log.push_back(describe("drop", open.get_object()));
         return 0;
     }
-    int signal_ignoring(LifeLine<TagToken> stop) override
+    int signal_ignoring(const LifeLine<TagToken>& stop) override
     {
         log.push_back(describe("ignore", stop.get_object()));
         // A stray "</end>" stops the read, as an element receiver does.
         return std::string(stop.get_object()->get_name()) == "end";
     }
-    int signal_data(LifeLine<DataToken> text) override
+    int signal_data(const LifeLine<DataToken>& text) override
     {
         log.push_back("data " + std::string(text.get_object()->get_data()));
         return 0;

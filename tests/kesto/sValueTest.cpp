@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -282,6 +283,46 @@ TEST(sValueTest, AssignmentToItselfKeepsTheValue)
         v = same;
         EXPECT_STREQ(v.get_string(), c.want);
         EXPECT_EQ(v.is_nill(), c.value.is_nill());
+    }
+}
+
+// Texts of every length around the sizes of the blocks short texts are kept in: each value keeps
+// its own whole text while many others are made, reassigned, moved and freed beside it.
+TEST(sValueTest, TextsOfEveryLengthKeepTheirBytes)
+{
+    const std::size_t lengths[] = {0, 1, 14, 15, 16, 17, 30, 31, 32, 33, 64, 200};
+    std::vector<std::string> want;
+    std::vector<sValue> values;
+    for (int round = 0; round < 50; ++round)
+        for (std::size_t n : lengths) {
+            want.push_back(std::string(n, char('a' + (round + n) % 26)));
+            values.emplace_back(want.back().c_str());
+        }
+    // Every other value changes its length, freeing its block for the next one made.
+    for (std::size_t i = 0; i < values.size(); i += 2) {
+        const std::string& other = want[(i + 5) % want.size()];
+        values[i] = sValue(other.c_str());
+        want[i] = other;
+    }
+    for (std::size_t i = 1; i < values.size(); i += 4) {
+        sValue moved(std::move(values[i]));
+        values[i] = moved; // a copy into a fresh block; the moved one is freed here
+    }
+    std::vector<sValue> fresh;
+    for (std::size_t n : lengths)
+        fresh.emplace_back(std::string(n, '#').c_str());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::string(values[i].get_string()), want[i]);
+        EXPECT_EQ(values[i].is_empty(), want[i].empty());
+    }
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        EXPECT_EQ(std::string(fresh[i].get_string()), std::string(lengths[i], '#'));
+    // Numbers of every text length get their text in the same blocks.
+    const long numbers[] = {0, 7, -123456789012345L, LONG_MIN, LONG_MAX};
+    for (long n : numbers) {
+        const sValue v(n);
+        EXPECT_EQ(std::string(v.get_string()), std::to_string(n));
     }
 }
 

@@ -21,11 +21,11 @@ public:
     // read_incomplete when the text ended inside the "translations" tag.
     int signal_parse_stop() override;
     // The five tag names (ASCII case ignored) open; any other tag is not opened.
-    int signal_pushing(LifeLine<TagToken> tag) override;
+    int signal_pushing(const LifeLine<TagToken>& tag) override;
     // The end of a "translation" adds its pair.
-    int signal_popping(LifeLine<TagToken> tag) override;
+    int signal_popping(const LifeLine<TagToken>& tag) override;
     // Text inside "from" or "to", entities undone; lines are joined without a separator.
-    int signal_data(LifeLine<DataToken> text) override;
+    int signal_data(const LifeLine<DataToken>& text) override;
     int expects_text() override { return state == in_from || state == in_to; }
 
 private:

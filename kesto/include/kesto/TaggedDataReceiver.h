@@ -41,15 +41,18 @@ public:
     virtual int signal_incoming(const char* line) { return 0; }
     // A start tag opens: 0 means the receiver opened something and wants to hear how the tag
     // ends; non-zero means its end is not reported.
-    virtual int signal_pushing(LifeLine<TagToken> tag) { return 0; }
+    virtual int signal_pushing(const LifeLine<TagToken>& tag) { return 0; }
     // An opened tag is closed by its stop tag (or at once, for a start-and-stop tag).
-    virtual int signal_popping(LifeLine<TagToken> tag) { return 0; }
+    virtual int signal_popping(const LifeLine<TagToken>& tag) { return 0; }
     // An opened tag is abandoned because `stop` closes a tag below it.
-    virtual int signal_dropping(LifeLine<TagToken> open, LifeLine<TagToken> stop) { return 0; }
+    virtual int signal_dropping(const LifeLine<TagToken>& open, const LifeLine<TagToken>& stop)
+    {
+        return 0;
+    }
     // A stop tag that closes no open tag; non-zero stops reading.
-    virtual int signal_ignoring(LifeLine<TagToken> stop) { return 0; }
+    virtual int signal_ignoring(const LifeLine<TagToken>& stop) { return 0; }
     // Text between tags, with its leading blanks, without its line end.
-    virtual int signal_data(LifeLine<DataToken> text) { return 0; }
+    virtual int signal_data(const LifeLine<DataToken>& text) { return 0; }
     // Non-zero while the receiver collects the text of an open tag (an attribute's value): a
     // "%" where a token would begin is then text, not a comment, so that values beginning with
     // "%" are not lost with the rest of their line.

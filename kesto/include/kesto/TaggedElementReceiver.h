@@ -57,11 +57,11 @@ public:
     // attribute or an element; read_rejected when the tree refused something; else read_done.
     int signal_parse_stop() override;
     int signal_incoming(const char* line) override;
-    int signal_pushing(LifeLine<TagToken> tag) override;
-    int signal_popping(LifeLine<TagToken> tag) override;
-    int signal_dropping(LifeLine<TagToken> open, LifeLine<TagToken> stop) override;
-    int signal_ignoring(LifeLine<TagToken> stop) override;
-    int signal_data(LifeLine<DataToken> text) override;
+    int signal_pushing(const LifeLine<TagToken>& tag) override;
+    int signal_popping(const LifeLine<TagToken>& tag) override;
+    int signal_dropping(const LifeLine<TagToken>& open, const LifeLine<TagToken>& stop) override;
+    int signal_ignoring(const LifeLine<TagToken>& stop) override;
+    int signal_data(const LifeLine<DataToken>& text) override;
     // While an attribute's text is read.
     int expects_text() override { return attribute != nullptr; }
 

@@ -30,9 +30,20 @@ public:
 protected:
     // Whether the name is the (lower-case ASCII) word, ignoring ASCII case. Other bytes, those of
     // UTF-8 sequences among them, must match as they are. False for a null name.
-    static bool name_is(const char* name, const char* word);
+    // Inline, and the first letter compared before the rest: the reader asks it two or three
+    // times for every tag it reads.
+    static bool name_is(const char* name, const char* word)
+    {
+        if (!name || fold(*name) != *word)
+            return false;
+        return *word == '\0' || same_rest(name + 1, word + 1);
+    }
 
     sSystemManager* system = nullptr; // not owned; the holder
+
+private:
+    static char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+    static bool same_rest(const char* name, const char* word);
 
     friend class sSystemManager;
 };

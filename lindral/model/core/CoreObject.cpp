@@ -9,7 +9,10 @@
 
 #include <kesto/sElementFactory.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -25,6 +28,26 @@ const sKey& filterable_key()
     return key;
 }
 
+// The child as a core object, or null. A menu read inserts many thousands of objects of a few
+// classes, and asking the run-time type system of each costs more than the insertion itself, so
+// the classes found to be core objects are remembered. Only a class whose core object lies where
+// a static cast finds it is remembered; its objects can then be cast so.
+CoreObject* as_core_object(sElement* child)
+{
+    static std::atomic<const std::type_info*> core_classes[4] = {};
+    if (!child)
+        return nullptr;
+    const std::type_info& cls = typeid(*child);
+    std::atomic<const std::type_info*>& slot =
+        core_classes[(reinterpret_cast<std::uintptr_t>(&cls) >> 4) & 3];
+    if (slot.load(std::memory_order_relaxed) == &cls)
+        return static_cast<CoreObject*>(child);
+    auto* object = dynamic_cast<CoreObject*>(child);
+    if (object && object == static_cast<CoreObject*>(child))
+        slot.store(&cls, std::memory_order_relaxed);
+    return object;
+}
+
 } // namespace
 
 CoreObject::CoreObject() = default;
@@ -36,14 +59,14 @@ CoreObject::~CoreObject()
 
 int CoreObject::insert(sElement* child)
 {
-    if (auto* object = dynamic_cast<CoreObject*>(child))
+    if (auto* object = as_core_object(child))
         object->document = document;
     return sElement::insert(child);
 }
 
 int CoreObject::insert_at(sElement* child, int index)
 {
-    if (auto* object = dynamic_cast<CoreObject*>(child))
+    if (auto* object = as_core_object(child))
         object->document = document;
     return sElement::insert_at(child, index);
 }

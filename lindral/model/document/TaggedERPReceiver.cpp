@@ -114,7 +114,7 @@ void TaggedERPReceiver::store(const sKey& key, const char* value)
     static_cast<void>(current->set_value(key, sValue(code.c_str())));
 }
 
-int TaggedERPReceiver::signal_pushing(LifeLine<TagToken> tag)
+int TaggedERPReceiver::signal_pushing(const LifeLine<TagToken>& tag)
 {
     const Tag kind = kind_of(tag.get_object()->get_name());
     if (kind != Tag::atr)
@@ -129,7 +129,7 @@ int TaggedERPReceiver::signal_pushing(LifeLine<TagToken> tag)
     return 0;
 }
 
-int TaggedERPReceiver::signal_popping(LifeLine<TagToken> tag)
+int TaggedERPReceiver::signal_popping(const LifeLine<TagToken>& tag)
 {
     const Tag kind = kind_of(tag.get_object()->get_name());
     if (kind != Tag::atr)
@@ -140,7 +140,7 @@ int TaggedERPReceiver::signal_popping(LifeLine<TagToken> tag)
     return 0;
 }
 
-int TaggedERPReceiver::signal_data(LifeLine<DataToken> data)
+int TaggedERPReceiver::signal_data(const LifeLine<DataToken>& data)
 {
     if (tag_counter <= 0 || attribute.empty() || !current)
         return 0;

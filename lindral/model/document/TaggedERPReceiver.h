@@ -37,11 +37,11 @@ public:
     // Links the children made by this read to the metamodel, also after a parse error.
     int signal_parse_stop() override;
     int signal_incoming(const char*) override { return 1; }
-    int signal_pushing(LifeLine<TagToken> tag) override;
-    int signal_popping(LifeLine<TagToken> tag) override;
-    int signal_dropping(LifeLine<TagToken>, LifeLine<TagToken>) override { return 1; }
-    int signal_ignoring(LifeLine<TagToken>) override { return 1; }
-    int signal_data(LifeLine<DataToken> data) override;
+    int signal_pushing(const LifeLine<TagToken>& tag) override;
+    int signal_popping(const LifeLine<TagToken>& tag) override;
+    int signal_dropping(const LifeLine<TagToken>&, const LifeLine<TagToken>&) override { return 1; }
+    int signal_ignoring(const LifeLine<TagToken>&) override { return 1; }
+    int signal_data(const LifeLine<DataToken>& data) override;
 
     void element_started(const char* name, const char* const* attributes) override;
     void element_ended(const char* name) override;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -161,6 +163,70 @@ TEST_F(CoreObjectTree, InsertedObjectsTakeTheDocumentOfTheirParent)
     auto* moved = new CoreObject();
     ASSERT_EQ(p1->insert_at(moved, 0), 0);
     EXPECT_EQ(moved->get_document(), some_document);
+}
+
+// Classes of core objects and of other elements inserted in turn, each many times: every core
+// object takes the document, whichever classes came before it, and no other element is taken
+// for one: the bytes of an element of another class beyond its sElement stay as they were.
+namespace {
+struct FolderLike : CoreObject
+{
+};
+struct SessionLike : CoreObject
+{
+};
+struct ReportLike : SessionLike
+{
+};
+// Bytes enough to cover wherever a core object keeps its members.
+struct Marked : sElement
+{
+    Marked() { std::memset(marks, 0x5a, sizeof(marks)); }
+    unsigned char marks[sizeof(CoreObject)];
+};
+struct Extra
+{
+    virtual ~Extra() = default;
+    long extra = 0;
+};
+struct Both : Extra, CoreObject
+{
+};
+} // namespace
+
+TEST(CoreObjectInsertTest, OnlyCoreObjectsTakeTheDocumentWhateverCameBefore)
+{
+    using Make = sElement* (*)();
+    const struct
+    {
+        const char* name;
+        Make make;
+        bool core;
+    } classes[] = {
+        {"core object", [] { return static_cast<sElement*>(new CoreObject()); }, true},
+        {"folder", [] { return static_cast<sElement*>(new FolderLike()); }, true},
+        {"plain element", [] { return new sElement(sType("plain")); }, false},
+        {"session", [] { return static_cast<sElement*>(new SessionLike()); }, true},
+        {"marked element", [] { return static_cast<sElement*>(new Marked()); }, false},
+        {"report", [] { return static_cast<sElement*>(new ReportLike()); }, true},
+        {"event", [] { return static_cast<sElement*>(new lxEvent(sType("e"))); }, false},
+        {"another base first", [] { return static_cast<sElement*>(new Both()); }, true},
+    };
+    ObjectContainer container(some_document);
+    for (int round = 0; round < 2; ++round)
+        for (int n = 0; n < int(std::size(classes)) * 3; ++n) {
+            const auto& c = classes[n / 3];
+            SCOPED_TRACE(c.name);
+            sElement* made = c.make();
+            ASSERT_EQ(container.insert(made), 0);
+            if (c.core)
+                EXPECT_EQ(dynamic_cast<CoreObject*>(made)->get_document(), some_document);
+            else
+                EXPECT_EQ(dynamic_cast<CoreObject*>(made), nullptr);
+            if (auto* marked = dynamic_cast<Marked*>(made))
+                for (unsigned char b : marked->marks)
+                    ASSERT_EQ(b, 0x5a);
+        }
 }
 
 TEST(ObjectContainerTest, IsTheServerObjectContainerOfItsDocument)

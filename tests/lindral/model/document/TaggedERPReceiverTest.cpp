@@ -249,9 +249,9 @@ public:
     explicit TokensOnly(TaggedERPReceiver& inner) : inner(inner) {}
     int signal_parse_start() override { return inner.signal_parse_start(); }
     int signal_parse_stop() override { return inner.signal_parse_stop(); }
-    int signal_pushing(LifeLine<TagToken> tag) override { return inner.signal_pushing(tag); }
-    int signal_popping(LifeLine<TagToken> tag) override { return inner.signal_popping(tag); }
-    int signal_data(LifeLine<DataToken> data) override { return inner.signal_data(data); }
+    int signal_pushing(const LifeLine<TagToken>& tag) override { return inner.signal_pushing(tag); }
+    int signal_popping(const LifeLine<TagToken>& tag) override { return inner.signal_popping(tag); }
+    int signal_data(const LifeLine<DataToken>& data) override { return inner.signal_data(data); }
 
 private:
     TaggedERPReceiver& inner;
