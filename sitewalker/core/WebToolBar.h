@@ -33,6 +33,11 @@ public:
         return current_atom ? WebAtom::FromNumber(current_atom) : nullptr;
     }
 
+    void SetDefinitionUrl(std::string url) { definition_url = std::move(url); }
+    const std::string& GetDefinitionUrl() const { return definition_url; }
+    // Reads a relation file as the toolbar's drop rules.
+    virtual void LoadDropRules(const std::string&) {}
+
     void SetUserName(std::string name) { user_name = std::move(name); }
     const std::string& GetUserName() const { return user_name; }
     // Adds USERNAME with the toolbar's user name (percent-encoded) to a URL: behind "?" when it
@@ -50,4 +55,5 @@ private:
     std::int16_t active_mode = 0;
     long current_atom = 0;
     std::string user_name;
+    std::string definition_url;
 };
