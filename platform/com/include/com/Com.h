@@ -13,4 +13,5 @@
 #include <com/IDispatch.h>
 #include <com/IUnknown.h>
 #include <com/InprocServer.h>
+#include <com/Registration.h>
 #include <com/Variant.h>

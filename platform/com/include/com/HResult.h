@@ -48,6 +48,7 @@ constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = com_detail::code(0x80040111);
 constexpr HRESULT REGDB_E_CLASSNOTREG = com_detail::code(0x80040154);
 constexpr HRESULT SELFREG_E_TYPELIB = com_detail::code(0x80040200);
 constexpr HRESULT SELFREG_E_CLASS = com_detail::code(0x80040201);
+constexpr HRESULT TYPE_E_REGISTRYACCESS = com_detail::code(0x8002801C);
 constexpr HRESULT MK_E_UNAVAILABLE = com_detail::code(0x800401E3);
 constexpr HRESULT CO_E_NOTINITIALIZED = com_detail::code(0x800401F0);
 constexpr HRESULT CO_E_CLASSSTRING = com_detail::code(0x800401F3);

@@ -1,0 +1,259 @@
+#include "WebAtom.h"
+
+#include "UrlHelpers.h"
+#include "WebFolder.h"
+#include "WebToolBar.h"
+
+#include <strings.h>
+
+#include <unordered_map>
+
+namespace {
+
+// The live atoms by number. The control runs on one thread; numbers only grow, so a stale
+// number can never come to name a newer atom.
+struct LiveAtoms
+{
+    std::unordered_map<long, WebAtom*> atoms;
+    long last = 0;
+};
+
+LiveAtoms& live()
+{
+    static LiveAtoms table;
+    return table;
+}
+
+constexpr std::size_t ancestor_path_width = 511;
+
+} // namespace
+
+WebAtom* WebAtom::FromNumber(long number)
+{
+    const auto found = live().atoms.find(number);
+    return found == live().atoms.end() ? nullptr : found->second;
+}
+
+WebAtom::WebAtom()
+{
+    number = ++live().last;
+    live().atoms.emplace(number, this);
+}
+
+WebAtom::~WebAtom()
+{
+    if (number != 0)
+        live().atoms.erase(number);
+}
+
+void WebAtom::TakeNumberOf(WebAtom& old)
+{
+    if (&old == this || old.number == 0)
+        return;
+    if (number != 0)
+        live().atoms.erase(number);
+    number = old.number;
+    old.number = 0;
+    live().atoms[number] = this;
+}
+
+int WebAtom::MatchTypePath(const WebAtom& atom, const void* key)
+{
+    if (atom.type_path.empty() || key == nullptr)
+        return -1;
+    return ::strcasecmp(atom.type_path.c_str(), static_cast<const char*>(key)) == 0 ? 0 : -1;
+}
+
+int WebAtom::MatchSameAtom(const WebAtom& atom, const void* key)
+{
+    return key != nullptr && atom.IsSameAtom(*static_cast<const WebAtom*>(key)) ? 0 : -1;
+}
+
+bool WebAtom::InitFromRecord(const AtomRecord& record)
+{
+    id = record.id;
+    name = record.name;
+    server = record.server;
+    type_path = record.type_path;
+    image_url = record.image_url;
+    application = record.application;
+    child_count = record.child_count;
+    toolbar = record.toolbar;
+    colour_set = record.colour_set;
+    parameters = record.parameters;
+
+    std::string value;
+    if (GetQueryParam(parameters, "MODES", value)) {
+        if (value.find("STANDARD") != std::string::npos)
+            flags |= StandardMode;
+        if (value.find("INTEGRATED") != std::string::npos)
+            flags |= IntegratedMode;
+    }
+    if (GetQueryParam(parameters, "DEFAULT_ICON", value) && value == "TRUE")
+        flags |= DefaultIcon;
+    for (char& c : name)
+        if (c == '_')
+            c = ' ';
+    return true;
+}
+
+bool WebAtom::CanRename() const
+{
+    return type_code == 20 || type_code == 25 || type_code == 30;
+}
+
+bool WebAtom::AcceptsDrop() const
+{
+    return !WebAtom::CanRename();
+}
+
+bool WebAtom::Execute(const char*, const char*, std::int8_t, IDispatch*)
+{
+    return true;
+}
+
+void WebAtom::SetName(const char* text)
+{
+    if (text)
+        name = text;
+}
+
+void WebAtom::SetTypePath(const char* text)
+{
+    if (text)
+        type_path = text;
+}
+
+void WebAtom::SetImageUrl(const char* text)
+{
+    image_url = text ? text : "";
+}
+
+void WebAtom::SetExtraQuery(const char* text)
+{
+    has_extra_query = text != nullptr;
+    extra_query = text ? text : "";
+}
+
+void WebAtom::RequestImage()
+{
+    if (HasFlags(DefaultIcon) || toolbar == nullptr)
+        return;
+    std::string url = image_url + "?WATOM_PTR=" + std::to_string(number);
+    toolbar->AppendUserName(url);
+    toolbar->RequestImageUrl(instance, url);
+}
+
+bool WebAtom::AttachToTree(WebFolder& parent_folder, const std::vector<WebAtom*>&,
+                           std::size_t& position)
+{
+    parent_folder.AddChild(this);
+    ++position;
+    return true;
+}
+
+void WebAtom::SetImage(const std::string& file_name)
+{
+    if (toolbar == nullptr) {
+        image_index = -1;
+        return;
+    }
+    image_index = toolbar->AddAtomImage(*this, file_name);
+    toolbar->UpdateAtomItem(*this, WebToolBar::UpdateImage);
+}
+
+WebAtom* WebAtom::Find(const void* key, MatchFunction match)
+{
+    return match(*this, key) == 0 ? this : nullptr;
+}
+
+std::int16_t WebAtom::Notify(int kind, const void* data)
+{
+    switch (kind) {
+    case CarryStateOver:
+        if (toolbar) {
+            WebAtom* same = toolbar->Find(this, MatchSameAtom);
+            if (same && same != this) {
+                same->tree_item = tree_item;
+                same->flags = flags;
+                same->image_index = same->image_url == image_url ? image_index : -1;
+            } else if (!same) {
+                toolbar->UpdateAtomItem(*this, WebToolBar::DeleteItem);
+            }
+        }
+        break;
+    case ImageArrived:
+        if (data) {
+            const auto& notice = *static_cast<const ImageNotice*>(data);
+            if (image_url == notice.image_url)
+                SetImage(notice.file_name);
+        }
+        break;
+    case TreeItemsRemoved:
+        tree_item = 0;
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void WebAtom::GetAncestorPath(std::string& buffer) const
+{
+    buffer.clear();
+    for (const WebAtom* ancestor = parent; ancestor; ancestor = ancestor->parent) {
+        if (ancestor->name.empty())
+            continue;
+        buffer = ancestor->name + '\\' + buffer;
+        if (buffer.size() > ancestor_path_width)
+            buffer.resize(ancestor_path_width);
+    }
+}
+
+bool WebAtom::IsSameAtom(const WebAtom& other) const
+{
+    if (name.empty() || type_path.empty() || other.name.empty() || other.type_path.empty())
+        return false;
+    if (type_path != other.type_path)
+        return false;
+    std::string mine, theirs;
+    GetAncestorPath(mine);
+    other.GetAncestorPath(theirs);
+    return mine + name == theirs + other.name;
+}
+
+void WebAtom::CopyAtomFrom(const WebAtom& source)
+{
+    id = source.id;
+    name = source.name;
+    type_path = source.type_path;
+    server = source.server;
+    application = source.application;
+    image_url = source.image_url;
+    child_count = source.child_count;
+    toolbar = source.toolbar;
+    tree_item = source.tree_item;
+    image_index = source.image_index;
+    flags = source.flags;
+    instance = source.instance;
+    parent = source.parent;
+    colour_set = source.colour_set;
+}
+
+bool WebAtom::CopyFrom(const WebAtom& source)
+{
+    CopyAtomFrom(source);
+    return true;
+}
+
+bool WebAtom::ConvertTo(std::int32_t, WebAtom&)
+{
+    return false;
+}
+
+void WebAtom::ReplaceTypePathText(std::string_view from, std::string_view to)
+{
+    for (std::size_t at = type_path.find(from); at != std::string::npos;
+         at = type_path.find(from, at + to.size()))
+        type_path.replace(at, from.size(), to);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "WebFolder.h"
+
+#include <cstdint>
+#include <string>
+
+// One toolbar: the top of one tree of atoms. This is the part its atoms rely on; the tree
+// control, the downloads and the image list come in through the virtual hooks, which do nothing
+// until a toolbar with a window overrides them.
+class WebToolBar : public WebTopFolder
+{
+public:
+    // What UpdateAtomItem does to the atom's tree item.
+    static constexpr int UpdateImage = 1;
+    static constexpr int DeleteItem = 2;
+    static constexpr int RepointItem = 4;
+
+    // Builds the tree from atoms in definition order and takes them over: every top folder becomes
+    // a child of the toolbar and the folder the atoms after it attach to; atoms before the first
+    // top folder attach to the toolbar itself.
+    void AttachAtoms(const std::vector<WebAtom*>& atoms);
+
+    // The mode, and the atoms of the tree follow it; the current atom is forgotten.
+    void SetActiveMode(std::int16_t mode);
+    std::int16_t GetActiveMode() const { return active_mode; }
+
+    // The atom the user last worked with, held by its number so that a deleted atom is never
+    // reached through it and a converted one is reached as its replacement.
+    void SetCurrentAtom(const WebAtom* atom) { current_atom = atom ? atom->GetNumber() : 0; }
+    WebAtom* GetCurrentAtom() const
+    {
+        return current_atom ? WebAtom::FromNumber(current_atom) : nullptr;
+    }
+
+    void SetDefinitionUrl(std::string url) { definition_url = std::move(url); }
+    const std::string& GetDefinitionUrl() const { return definition_url; }
+    // Reads a relation file as the toolbar's drop rules.
+    virtual void LoadDropRules(const std::string&) {}
+
+    void SetUserName(std::string name) { user_name = std::move(name); }
+    const std::string& GetUserName() const { return user_name; }
+    // Adds USERNAME with the toolbar's user name (percent-encoded) to a URL: behind "?" when it
+    // has no query yet, else behind "&". Nothing without a user name.
+    void AppendUserName(std::string& url) const;
+
+    // Starts the background download of an atom's image.
+    virtual void RequestImageUrl(PluginInstance*, const std::string&) {}
+    // Draws the image file into the toolbar's image list: the index, or -1 (the default image).
+    virtual std::int32_t AddAtomImage(const WebAtom&, const std::string&) { return -1; }
+    // Updates the tree item of the atom (the values above, combined).
+    virtual void UpdateAtomItem(const WebAtom&, int) {}
+
+private:
+    std::int16_t active_mode = 0;
+    long current_atom = 0;
+    std::string user_name;
+    std::string definition_url;
+};
