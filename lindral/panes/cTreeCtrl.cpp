@@ -36,6 +36,8 @@ public:
     explicit NodeItem(long id) : id(id) {}
 
     long id;
+    std::pair<int, bool> icon_key{-2, false}; // the image and overlay shown; none yet
+    bool written = false;
 };
 
 QTreeWidgetItem* from(TreeItem* item)
@@ -68,6 +70,9 @@ cTreeCtrl::cTreeCtrl(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setRootIsDecorated(true);
+    // Bold labels keep the row height; with uniform rows the view finds a row's place without
+    // measuring every row above it.
+    setUniformRowHeights(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(false);
     setDragEnabled(true);
@@ -224,6 +229,8 @@ std::pair<cTreeCtrl::Zone, QTreeWidgetItem*> cTreeCtrl::hit_test(const QPoint& p
 TreeItem* cTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* after)
 {
     auto* item = new NodeItem(node->get_id());
+    // Written before it joins the view, which then has no change of it to follow.
+    write_values(item, node);
     QTreeWidgetItem* up = from(parent);
     if (up) {
         up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
@@ -234,19 +241,38 @@ TreeItem* cTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* af
     return handle(item);
 }
 
+void cTreeCtrl::write_values(QTreeWidgetItem* target, cTreeNode* node)
+{
+    // Only what differs is set: each change makes the view find the item's row.
+    auto* item = static_cast<NodeItem*>(target);
+    const QString text = QString::fromStdString(node->get_text());
+    if (!item->written || item->text(0) != text)
+        item->setText(0, text);
+    if (!item->written || item->font(0).bold() != node->is_bold()) {
+        QFont item_font = app_font.GetFont();
+        item_font.setBold(node->is_bold());
+        item->setFont(0, item_font);
+    }
+    const auto key = std::make_pair(node->get_image_index(node->get_state()), node->is_masked());
+    if (item->icon_key != key) {
+        item->icon_key = key;
+        item->setIcon(0, icon_for(key.first, key.second));
+    }
+    const auto policy = node->has_children_flag()
+                            ? QTreeWidgetItem::ShowIndicator
+                            : QTreeWidgetItem::DontShowIndicatorWhenChildless;
+    if (!item->written || item->childIndicatorPolicy() != policy)
+        item->setChildIndicatorPolicy(policy);
+    item->written = true;
+}
+
 void cTreeCtrl::write_item(TreeItem* target, cTreeNode* node, int)
 {
     QTreeWidgetItem* item = from(target);
-    item->setText(0, QString::fromStdString(node->get_text()));
-    QFont item_font = app_font.GetFont();
-    item_font.setBold(node->is_bold());
-    item->setFont(0, item_font);
-    item->setIcon(0, icon_for(node->get_image_index(node->get_state()), node->is_masked()));
-    item->setChildIndicatorPolicy(node->has_children_flag()
-                                      ? QTreeWidgetItem::ShowIndicator
-                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    write_values(item, node);
     // A loaded tree comes back as it was saved.
-    item->setExpanded(node->is_expanded());
+    if (item->isExpanded() != node->is_expanded())
+        item->setExpanded(node->is_expanded());
 }
 
 void cTreeCtrl::forget_items(QTreeWidgetItem* item)
@@ -291,7 +317,13 @@ void cTreeCtrl::toggle_item(TreeItem* item)
 
 bool cTreeCtrl::has_item_rect(TreeItem* item)
 {
-    return visualItemRect(from(item)).isValid();
+    // The branch is walked first: asking the view for the rectangle of an item in a collapsed
+    // branch lays out rows for nothing.
+    QTreeWidgetItem* target = from(item);
+    for (QTreeWidgetItem* up = target->parent(); up; up = up->parent())
+        if (!up->isExpanded())
+            return false;
+    return visualItemRect(target).intersects(viewport()->rect());
 }
 
 void cTreeCtrl::redraw()

@@ -101,6 +101,7 @@ private:
     // From the keyboard without a point.
     void show_context_menu(const QPoint* point);
     void forget_items(QTreeWidgetItem* item);
+    void write_values(QTreeWidgetItem* item, cTreeNode* node);
     QIcon icon_for(int index, bool masked);
 
     cTree* tree = nullptr; // not owned
