@@ -317,18 +317,19 @@ void cTreeCtrl::toggle_item(TreeItem* item)
 
 bool cTreeCtrl::has_item_rect(TreeItem* item)
 {
-    // The branch is walked first: asking the view for the rectangle of an item in a collapsed
-    // branch lays out rows for nothing.
-    QTreeWidgetItem* target = from(item);
-    for (QTreeWidgetItem* up = target->parent(); up; up = up->parent())
+    // From the branch, not the view: asking the view for a rectangle lays out every row that
+    // changed since, which for each node of a tree expanding whole costs the whole tree.
+    for (QTreeWidgetItem* up = from(item)->parent(); up; up = up->parent())
         if (!up->isExpanded())
             return false;
-    return visualItemRect(target).intersects(viewport()->rect());
+    return true;
 }
 
 void cTreeCtrl::redraw()
 {
-    viewport()->repaint();
+    // Painted when the events are next handled, once for any number of calls: painting at once
+    // lays out the whole view each time a node expands.
+    viewport()->update();
 }
 
 void cTreeCtrl::set_focus()

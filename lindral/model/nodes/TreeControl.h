@@ -29,8 +29,7 @@ public:
     virtual void expand_item(TreeItem* item, bool expand) = 0;
     // Flips the item's expansion the way the user does, so the node is asked and told.
     virtual void toggle_item(TreeItem* item) = 0;
-    // Whether the item has a rectangle in the control: it lies in an expanded branch, within
-    // the part of the control in view.
+    // Whether the item has a rectangle in the control (it lies in an expanded branch).
     virtual bool has_item_rect(TreeItem* item) = 0;
     // Repaints the whole control at once.
     virtual void redraw() = 0;
