@@ -14,33 +14,11 @@
 
 #include <platform/PopupMenu.h>
 
-#include <QContextMenuEvent>
-#include <QMouseEvent>
-#include <QPixmap>
-#include <QSignalBlocker>
+#include <shell/CLindralMenu.h>
 
 #include <memory>
 
 namespace {
-
-// An item that carries the id of the node it shows.
-class NodeItem : public QTreeWidgetItem
-{
-public:
-    explicit NodeItem(long id) : id(id) {}
-
-    long id;
-};
-
-QTreeWidgetItem* from(TreeItem* item)
-{
-    return reinterpret_cast<QTreeWidgetItem*>(item);
-}
-
-TreeItem* handle(QTreeWidgetItem* item)
-{
-    return reinterpret_cast<TreeItem*>(item);
-}
 
 CoreObject* object_of(lxNode* node)
 {
@@ -49,30 +27,33 @@ CoreObject* object_of(lxNode* node)
 
 } // namespace
 
-lxTreeCtrl::lxTreeCtrl(QWidget* parent) : QTreeWidget(parent)
+lxTreeCtrl::lxTreeCtrl(QWidget* parent) : cTreeCtrl(parent)
 {
-    setHeaderHidden(true);
-    setIconSize(QSize(16, 16));
-    connect(this, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                on_current_item_changed(current, previous);
-            });
-}
-
-lxTreeCtrl::~lxTreeCtrl()
-{
-    set_tree(nullptr);
+    if (!lxNode::menu_shower().get())
+        lxNode::menu_shower().install(&lxTreeCtrl::show_node_menu);
 }
 
 void lxTreeCtrl::set_tree(lxTree* new_tree)
 {
-    if (new_tree == tree)
-        return;
-    if (tree)
-        tree->set_control(nullptr);
     tree = new_tree;
-    if (tree)
-        tree->set_control(this);
+    cTreeCtrl::set_tree(new_tree);
+}
+
+void lxTreeCtrl::forget_tree(cTree* dying)
+{
+    if (static_cast<cTree*>(tree) == dying)
+        tree = nullptr;
+    cTreeCtrl::forget_tree(dying);
+}
+
+void lxTreeCtrl::show_node_menu(lxNode* node, void* window, int x, int y)
+{
+    PopupMenu menu;
+    if (!node || !CLindralMenu::load_for_element(dynamic_cast<const sElement*>(node->get_core_object()), menu))
+        return;
+    const int chosen = menu.TrackPopupMenu(x, y);
+    if (auto* owner = dynamic_cast<cTreeCtrl*>(static_cast<QWidget*>(window)))
+        owner->OnCommand(chosen);
 }
 
 lxNode* lxTreeCtrl::get_selected_node() const
@@ -121,7 +102,7 @@ bool lxTreeCtrl::OnCommand(int id)
             host->TogglePane(Pane::navigation);
         return true;
     default:
-        return false;
+        return cTreeCtrl::OnCommand(id);
     }
 }
 
@@ -131,130 +112,3 @@ void lxTreeCtrl::click_selected_item()
         static_cast<void>(node->on_selected());
 }
 
-cTreeNode* lxTreeCtrl::node_of(QTreeWidgetItem* item) const
-{
-    const long id = id_of(item);
-    return tree && id != -1 ? tree->find_node(id) : nullptr;
-}
-
-long lxTreeCtrl::id_of(QTreeWidgetItem* item)
-{
-    auto* node_item = dynamic_cast<NodeItem*>(item);
-    return node_item ? node_item->id : -1;
-}
-
-TreeItem* lxTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* after)
-{
-    auto* item = new NodeItem(node->get_id());
-    QTreeWidgetItem* up = from(parent);
-    if (up) {
-        up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
-    } else {
-        insertTopLevelItem(after ? indexOfTopLevelItem(from(after)) + 1 : 0, item);
-    }
-    return handle(item);
-}
-
-void lxTreeCtrl::write_item(TreeItem* target, cTreeNode* node, int)
-{
-    QTreeWidgetItem* item = from(target);
-    item->setText(0, QString::fromStdString(node->get_text()));
-    QFont font = item->font(0);
-    font.setBold(node->is_bold());
-    item->setFont(0, font);
-    const int index = node->get_image_index(node->get_state());
-    item->setIcon(0, index >= 0 && index < images.size() ? images[index] : QIcon());
-    item->setChildIndicatorPolicy(node->has_children_flag()
-                                      ? QTreeWidgetItem::ShowIndicator
-                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    // A loaded tree comes back as it was saved.
-    item->setExpanded(node->is_expanded());
-}
-
-void lxTreeCtrl::delete_item(TreeItem* item)
-{
-    // Quietly: the items go when their nodes hide or die, and a dying tree's nodes must not be
-    // told of the selection that moves.
-    const QSignalBlocker quiet(this);
-    delete from(item);
-}
-
-void lxTreeCtrl::select_item(TreeItem* item)
-{
-    setCurrentItem(from(item));
-}
-
-void lxTreeCtrl::ensure_visible(TreeItem* item)
-{
-    scrollToItem(from(item));
-}
-
-void lxTreeCtrl::expand_item(TreeItem* item, bool expand)
-{
-    from(item)->setExpanded(expand);
-}
-
-void lxTreeCtrl::toggle_item(TreeItem* item)
-{
-    QTreeWidgetItem* target = from(item);
-    target->setExpanded(!target->isExpanded());
-}
-
-bool lxTreeCtrl::has_item_rect(TreeItem* item)
-{
-    return visualItemRect(from(item)).isValid();
-}
-
-void lxTreeCtrl::redraw()
-{
-    viewport()->repaint();
-}
-
-void lxTreeCtrl::set_focus()
-{
-    setFocus();
-}
-
-void lxTreeCtrl::show(bool flag)
-{
-    setVisible(flag);
-    setEnabled(flag);
-}
-
-int lxTreeCtrl::get_image_index(const char* file_name)
-{
-    const std::string name = file_name ? file_name : "";
-    if (auto it = image_names.find(name); it != image_names.end())
-        return it->second;
-    images.append(QIcon(QPixmap(QString::fromStdString(name))));
-    const int index = int(images.size()) - 1;
-    image_names.emplace(name, index);
-    return index;
-}
-
-void lxTreeCtrl::forget_tree(cTree* dying)
-{
-    if (static_cast<cTree*>(tree) == dying)
-        tree = nullptr;
-}
-
-void lxTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
-{
-    PopupMenu menu;
-    menu.AppendMenu(command_id::HideNavigationPane, "&Hide Navigation Pane");
-    OnCommand(menu.TrackPopupMenu(event->globalPos().x(), event->globalPos().y()));
-}
-
-void lxTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    // Read and cleared by the nodes' collapsing, which the double click brings about.
-    if (cTreeNode* node = node_of(itemAt(event->position().toPoint())))
-        node->set_double_clicked(true);
-    QTreeWidget::mouseDoubleClickEvent(event);
-}
-
-void lxTreeCtrl::on_current_item_changed(QTreeWidgetItem* current, QTreeWidgetItem* previous)
-{
-    if (tree && current)
-        static_cast<void>(tree->on_sel_changed(id_of(current), id_of(previous)));
-}

@@ -1,5 +1,7 @@
 #include <model/nodes/lxTree.h>
 
+#include <model/nodes/TreeControl.h>
+
 #include <model/nodes/lxFilter.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxNodeFactory.h>
@@ -51,6 +53,11 @@ lxTree::lxTree(CLindralDoc* document)
 
 lxTree::~lxTree()
 {
+    // The items go while the events their nodes publish can still be made and stamped.
+    if (TreeControl* shown = get_control()) {
+        set_tree_ctrl(nullptr);
+        shown->forget_tree(this);
+    }
     if (DocumentCore* core = document_core().get())
         core->release_tree(stamp_element.get(), this);
 }

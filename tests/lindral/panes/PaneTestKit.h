@@ -86,7 +86,8 @@ public:
     {
         std::string items;
         for (const PopupMenu::Item& item : menu.items())
-            items += (items.empty() ? "" : "|") + item.text + "=" + std::to_string(item.id);
+            items += (items.empty() ? "" : "|") +
+                     (item.separator ? "-" : item.text + "=" + std::to_string(item.id));
         shown.push_back(items);
         return answer;
     }

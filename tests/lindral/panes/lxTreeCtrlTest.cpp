@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,8 @@ TEST_F(ShownWorkTree, SelectingAnItemMakesItsNodeTheTreesSelection)
     EXPECT_EQ(ctrl->get_selected_node(), q_node);
     q_node->select();
     p_node->show();
+    // The change the node made acts once the selection timer has run.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !ctrl->selection_pending(); }, 10000));
     EXPECT_EQ(tree.get_selected_node(), p_node);
 }
 
@@ -155,14 +158,17 @@ TEST_F(ShownWorkTree, ContextMenuHidesTheNavigationPane)
 {
     MenuAnswer answer;
     answer.answer = command_id::HideNavigationPane;
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(50, 50));
-    QCoreApplication::sendEvent(ctrl->viewport(), &event);
+    ctrl->resize(200, 200);
+    frame.show();
+    // Empty space below the items.
+    const QPoint empty(5, ctrl->visualItemRect(ctrl->topLevelItem(0)).bottom() + 40);
+    QTest::mouseClick(ctrl->viewport(), Qt::RightButton, Qt::NoModifier, empty);
     ASSERT_EQ(answer.shown.size(), 1u);
-    EXPECT_EQ(answer.shown[0], "&Hide Navigation Pane=39142");
+    EXPECT_NE(answer.shown[0].find("&Hide Navigation Pane=39142"), std::string::npos);
     EXPECT_EQ(frame.toggled, std::vector<Pane>{Pane::navigation});
 
     answer.answer = 0;
-    QCoreApplication::sendEvent(ctrl->viewport(), &event);
+    QTest::mouseClick(ctrl->viewport(), Qt::RightButton, Qt::NoModifier, empty);
     EXPECT_EQ(frame.toggled, std::vector<Pane>{Pane::navigation});
 }
 
@@ -171,12 +177,11 @@ TEST_F(ShownWorkTree, DoubleClickMarksTheNode)
     ctrl->resize(200, 200);
     frame.show();
     ctrl->expandAll();
-    const QRect at = ctrl->visualItemRect(ctrl->topLevelItem(0)->child(0));
+    const QRect at = ctrl->label_rect(ctrl->topLevelItem(0)->child(0));
     ASSERT_TRUE(at.isValid());
-    QMouseEvent press(QEvent::MouseButtonDblClick, at.center(),
-                      ctrl->viewport()->mapToGlobal(at.center()), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(ctrl->viewport(), &press);
+    // The first click of a double click selects the item the double click then acts on.
+    QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+    QTest::mouseDClick(ctrl->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
     EXPECT_TRUE(q_node->was_double_clicked());
     EXPECT_FALSE(p_node->was_double_clicked());
 }
@@ -184,9 +189,10 @@ TEST_F(ShownWorkTree, DoubleClickMarksTheNode)
 TEST(lxTreeCtrlTest, ImagesAreLoadedOncePerFileName)
 {
     lxTreeCtrl ctrl;
-    EXPECT_EQ(ctrl.get_image_index("/no/such/a.bmp"), 0);
-    EXPECT_EQ(ctrl.get_image_index("/no/such/b.bmp"), 1);
-    EXPECT_EQ(ctrl.get_image_index("/no/such/a.bmp"), 0);
+    const int first = ctrl.get_image_index("/no/such/a.bmp");
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(ctrl.get_image_index("/no/such/b.bmp"), first + 1);
+    EXPECT_EQ(ctrl.get_image_index("/no/such/a.bmp"), first);
 }
 
 TEST(lxTreeCtrlTest, ADyingControlLeavesItsTree)

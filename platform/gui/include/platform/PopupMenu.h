@@ -6,7 +6,8 @@
 #include <vector>
 
 // A popup menu as the program builds one on the spot: command items in order, each with its
-// command id, its text ("&" before the mnemonic letter, "&&" for an ampersand) and a check mark.
+// command id, its text ("&" before the mnemonic letter, "&&" for an ampersand), a check mark and
+// a gray (disabled) mark; separators; and sub-menus, whose items are chosen like the menu's own.
 // TrackPopupMenu shows it and answers the chosen command; the caller then runs that command
 // itself. The piece that shows menus can be replaced, so tests choose an item without a modal loop.
 class PopupMenu
@@ -17,13 +18,21 @@ public:
         int id = 0;
         std::string text;
         bool checked = false;
+        bool grayed = false;
+        bool separator = false;
+        std::vector<Item> sub_items; // a sub-menu's items (id 0); empty for a command
     };
 
     void AppendMenu(int id, std::string text);
+    void AppendSeparator();
+    // Appends a sub-menu under `text` with the items of `sub`.
+    void AppendSubMenu(std::string text, const PopupMenu& sub);
+    // Grays or enables the item with command `id`, in sub-menus too; false when there is none.
+    bool EnableMenuItem(int id, bool enabled);
     // Sets or clears the check mark of the item with command `id`; false when there is none.
     bool CheckMenuItem(int id, bool checked);
     const std::vector<Item>& items() const { return menu_items; }
-    // The item with command `id`, or null.
+    // The item with command `id`, in sub-menus too, or null.
     const Item* find(int id) const;
 
     // Shows the menu with its top-left corner at the screen point (x, y) and waits until the

@@ -1,0 +1,585 @@
+#include <panes/cTreeCtrl.h>
+
+#include <shell/CLindralMenu.h>
+#include <shell/CommandIds.h>
+
+#include <model/nodes/cTree.h>
+#include <model/nodes/cTreeNode.h>
+
+#include <model/places/lxPlace.h>
+#include <model/status/cWaitCursor.h>
+#include <model/text/lxFileName.h>
+
+#include <platform/PopupMenu.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+#include <vector>
+
+namespace {
+
+// The bitmaps of the control have light grey (192, 192, 192) as their transparent colour.
+const QColor transparent_grey(0xC0, 0xC0, 0xC0);
+
+// An item that carries the id of the node it shows.
+class NodeItem : public QTreeWidgetItem
+{
+public:
+    explicit NodeItem(long id) : id(id) {}
+
+    long id;
+    std::pair<int, bool> icon_key{-2, false}; // the image and overlay shown; none yet
+    bool written = false;
+};
+
+QTreeWidgetItem* from(TreeItem* item)
+{
+    return reinterpret_cast<QTreeWidgetItem*>(item);
+}
+
+TreeItem* handle(QTreeWidgetItem* item)
+{
+    return reinterpret_cast<TreeItem*>(item);
+}
+
+int level_of(const QTreeWidgetItem* item)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+        ++level;
+    return level;
+}
+
+bool shows_button(const QTreeWidgetItem* item)
+{
+    return item->childCount() > 0 ||
+           item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+}
+
+} // namespace
+
+cTreeCtrl::cTreeCtrl(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    // Bold labels keep the row height; with uniform rows the view finds a row's place without
+    // measuring every row above it.
+    setUniformRowHeights(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(false);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setIconSize(QSize(16, 16));
+    CreateAppFont(app_font, 16, false, false, "Arial");
+    setFont(app_font.GetFont());
+
+    image_list.Create(16, 16, ImageListColorDdb | ImageListMask, 0, 10);
+    lxFileName marker_file("marker", "bitmap", 1);
+    const std::string marker_path = lxPlace(marker_file.get_path(), "bitmap").get_path();
+    marker_index = image_list.GetImageIndex(marker_path, transparent_grey);
+
+    selection_timer.setSingleShot(true);
+    connect(&selection_timer, &QTimer::timeout, this, [this] { on_selection_timer(); });
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                on_current_item_changed(current, previous);
+            });
+}
+
+cTreeCtrl::~cTreeCtrl()
+{
+    set_tree(nullptr);
+}
+
+void cTreeCtrl::set_tree(cTree* new_tree)
+{
+    if (new_tree == tree)
+        return;
+    cTree* old = tree;
+    tree = nullptr;
+    if (old)
+        old->set_control(nullptr);
+    tree = new_tree;
+    if (tree)
+        tree->set_control(this);
+}
+
+bool cTreeCtrl::OnCommand(int id)
+{
+    const long selected = id_of(currentItem());
+    switch (id) {
+    case command_id::ExpandAll: {
+        cWaitCursor wait;
+        if (tree)
+            tree->expand(selected);
+        return true;
+    }
+    case command_id::CollapseAll: {
+        cWaitCursor wait;
+        if (tree)
+            tree->collapse(selected);
+        return true;
+    }
+    case command_id::PrintTreeItem: {
+        cWaitCursor wait;
+        if (tree)
+            tree->print();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+cTreeNode* cTreeCtrl::node_of(QTreeWidgetItem* item) const
+{
+    const long id = id_of(item);
+    return tree && id != -1 ? tree->find_node(id) : nullptr;
+}
+
+long cTreeCtrl::id_of(QTreeWidgetItem* item)
+{
+    auto* node_item = dynamic_cast<NodeItem*>(item);
+    return node_item ? node_item->id : -1;
+}
+
+QTreeWidgetItem* cTreeCtrl::item_of(long id) const
+{
+    const auto it = items.find(id);
+    return it == items.end() ? nullptr : it->second;
+}
+
+QRect cTreeCtrl::button_rect(QTreeWidgetItem* item) const
+{
+    const QRect row = item ? visualItemRect(item) : QRect();
+    if (!row.isValid())
+        return {};
+    return QRect(row.left() - indentation(), row.top(), indentation(), row.height());
+}
+
+QRect cTreeCtrl::icon_rect(QTreeWidgetItem* item) const
+{
+    const QRect row = item ? visualItemRect(item) : QRect();
+    if (!row.isValid())
+        return {};
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.rect = row;
+    option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+    option.decorationSize = iconSize();
+    option.icon = item->icon(0);
+    option.text = item->text(0);
+    option.font = item->font(0);
+    option.fontMetrics = QFontMetrics(option.font);
+    return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
+}
+
+QRect cTreeCtrl::label_rect(QTreeWidgetItem* item) const
+{
+    const QRect row = item ? visualItemRect(item) : QRect();
+    if (!row.isValid())
+        return {};
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.rect = row;
+    option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+    option.decorationSize = iconSize();
+    option.icon = item->icon(0);
+    option.text = item->text(0);
+    option.font = item->font(0);
+    option.fontMetrics = QFontMetrics(option.font);
+    const QRect text = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int width = option.fontMetrics.horizontalAdvance(option.text) + 2 * margin;
+    return QRect(text.left(), row.top(), std::min(width, text.width()), row.height());
+}
+
+std::pair<cTreeCtrl::Zone, QTreeWidgetItem*> cTreeCtrl::hit_test(const QPoint& point) const
+{
+    QTreeWidgetItem* item = itemAt(point);
+    if (!item)
+        return {Zone::nowhere, nullptr};
+    const QRect row = visualItemRect(item);
+    const int indent_left = row.left() - indentation() * (level_of(item) + 1);
+    if (point.x() < row.left()) {
+        if (point.x() < indent_left)
+            return {Zone::nowhere, nullptr};
+        if (button_rect(item).contains(point) && shows_button(item))
+            return {Zone::button, item};
+        return {Zone::indent, item};
+    }
+    if (icon_rect(item).contains(point))
+        return {Zone::icon, item};
+    const QRect label = label_rect(item);
+    if (point.x() < label.left())
+        return {Zone::icon, item};
+    if (label.contains(point))
+        return {Zone::label, item};
+    return {Zone::right, item};
+}
+
+TreeItem* cTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* after)
+{
+    auto* item = new NodeItem(node->get_id());
+    // Written before it joins the view, which then has no change of it to follow.
+    write_values(item, node);
+    QTreeWidgetItem* up = from(parent);
+    if (up) {
+        up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
+    } else {
+        insertTopLevelItem(after ? indexOfTopLevelItem(from(after)) + 1 : 0, item);
+    }
+    items[item->id] = item;
+    return handle(item);
+}
+
+void cTreeCtrl::write_values(QTreeWidgetItem* target, cTreeNode* node)
+{
+    // Only what differs is set: each change makes the view find the item's row.
+    auto* item = static_cast<NodeItem*>(target);
+    const QString text = QString::fromStdString(node->get_text());
+    if (!item->written || item->text(0) != text)
+        item->setText(0, text);
+    if (!item->written || item->font(0).bold() != node->is_bold()) {
+        QFont item_font = app_font.GetFont();
+        item_font.setBold(node->is_bold());
+        item->setFont(0, item_font);
+    }
+    const auto key = std::make_pair(node->get_image_index(node->get_state()), node->is_masked());
+    if (item->icon_key != key) {
+        item->icon_key = key;
+        item->setIcon(0, icon_for(key.first, key.second));
+    }
+    const auto policy = node->has_children_flag()
+                            ? QTreeWidgetItem::ShowIndicator
+                            : QTreeWidgetItem::DontShowIndicatorWhenChildless;
+    if (!item->written || item->childIndicatorPolicy() != policy)
+        item->setChildIndicatorPolicy(policy);
+    item->written = true;
+}
+
+void cTreeCtrl::write_item(TreeItem* target, cTreeNode* node, int)
+{
+    QTreeWidgetItem* item = from(target);
+    write_values(item, node);
+    // A loaded tree comes back as it was saved.
+    if (item->isExpanded() != node->is_expanded())
+        item->setExpanded(node->is_expanded());
+}
+
+void cTreeCtrl::forget_items(QTreeWidgetItem* item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        forget_items(item->child(i));
+    const long id = id_of(item);
+    items.erase(id);
+    if (tree)
+        static_cast<void>(tree->on_deleted(id));
+}
+
+void cTreeCtrl::delete_item(TreeItem* item)
+{
+    // Quietly: the items go when their nodes hide or die, and a dying tree's nodes must not be
+    // told of the selection that moves.
+    const QSignalBlocker quiet(this);
+    forget_items(from(item));
+    delete from(item);
+}
+
+void cTreeCtrl::select_item(TreeItem* item)
+{
+    setCurrentItem(from(item));
+}
+
+void cTreeCtrl::ensure_visible(TreeItem* item)
+{
+    scrollToItem(from(item));
+}
+
+void cTreeCtrl::expand_item(TreeItem* item, bool expand)
+{
+    from(item)->setExpanded(expand);
+}
+
+void cTreeCtrl::toggle_item(TreeItem* item)
+{
+    QTreeWidgetItem* target = from(item);
+    request_expansion(target, !target->isExpanded());
+}
+
+bool cTreeCtrl::has_item_rect(TreeItem* item)
+{
+    // From the branch, not the view: asking the view for a rectangle lays out every row that
+    // changed since, which for each node of a tree expanding whole costs the whole tree.
+    for (QTreeWidgetItem* up = from(item)->parent(); up; up = up->parent())
+        if (!up->isExpanded())
+            return false;
+    return true;
+}
+
+void cTreeCtrl::redraw()
+{
+    // Painted when the events are next handled, once for any number of calls: painting at once
+    // lays out the whole view each time a node expands.
+    viewport()->update();
+}
+
+void cTreeCtrl::set_focus()
+{
+    setFocus();
+}
+
+void cTreeCtrl::show(bool flag)
+{
+    setVisible(flag);
+    setEnabled(flag);
+}
+
+int cTreeCtrl::get_image_index(const char* file_name)
+{
+    return image_list.GetImageIndex(file_name ? file_name : "", transparent_grey);
+}
+
+void cTreeCtrl::forget_tree(cTree* dying)
+{
+    if (tree == dying) {
+        tree = nullptr;
+        selection_timer.stop();
+    }
+}
+
+QIcon cTreeCtrl::icon_for(int index, bool masked)
+{
+    const auto key = std::make_pair(index, masked && marker_index >= 0);
+    if (auto it = icons.find(key); it != icons.end())
+        return it->second;
+    QImage image = image_list.GetImage(index);
+    if (image.isNull()) {
+        // Every item keeps room for an image, so that the zones are the same on every row.
+        image = QImage(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+    }
+    if (key.second) {
+        QPainter painter(&image);
+        painter.drawImage(0, 0, image_list.GetImage(marker_index));
+    }
+    const QIcon icon(QPixmap::fromImage(image));
+    icons.emplace(key, icon);
+    return icon;
+}
+
+bool cTreeCtrl::request_expansion(QTreeWidgetItem* item, bool expand)
+{
+    cWaitCursor wait;
+    const long id = id_of(item);
+    if (!tree || id == -1)
+        return false;
+    const int allowed = expand ? tree->on_expanding(id) : tree->on_collapsing(id);
+    // The node may have hidden (or lost) its item while it was asked.
+    QTreeWidgetItem* now = item_of(id);
+    if (allowed != 1 || !now || !tree)
+        return false;
+    now->setExpanded(expand);
+    if (expand)
+        static_cast<void>(tree->on_expanded(id));
+    else
+        static_cast<void>(tree->on_collapsed(id));
+    return true;
+}
+
+void cTreeCtrl::expand_subtree(long id)
+{
+    QTreeWidgetItem* item = item_of(id);
+    if (!item)
+        return;
+    if (!item->isExpanded() && !request_expansion(item, true))
+        return;
+    item = item_of(id);
+    if (!item)
+        return;
+    std::vector<long> children;
+    for (int i = 0; i < item->childCount(); ++i)
+        children.push_back(id_of(item->child(i)));
+    for (long child : children)
+        expand_subtree(child);
+}
+
+void cTreeCtrl::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        show_context_menu(&point);
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        const auto [zone, item] = hit_test(point);
+        if (zone == Zone::button) {
+            swallow_release = true;
+            request_expansion(item, !item->isExpanded());
+            event->accept();
+            return;
+        }
+        mouse_click_pending = true;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void cTreeCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The view would toggle an item whose button is released on; the press did what it must.
+    if (swallow_release || hit_test(event->position().toPoint()).first == Zone::button) {
+        swallow_release = false;
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void cTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // No default handling: a double click never toggles the item by itself.
+    cWaitCursor wait;
+    event->accept();
+    const Zone zone = hit_test(event->position().toPoint()).first;
+    if (tree && (zone == Zone::label || zone == Zone::icon))
+        static_cast<void>(tree->on_double_click(id_of(currentItem())));
+}
+
+void cTreeCtrl::keyPressEvent(QKeyEvent* event)
+{
+    QTreeWidgetItem* item = currentItem();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        cWaitCursor wait;
+        if (tree)
+            static_cast<void>(tree->on_returned(id_of(item)));
+        event->accept();
+        return;
+    }
+    case Qt::Key_Plus:
+        if (item && !item->isExpanded() && shows_button(item))
+            request_expansion(item, true);
+        event->accept();
+        return;
+    case Qt::Key_Minus:
+        if (item && item->isExpanded())
+            request_expansion(item, false);
+        event->accept();
+        return;
+    case Qt::Key_Asterisk:
+        if (item)
+            expand_subtree(id_of(item));
+        event->accept();
+        return;
+    case Qt::Key_Right:
+        if (item && !item->isExpanded() && shows_button(item)) {
+            request_expansion(item, true);
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+        if (item && item->isExpanded()) {
+            request_expansion(item, false);
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void cTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    // A mouse's menu was shown at the right button's press.
+    if (event->reason() == QContextMenuEvent::Mouse)
+        return;
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        show_context_menu(nullptr);
+        return;
+    }
+    const QPoint point = viewport()->mapFromGlobal(event->globalPos());
+    show_context_menu(&point);
+}
+
+void cTreeCtrl::show_context_menu(const QPoint* at)
+{
+    context_menu_pending = true;
+    QTreeWidgetItem* item = nullptr;
+    QPoint point;
+    if (!at) {
+        item = currentItem();
+        if (!item)
+            return;
+        scrollToItem(item);
+        const QRect text = label_rect(item);
+        if (!text.isValid())
+            return;
+        point = text.topLeft();
+    } else {
+        point = *at;
+        const auto [zone, hit] = hit_test(point);
+        if (zone == Zone::nowhere || zone == Zone::right) {
+            if (cTreeNode* node = node_of(hit); node && tree)
+                tree->select_node(node);
+            PopupMenu menu;
+            CLindralMenu::load_by_id(CLindralMenu::tree_menu, menu);
+            const QPoint screen = viewport()->mapToGlobal(point);
+            OnCommand(menu.TrackPopupMenu(screen.x(), screen.y()));
+            return;
+        }
+        item = hit;
+    }
+    const QPoint screen = viewport()->mapToGlobal(point);
+    if (!tree)
+        return;
+    if (cTreeNode* node = tree->find_node(id_of(item))) {
+        tree->select_node(node);
+        static_cast<void>(node->show_context_menu(static_cast<QWidget*>(this), screen.x(), screen.y()));
+    }
+}
+
+void cTreeCtrl::startDrag(Qt::DropActions)
+{
+    // The node starts its own drag with what it carries.
+    if (tree)
+        static_cast<void>(tree->on_begin_drag(id_of(currentItem())));
+}
+
+void cTreeCtrl::on_current_item_changed(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    if (!current)
+        return;
+    pending_new_id = id_of(current);
+    pending_old_id = id_of(previous);
+    if (pending_old_id == -1 || context_menu_pending) {
+        context_menu_pending = false;
+        // This change supersedes any that waits.
+        selection_timer.stop();
+        if (tree)
+            static_cast<void>(tree->on_sel_changed(pending_new_id, pending_old_id));
+        return;
+    }
+    const int delay = mouse_click_pending ? 0 : QApplication::doubleClickInterval();
+    mouse_click_pending = false;
+    selection_timer.start(delay);
+}
+
+void cTreeCtrl::on_selection_timer()
+{
+    if (tree)
+        static_cast<void>(tree->on_sel_changed(pending_new_id, pending_old_id));
+}

@@ -1,0 +1,45 @@
+#include <shell/CLindralMenu.h>
+
+#include <shell/CommandIds.h>
+
+namespace {
+
+struct MenuLine
+{
+    int id; // 0: a separator
+    const char* text;
+};
+
+void append(PopupMenu& menu, std::initializer_list<MenuLine> lines)
+{
+    for (const MenuLine& line : lines) {
+        if (line.id == 0)
+            menu.AppendSeparator();
+        else
+            menu.AppendMenu(line.id, line.text);
+    }
+}
+
+} // namespace
+
+bool CLindralMenu::load_by_id(int menu_id, PopupMenu& menu)
+{
+    switch (menu_id) {
+    case tree_menu:
+        // The trailing blank of "Refresh All " is the resource's own.
+        append(menu, {{command_id::ExpandAll, "E&xpand All"},
+                      {command_id::CollapseAll, "&Collapse All"},
+                      {0, ""},
+                      {command_id::RefreshAll, "&Refresh All "},
+                      {0, ""},
+                      {command_id::HideNavigationPane, "&Hide Navigation Pane"}});
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CLindralMenu::load_for_element(const sElement*, PopupMenu&)
+{
+    return false;
+}

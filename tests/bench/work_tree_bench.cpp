@@ -1,0 +1,157 @@
+// A 10,000-node work tree description (100 folders of 99 folders under the user's node) loaded
+// by the work tree into a shown tree control and expanded whole, node by node as the user's
+// Expand All does, against filling a bare QTreeWidget with the same labels and icon and
+// expanding it, in the same process. The counter "work_tree_vs_bare_ratio" is our time over the
+// bare widget's; the aim ("goal") is at most 2. Run with a Release build: scripts/bench.sh.
+
+#include <panes/lxTreeCtrl.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/nodes/cTreeNode.h>
+#include <model/nodes/lxTree.h>
+#include <model/places/lxPlace.h>
+#include <model/text/lxFileName.h>
+
+#include <kesto/sElement.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int Folders = 100;
+constexpr int PerFolder = 99;
+// Every node shows the same bitmap, one the build puts in the bitmap place.
+constexpr const char* Bitmap = "marker";
+
+void set(sElement* element, const sKey& key, const char* value)
+{
+    static_cast<void>(element->set_value(key, sValue(value)));
+}
+
+std::unique_ptr<sElement> description()
+{
+    auto user = std::make_unique<sElement>(types::user_node);
+    set(user.get(), keys::description, "Me");
+    set(user.get(), keys::bitmap, Bitmap);
+    for (int f = 0; f < Folders; ++f) {
+        auto* folder = new sElement(types::pxb_folder_node);
+        set(folder, keys::description, ("Folder " + std::to_string(f)).c_str());
+        set(folder, keys::bitmap, Bitmap);
+        for (int n = 0; n < PerFolder; ++n) {
+            auto* leaf = new sElement(types::pxb_folder_node);
+            set(leaf, keys::description, ("Item " + std::to_string(n)).c_str());
+            set(leaf, keys::bitmap, Bitmap);
+            static_cast<void>(folder->insert(leaf));
+        }
+        static_cast<void>(user->insert(folder));
+    }
+    return user;
+}
+
+// Expands the node, then each node below it, parents first.
+void expand_whole(cTreeNode* node)
+{
+    static_cast<void>(node->expand());
+    for (int i = 0; i < node->get_n_members(); ++i)
+        if (auto* child = dynamic_cast<cTreeNode*>(node->get_member(i)))
+            expand_whole(child);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double work_tree_once(sElement* source)
+{
+    const auto start = std::chrono::steady_clock::now();
+    {
+        lxTreeCtrl ctrl;
+        ctrl.resize(400, 600);
+        ctrl.QWidget::show();
+        lxTree tree;
+        ctrl.set_tree(&tree);
+        tree.load(source);
+        expand_whole(static_cast<cTreeNode*>(tree.get_root()->get_member(0)));
+        QApplication::processEvents();
+        ctrl.set_tree(nullptr);
+    }
+    return seconds_since(start);
+}
+
+double bare_once(const QIcon& icon)
+{
+    const auto start = std::chrono::steady_clock::now();
+    {
+        QTreeWidget bare;
+        bare.setHeaderHidden(true);
+        bare.resize(400, 600);
+        bare.show();
+        auto* user = new QTreeWidgetItem(QStringList(QStringLiteral("Me")));
+        user->setIcon(0, icon);
+        bare.addTopLevelItem(user);
+        for (int f = 0; f < Folders; ++f) {
+            auto* folder = new QTreeWidgetItem(QStringList("Folder " + QString::number(f)));
+            folder->setIcon(0, icon);
+            user->addChild(folder);
+            for (int n = 0; n < PerFolder; ++n) {
+                auto* leaf = new QTreeWidgetItem(QStringList("Item " + QString::number(n)));
+                leaf->setIcon(0, icon);
+                folder->addChild(leaf);
+            }
+        }
+        bare.expandAll();
+        QApplication::processEvents();
+    }
+    return seconds_since(start);
+}
+
+void BM_WorkTreeLoadAndExpand(benchmark::State& state)
+{
+    const std::unique_ptr<sElement> source = description();
+    lxFileName file(Bitmap, "bitmap", 1);
+    const std::string path = lxPlace(file.get_path(), "bitmap").get_path();
+    // The bitmap place of this program may lie outside what the build fills.
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    std::filesystem::copy_file(WORK_TREE_BITMAP, path,
+                               std::filesystem::copy_options::skip_existing, error);
+    const QIcon icon{QPixmap(QString::fromStdString(path))};
+    if (icon.isNull()) {
+        state.SkipWithError("the bitmap cannot be read");
+        return;
+    }
+    double ours = 0;
+    double bare = 0;
+    for (auto _ : state) {
+        bare += bare_once(icon);
+        ours += work_tree_once(source.get());
+    }
+    state.counters["work_tree_vs_bare_ratio"] = ours / bare;
+    state.counters["goal"] = 2;
+}
+BENCHMARK(BM_WorkTreeLoadAndExpand)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
