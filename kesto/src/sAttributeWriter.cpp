@@ -24,10 +24,11 @@ void put_code(std::string& out, char c)
     out.push_back(';');
 }
 
-// Appends the value's text so that the reader gives back exactly these bytes. Besides the three
-// entities every reader knows, a value is kept on its one line (line ends as character
-// references: the reader joins lines with CR LF and drops empty ones), a leading "%" is not
-// taken for a comment, and a value of blanks alone is not skipped as white space before the
+} // namespace
+
+// Besides the three entities every reader knows, a value is kept on its one line (line ends as
+// character references: the reader joins lines with CR LF and drops empty ones), a leading "%" is
+// not taken for a comment, and a value of blanks alone is not skipped as white space before the
 // stop tag. Other values are written as they always were.
 void append_value_text(std::string& out, const char* text)
 {
@@ -82,8 +83,6 @@ void append_value_text(std::string& out, const char* text)
         run = ++p;
     }
 }
-
-} // namespace
 
 int sAttributeWriter::test(sAttribute* attr)
 {

@@ -7,6 +7,7 @@
 #include <model/status/cWaitCursor.h>
 #include <model/text/StringIds.h>
 
+#include <platform/AsciiText.h>
 #include <platform/Folders.h>
 #include <platform/RegKey.h>
 
@@ -72,50 +73,6 @@ std::string printable(const std::string& text)
     return out;
 }
 
-// How much of one parameter a log entry keeps.
-constexpr std::size_t log_parameter_limit = 1024;
-
-// A call text for one log entry: the blanks that end a quoted argument (the blank outputs and
-// the padding of in-out arguments) are left out, and the text is cut after the limit.
-std::string loggable(const std::string& text)
-{
-    std::string out;
-    bool quoted = false;
-    std::size_t blanks = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted && c == ' ') {
-            ++blanks;
-            continue;
-        }
-        if (quoted && c == '"' && !(i + 1 < text.size() && text[i + 1] == '"')) {
-            blanks = 0; // the blanks before a closing quote are dropped
-            quoted = false;
-            out += c;
-            continue;
-        }
-        if (quoted && c == '"') {
-            out.append(blanks, ' ');
-            blanks = 0;
-            out += "\"\"";
-            ++i;
-            continue;
-        }
-        out.append(blanks, ' ');
-        blanks = 0;
-        if (c == '"')
-            quoted = true;
-        out += c;
-    }
-    out.append(blanks, ' ');
-    out = printable(out);
-    if (out.size() > log_parameter_limit) {
-        out.resize(log_parameter_limit);
-        out += "...";
-    }
-    return out;
-}
-
 // The default value of HKEY_CLASSES_ROOT\<path>, read-only; false when the key cannot be opened
 // or its value cannot be read.
 bool read_class_key(const std::string& path, std::string& value)
@@ -144,14 +101,6 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
     for (std::size_t at = text.find(from); at != std::string::npos;
          at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
-}
-
-std::string trim_blanks(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::string hex_code(int code)
@@ -291,9 +240,9 @@ int TevoLink::execute(TevoRequest& request)
 
     // One entry per failed call: the time-out's own names the call as entry 10 would.
     if (request.result == timed_out)
-        LogError(7, 2, loggable(request.library), loggable(request.function_text));
+        LogError(7, 2, printable(request.library), printable(request.function_text));
     else if (request.result != 0)
-        LogError(10, 3, loggable(request.library), loggable(request.function_text),
+        LogError(10, 3, printable(request.library), printable(request.function_text),
                  hex_code(request.result));
     return request.result;
 }
@@ -404,7 +353,7 @@ void TevoLink::check_registration(const std::string& prog_id)
         std::string configuration = command;
         erase_all(configuration, client);
         erase_all(configuration, automation);
-        configuration = trim_blanks(configuration);
+        configuration = std::string(trim_blanks(configuration));
         erase_all(configuration, "\"");
 
         // Our own registration quotes the program, whose path may hold blanks.

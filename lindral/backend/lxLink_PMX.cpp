@@ -16,6 +16,7 @@
 
 #include <kesto/TaggedElementReceiver.h>
 #include <kesto/TaggedFileReader.h>
+#include <kesto/sAttributeWriter.h>
 #include <kesto/sElement.h>
 #include <kesto/sElementFactory.h>
 
@@ -238,36 +239,7 @@ int lxLink_PMX::local_day()
 std::string lxLink_PMX::escape_value(const std::string& value)
 {
     std::string out;
-    std::size_t first = 0;
-    while (first < value.size() && (value[first] == ' ' || value[first] == '\t' ||
-                                    value[first] == '\v' || value[first] == '\f'))
-        ++first;
-    // The one byte the reader would otherwise take for a comment or skip as white space.
-    std::size_t guarded = std::string::npos;
-    if (first < value.size() && value[first] == '%')
-        guarded = first;
-    else if (first == value.size() && first > 0)
-        guarded = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (i == guarded || c == '\n' || c == '\r' || c == '\0') {
-            out += "&#" + std::to_string(static_cast<int>(static_cast<unsigned char>(c))) + ";";
-            continue;
-        }
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    append_value_text(out, value.c_str());
     return out;
 }
 

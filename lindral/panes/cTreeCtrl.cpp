@@ -165,11 +165,8 @@ QRect cTreeCtrl::button_rect(QTreeWidgetItem* item) const
     return QRect(row.left() - indentation(), row.top(), indentation(), row.height());
 }
 
-QRect cTreeCtrl::icon_rect(QTreeWidgetItem* item) const
+QStyleOptionViewItem cTreeCtrl::item_option(QTreeWidgetItem* item, const QRect& row) const
 {
-    const QRect row = item ? visualItemRect(item) : QRect();
-    if (!row.isValid())
-        return {};
     QStyleOptionViewItem option;
     option.initFrom(this);
     option.rect = row;
@@ -179,6 +176,15 @@ QRect cTreeCtrl::icon_rect(QTreeWidgetItem* item) const
     option.text = item->text(0);
     option.font = item->font(0);
     option.fontMetrics = QFontMetrics(option.font);
+    return option;
+}
+
+QRect cTreeCtrl::icon_rect(QTreeWidgetItem* item) const
+{
+    const QRect row = item ? visualItemRect(item) : QRect();
+    if (!row.isValid())
+        return {};
+    const QStyleOptionViewItem option = item_option(item, row);
     return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
 }
 
@@ -187,15 +193,7 @@ QRect cTreeCtrl::label_rect(QTreeWidgetItem* item) const
     const QRect row = item ? visualItemRect(item) : QRect();
     if (!row.isValid())
         return {};
-    QStyleOptionViewItem option;
-    option.initFrom(this);
-    option.rect = row;
-    option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
-    option.decorationSize = iconSize();
-    option.icon = item->icon(0);
-    option.text = item->text(0);
-    option.font = item->font(0);
-    option.fontMetrics = QFontMetrics(option.font);
+    const QStyleOptionViewItem option = item_option(item, row);
     const QRect text = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const int width = option.fontMetrics.horizontalAdvance(option.text) + 2 * margin;

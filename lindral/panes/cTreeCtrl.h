@@ -6,6 +6,7 @@
 #include <shell/lxImageList.h>
 
 #include <QIcon>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -91,6 +92,8 @@ protected:
     void startDrag(Qt::DropActions actions) override;
 
 private:
+    // The style's view of the item's row, for the icon and label rectangles.
+    QStyleOptionViewItem item_option(QTreeWidgetItem* item, const QRect& row) const;
     // Asks the item's node whether it may expand (collapse), and when it may, does so and tells
     // it. The item is found again by id afterwards: the node may have hidden it meanwhile.
     bool request_expansion(QTreeWidgetItem* item, bool expand);

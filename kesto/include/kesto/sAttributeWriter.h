@@ -5,7 +5,13 @@
 #include <kesto/sKey.h>
 #include <kesto/sTick.h>
 
+#include <string>
+
 class sWritableContext;
+
+// Appends the value's text as an attribute line carries it, so that the reader gives back exactly
+// these bytes (for texts that go into tagged text by other ways than the writer).
+void append_value_text(std::string& out, const char* text);
 
 // Writes each attribute it is applied to as one attribute line of the context. With a set of
 // written keys it writes each key once (the first attribute of a key wins) and records the keys

@@ -60,6 +60,21 @@ bool carries_call_text(int code)
     return code == 7 || code == 10;
 }
 
+// How much of one parameter of a call's entry is kept: a call may carry kilobytes of arguments,
+// and the log keeps only its last 100 KB.
+constexpr std::size_t CallParameterLimit = 1024;
+
+// A parameter of a call's entry: the call text without its blank outputs, cut after the limit.
+std::string call_parameter(std::string_view param, bool is_call_text)
+{
+    std::string out = is_call_text ? TrimCallText(param) : std::string(param);
+    if (out.size() > CallParameterLimit) {
+        out.resize(CallParameterLimit);
+        out += "...";
+    }
+    return out;
+}
+
 // Serialises the writers of this process; the lock file below does the same between processes.
 std::mutex& file_lock()
 {
@@ -118,8 +133,8 @@ std::string format_entry(int code, const std::tm& when,
         for (std::string_view param : params) {
             if (index > 0)
                 entry += ',';
-            if (index == 1 && carries_call_text(code))
-                entry += TrimCallText(param);
+            if (carries_call_text(code))
+                entry += call_parameter(param, index == 1);
             else
                 entry += param;
             ++index;

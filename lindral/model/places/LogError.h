@@ -48,7 +48,8 @@ const char* ErrorText(int code);
 // A back-end call text, Name("arg",...,"arg"), with the trailing blanks of every argument
 // removed. Output arguments go out as thousands of blanks; logged whole, a single failed call
 // would push every other entry out of the log. The log applies it to the call text that entries
-// 7 and 10 carry as their second parameter.
+// 7 and 10 carry as their second parameter, and cuts each parameter of those entries after
+// 1024 bytes ("..." marks the cut).
 std::string TrimCallText(std::string_view call_text);
 
 // Seams for tests; an empty function keeps the default. Installed while no other thread logs

@@ -156,8 +156,9 @@ TEST_F(OC_DocumentTest, FileWithoutSettingsElementGivesAFreshOneAndIsKept)
         EXPECT_EQ(text(settings, keys::version), "2.1.14");
         EXPECT_EQ(record->is_damaged(types::lindraldoc), !c.ours);
         EXPECT_EQ(notices.size(), c.ours ? 0u : 1u);
-        if (!c.ours && !notices.empty())
+        if (!c.ours && !notices.empty()) {
             EXPECT_NE(notices[0].find(path), std::string::npos) << notices[0];
+        }
         EXPECT_EQ(record->save(), c.ours ? 0 : 1);
         if (c.ours)
             EXPECT_NE(read_file(path).find("<settings>"), std::string::npos);

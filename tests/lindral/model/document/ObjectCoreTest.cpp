@@ -351,10 +351,11 @@ TEST_F(ObjectCoreTest, TitleExistsOnlyWithAnActiveDocument)
     ASSERT_NE(core().get_title(), nullptr);
     EXPECT_STREQ(core().get_title(), "Lindral");
     EXPECT_EQ(core().get_user_name(), "");
-    core()
-        .find_document(doc(0))
-        ->get_settings(types::sct, {types::erp, types::TevoConnection})
-        ->set_value(keys::tevo_user_name, sValue("jdoe"));
+    ASSERT_EQ(core()
+                  .find_document(doc(0))
+                  ->get_settings(types::sct, {types::erp, types::TevoConnection})
+                  ->set_value(keys::tevo_user_name, sValue("jdoe")),
+              0);
     EXPECT_EQ(core().get_user_name(), "jdoe");
 }
 

@@ -83,8 +83,9 @@ TEST_F(userObjectTest, PropertiesHoldTheSevenConnectionRowsInOrderAndAreKept)
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(rows[i].label);
         EXPECT_EQ(text(group->get_member(i), keys::label), rows[i].label);
-        if (rows[i].code)
+        if (rows[i].code) {
             EXPECT_EQ(text(group->get_member(i), keys::code), rows[i].code);
+        }
     }
     EXPECT_EQ(text(group->get_member(1), keys::description), "John Doe");
     static_cast<void>(connection->set_value(keys::tevo_host_name, sValue("host2")));
