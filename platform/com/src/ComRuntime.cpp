@@ -332,6 +332,15 @@ HRESULT CoRevokeClassObject(DWORD cookie)
     });
 }
 
+namespace {
+HRESULT active_object_failure = S_OK;
+}
+
+void SetActiveObjectFailure(HRESULT failure)
+{
+    active_object_failure = failure;
+}
+
 HRESULT RegisterActiveObject(IUnknown* object, const CLSID& clsid, DWORD flags, DWORD* cookie)
 {
     return guarded([&]() -> HRESULT {
@@ -340,6 +349,8 @@ HRESULT RegisterActiveObject(IUnknown* object, const CLSID& clsid, DWORD flags, 
         *cookie = 0;
         if (!object)
             return E_INVALIDARG;
+        if (FAILED(active_object_failure))
+            return active_object_failure;
         ComRuntime* rt = ComRuntime::current();
         if (!rt)
             return CO_E_NOTINITIALIZED;
@@ -411,6 +422,17 @@ HRESULT GetActiveObject(const CLSID& clsid, void*, IUnknown** out)
             return hr;
         return remote->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out));
     });
+}
+
+HRESULT CoLockObjectExternal(IUnknown* object, bool lock, bool)
+{
+    if (!object)
+        return E_INVALIDARG;
+    if (lock)
+        object->AddRef();
+    else
+        object->Release();
+    return S_OK;
 }
 
 HRESULT OleRun(IUnknown* object)

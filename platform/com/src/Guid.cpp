@@ -45,3 +45,13 @@ HRESULT IIDFromString(std::string_view text, IID& iid)
 {
     return braced_guid(text, iid, CO_E_IIDSTRING);
 }
+
+RPC_STATUS UuidFromString(std::string_view text, GUID& uuid)
+{
+    uuid = GUID_NULL;
+    GUID parsed;
+    if (text.size() != 36 || !com_detail::parse_guid(text, parsed))
+        return RPC_S_INVALID_STRING_UUID;
+    uuid = parsed;
+    return RPC_S_OK;
+}

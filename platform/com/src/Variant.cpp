@@ -9,15 +9,19 @@
 
 VARIANT::VARIANT(const VARIANT& other)
     : type(other.type), i2(other.i2), i4(other.i4), boolean(other.boolean), text(other.text),
-      dispatch(other.type == VT_DISPATCH ? other.dispatch : nullptr)
+      dispatch(other.type == VT_DISPATCH ? other.dispatch : nullptr),
+      unknown(other.type == VT_UNKNOWN ? other.unknown : nullptr), bytes(other.bytes)
 {
     if (dispatch)
         dispatch->AddRef();
+    if (unknown)
+        unknown->AddRef();
 }
 
 VARIANT::VARIANT(VARIANT&& other) noexcept
     : type(std::exchange(other.type, VT_EMPTY)), i2(other.i2), i4(other.i4), boolean(other.boolean),
-      text(std::move(other.text)), dispatch(std::exchange(other.dispatch, nullptr))
+      text(std::move(other.text)), dispatch(std::exchange(other.dispatch, nullptr)),
+      unknown(std::exchange(other.unknown, nullptr)), bytes(std::move(other.bytes))
 {
 }
 
@@ -40,6 +44,8 @@ VARIANT& VARIANT::operator=(VARIANT&& other) noexcept
         boolean = other.boolean;
         text = std::move(other.text);
         dispatch = std::exchange(other.dispatch, nullptr);
+        unknown = std::exchange(other.unknown, nullptr);
+        bytes = std::move(other.bytes);
     }
     return *this;
 }
@@ -91,6 +97,30 @@ VARIANT VARIANT::Dispatch(IDispatch* dispatch)
     return v;
 }
 
+VARIANT VARIANT::Unknown(IUnknown* unknown)
+{
+    VARIANT v;
+    v.type = VT_UNKNOWN;
+    v.unknown = unknown;
+    if (unknown)
+        unknown->AddRef();
+    return v;
+}
+
+VARIANT VARIANT::ByteArray(std::vector<std::uint8_t> bytes)
+{
+    VARIANT v;
+    v.type = static_cast<VARTYPE>(VT_ARRAY | VT_UI1);
+    v.bytes = std::move(bytes);
+    return v;
+}
+
+const std::vector<std::uint8_t>& VARIANT::byteArray() const
+{
+    static const std::vector<std::uint8_t> none;
+    return type == (VT_ARRAY | VT_UI1) ? bytes : none;
+}
+
 const std::string& VARIANT::bstrVal() const
 {
     static const std::string none;
@@ -102,13 +132,17 @@ void VARIANT::Clear()
     // Released last: the object's Release may reach this variant again (through a proxy's
     // teardown, for instance), which must then find it empty.
     IDispatch* held = std::exchange(dispatch, nullptr);
+    IUnknown* held_unknown = std::exchange(unknown, nullptr);
     type = VT_EMPTY;
     i2 = 0;
     i4 = 0;
     boolean = VARIANT_FALSE;
     text.clear();
+    bytes.clear();
     if (held)
         held->Release();
+    if (held_unknown)
+        held_unknown->Release();
 }
 
 namespace {
@@ -214,6 +248,20 @@ HRESULT VariantChangeType(VARIANT& out, const VARIANT& in, VARTYPE vt)
         }
     case VT_DISPATCH:
         if (in.vt() != VT_DISPATCH)
+            return DISP_E_TYPEMISMATCH;
+        out = VARIANT(in);
+        return S_OK;
+    case VT_UNKNOWN:
+        // Every interface is an IUnknown: a dispatch value is taken as its plain interface.
+        if (in.vt() == VT_UNKNOWN)
+            out = VARIANT(in);
+        else if (in.vt() == VT_DISPATCH)
+            out = VARIANT::Unknown(in.pdispVal());
+        else
+            return DISP_E_TYPEMISMATCH;
+        return S_OK;
+    case VT_ARRAY | VT_UI1:
+        if (in.vt() != (VT_ARRAY | VT_UI1))
             return DISP_E_TYPEMISMATCH;
         out = VARIANT(in);
         return S_OK;

@@ -5,6 +5,7 @@
 #include <com/ClassFactory.h>
 #include <com/ComApi.h>
 #include <com/ComPtr.h>
+#include <com/ControlHosting.h>
 #include <com/DispCall.h>
 #include <com/DispatchObject.h>
 #include <com/Guid.h>
@@ -12,6 +13,8 @@
 #include <com/IClassFactory.h>
 #include <com/IDispatch.h>
 #include <com/IUnknown.h>
+#include <com/IServiceProvider.h>
 #include <com/InprocServer.h>
+#include <com/NavigatorInterfaces.h>
 #include <com/Registration.h>
 #include <com/Variant.h>

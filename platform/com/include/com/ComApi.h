@@ -78,6 +78,9 @@ HRESULT CoRevokeClassObject(DWORD cookie);
 // MK_S_MONIKERALREADYREGISTERED; E_FAIL when the bus cannot be reached.
 [[nodiscard]] HRESULT RegisterActiveObject(IUnknown* object, const CLSID& clsid, DWORD flags,
                                            DWORD* cookie);
+// For tests: while a failure is set, RegisterActiveObject answers it and registers nothing
+// (S_OK: registrations work again).
+void SetActiveObjectFailure(HRESULT failure);
 // E_INVALIDARG for a cookie that is not registered.
 HRESULT RevokeActiveObject(DWORD cookie, void* reserved = nullptr);
 // The running object of the class: this process's own first, else the one that owns the class's
@@ -88,6 +91,11 @@ HRESULT RevokeActiveObject(DWORD cookie, void* reserved = nullptr);
 // (there is no loaded-but-not-running state), so this only checks the object: E_INVALIDARG for
 // none.
 HRESULT OleRun(IUnknown* object);
+
+// Keeps an object alive for outside clients (one reference) while locked; unlocking gives that
+// reference back. There is no stub to disconnect here, so `last_unlock_releases` changes
+// nothing. E_INVALIDARG for no object.
+HRESULT CoLockObjectExternal(IUnknown* object, bool lock, bool last_unlock_releases);
 
 // Lets the next creation of the class start its local server again after a failed activation.
 void CoRetryActivation(const CLSID& clsid);

@@ -95,3 +95,12 @@ inline std::string StringFromIID(const IID& iid)
 // CO_E_IIDSTRING when the text is not one; the result is then GUID_NULL.
 [[nodiscard]] HRESULT CLSIDFromString(std::string_view text, CLSID& clsid);
 [[nodiscard]] HRESULT IIDFromString(std::string_view text, IID& iid);
+
+// The status codes of the RPC library's text conversions: 0 done, or this one.
+using RPC_STATUS = std::int32_t;
+constexpr RPC_STATUS RPC_S_OK = 0;
+constexpr RPC_STATUS RPC_S_INVALID_STRING_UUID = 1705;
+
+// Reads the text form without braces ("8E64C025-80C6-11D0-9263-00C0D15700EA", hex in either
+// case). RPC_S_INVALID_STRING_UUID for anything else, braces included; `uuid` is then GUID_NULL.
+[[nodiscard]] RPC_STATUS UuidFromString(std::string_view text, GUID& uuid);

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class IDispatch;
+class IUnknown;
 
 // The automation value types this system passes; numbered as the Windows VARENUM.
 using VARTYPE = std::uint16_t;
@@ -16,15 +18,20 @@ enum VARENUM : VARTYPE {
     VT_BSTR = 8,
     VT_DISPATCH = 9,
     VT_BOOL = 11,
+    VT_UNKNOWN = 13,
+    VT_UI1 = 17,
+    VT_ARRAY = 0x2000, // combined with the element type: VT_ARRAY | VT_UI1 is a byte array
 };
 
 using VARIANT_BOOL = std::int16_t;
 constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
-// One automation value: empty, a 16- or 32-bit number, a text, a truth value or a dispatch
-// interface. A text (VT_BSTR) is UTF-8 held by the variant; there is no separate BSTR type. The
-// variant owns one reference on its dispatch interface: copies add one, clearing releases it.
+// One automation value: empty, a 16- or 32-bit number, a text, a truth value, a dispatch or
+// plain interface, or an array of bytes (post data). A text (VT_BSTR) is UTF-8 held by the
+// variant; there is no separate BSTR type, nor a separate safe-array type: the bytes are held by
+// the variant. The variant owns one reference on its interface: copies add one, clearing
+// releases it. Only the first five kinds cross to other processes.
 // Reading a member of another type gives 0, false, "" or null; VariantChangeType converts.
 class VARIANT
 {
@@ -42,6 +49,10 @@ public:
     static VARIANT Bool(bool value);
     // Adds a reference on `dispatch` (which may be null: a VT_DISPATCH holding nothing).
     static VARIANT Dispatch(IDispatch* dispatch);
+    // Adds a reference on `unknown` (which may be null).
+    static VARIANT Unknown(IUnknown* unknown);
+    // VT_ARRAY | VT_UI1 holding a copy of the bytes.
+    static VARIANT ByteArray(std::vector<std::uint8_t> bytes);
 
     VARTYPE vt() const { return type; }
     std::int16_t iVal() const { return type == VT_I2 ? i2 : 0; }
@@ -50,6 +61,10 @@ public:
     const std::string& bstrVal() const;
     // The interface held, without a reference of the caller's own; valid while the variant is.
     IDispatch* pdispVal() const { return type == VT_DISPATCH ? dispatch : nullptr; }
+    // The same for VT_UNKNOWN.
+    IUnknown* punkVal() const { return type == VT_UNKNOWN ? unknown : nullptr; }
+    // The bytes of a byte array; empty for any other type.
+    const std::vector<std::uint8_t>& byteArray() const;
 
     // Back to VT_EMPTY, releasing what was held.
     void Clear();
@@ -61,6 +76,8 @@ private:
     VARIANT_BOOL boolean = VARIANT_FALSE;
     std::string text;
     IDispatch* dispatch = nullptr; // one reference owned while type is VT_DISPATCH
+    IUnknown* unknown = nullptr;   // one reference owned while type is VT_UNKNOWN
+    std::vector<std::uint8_t> bytes;
 };
 
 // Converts `in` to the type `vt` into `out` (which may be `in` itself), as the automation
