@@ -3,9 +3,14 @@
 // interfaces and these entry points leave the library.
 #include "SitewalkerIds.h"
 
+#include <sitewalker/ctrl/CSitewalkerCtrl.h>
+#include <sitewalker/ui/CSitewalkerPropPage.h>
+
 #include <com/Com.h>
 
 #include <platform/RegKey.h>
+
+#include <QPointer>
 
 #include <atomic>
 #include <string>
@@ -14,34 +19,85 @@ namespace {
 
 std::atomic<int> live_objects{0};
 
-// The control's object as far as it is made by class id; its members come with its automation.
-class CSitewalkerCtrl final : public DispatchObject<>
+// The control as the library hands it out: counted, so that the library stays loaded while one
+// lives.
+class SitewalkerControlObject final : public CSitewalkerCtrl
 {
 public:
-    CSitewalkerCtrl() : DispatchObject({}) { ++live_objects; }
+    SitewalkerControlObject() { ++live_objects; }
 
 protected:
-    ~CSitewalkerCtrl() override { --live_objects; }
-
-    HRESULT Call(DISPID, WORD, std::vector<VARIANT>&, VARIANT&) override
-    {
-        return DISP_E_MEMBERNOTFOUND;
-    }
+    ~SitewalkerControlObject() override { --live_objects; }
 };
 
-// The property page's object; the page itself is shown by the container.
-class CSitewalkerPropPage final : public DispatchObject<>
+// The property page's object: the container gives it the control and a parent widget, and the
+// page edits the control's properties by name.
+class CSitewalkerPropPageObject final : public DispatchObject<IDispatch>,
+                                        public IControlPropertyPage
 {
 public:
-    CSitewalkerPropPage() : DispatchObject({}) { ++live_objects; }
+    CSitewalkerPropPageObject() : DispatchObject({}) { ++live_objects; }
+
+    HRESULT QueryInterface(const IID& riid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (riid == IID_IControlPropertyPage) {
+            *out = static_cast<IControlPropertyPage*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return DispatchObject::QueryInterface(riid, out);
+    }
+    ULONG AddRef() override { return DispatchObject::AddRef(); }
+    ULONG Release() override { return DispatchObject::Release(); }
+
+    HRESULT SetObject(IDispatch* dispatch) override
+    {
+        object = ComPtr<IDispatch>(dispatch);
+        if (page)
+            page->SetObject(dispatch);
+        return S_OK;
+    }
+    HRESULT Activate(QWidget* parent) override
+    {
+        if (page)
+            return E_UNEXPECTED;
+        try {
+            page = new CSitewalkerPropPage(parent);
+            if (parent)
+                page->setWindowFlags(Qt::Widget);
+            page->SetObject(object.get());
+            page->LoadFromObject();
+            page->show();
+            return S_OK;
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
+    HRESULT Apply() override { return page ? page->ApplyToObject() : E_UNEXPECTED; }
+    HRESULT Deactivate() override
+    {
+        delete page.data();
+        return S_OK;
+    }
+    QWidget* GetPageWindow() override { return page.data(); }
 
 protected:
-    ~CSitewalkerPropPage() override { --live_objects; }
+    ~CSitewalkerPropPageObject() override
+    {
+        delete page.data();
+        --live_objects;
+    }
 
     HRESULT Call(DISPID, WORD, std::vector<VARIANT>&, VARIANT&) override
     {
         return DISP_E_MEMBERNOTFOUND;
     }
+
+private:
+    ComPtr<IDispatch> object;
+    QPointer<CSitewalkerPropPage> page; // owned; its parent may take it along first
 };
 
 std::string own_path()
@@ -103,9 +159,9 @@ extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& riid, void**
     try {
         ComPtr<IClassFactory> factory;
         if (clsid == CLSID_Sitewalker)
-            factory = ComPtr<IClassFactory>(ClassFactory::of<CSitewalkerCtrl>());
+            factory = ComPtr<IClassFactory>(ClassFactory::of<SitewalkerControlObject>());
         else if (clsid == CLSID_SitewalkerPropPage)
-            factory = ComPtr<IClassFactory>(ClassFactory::of<CSitewalkerPropPage>());
+            factory = ComPtr<IClassFactory>(ClassFactory::of<CSitewalkerPropPageObject>());
         else
             return CLASS_E_CLASSNOTAVAILABLE;
         return factory->QueryInterface(riid, out);

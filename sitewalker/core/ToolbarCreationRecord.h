@@ -24,4 +24,7 @@ struct ToolbarCreationRecord
     std::string name;                      // empty for a toolbar made by AddToolbar
     const ColourSet* colour_set = nullptr; // not owned
     std::int32_t version_argument = 0;
+    // The credentials the definition URL came with, which the toolbar's requests carry.
+    std::string login_name;
+    std::string login_password;
 };

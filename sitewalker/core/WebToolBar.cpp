@@ -1,6 +1,20 @@
 #include "WebToolBar.h"
 
+#include "ToolbarCreationRecord.h"
 #include "UrlHelpers.h"
+
+void WebToolBar::InitFromCreationRecord(const ToolbarCreationRecord& record)
+{
+    definition_url = record.definition_url;
+    target = record.target;
+    user_name = record.user_name;
+    protocol = record.protocol;
+    isapi_path = record.isapi_path;
+    version_argument = record.version_argument;
+    login_name = record.login_name;
+    login_password = record.login_password;
+    SetColourSet(record.colour_set);
+}
 
 void WebToolBar::AttachAtoms(const std::vector<WebAtom*>& atoms)
 {

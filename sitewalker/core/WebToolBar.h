@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+struct ToolbarCreationRecord;
+
 // One toolbar: the top of one tree of atoms. This is the part its atoms rely on; the tree
 // control, the downloads and the image list come in through the virtual hooks, which do nothing
 // until a toolbar with a window overrides them.
@@ -33,6 +35,9 @@ public:
         return current_atom ? WebAtom::FromNumber(current_atom) : nullptr;
     }
 
+    // Takes the record's texts, colours and version argument.
+    void InitFromCreationRecord(const ToolbarCreationRecord& record);
+
     void SetDefinitionUrl(std::string url) { definition_url = std::move(url); }
     const std::string& GetDefinitionUrl() const { return definition_url; }
     // Reads a relation file as the toolbar's drop rules.
@@ -40,6 +45,27 @@ public:
 
     void SetUserName(std::string name) { user_name = std::move(name); }
     const std::string& GetUserName() const { return user_name; }
+    const std::string& GetTarget() const { return target; }
+    const std::string& GetProtocolName() const { return protocol; }
+    const std::string& GetIsapiPath() const { return isapi_path; }
+    std::int32_t GetVersionArgument() const { return version_argument; }
+    // Where the toolbar's requests go: the "#URL" of its definition.
+    void SetServerUrl(std::string url) { server_url = std::move(url); }
+    const std::string& GetServerUrl() const { return server_url; }
+    // The login that the toolbar's server URLs carry as credentials.
+    void SetCredentials(std::string name, std::string password)
+    {
+        login_name = std::move(name);
+        login_password = std::move(password);
+    }
+    const std::string& GetLoginName() const { return login_name; }
+    const std::string& GetLoginPassword() const { return login_password; }
+    // While loading the toolbar shows its connecting dialog in place of its tree.
+    void SetLoading(bool on) { loading = on; }
+    bool IsLoading() const { return loading; }
+    // Hands a dropped text to the server for `atom`, with the drop's destination; nothing is
+    // sent until the toolbar can send requests.
+    virtual void Drop(const std::string&, WebAtom*, IDispatch*) {}
     // Adds USERNAME with the toolbar's user name (percent-encoded) to a URL: behind "?" when it
     // has no query yet, else behind "&". Nothing without a user name.
     void AppendUserName(std::string& url) const;
@@ -56,4 +82,12 @@ private:
     long current_atom = 0;
     std::string user_name;
     std::string definition_url;
+    std::string target;
+    std::string protocol;
+    std::string isapi_path;
+    std::string server_url;
+    std::string login_name;
+    std::string login_password;
+    std::int32_t version_argument = 0;
+    bool loading = false;
 };

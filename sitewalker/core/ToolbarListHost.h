@@ -1,0 +1,23 @@
+#pragma once
+
+#include <com/HResult.h>
+
+#include <memory>
+#include <string>
+
+struct UrlNotification;
+
+// What the toolbar list and its toolbars ask of the control that holds them. The control
+// implements it; the download itself runs over the container's transport.
+class ToolbarListHost
+{
+public:
+    virtual ~ToolbarListHost() = default;
+
+    // Starts the background download of `url`, whose data comes back through the plug-in core's
+    // stream operations. A URL too long to be requested whole may be shortened in place. The
+    // notification (null, or what the requester wants done with the answer) belongs to the
+    // download from here on. The result of the start; a failed start downloads nothing.
+    virtual HRESULT StartDownload(std::string& url,
+                                  std::unique_ptr<UrlNotification> notification) = 0;
+};

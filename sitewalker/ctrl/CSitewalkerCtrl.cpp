@@ -1,0 +1,945 @@
+#include "CSitewalkerCtrl.h"
+
+#include "ControlStrings.h"
+
+#include <sitewalker/SitewalkerIds.h>
+#include <sitewalker/core/AtomRecord.h>
+#include <sitewalker/core/ComHelpers.h>
+#include <sitewalker/core/DownloadTransport.h>
+#include <sitewalker/core/ToolbarCreationRecord.h>
+#include <sitewalker/core/UrlHelpers.h>
+#include <sitewalker/core/WebAtom.h>
+#include <sitewalker/core/WebAtomFactory.h>
+#include <sitewalker/core/WebMultiToolbar.h>
+#include <sitewalker/core/WebToolBar.h>
+#include <sitewalker/ui/ErrorBox.h>
+
+#include <com/ComApi.h>
+#include <com/Registration.h>
+
+#include <QApplication>
+#include <QResizeEvent>
+#include <QWidget>
+
+#include <cstdlib>
+
+// The control's window: a plain child widget that tells the control when it is resized and when
+// it dies, also when its parent takes it along.
+class SitewalkerWindow final : public QWidget
+{
+public:
+    SitewalkerWindow(CSitewalkerCtrl* control, QWidget* parent) : QWidget(parent), control(control)
+    {
+    }
+    ~SitewalkerWindow() override
+    {
+        if (CSitewalkerCtrl* owner = std::exchange(control, nullptr))
+            owner->WindowDestroyed();
+    }
+    // The control ends the window itself: no call back.
+    void Detach() { control = nullptr; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (control)
+            control->OnSize();
+    }
+
+private:
+    CSitewalkerCtrl* control; // not owned; null once detached
+};
+
+namespace {
+
+int instance_count = 0;
+
+QWidget* widget_of(WindowHandle handle)
+{
+    return reinterpret_cast<QWidget*>(handle);
+}
+
+// The window system as the plug-in core sees it: the controls' widgets.
+class ControlPluginHost final : public PluginHost
+{
+public:
+    WindowHandle ParentOf(WindowHandle window) const override
+    {
+        QWidget* widget = widget_of(window);
+        return widget ? reinterpret_cast<WindowHandle>(widget->parentWidget()) : 0;
+    }
+    WindowHandle ActiveWindow() const override
+    {
+        return reinterpret_cast<WindowHandle>(QApplication::activeWindow());
+    }
+    std::uintptr_t CurrentThread() const override
+    {
+        static thread_local char marker;
+        return reinterpret_cast<std::uintptr_t>(&marker);
+    }
+    void ShowError(WindowHandle window, std::int16_t code) override
+    {
+        ShowSitewalkerError(widget_of(window), code, MB_ICONSTOP);
+    }
+};
+
+ControlPluginHost plugin_host;
+
+enum class Kind { property, method };
+
+struct Member
+{
+    const char* name;
+    DISPID id;
+    Kind kind;
+};
+
+// The interface's members: ids 1 to 23 in the order of its tables. Names are matched without
+// regard to case, so "externalURLHandling" and "externalUrlHandling" are the same.
+constexpr Member members_table[] = {
+    {"version", CSitewalkerCtrl::id_version, Kind::property},
+    {"src", CSitewalkerCtrl::id_src, Kind::property},
+    {"target", CSitewalkerCtrl::id_target, Kind::property},
+    {"externalUrlHandling", CSitewalkerCtrl::id_externalUrlHandling, Kind::property},
+    {"username", CSitewalkerCtrl::id_username, Kind::property},
+    {"protocolName", CSitewalkerCtrl::id_protocolName, Kind::property},
+    {"ISAPIDllPath", CSitewalkerCtrl::id_ISAPIDllPath, Kind::property},
+    {"autoSize", CSitewalkerCtrl::id_autoSize, Kind::property},
+    {"lookType", CSitewalkerCtrl::id_lookType, Kind::property},
+    {"requestSenderCLSID", CSitewalkerCtrl::id_requestSenderCLSID, Kind::property},
+    {"handleKVNP", CSitewalkerCtrl::id_handleKVNP, Kind::property},
+    {"GoToUrl", CSitewalkerCtrl::id_GoToUrl, Kind::method},
+    {"GetNextDataAsync", CSitewalkerCtrl::id_GetNextDataAsync, Kind::method},
+    {"RedirectURL", CSitewalkerCtrl::id_RedirectURL, Kind::method},
+    {"Connect", CSitewalkerCtrl::id_Connect, Kind::method},
+    {"AddToolbar", CSitewalkerCtrl::id_AddToolbar, Kind::method},
+    {"ActivateToolbar", CSitewalkerCtrl::id_ActivateToolbar, Kind::method},
+    {"SetExternalMgr", CSitewalkerCtrl::id_SetExternalMgr, Kind::method},
+    {"RefreshToolbar", CSitewalkerCtrl::id_RefreshToolbar, Kind::method},
+    {"CallComponent", CSitewalkerCtrl::id_CallComponent, Kind::method},
+    {"SetActiveMode", CSitewalkerCtrl::id_SetActiveMode, Kind::method},
+    {"AddToolbarSpecial", CSitewalkerCtrl::id_AddToolbarSpecial, Kind::method},
+    {"SetColorsSet", CSitewalkerCtrl::id_SetColorsSet, Kind::method},
+};
+
+const Member* find_member(DISPID id)
+{
+    for (const Member& member : members_table)
+        if (member.id == id)
+            return &member;
+    return nullptr;
+}
+
+std::vector<DispatchMember> member_names()
+{
+    std::vector<DispatchMember> names;
+    for (const Member& member : members_table)
+        names.push_back({member.name, member.id});
+    return names;
+}
+
+std::string cut(const std::string& text, std::size_t width)
+{
+    return text.substr(0, width);
+}
+
+// The user name and password of a URL's authority ("scheme://name:password@host/..."), taken
+// out of the URL. False, and the URL unchanged, when it carries none.
+bool take_credentials(std::string& url, std::string& name, std::string& password)
+{
+    const std::size_t start = url.find("//");
+    if (start == std::string::npos)
+        return false;
+    const std::size_t from = start + 2;
+    const std::size_t end = url.find_first_of("/?#", from);
+    const std::size_t authority_end = end == std::string::npos ? url.size() : end;
+    const std::size_t at = url.rfind('@', authority_end == 0 ? 0 : authority_end - 1);
+    if (at == std::string::npos || at < from)
+        return false;
+    const std::string user_info = url.substr(from, at - from);
+    const std::size_t colon = user_info.find(':');
+    name = user_info.substr(0, colon);
+    password = colon == std::string::npos ? std::string() : user_info.substr(colon + 1);
+    url.erase(from, at + 1 - from);
+    return true;
+}
+
+// The text of a string argument; VT_EMPTY counts as no text at all.
+HRESULT text_argument(const std::vector<VARIANT>& args, std::size_t index, std::string& text,
+                      bool* present = nullptr)
+{
+    if (index >= args.size())
+        return DISP_E_BADPARAMCOUNT;
+    if (present)
+        *present = args[index].vt() != VT_EMPTY;
+    VARIANT value;
+    const HRESULT hr = VariantChangeType(value, args[index], VT_BSTR);
+    if (FAILED(hr))
+        return hr;
+    text = value.bstrVal();
+    return S_OK;
+}
+
+template <class T>
+HRESULT number_argument(const std::vector<VARIANT>& args, std::size_t index, T& number)
+{
+    if (index >= args.size())
+        return DISP_E_BADPARAMCOUNT;
+    VARIANT value;
+    const HRESULT hr = VariantChangeType(value, args[index], sizeof(T) == 2 ? VT_I2 : VT_I4);
+    if (FAILED(hr))
+        return hr;
+    number = static_cast<T>(sizeof(T) == 2 ? value.iVal() : value.lVal());
+    return S_OK;
+}
+
+// A dispatch argument; an empty value passes no interface.
+HRESULT dispatch_argument(const std::vector<VARIANT>& args, std::size_t index, IDispatch*& out)
+{
+    if (index >= args.size())
+        return DISP_E_BADPARAMCOUNT;
+    if (args[index].vt() == VT_EMPTY) {
+        out = nullptr;
+        return S_OK;
+    }
+    if (args[index].vt() != VT_DISPATCH)
+        return DISP_E_TYPEMISMATCH;
+    out = args[index].pdispVal();
+    return S_OK;
+}
+
+} // namespace
+
+CSitewalkerCtrl::CSitewalkerCtrl()
+    : DispatchObject(member_names()), request_sender_clsid("8E64C025-80C6-11D0-9263-00C0D15700EA"),
+      request_sender(CLSID_Sitewalker)
+{
+}
+
+CSitewalkerCtrl::~CSitewalkerCtrl()
+{
+    if (window) {
+        // The last reference went while the window still lived: end it as its parent would,
+        // but without calling back into a dying control.
+        SitewalkerWindow* dying = std::exchange(window, nullptr);
+        dying->Detach();
+        OnDestroy();
+        delete dying;
+    }
+    if (navigator)
+        ReleaseConnections();
+}
+
+HRESULT CSitewalkerCtrl::QueryInterface(const IID& riid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    if (riid == IID_IHostedControl) {
+        *out = static_cast<IHostedControl*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return DispatchObject::QueryInterface(riid, out);
+}
+
+ULONG CSitewalkerCtrl::AddRef()
+{
+    return DispatchObject::AddRef();
+}
+
+ULONG CSitewalkerCtrl::Release()
+{
+    return DispatchObject::Release();
+}
+
+int CSitewalkerCtrl::InstanceCount()
+{
+    return instance_count;
+}
+
+WebMultiToolbar* CSitewalkerCtrl::GetToolbarList() const
+{
+    return plugin.record ? plugin.record->toolbars.get() : nullptr;
+}
+
+std::unique_ptr<WebMultiToolbar> CSitewalkerCtrl::MakeToolbarList()
+{
+    return std::make_unique<WebMultiToolbar>();
+}
+
+void CSitewalkerCtrl::ShowError(std::int16_t code, const std::string& text, long number)
+{
+    ShowSitewalkerError(window, code, MB_ICONSTOP, text, number);
+}
+
+// --- the container's side -----------------------------------------------------------------
+
+HRESULT CSitewalkerCtrl::SetClientSite(IControlSite* site)
+{
+    client_site = ComPtr<IControlSite>(site);
+    if (!client_site)
+        ReleaseConnections();
+    return S_OK;
+}
+
+HRESULT CSitewalkerCtrl::CreateControlWindow(QWidget* parent, int x, int y, int width, int height)
+{
+    if (window || window_ended)
+        return E_UNEXPECTED;
+    if (!parent)
+        return E_INVALIDARG;
+    try {
+        window = new SitewalkerWindow(this, parent);
+        window->setGeometry(x, y, width, height);
+        window->show();
+        if (!OnCreate()) {
+            SitewalkerWindow* failed = std::exchange(window, nullptr);
+            failed->Detach();
+            delete failed;
+            return E_FAIL;
+        }
+        return S_OK;
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CSitewalkerCtrl::SetWindowRect(int x, int y, int width, int height)
+{
+    if (!window)
+        return E_UNEXPECTED;
+    window->setGeometry(x, y, width, height);
+    return S_OK;
+}
+
+HRESULT CSitewalkerCtrl::DestroyControlWindow()
+{
+    if (!window)
+        return window_ended ? S_FALSE : E_UNEXPECTED;
+    // Ending the window gives up the external lock, which may hold the last reference.
+    const ComPtr<IDispatch> keep(this);
+    SitewalkerWindow* ending = std::exchange(window, nullptr);
+    ending->Detach();
+    OnDestroy();
+    delete ending;
+    return S_OK;
+}
+
+QWidget* CSitewalkerCtrl::GetControlWindow()
+{
+    return window;
+}
+
+void CSitewalkerCtrl::WindowDestroyed()
+{
+    const ComPtr<IDispatch> keep(this);
+    window = nullptr;
+    OnDestroy();
+}
+
+// --- persistence --------------------------------------------------------------------------
+
+namespace {
+constexpr std::int32_t persistent_version = 0x10000;
+}
+
+HRESULT CSitewalkerCtrl::InitNew()
+{
+    src.clear();
+    target.clear();
+    external_url_handling = "_RECEIVER";
+    username.clear();
+    protocol_name = "http";
+    isapi_dll_path.clear();
+    look_type = 10;
+    auto_size = 0;
+    request_sender_clsid = "8E64C025-80C6-11D0-9263-00C0D15700EA";
+    modified = false;
+    return S_OK;
+}
+
+HRESULT CSitewalkerCtrl::Load(IPropertyBag* bag)
+{
+    if (!bag)
+        return E_POINTER;
+    InitNew();
+    const auto read_text = [bag](const char* key, std::string& field) {
+        VARIANT value;
+        if (SUCCEEDED(bag->Read(key, &value)) &&
+            SUCCEEDED(VariantChangeType(value, value, VT_BSTR)))
+            field = value.bstrVal();
+    };
+    read_text("src", src);
+    read_text("target", target);
+    read_text("externalurlhandling", external_url_handling);
+    read_text("username", username);
+    read_text("protocolName", protocol_name);
+    read_text("ISAPIDllPath", isapi_dll_path);
+    VARIANT value;
+    if (SUCCEEDED(bag->Read("lookType", &value)) &&
+        SUCCEEDED(VariantChangeType(value, value, VT_I2)))
+        look_type = value.iVal();
+    value.Clear();
+    if (SUCCEEDED(bag->Read("autoSize", &value)) &&
+        SUCCEEDED(VariantChangeType(value, value, VT_I4)))
+        auto_size = value.lVal() == -1 ? 1 : value.lVal();
+    read_text("requestSenderCLSID", request_sender_clsid);
+    modified = false;
+    return S_OK;
+}
+
+HRESULT CSitewalkerCtrl::Save(IPropertyBag* bag, bool clear_dirty)
+{
+    if (!bag)
+        return E_POINTER;
+    const struct
+    {
+        const char* key;
+        VARIANT value;
+    } values[] = {
+        {"_Version", VARIANT::I4(persistent_version)},
+        {"src", VARIANT::Bstr(src)},
+        {"target", VARIANT::Bstr(target)},
+        {"externalurlhandling", VARIANT::Bstr(external_url_handling)},
+        {"username", VARIANT::Bstr(username)},
+        {"protocolName", VARIANT::Bstr(protocol_name)},
+        {"ISAPIDllPath", VARIANT::Bstr(isapi_dll_path)},
+        {"lookType", VARIANT::I2(look_type)},
+        {"autoSize", VARIANT::Bool(auto_size != 0)},
+        {"requestSenderCLSID", VARIANT::Bstr(request_sender_clsid)},
+    };
+    for (const auto& entry : values) {
+        const HRESULT hr = bag->Write(entry.key, entry.value);
+        if (FAILED(hr))
+            return hr;
+    }
+    if (clear_dirty)
+        modified = false;
+    return S_OK;
+}
+
+HRESULT CSitewalkerCtrl::IsDirty()
+{
+    return modified ? S_OK : S_FALSE;
+}
+
+// --- automation -----------------------------------------------------------------------------
+
+HRESULT CSitewalkerCtrl::Call(DISPID member, WORD flags, std::vector<VARIANT>& args,
+                              VARIANT& result)
+{
+    const Member* found = find_member(member);
+    if (!found)
+        return DISP_E_MEMBERNOTFOUND;
+    try {
+        if (found->kind == Kind::property) {
+            if (flags & DISPATCH_PROPERTYPUT)
+                return args.size() == 1 ? PutProperty(member, args[0]) : DISP_E_BADPARAMCOUNT;
+            if (!args.empty())
+                return DISP_E_BADPARAMCOUNT;
+            return GetProperty(member, result);
+        }
+        if (!(flags & DISPATCH_METHOD))
+            return DISP_E_MEMBERNOTFOUND;
+        return CallMethod(member, args, result);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CSitewalkerCtrl::GetProperty(DISPID member, VARIANT& value) const
+{
+    switch (member) {
+    case id_version:
+        value = VARIANT::I4(version);
+        return S_OK;
+    case id_src:
+        value = VARIANT::Bstr(src);
+        return S_OK;
+    case id_target:
+        value = VARIANT::Bstr(target);
+        return S_OK;
+    case id_externalUrlHandling:
+        value = VARIANT::Bstr(external_url_handling);
+        return S_OK;
+    case id_username:
+        value = VARIANT::Bstr(username);
+        return S_OK;
+    case id_protocolName:
+        value = VARIANT::Bstr(protocol_name);
+        return S_OK;
+    case id_ISAPIDllPath:
+        value = VARIANT::Bstr(isapi_dll_path);
+        return S_OK;
+    case id_autoSize:
+        value = VARIANT::I4(auto_size);
+        return S_OK;
+    case id_lookType:
+        value = VARIANT::I2(look_type);
+        return S_OK;
+    case id_requestSenderCLSID:
+        value = VARIANT::Bstr(request_sender_clsid);
+        return S_OK;
+    case id_handleKVNP:
+        value = VARIANT::I4(handle_kvnp);
+        return S_OK;
+    default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+}
+
+HRESULT CSitewalkerCtrl::PutProperty(DISPID member, const VARIANT& value)
+{
+    std::vector<VARIANT> args{value};
+    HRESULT hr = S_OK;
+    switch (member) {
+    case id_version:
+        // The version only goes to the next toolbar made: no change worth saving.
+        return number_argument(args, 0, version);
+    case id_src:
+        hr = text_argument(args, 0, src);
+        break;
+    case id_target:
+        hr = text_argument(args, 0, target);
+        break;
+    case id_externalUrlHandling:
+        hr = text_argument(args, 0, external_url_handling);
+        break;
+    case id_username:
+        hr = text_argument(args, 0, username);
+        break;
+    case id_protocolName:
+        hr = text_argument(args, 0, protocol_name);
+        break;
+    case id_ISAPIDllPath:
+        hr = text_argument(args, 0, isapi_dll_path);
+        break;
+    case id_autoSize:
+        hr = number_argument(args, 0, auto_size);
+        break;
+    case id_lookType:
+        hr = number_argument(args, 0, look_type);
+        break;
+    case id_requestSenderCLSID:
+        hr = text_argument(args, 0, request_sender_clsid);
+        break;
+    case id_handleKVNP:
+        hr = number_argument(args, 0, handle_kvnp);
+        break;
+    default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    if (SUCCEEDED(hr))
+        SetModified();
+    return hr;
+}
+
+HRESULT CSitewalkerCtrl::CallMethod(DISPID member, std::vector<VARIANT>& args, VARIANT& result)
+{
+    HRESULT hr = S_OK;
+    switch (member) {
+    case id_GoToUrl: {
+        std::string url;
+        if (FAILED(hr = text_argument(args, 0, url)))
+            return hr;
+        GoToUrl(url);
+        return S_OK;
+    }
+    case id_GetNextDataAsync: {
+        std::string cursor;
+        std::int32_t records = 0;
+        if (FAILED(hr = text_argument(args, 0, cursor)) ||
+            FAILED(hr = number_argument(args, 1, records)))
+            return hr;
+        GetNextDataAsync(cursor, records);
+        return S_OK;
+    }
+    case id_RedirectURL: {
+        std::string url;
+        std::int16_t kind = 0;
+        if (FAILED(hr = text_argument(args, 0, url)) ||
+            FAILED(hr = number_argument(args, 1, kind)))
+            return hr;
+        // An SCODE result travels as a number.
+        result = VARIANT::I4(RedirectURL(url, kind));
+        return S_OK;
+    }
+    case id_Connect:
+        Connect();
+        return S_OK;
+    case id_AddToolbar: {
+        std::string texts[5];
+        std::int32_t toolbar_version = 0;
+        for (std::size_t i = 0; i < 5; ++i)
+            if (FAILED(hr = text_argument(args, i, texts[i])))
+                return hr;
+        if (FAILED(hr = number_argument(args, 5, toolbar_version)))
+            return hr;
+        result = VARIANT::I4(
+            AddToolbar(texts[0], texts[1], texts[2], texts[3], texts[4], toolbar_version));
+        return S_OK;
+    }
+    case id_ActivateToolbar: {
+        std::int32_t handle = 0;
+        if (FAILED(hr = number_argument(args, 0, handle)))
+            return hr;
+        ActivateToolbar(handle);
+        return S_OK;
+    }
+    case id_SetExternalMgr: {
+        IDispatch* manager = nullptr;
+        if (FAILED(hr = dispatch_argument(args, 0, manager)))
+            return hr;
+        SetExternalMgr(manager);
+        return S_OK;
+    }
+    case id_RefreshToolbar: {
+        std::string url;
+        bool present = false;
+        if (FAILED(hr = text_argument(args, 0, url, &present)))
+            return hr;
+        RefreshToolbar(present ? &url : nullptr);
+        return S_OK;
+    }
+    case id_CallComponent: {
+        std::string texts[4];
+        IDispatch* destination = nullptr;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (FAILED(hr = text_argument(args, i, texts[i])))
+                return hr;
+        if (FAILED(hr = dispatch_argument(args, 4, destination)))
+            return hr;
+        result = VARIANT::I4(CallComponent(texts[0], texts[1], texts[2], destination));
+        return S_OK;
+    }
+    case id_SetActiveMode: {
+        std::int16_t mode = 0;
+        if (FAILED(hr = number_argument(args, 0, mode)))
+            return hr;
+        SetActiveMode(mode);
+        return S_OK;
+    }
+    case id_AddToolbarSpecial: {
+        std::string class_id;
+        std::string parameters;
+        if (FAILED(hr = text_argument(args, 0, class_id)) ||
+            FAILED(hr = text_argument(args, 1, parameters)))
+            return hr;
+        result = VARIANT::I4(AddToolbarSpecial(class_id, parameters));
+        return S_OK;
+    }
+    case id_SetColorsSet: {
+        std::string texts[3];
+        for (std::size_t i = 0; i < 3; ++i)
+            if (FAILED(hr = text_argument(args, i, texts[i])))
+                return hr;
+        SetColorsSet(texts[0], texts[1], texts[2]);
+        return S_OK;
+    }
+    default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+}
+
+void CSitewalkerCtrl::GoToUrl(const std::string& url)
+{
+    PluginOpenUrl(url, plugin_host.CurrentThread());
+}
+
+void CSitewalkerCtrl::GetNextDataAsync(const std::string& cursor, std::int32_t)
+{
+    // The cursor's parameter string comes with the cursor descriptor; until then the list gets
+    // the cursor text alone.
+    WebMultiToolbar* list = GetToolbarList();
+    if (!list)
+        return;
+    if (cursor.empty())
+        list->RequestExternalData({}, nullptr);
+    else
+        list->RequestExternalData({}, &cursor);
+}
+
+HRESULT CSitewalkerCtrl::RedirectURL(const std::string& url, std::int16_t notify_type)
+{
+    if (notify_type != 1 && notify_type != 2)
+        return E_FAIL;
+    WebMultiToolbar* list = GetToolbarList();
+    if (!list)
+        return E_FAIL;
+    return list->RequestRedirect(url, notify_type == 1 ? "ExternalAction" : nullptr) != 0 ? E_FAIL
+                                                                                         : S_OK;
+}
+
+std::int32_t CSitewalkerCtrl::AddToolbar(const std::string& source, const std::string& frame,
+                                         const std::string& user, const std::string& protocol,
+                                         const std::string& isapi_path, std::int32_t toolbar_version)
+{
+    WebMultiToolbar* list = GetToolbarList();
+    if (!list)
+        return -1;
+    ToolbarCreationRecord record;
+    std::string url = source;
+    UnscrambleUrlPassword(url);
+    // Credentials are the toolbar's login; a definition URL that carried them would hand the
+    // password to every log and request that shows the URL.
+    take_credentials(url, record.login_name, record.login_password);
+    if (!user.empty()) {
+        url += url.find('?') == std::string::npos ? "?USERNAME=" : "&USERNAME=";
+        url += PercentEncode(user);
+    }
+    record.definition_url = cut(url, ToolbarCreationRecord::definition_url_width);
+    record.target = cut(frame, ToolbarCreationRecord::target_width);
+    record.user_name = cut(user, ToolbarCreationRecord::user_name_width);
+    record.protocol = cut(protocol, ToolbarCreationRecord::protocol_width);
+    record.isapi_path = cut(isapi_path, ToolbarCreationRecord::isapi_path_width);
+    record.colour_set = &colours;
+    record.version_argument = toolbar_version;
+    WebToolBar* toolbar = list->CreateToolbar(record, false);
+    if (!toolbar)
+        return -1;
+    toolbar->SetActiveMode(active_mode);
+    toolbar->SetLoading(true);
+    std::string request = record.definition_url;
+    (void)StartDownload(request, nullptr);
+    return static_cast<std::int32_t>(WebMultiToolbar::HandleOf(*toolbar));
+}
+
+void CSitewalkerCtrl::ActivateToolbar(std::int32_t handle)
+{
+    if (WebMultiToolbar* list = GetToolbarList())
+        if (WebToolBar* toolbar = list->FromHandle(handle))
+            list->ActivateToolbar(toolbar);
+}
+
+void CSitewalkerCtrl::SetExternalMgr(IDispatch* manager)
+{
+    external_manager = ComPtr<IDispatch>(manager);
+}
+
+void CSitewalkerCtrl::RefreshToolbar(const std::string* server_url)
+{
+    WebMultiToolbar* list = GetToolbarList();
+    if (!server_url || !list)
+        return;
+    for (WebToolBar* toolbar : list->GetToolbars())
+        if (WebMultiToolbar::ServerMatches(toolbar->GetServerUrl(), *server_url)) {
+            list->ReloadToolbar(toolbar->GetDefinitionUrl());
+            return;
+        }
+}
+
+HRESULT CSitewalkerCtrl::CallComponent(const std::string& component_url,
+                                       const std::string& server_url, const std::string& drag_url,
+                                       IDispatch* destination)
+{
+    WebMultiToolbar* list = GetToolbarList();
+    WebToolBar* toolbar = list ? list->FindToolbarByServer(server_url) : nullptr;
+    if (!toolbar)
+        return S_FALSE;
+    AtomRecord record;
+    record.name = "$$$TMP$$$";
+    record.type_path = cut(component_url, AtomRecord::type_path_width);
+    std::string server = server_url;
+    const std::size_t last = server.rfind('/');
+    if (last != std::string::npos)
+        server.erase(last);
+    const std::size_t scheme = server.find("//");
+    if (scheme != std::string::npos)
+        server.erase(0, scheme + 2);
+    record.server = cut(server, AtomRecord::server_width);
+    record.toolbar = toolbar;
+    record.active_mode = active_mode;
+    record.colour_set = &colours;
+    WebAtomFactory factory;
+    std::unique_ptr<WebAtom> atom(factory.CreateFromRecord(record));
+    if (!atom)
+        return S_FALSE;
+    atom->SetInstance(toolbar->GetInstance());
+    if (drag_url.size() > 6)
+        toolbar->Drop(PrepareUrlText(drag_url), atom.get(), destination);
+    else
+        atom->Execute(nullptr, nullptr, 0, destination);
+    // The toolbar must not keep the temporary atom as the one the user worked with.
+    if (toolbar->GetCurrentAtom() == atom.get())
+        toolbar->SetCurrentAtom(nullptr);
+    return S_OK;
+}
+
+void CSitewalkerCtrl::SetActiveMode(std::int16_t mode)
+{
+    active_mode = mode;
+    if (WebMultiToolbar* list = GetToolbarList())
+        list->SetActiveMode(mode);
+}
+
+std::int32_t CSitewalkerCtrl::AddToolbarSpecial(const std::string& class_id,
+                                                const std::string& parameters)
+{
+    WebMultiToolbar* list = GetToolbarList();
+    if (!list)
+        return -1;
+    const ComPtr<IDispatch> self(this);
+    WebToolBar* toolbar = list->CreateComponentToolbar(class_id, parameters, self.get());
+    return toolbar ? static_cast<std::int32_t>(WebMultiToolbar::HandleOf(*toolbar)) : -1;
+}
+
+void CSitewalkerCtrl::SetColorsSet(const std::string& background, const std::string&,
+                                   const std::string&)
+{
+    const long colour = ParseColour(background);
+    colours.background = colour == -1 ? 0xFFFFFF : colour;
+}
+
+// --- downloads ------------------------------------------------------------------------------
+
+HRESULT CSitewalkerCtrl::StartDownload(std::string& url,
+                                       std::unique_ptr<UrlNotification> notification)
+{
+    return BeginDownload(client_site.get(), *this, url, std::move(notification));
+}
+
+// --- lifecycle ------------------------------------------------------------------------------
+
+bool CSitewalkerCtrl::OnCreate()
+{
+    if (instance_count == 0) {
+        SetPluginHost(&plugin_host);
+        PluginInitialize();
+    }
+    ++instance_count;
+    IUnknown* controlling = static_cast<IDispatch*>(this);
+    if (SUCCEEDED(RegisterActiveObject(controlling, CLSID_Sitewalker, ACTIVEOBJECT_WEAK,
+                                       &running_cookie)))
+        external_lock = SUCCEEDED(CoLockObjectExternal(controlling, true, true));
+    else
+        running_cookie = 0;
+    if (!ReadColorSet())
+        OutputDebugString("Failed to get the control colors");
+    ConnectWorker();
+    window_record.window = reinterpret_cast<WindowHandle>(static_cast<QWidget*>(window));
+    PluginSetWindow(&plugin, &window_record);
+    LayoutWindows();
+    return true;
+}
+
+void CSitewalkerCtrl::OnDestroy()
+{
+    if (window_ended)
+        return;
+    window_ended = true;
+    if (--instance_count == 0)
+        PluginShutdown();
+    if (plugin.record) {
+        PluginDestroyInstance(&plugin);
+        navigator = nullptr;
+    }
+    const bool locked = std::exchange(external_lock, false);
+    if (const DWORD cookie = std::exchange(running_cookie, 0))
+        RevokeActiveObject(cookie);
+    downloads.clear();
+    host_callback.reset();
+    // Last: giving the lock back may release the control's last outside reference.
+    if (locked)
+        CoLockObjectExternal(static_cast<IDispatch*>(this), false, true);
+}
+
+void CSitewalkerCtrl::ConnectWorker()
+{
+    if (!plugin.record) {
+        auto record = std::make_unique<PluginInstance>();
+        record->toolbars = MakeToolbarList();
+        record->toolbars->SetHost(this);
+        plugin.record = record.release();
+    }
+    WebMultiToolbar& list = *plugin.record->toolbars;
+    list.SetLookType(look_type);
+    list.SetActiveMode(active_mode);
+    list.SetColourSet(&colours);
+    bool sender_parsed = true;
+    if (!request_sender_clsid.empty()) {
+        if (UuidFromString(request_sender_clsid, request_sender) != RPC_S_OK) {
+            request_sender = CLSID_Sitewalker;
+            ShowError(-1015, request_sender_clsid);
+            sender_parsed = false;
+        }
+    }
+    if (sender_parsed && !(request_sender == CLSID_Sitewalker)) {
+        host_callback.reset();
+        ComPtr<ISiteWalkNavigate> callback;
+        const HRESULT hr =
+            GetOrCreateObject(request_sender, IID_ISiteWalkNavigate, callback.put_void());
+        if (FAILED(hr))
+            ShowError(-1010, "IID_ISiteWalkNavigate", hr);
+        else
+            host_callback = std::move(callback);
+    }
+    if (!src.empty() && !protocol_name.empty()) {
+        const std::int32_t handle =
+            AddToolbar(src, target, username, protocol_name, isapi_dll_path, version);
+        if (WebToolBar* toolbar = list.FromHandle(handle))
+            list.ActivateToolbar(toolbar);
+    }
+}
+
+bool CSitewalkerCtrl::ReadColorSet()
+{
+    long parts[9] = {};
+    for (int i = 0; i < 9; ++i) {
+        std::string text;
+        if (!LoadControlString(137 + i, text)) {
+            colours = ColourSet{};
+            return false;
+        }
+        parts[i] = std::atoi(text.c_str()) & 0xFF;
+    }
+    const auto colour = [&parts](int first) {
+        return parts[first] + parts[first + 1] * 256 + parts[first + 2] * 65536;
+    };
+    colours.local_transparent = colour(0);
+    colours.remote_transparent = colour(3);
+    colours.background = colour(6);
+    return true;
+}
+
+void CSitewalkerCtrl::ReleaseConnections()
+{
+    external_manager.reset();
+}
+
+void CSitewalkerCtrl::LayoutWindows()
+{
+    if (!window)
+        return;
+    if (auto_size) {
+        QWidget* parent = window->parentWidget();
+        QWidget* grand = parent ? parent->parentWidget() : nullptr;
+        if (!parent || !grand)
+            return;
+        const QPoint grand_top_left = grand->mapToGlobal(QPoint(0, 0));
+        const QPoint parent_top_left = parent->mapToGlobal(QPoint(0, 0));
+        const QRect screen(QPoint(grand_top_left.x(), parent_top_left.y()),
+                           QPoint(grand_top_left.x() + grand->width() - 1,
+                                  grand_top_left.y() + grand->height() - 1));
+        const QRect client(grand->mapFromGlobal(screen.topLeft()), screen.size());
+        parent->setGeometry(client);
+        window->setGeometry(parent->rect());
+    }
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (QWidget* owner = child->parentWidget())
+            child->setGeometry(owner->rect());
+}
+
+void CSitewalkerCtrl::OnSize()
+{
+    if (!window)
+        return;
+    QWidget* parent = window->parentWidget();
+    QWidget* grand = parent ? parent->parentWidget() : nullptr;
+    if (!parent || !grand)
+        return;
+    const QRect wanted(QPoint(parent->x(), parent->y()),
+                       QPoint(grand->width() - 1, grand->height() - 1));
+    if (window->width() != wanted.width() || window->height() != wanted.height())
+        LayoutWindows();
+}

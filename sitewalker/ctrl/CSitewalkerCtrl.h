@@ -1,0 +1,160 @@
+#pragma once
+
+#include <sitewalker/core/ColourSet.h>
+#include <sitewalker/core/PluginCore.h>
+#include <sitewalker/core/ToolbarListHost.h>
+
+#include <com/ComPtr.h>
+#include <com/ControlHosting.h>
+#include <com/DispatchObject.h>
+#include <com/NavigatorInterfaces.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+class SitewalkerWindow;
+class WebMultiToolbar;
+
+// The navigator control: the automation object a host configures and drives by name (eleven
+// properties, twelve methods, ids 1 to 23), and the window it embeds, which holds the control's
+// instance in the plug-in core and through it the toolbar list. The first window of the process
+// starts the core and the last one stops it. While its window lives, the control keeps itself
+// alive for outside clients (when the running-object table took it) and holds the host's
+// navigation callback. UI thread only.
+class CSitewalkerCtrl : public DispatchObject<IDispatch>,
+                        public IHostedControl,
+                        public ToolbarListHost
+{
+public:
+    // The dispatch ids, in the order of the interface's tables.
+    enum Id : DISPID {
+        id_version = 1,
+        id_src,
+        id_target,
+        id_externalUrlHandling,
+        id_username,
+        id_protocolName,
+        id_ISAPIDllPath,
+        id_autoSize,
+        id_lookType,
+        id_requestSenderCLSID,
+        id_handleKVNP,
+        id_GoToUrl,
+        id_GetNextDataAsync,
+        id_RedirectURL,
+        id_Connect,
+        id_AddToolbar,
+        id_ActivateToolbar,
+        id_SetExternalMgr,
+        id_RefreshToolbar,
+        id_CallComponent,
+        id_SetActiveMode,
+        id_AddToolbarSpecial,
+        id_SetColorsSet,
+    };
+
+    CSitewalkerCtrl();
+
+    HRESULT QueryInterface(const IID& riid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT SetClientSite(IControlSite* site) override;
+    HRESULT CreateControlWindow(QWidget* parent, int x, int y, int width, int height) override;
+    HRESULT SetWindowRect(int x, int y, int width, int height) override;
+    HRESULT DestroyControlWindow() override;
+    QWidget* GetControlWindow() override;
+    HRESULT InitNew() override;
+    HRESULT Load(IPropertyBag* bag) override;
+    HRESULT Save(IPropertyBag* bag, bool clear_dirty) override;
+    HRESULT IsDirty() override;
+
+    HRESULT StartDownload(std::string& url, std::unique_ptr<UrlNotification> notification) override;
+
+    // The methods of the automation interface.
+    void GoToUrl(const std::string& url);
+    void GetNextDataAsync(const std::string& cursor, std::int32_t records);
+    HRESULT RedirectURL(const std::string& url, std::int16_t notify_type);
+    void Connect() { ConnectWorker(); }
+    std::int32_t AddToolbar(const std::string& src, const std::string& target,
+                            const std::string& username, const std::string& protocol_name,
+                            const std::string& isapi_path, std::int32_t version);
+    void ActivateToolbar(std::int32_t handle);
+    void SetExternalMgr(IDispatch* manager);
+    // A null argument does nothing.
+    void RefreshToolbar(const std::string* server_url);
+    HRESULT CallComponent(const std::string& component_url, const std::string& server_url,
+                          const std::string& drag_url, IDispatch* destination);
+    void SetActiveMode(std::int16_t mode);
+    std::int32_t AddToolbarSpecial(const std::string& class_id, const std::string& parameters);
+    void SetColorsSet(const std::string& background, const std::string& local_transparent,
+                      const std::string& remote_transparent);
+
+    const ColourSet& GetColourSet() const { return colours; }
+    bool IsConnected() const { return plugin.record != nullptr; }
+    WebMultiToolbar* GetToolbarList() const;
+    ISiteWalkNavigate* GetHostCallback() const { return host_callback.get(); }
+    IDispatch* GetExternalManager() const { return external_manager.get(); }
+    std::int16_t GetActiveMode() const { return active_mode; }
+    // The windows of the process's controls.
+    static int InstanceCount();
+
+    // Called by the window as it dies, whoever ends it.
+    void WindowDestroyed();
+    // Called by the window when its size changed.
+    void OnSize();
+
+protected:
+    ~CSitewalkerCtrl() override;
+
+    HRESULT Call(DISPID member, WORD flags, std::vector<VARIANT>& args, VARIANT& result) override;
+
+    // The toolbar list a connecting control makes.
+    virtual std::unique_ptr<WebMultiToolbar> MakeToolbarList();
+    // The error box over the control's window.
+    virtual void ShowError(std::int16_t code, const std::string& text = {}, long number = 0);
+
+private:
+    bool OnCreate();
+    void OnDestroy();
+    void ConnectWorker();
+    bool ReadColorSet();
+    void ReleaseConnections();
+    void LayoutWindows();
+    void SetModified() { modified = true; }
+    HRESULT GetProperty(DISPID member, VARIANT& value) const;
+    HRESULT PutProperty(DISPID member, const VARIANT& value);
+    HRESULT CallMethod(DISPID member, std::vector<VARIANT>& args, VARIANT& result);
+
+    PluginHandle plugin;             // the instance record, owned by the core while connected
+    CSitewalkerCtrl* navigator = this; // cleared once the window has ended
+    PluginWindow window_record;
+    SitewalkerWindow* window = nullptr; // owned by its parent widget
+    bool window_ended = false;
+
+    std::int32_t version = 0;
+    std::string src;
+    std::string target;
+    std::string external_url_handling = "_RECEIVER";
+    std::string username;
+    std::string protocol_name = "http";
+    std::string isapi_dll_path;
+    std::int32_t auto_size = 0;
+    std::int16_t look_type = 10;
+    std::string request_sender_clsid;
+    std::int32_t handle_kvnp = 0;
+
+    CLSID request_sender;
+    ComPtr<IControlSite> client_site;
+    ComPtr<IDispatch> external_manager;
+    ComPtr<ISiteWalkNavigate> host_callback;
+    DWORD running_cookie = 0;
+    bool external_lock = false; // taken only when the running-object table took the control
+    std::int16_t active_mode = 0;
+    ColourSet colours;
+    std::vector<std::unique_ptr<DownloadStream>> downloads; // in flight
+    bool modified = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <com/ComPtr.h>
+#include <com/IDispatch.h>
+
+#include <QDialog>
+
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+
+// The control's property page, "General": an edit or check box per property, each bound to the
+// control's property by its name (looked up at every exchange, without regard to case), so the
+// page works on any object that has properties of those names. Version, externalUrlHandling and
+// lookType are not on the page.
+class CSitewalkerPropPage : public QDialog
+{
+public:
+    explicit CSitewalkerPropPage(QWidget* parent = nullptr);
+
+    // The object whose properties the page shows (one reference held); null: none.
+    void SetObject(IDispatch* object);
+    // Fills the fields from the object's properties; a property the object lacks leaves its
+    // field as it is.
+    void LoadFromObject();
+    // Writes every field to the object's property of its name. The first failure, else S_OK.
+    HRESULT ApplyToObject();
+
+    // The field bound to a property name, for the container and tests; null for none.
+    QLineEdit* EditFor(const char* property) const;
+    QCheckBox* CheckFor(const char* property) const;
+
+private:
+    struct Binding
+    {
+        int control_id;
+        const char* property;
+        QWidget* field;
+        bool check;
+    };
+
+    std::vector<Binding> bindings;
+    ComPtr<IDispatch> object;
+};
