@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build -j "$(nproc)"
+# The navigator control registers itself in the demo registry, as the installer does.
+scripts/demo-register-sitewalker.sh build
 if [ ! -x build/bin/lindral ]; then
     echo "The program lindral is not built yet: its start-up and main window come in a later step."
     echo "So far the libraries (object store, model, back end, shell, panes, images, COM layer) and"

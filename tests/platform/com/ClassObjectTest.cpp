@@ -132,6 +132,31 @@ TEST_F(ClassObjectTest, RunningObjectIsFoundUntilRevoked)
     EXPECT_EQ(RevokeActiveObject(second_cookie), S_OK);
 }
 
+TEST_F(ClassObjectTest, RefusedRunningRegistrationHoldsNothing)
+{
+    ComPtr<IDispatch> object(new Thing);
+    SetActiveObjectFailure(E_FAIL);
+    DWORD cookie = 7;
+    EXPECT_EQ(RegisterActiveObject(object.get(), CLSID_Local, ACTIVEOBJECT_STRONG, &cookie), E_FAIL);
+    EXPECT_EQ(cookie, 0u);
+    EXPECT_EQ(reference_count(object.get()), 1u);
+    IUnknown* found = nullptr;
+    EXPECT_EQ(GetActiveObject(CLSID_Local, nullptr, &found), MK_E_UNAVAILABLE);
+    SetActiveObjectFailure(S_OK);
+    ASSERT_EQ(RegisterActiveObject(object.get(), CLSID_Local, ACTIVEOBJECT_WEAK, &cookie), S_OK);
+    EXPECT_EQ(RevokeActiveObject(cookie), S_OK);
+}
+
+TEST_F(ClassObjectTest, ExternalLockHoldsOneReferenceUntilUnlocked)
+{
+    ComPtr<IDispatch> object(new Thing);
+    EXPECT_EQ(CoLockObjectExternal(object.get(), true, true), S_OK);
+    EXPECT_EQ(reference_count(object.get()), 2u);
+    EXPECT_EQ(CoLockObjectExternal(object.get(), false, true), S_OK);
+    EXPECT_EQ(reference_count(object.get()), 1u);
+    EXPECT_EQ(CoLockObjectExternal(nullptr, true, true), E_INVALIDARG);
+}
+
 TEST_F(ClassObjectTest, ProgIdGivesTheRegisteredClassId)
 {
     RegKey key;

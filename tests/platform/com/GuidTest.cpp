@@ -61,3 +61,28 @@ TEST(GuidTest, BusNamesAreValidAndDifferPerClassAndUse)
     EXPECT_EQ(ActiveBusName(control),
               "org.lindral.Com.Active_8E64C025_80C6_11D0_9263_00C0D15700EA");
 }
+
+TEST(GuidTest, UuidTextIsReadWithoutBracesOnly)
+{
+    const struct
+    {
+        const char* text;
+        RPC_STATUS want;
+    } cases[] = {
+        {"8E64C025-80C6-11D0-9263-00C0D15700EA", RPC_S_OK},
+        {"8e64c025-80c6-11d0-9263-00c0d15700ea", RPC_S_OK},
+        {"{8E64C025-80C6-11D0-9263-00C0D15700EA}", RPC_S_INVALID_STRING_UUID},
+        {"8E64C025-80C6-11D0-9263-00C0D15700E", RPC_S_INVALID_STRING_UUID},
+        {"8E64C025-80C6-11D0-9263-00C0D15700EAA", RPC_S_INVALID_STRING_UUID},
+        {"8E64C025-80C6-11D0-9263+00C0D15700EA", RPC_S_INVALID_STRING_UUID},
+        {"8E64C025-80C6-11D0-9263-00C0D15700EX", RPC_S_INVALID_STRING_UUID},
+        {"", RPC_S_INVALID_STRING_UUID},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        GUID read = make_guid("11111111-2222-3333-4444-555555555555");
+        EXPECT_EQ(UuidFromString(c.text, read), c.want);
+        EXPECT_EQ(read, c.want == RPC_S_OK ? control : GUID_NULL);
+    }
+    EXPECT_EQ(RPC_S_INVALID_STRING_UUID, 1705);
+}

@@ -103,3 +103,49 @@ TEST(VariantTest, ChangeTypeInPlace)
     EXPECT_EQ(value.vt(), VT_I4);
     EXPECT_EQ(value.lVal(), 15);
 }
+
+TEST(VariantTest, PlainInterfaceReferenceFollowsCopiesAndClear)
+{
+    ComPtr<IDispatch> object(new Plain);
+    IUnknown* unknown = object.get();
+    {
+        VARIANT held = VARIANT::Unknown(unknown);
+        EXPECT_EQ(held.vt(), VT_UNKNOWN);
+        EXPECT_EQ(held.punkVal(), unknown);
+        EXPECT_EQ(held.pdispVal(), nullptr);
+        EXPECT_EQ(reference_count(object.get()), 2u);
+        VARIANT copy = held;
+        EXPECT_EQ(reference_count(object.get()), 3u);
+        VARIANT moved = std::move(copy);
+        EXPECT_EQ(copy.punkVal(), nullptr);
+        EXPECT_EQ(reference_count(object.get()), 3u);
+        moved.Clear();
+        EXPECT_EQ(reference_count(object.get()), 2u);
+        VARIANT from_dispatch;
+        EXPECT_EQ(VariantChangeType(from_dispatch, VARIANT::Dispatch(object.get()), VT_UNKNOWN),
+                  S_OK);
+        EXPECT_EQ(from_dispatch.punkVal(), unknown);
+        EXPECT_EQ(reference_count(object.get()), 3u);
+        EXPECT_EQ(VariantChangeType(from_dispatch, VARIANT::I4(1), VT_UNKNOWN),
+                  DISP_E_TYPEMISMATCH);
+    }
+    EXPECT_EQ(reference_count(object.get()), 1u);
+}
+
+TEST(VariantTest, ByteArrayHoldsItsBytes)
+{
+    const std::vector<std::uint8_t> bytes{'a', 0, 0xFF, '&'};
+    VARIANT data = VARIANT::ByteArray(bytes);
+    EXPECT_EQ(data.vt(), VT_ARRAY | VT_UI1);
+    EXPECT_EQ(data.byteArray(), bytes);
+    VARIANT copy = data;
+    EXPECT_EQ(copy.byteArray(), bytes);
+    EXPECT_EQ(copy.bstrVal(), "");
+    VARIANT same;
+    EXPECT_EQ(VariantChangeType(same, data, VT_ARRAY | VT_UI1), S_OK);
+    EXPECT_EQ(same.byteArray(), bytes);
+    EXPECT_EQ(VariantChangeType(same, VARIANT::Bstr("a"), VT_ARRAY | VT_UI1), DISP_E_TYPEMISMATCH);
+    data.Clear();
+    EXPECT_TRUE(data.byteArray().empty());
+    EXPECT_TRUE(VARIANT::Bstr("x").byteArray().empty());
+}
