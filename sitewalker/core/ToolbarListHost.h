@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class DownloadInFlight;
 struct UrlNotification;
 
 // What the toolbar list and its toolbars ask of the control that holds them. The control
@@ -20,4 +21,8 @@ public:
     // download from here on. The result of the start; a failed start downloads nothing.
     virtual HRESULT StartDownload(std::string& url,
                                   std::unique_ptr<UrlNotification> notification) = 0;
+    // The downloads in flight: the control ends (deletes) those still listed when its window
+    // ends. Removing takes every entry of that download.
+    virtual void AddDownload(DownloadInFlight* download) = 0;
+    virtual void RemoveDownload(DownloadInFlight* download) = 0;
 };

@@ -21,6 +21,7 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 // The control's window: a plain child widget that tells the control when it is resized and when
@@ -799,6 +800,17 @@ HRESULT CSitewalkerCtrl::StartDownload(std::string& url,
     return BeginDownload(client_site.get(), *this, url, std::move(notification));
 }
 
+void CSitewalkerCtrl::AddDownload(DownloadInFlight* download)
+{
+    if (download)
+        downloads.push_back(download);
+}
+
+void CSitewalkerCtrl::RemoveDownload(DownloadInFlight* download)
+{
+    std::erase(downloads, download);
+}
+
 // --- lifecycle ------------------------------------------------------------------------------
 
 bool CSitewalkerCtrl::OnCreate()
@@ -837,7 +849,12 @@ void CSitewalkerCtrl::OnDestroy()
     const bool locked = std::exchange(external_lock, false);
     if (const DWORD cookie = std::exchange(running_cookie, 0))
         RevokeActiveObject(cookie);
-    downloads.clear();
+    // Each download removes itself from the list as it ends.
+    while (!downloads.empty()) {
+        DownloadInFlight* download = downloads.back();
+        std::erase(downloads, download);
+        delete download;
+    }
     host_callback.reset();
     // Last: giving the lock back may release the control's last outside reference.
     if (locked)

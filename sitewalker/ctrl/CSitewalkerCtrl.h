@@ -73,6 +73,8 @@ public:
     HRESULT IsDirty() override;
 
     HRESULT StartDownload(std::string& url, std::unique_ptr<UrlNotification> notification) override;
+    void AddDownload(DownloadInFlight* download) override;
+    void RemoveDownload(DownloadInFlight* download) override;
 
     // The methods of the automation interface.
     void GoToUrl(const std::string& url);
@@ -155,6 +157,6 @@ private:
     bool external_lock = false; // taken only when the running-object table took the control
     std::int16_t active_mode = 0;
     ColourSet colours;
-    std::vector<std::unique_ptr<DownloadStream>> downloads; // in flight
+    std::vector<DownloadInFlight*> downloads; // owned while listed
     bool modified = false;
 };

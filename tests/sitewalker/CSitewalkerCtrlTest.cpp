@@ -5,6 +5,7 @@
 #include "ControlHostKit.h"
 
 #include <sitewalker/SitewalkerIds.h>
+#include <sitewalker/core/DownloadTransport.h>
 #include <sitewalker/core/PluginCore.h>
 #include <sitewalker/core/ToolbarCreationRecord.h>
 #include <sitewalker/core/UrlHelpers.h>
@@ -353,4 +354,64 @@ TEST_F(CSitewalkerCtrlTest, AutoSizeStretchesTheParentOnlyWhenItHasAParent)
     EXPECT_EQ(control->GetControlWindow()->geometry(), QRect(5, 5, 60, 60));
     EXPECT_EQ(child->geometry(), QRect(1, 1, 10, 10)) << "nor are the children";
     EXPECT_EQ(control->DestroyControlWindow(), S_OK);
+}
+
+namespace {
+// A download that leaves its control's list when it ends, as the real ones do.
+class TrackedDownload final : public DownloadInFlight
+{
+public:
+    TrackedDownload(ToolbarListHost& control, std::vector<std::string>& ended, std::string name)
+        : control(control), ended(ended), name(std::move(name))
+    {
+        control.AddDownload(this);
+    }
+    ~TrackedDownload() override
+    {
+        control.RemoveDownload(this);
+        ended.push_back(name);
+    }
+
+private:
+    ToolbarListHost& control;
+    std::vector<std::string>& ended;
+    std::string name;
+};
+} // namespace
+
+TEST_F(CSitewalkerCtrlTest, EndingTheWindowEndsTheDownloadsStillRunningOnce)
+{
+    ControlLog log;
+    const ComPtr<TestCtrl> control = make(log);
+    std::vector<std::string> ended;
+    new TrackedDownload(*control.get(), ended, "a");
+    auto* finished = new TrackedDownload(*control.get(), ended, "b");
+    new TrackedDownload(*control.get(), ended, "c");
+    delete finished;
+    EXPECT_EQ(ended, std::vector<std::string>{"b"});
+    EXPECT_EQ(control->DestroyControlWindow(), S_OK);
+    EXPECT_EQ(ended, (std::vector<std::string>{"b", "c", "a"}));
+}
+
+TEST_F(CSitewalkerCtrlTest, ExternalManagerIsHeldUntilTheSiteGoes)
+{
+    ControlLog log;
+    const ComPtr<TestCtrl> control = make(log, false);
+    NavigateLog managers;
+    ComPtr<IDispatch> first(new RecordingNavigate(managers));
+    ComPtr<IDispatch> second(new RecordingNavigate(managers));
+    call(control.get(), "SetExternalMgr", {VARIANT::Dispatch(first.get())});
+    EXPECT_EQ(control->GetExternalManager(), first.get());
+    call(control.get(), "SetExternalMgr", {VARIANT::Dispatch(second.get())});
+    EXPECT_EQ(control->GetExternalManager(), second.get());
+    EXPECT_EQ(first->AddRef(), 2u) << "the earlier manager was given back";
+    first->Release();
+    call(control.get(), "SetExternalMgr", {VARIANT()});
+    EXPECT_EQ(control->GetExternalManager(), nullptr);
+    call(control.get(), "SetExternalMgr", {VARIANT::Dispatch(second.get())});
+    ComPtr<IControlSite> site(new Site(parent.get()));
+    EXPECT_EQ(control->SetClientSite(site.get()), S_OK);
+    EXPECT_EQ(control->GetExternalManager(), second.get());
+    EXPECT_EQ(control->SetClientSite(nullptr), S_OK);
+    EXPECT_EQ(control->GetExternalManager(), nullptr) << "no site: connections released";
 }
