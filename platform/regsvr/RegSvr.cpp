@@ -21,7 +21,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string library = argv[first];
-    const HRESULT hr = unregister ? UnregisterServerLibrary(library) : RegisterServerLibrary(library);
+    const HRESULT hr =
+        unregister ? UnregisterServerLibrary(library) : RegisterServerLibrary(library);
     std::printf("%s %s: 0x%08x\n", unregister ? "DllUnregisterServer" : "DllRegisterServer",
                 library.c_str(), static_cast<unsigned>(hr));
     return hr == S_OK ? 0 : 1;

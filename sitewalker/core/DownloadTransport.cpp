@@ -2,8 +2,7 @@
 
 #include "PluginCore.h"
 
-HRESULT BeginDownload(IUnknown*, ToolbarListHost&, std::string&,
-                      std::unique_ptr<UrlNotification>)
+HRESULT BeginDownload(IUnknown*, ToolbarListHost&, std::string&, std::unique_ptr<UrlNotification>)
 {
     return E_NOTIMPL;
 }

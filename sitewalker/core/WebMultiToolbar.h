@@ -49,8 +49,7 @@ public:
     // A toolbar that hosts the component of the class named by `class_id` with its parameter
     // text and container; none while the list cannot make such toolbars.
     virtual WebToolBar* CreateComponentToolbar(const std::string& class_id,
-                                               const std::string& parameters,
-                                               IDispatch* container);
+                                               const std::string& parameters, IDispatch* container);
     virtual void ActivateToolbar(WebToolBar* toolbar);
     WebToolBar* GetActiveToolbar() const { return active; }
     // The toolbar of the list a handle names; none for a handle of a toolbar that died, of

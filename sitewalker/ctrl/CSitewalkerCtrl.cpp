@@ -559,8 +559,7 @@ HRESULT CSitewalkerCtrl::CallMethod(DISPID member, std::vector<VARIANT>& args, V
     case id_RedirectURL: {
         std::string url;
         std::int16_t kind = 0;
-        if (FAILED(hr = text_argument(args, 0, url)) ||
-            FAILED(hr = number_argument(args, 1, kind)))
+        if (FAILED(hr = text_argument(args, 0, url)) || FAILED(hr = number_argument(args, 1, kind)))
             return hr;
         // An SCODE result travels as a number.
         result = VARIANT::I4(RedirectURL(url, kind));
@@ -669,12 +668,13 @@ HRESULT CSitewalkerCtrl::RedirectURL(const std::string& url, std::int16_t notify
     if (!list)
         return E_FAIL;
     return list->RequestRedirect(url, notify_type == 1 ? "ExternalAction" : nullptr) != 0 ? E_FAIL
-                                                                                         : S_OK;
+                                                                                          : S_OK;
 }
 
 std::int32_t CSitewalkerCtrl::AddToolbar(const std::string& source, const std::string& frame,
                                          const std::string& user, const std::string& protocol,
-                                         const std::string& isapi_path, std::int32_t toolbar_version)
+                                         const std::string& isapi_path,
+                                         std::int32_t toolbar_version)
 {
     WebMultiToolbar* list = GetToolbarList();
     if (!list)

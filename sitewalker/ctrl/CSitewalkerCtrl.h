@@ -131,7 +131,7 @@ private:
     HRESULT PutProperty(DISPID member, const VARIANT& value);
     HRESULT CallMethod(DISPID member, std::vector<VARIANT>& args, VARIANT& result);
 
-    PluginHandle plugin;             // the instance record, owned by the core while connected
+    PluginHandle plugin;               // the instance record, owned by the core while connected
     CSitewalkerCtrl* navigator = this; // cleared once the window has ended
     PluginWindow window_record;
     SitewalkerWindow* window = nullptr; // owned by its parent widget

@@ -94,7 +94,8 @@ void CSitewalkerPropPage::LoadFromObject()
             if (SUCCEEDED(VariantChangeType(value, value, VT_BOOL)))
                 static_cast<QCheckBox*>(binding.field)->setChecked(value.boolVal() != 0);
         } else if (SUCCEEDED(VariantChangeType(value, value, VT_BSTR))) {
-            static_cast<QLineEdit*>(binding.field)->setText(QString::fromStdString(value.bstrVal()));
+            static_cast<QLineEdit*>(binding.field)
+                ->setText(QString::fromStdString(value.bstrVal()));
         }
     }
 }

@@ -246,7 +246,10 @@ TEST_F(CSitewalkerCtrlTest, SetColorsSetParsesTheBackgroundOrTakesWhite)
     {
         const char* text;
         long want;
-    } cases[] = {{"#102030", 0x302010}, {"blue", 0xFFFFFF}, {"", 0xFFFFFF}, {"#10203", 0xFFFFFF},
+    } cases[] = {{"#102030", 0x302010},
+                 {"blue", 0xFFFFFF},
+                 {"", 0xFFFFFF},
+                 {"#10203", 0xFFFFFF},
                  {"#FFfF00", 0x00FFFF}};
     ControlLog log;
     const ComPtr<TestCtrl> control = make(log, false);
@@ -296,8 +299,11 @@ TEST_F(CSitewalkerCtrlTest, CallComponentRunsATemporaryAtomOfTheMatchingServer)
     {
         const char* server;
         HRESULT want;
-    } cases[] = {{"other", S_OK}, {"srv:80/portal", S_OK}, {"srv:80", S_FALSE},
-                 {"Other", S_FALSE}, {"", S_FALSE}};
+    } cases[] = {{"other", S_OK},
+                 {"srv:80/portal", S_OK},
+                 {"srv:80", S_FALSE},
+                 {"Other", S_FALSE},
+                 {"", S_FALSE}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);
         EXPECT_EQ(control->CallComponent("/Action/5", c.server, "", nullptr), c.want);
@@ -322,8 +328,7 @@ TEST_F(CSitewalkerCtrlTest, HandlesOfOtherListsAndDeadToolbarsNameNothing)
     EXPECT_EQ(second->GetToolbarList()->FromHandle(a), nullptr);
     second->ActivateToolbar(a);
     first->ActivateToolbar(b);
-    EXPECT_EQ(first->GetToolbarList()->GetActiveToolbar(),
-              first->GetToolbarList()->FromHandle(b));
+    EXPECT_EQ(first->GetToolbarList()->GetActiveToolbar(), first->GetToolbarList()->FromHandle(b));
     EXPECT_EQ(first->DestroyControlWindow(), S_OK);
     WebAtom* stale = WebAtom::FromNumber(a);
     EXPECT_EQ(stale, nullptr) << "the toolbar died with the control's instance";

@@ -173,8 +173,7 @@ inline VARIANT get(IDispatch* object, const char* name)
 inline VARIANT call(IDispatch* object, const char* name, std::vector<VARIANT> args = {})
 {
     VARIANT result;
-    EXPECT_EQ(DispCallMethod(object, id_of(object, name), std::move(args), &result), S_OK)
-        << name;
+    EXPECT_EQ(DispCallMethod(object, id_of(object, name), std::move(args), &result), S_OK) << name;
     return result;
 }
 

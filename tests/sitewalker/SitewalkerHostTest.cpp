@@ -312,9 +312,10 @@ TEST_F(SitewalkerHostTest, MethodResultsTheHostSees)
     const ComPtr<IDispatch> control = dispatch_of(hosted);
     for (const std::int16_t kind : {0, 3, -1}) {
         SCOPED_TRACE(kind);
-        EXPECT_EQ(call(control.get(), "RedirectURL", {VARIANT::Bstr("http://x/"), VARIANT::I2(kind)})
-                      .lVal(),
-                  E_FAIL);
+        EXPECT_EQ(
+            call(control.get(), "RedirectURL", {VARIANT::Bstr("http://x/"), VARIANT::I2(kind)})
+                .lVal(),
+            E_FAIL);
     }
     EXPECT_EQ(call(control.get(), "CallComponent",
                    {VARIANT::Bstr("/Action/5"), VARIANT::Bstr("http://nowhere/app/x"),

@@ -137,7 +137,8 @@ TEST_F(ClassObjectTest, RefusedRunningRegistrationHoldsNothing)
     ComPtr<IDispatch> object(new Thing);
     SetActiveObjectFailure(E_FAIL);
     DWORD cookie = 7;
-    EXPECT_EQ(RegisterActiveObject(object.get(), CLSID_Local, ACTIVEOBJECT_STRONG, &cookie), E_FAIL);
+    EXPECT_EQ(RegisterActiveObject(object.get(), CLSID_Local, ACTIVEOBJECT_STRONG, &cookie),
+              E_FAIL);
     EXPECT_EQ(cookie, 0u);
     EXPECT_EQ(reference_count(object.get()), 1u);
     IUnknown* found = nullptr;

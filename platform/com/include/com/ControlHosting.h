@@ -48,8 +48,7 @@ public:
     virtual HRESULT SetClientSite(IControlSite* site) = 0;
     // Makes the control's window as a child of `parent` at the rectangle given. E_UNEXPECTED
     // when it has one already, E_INVALIDARG for no parent, E_FAIL when the control refuses.
-    virtual HRESULT CreateControlWindow(QWidget* parent, int x, int y, int width,
-                                        int height) = 0;
+    virtual HRESULT CreateControlWindow(QWidget* parent, int x, int y, int width, int height) = 0;
     // Moves the window inside its parent. E_UNEXPECTED without a window.
     virtual HRESULT SetWindowRect(int x, int y, int width, int height) = 0;
     // Ends the window. A window that its parent took along has ended already: S_FALSE.

@@ -53,8 +53,8 @@ class IWeftData : public IDispatch
 public:
     static constexpr IID iid() { return make_guid("C53D5956-9E3D-11D2-B908-00105AAFE402"); }
 
-    virtual HRESULT SetData(const char* application, const char* table_text,
-                            const char* value_text, const char* mode) = 0;
+    virtual HRESULT SetData(const char* application, const char* table_text, const char* value_text,
+                            const char* mode) = 0;
 
 protected:
     ~IWeftData() = default;
