@@ -96,8 +96,9 @@ protected:
     {
         ComPtr<TestCtrl> control(new TestCtrl(log));
         control->InitNew();
-        if (with_window)
+        if (with_window) {
             EXPECT_EQ(control->CreateControlWindow(parent.get(), 0, 0, 200, 100), S_OK);
+        }
         return control;
     }
 
