@@ -33,6 +33,8 @@ struct ControlLog
     std::vector<ToolbarCreationRecord> records;
     std::vector<std::string> downloads;
     std::vector<std::string> reloads;
+    std::vector<std::string> opened;
+    std::vector<std::string> data_requests;
     std::vector<std::int16_t> errors;
 };
 
@@ -46,6 +48,15 @@ public:
         return WebMultiToolbar::CreateToolbar(record, activate);
     }
     void ReloadToolbar(const std::string& url) override { log.reloads.push_back(url); }
+    bool OpenUrl(const std::string& url, WebAtom*, IDispatch*) override
+    {
+        log.opened.push_back(url);
+        return true;
+    }
+    void RequestExternalData(const std::string& parameters, const std::string* cursor) override
+    {
+        log.data_requests.push_back(parameters + "|" + (cursor ? *cursor : "(none)"));
+    }
 
 private:
     ControlLog& log;
@@ -420,4 +431,16 @@ TEST_F(CSitewalkerCtrlTest, ExternalManagerIsHeldUntilTheSiteGoes)
     EXPECT_EQ(control->GetExternalManager(), second.get());
     EXPECT_EQ(control->SetClientSite(nullptr), S_OK);
     EXPECT_EQ(control->GetExternalManager(), nullptr) << "no site: connections released";
+}
+
+TEST_F(CSitewalkerCtrlTest, OpenedUrlsAndDataRequestsReachTheToolbarList)
+{
+    ControlLog log;
+    const ComPtr<TestCtrl> control = make(log);
+    call(control.get(), "GoToUrl", {VARIANT::Bstr("kvnp://srv/app/a page")});
+    EXPECT_EQ(log.opened, std::vector<std::string>{"kvnp://srv/app/a%20page"})
+        << "the calling thread's control takes it";
+    call(control.get(), "GetNextDataAsync", {VARIANT::Bstr("CURSOR=1"), VARIANT::I4(20)});
+    call(control.get(), "GetNextDataAsync", {VARIANT::Bstr(""), VARIANT::I4(20)});
+    EXPECT_EQ(log.data_requests, (std::vector<std::string>{"|CURSOR=1", "|(none)"}));
 }
