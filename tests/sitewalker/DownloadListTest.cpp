@@ -453,6 +453,20 @@ TEST_F(DownloadLoginTest, CancelShowsTheCancelTextAndRequestsNothingMore)
     EXPECT_TRUE(host.flushed.empty());
 }
 
+TEST_F(DownloadLoginTest, AListDestroyedWhileTheUserIsAskedSendsNothingMore)
+{
+    login.answers = {{"u1", "pw", true}};
+    auto list = std::make_unique<DownloadList>(host);
+    login.while_shown = [&] { list.reset(); };
+    ASSERT_EQ(list->StartDownload(url), S_OK);
+    ASSERT_TRUE(wait_for([&] { return !list; }));
+    // Time for a retry to reach the stand-in, had one been sent.
+    wait_for([&] { return standin.journal().size() > 1; }, 300);
+    EXPECT_EQ(standin.journal().size(), 1u);
+    EXPECT_TRUE(host.logins.empty());
+    EXPECT_TRUE(host.texts.empty());
+}
+
 TEST_F(DownloadLoginTest, CredentialsInAUrlNeverGoOnTheWire)
 {
     // The challenge is answered by nobody but the user, who cancels.

@@ -3,6 +3,9 @@
 #include "PortalServer.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -34,5 +37,13 @@ int main(int argc, char** argv)
     }
     std::printf("port %u\n", server.port());
     std::fflush(stdout);
+    // A demo script starts it beside the program it then becomes: once that ends, so does this.
+    const pid_t parent = ::getppid();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [parent] {
+        if (::getppid() != parent)
+            QCoreApplication::quit();
+    });
+    watch.start(500);
     return app.exec();
 }
