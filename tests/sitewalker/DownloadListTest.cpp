@@ -61,6 +61,8 @@ public:
         chunks.emplace_back(offset, std::string(chunk));
         WebMultiToolbar::OnDefinitionData(chunk, offset, url);
     }
+    std::vector<std::string> reloads;
+    void ReloadToolbar(const std::string& url) override { reloads.push_back(url); }
 };
 
 // The control as its downloads see it: a plug-in instance with a toolbar list, and a record of
@@ -436,6 +438,8 @@ TEST_F(DownloadLoginTest, ARefusedPostIsSentAgainWithItsBodyAndItsRequester)
     }
     EXPECT_EQ(journal[1].header("Authorization"), "Basic dTE6cHc=");
     EXPECT_EQ(host.actions, std::vector<std::string>{"#ACTION=NOTIFY\r\n"});
+    // The requester's record came along: its toolbar is reloaded once the answer is there.
+    EXPECT_EQ(host.toolbars().reloads, std::vector<std::string>{url});
 }
 
 TEST_F(DownloadLoginTest, CancelShowsTheCancelTextAndRequestsNothingMore)
