@@ -78,8 +78,7 @@ void CDownloadSink::Start()
     // network layer kept would answer for the user.
     wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                       QNetworkRequest::SameOriginRedirectPolicy);
-    wire.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                      QNetworkRequest::AlwaysNetwork);
+    wire.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     wire.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     wire.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     wire.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);

@@ -19,9 +19,7 @@ QString text(const std::string& value)
 } // namespace
 
 CLoginDialog::CLoginDialog(QWidget* parent)
-    : QDialog(parent),
-      host_label(new QLabel(this)),
-      user_name_edit(new QLineEdit(this)),
+    : QDialog(parent), host_label(new QLabel(this)), user_name_edit(new QLineEdit(this)),
       password_edit(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Enter Password"));

@@ -45,7 +45,8 @@ public:
     void LoadDropRules(const std::string& file) override
     {
         std::ifstream in(file, std::ios::binary);
-        drop_rules.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        drop_rules.emplace_back(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
         files.push_back(file);
     }
     std::vector<std::string> files;
@@ -159,8 +160,8 @@ protected:
         write_file(fixtures + "/kvnp$30000/toolbar.kvd", definition);
         write_file(fixtures + "/kvnp$30000/empty.kvdc", "");
         routes("{}");
-        ASSERT_TRUE(standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json",
-                                  top + "/journal.jsonl"));
+        ASSERT_TRUE(
+            standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json", top + "/journal.jsonl"));
         login_installed = login_presenter().install(&login);
     }
     void TearDown() override
@@ -175,9 +176,8 @@ protected:
     // Waits until the list ran dry and the stand-in journalled `requests` answers.
     std::vector<PortalJournalEntry> settle(DownloadList& list, std::size_t requests)
     {
-        EXPECT_TRUE(wait_for([&] {
-            return list.RunningCount() == 0 && standin.journal().size() >= requests;
-        }));
+        EXPECT_TRUE(wait_for(
+            [&] { return list.RunningCount() == 0 && standin.journal().size() >= requests; }));
         QCoreApplication::processEvents(); // deferred deletions of the finished downloads
         return standin.journal();
     }
@@ -212,8 +212,8 @@ TEST_F(DownloadListTest, LongUrlsGoAsPostsOfTheirQueryOrTheirTail)
     } cases[] = {
         {"1791", prefix + std::string(1791 - prefix.size(), 'g'), "GET",
          "/" + std::string(1791 - prefix.size(), 'g'), 0},
-        {"1792, ? at 100", prefix + std::string(100 - prefix.size(), 'p') + "?" +
-                               std::string(1792 - 101, 'q'),
+        {"1792, ? at 100",
+         prefix + std::string(100 - prefix.size(), 'p') + "?" + std::string(1792 - 101, 'q'),
          "POST", "/" + std::string(100 - prefix.size(), 'p'), 1692},
         {"2000, no ?", prefix + std::string(2000 - prefix.size(), 'n'), "POST",
          "/" + std::string(1789 - prefix.size(), 'n') + "???", 212},
@@ -232,7 +232,8 @@ TEST_F(DownloadListTest, LongUrlsGoAsPostsOfTheirQueryOrTheirTail)
         if (c.method == "POST") {
             EXPECT_EQ(journal[0].header("Content-Type"), "application/x-www-form-urlencoded");
             EXPECT_EQ(journal[0].body.back(), '\0');
-            EXPECT_EQ(journal[0].body.substr(0, 3), c.url.substr(c.url.size() - c.body_size + 1, 3));
+            EXPECT_EQ(journal[0].body.substr(0, 3),
+                      c.url.substr(c.url.size() - c.body_size + 1, 3));
         } else {
             EXPECT_EQ(journal[0].header("Content-Type"), "");
         }
@@ -328,7 +329,8 @@ TEST_F(DownloadListTest, AnActionReplyArrivesWholeAtItsEndAndAnEmptyOneStillArri
 {
     write_file(fixtures + "/kvnp$30000/Action/ExternalAction", "#ACTION=NOTIFY\r\nline two\r\n");
     write_file(fixtures + "/kvnp$30000/Action/ExternalData", "");
-    routes(R"({"routes": {"/kvnp$30000/Action/ExternalAction": {"write_size": 3, "delay_ms": 1}}})");
+    routes(
+        R"({"routes": {"/kvnp$30000/Action/ExternalAction": {"write_size": 3, "delay_ms": 1}}})");
     DownloadList list(host);
     ASSERT_EQ(list.StartDownload(standin.url("/kvnp$30000/Action/ExternalAction?a=1")), S_OK);
     settle(list, 1);

@@ -111,7 +111,7 @@ TEST(CountedStringTest, ALengthBeyondTheTextFailsAndLeavesTheOutValue)
     {
         const char* text;
         long taken;
-    } cases[] = {{"15abc", -1},       {"213ab", -1},  {"3", -1},     {"31", -1}, {"", -1},
+    } cases[] = {{"15abc", -1},        {"213ab", -1},      {"3", -1}, {"31", -1}, {"", -1},
                  {"2a5xxxxxxxxx", -1}, {"9999999999", -1}, {"x", 1},  {"0abc", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -27,7 +27,8 @@ protected:
         PlatformFixture::SetUp();
         fixtures = top + "/portal";
         std::filesystem::create_directories(fixtures + "/kvnp$30000");
-        write_file(fixtures + "/kvnp$30000/toolbar.kvdc", "#Toolbar=F1\r\nsrc=http://%PORTAL%/x\r\n");
+        write_file(fixtures + "/kvnp$30000/toolbar.kvdc",
+                   "#Toolbar=F1\r\nsrc=http://%PORTAL%/x\r\n");
         write_file(fixtures + "/kvnp$30000/folder.kvdc", "#Toolbar=F1 with New Folder\r\n");
         write_file(fixtures + "/a b.bmp", std::string("BM%PORTAL%\0\x01", 12));
         write_file(top + "/secret.txt", "outside");
@@ -44,8 +45,8 @@ protected:
 
     void start()
     {
-        ASSERT_TRUE(standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json",
-                                  top + "/journal.jsonl"));
+        ASSERT_TRUE(
+            standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json", top + "/journal.jsonl"));
     }
 
     // Sends `request` as it stands and reads until the stand-in closes the connection; with
@@ -97,8 +98,7 @@ TEST_F(PortalStandinTest, AnswersByDecodedPathAndFillsInItsAddressExceptInBitmap
     const Answer text = ask("GET /kvnp%2430000/toolbar.kvdc?USERNAME=u1 HTTP/1.1\r\n"
                             "Host: x\r\nX-Odd:  spaced \r\n\r\n");
     EXPECT_EQ(text.status, 200);
-    EXPECT_EQ(text.body.toStdString(),
-              "#Toolbar=F1\r\nsrc=http://" + standin.address() + "/x\r\n");
+    EXPECT_EQ(text.body.toStdString(), "#Toolbar=F1\r\nsrc=http://" + standin.address() + "/x\r\n");
     const Answer image = ask("GET /a%20b.bmp HTTP/1.1\r\n\r\n");
     EXPECT_EQ(image.body, QByteArray("BM%PORTAL%\0\x01", 12));
     EXPECT_TRUE(image.head.contains("Content-Type: image/bmp"));
@@ -150,8 +150,8 @@ TEST_F(PortalStandinTest, BasicChallengeLetsOnlyItsOwnCredentialsIn)
         const char* authorization;
         int status;
     } cases[] = {{nullptr, 401},
-                 {"Basic dTE6cHc=", 200},   // u1:pw
-                 {"Basic dTE6cHg=", 401},   // u1:px
+                 {"Basic dTE6cHc=", 200}, // u1:pw
+                 {"Basic dTE6cHg=", 401}, // u1:px
                  {"basic dTE6cHc=", 401}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.authorization ? c.authorization : "none");

@@ -39,12 +39,18 @@ QJsonObject route_of(const QString& routes_file, const QString& path)
 const char* reason_of(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -93,11 +99,8 @@ bool parse_head(const QByteArray& head, PortalJournalEntry& entry, qsizetype& co
 
 PortalServer::PortalServer(QString fixtures, QString routes, std::string journal_file,
                            QObject* parent)
-    : QObject(parent),
-      server(new QTcpServer(this)),
-      fixture_folder(std::move(fixtures)),
-      routes_file(std::move(routes)),
-      journal(std::move(journal_file))
+    : QObject(parent), server(new QTcpServer(this)), fixture_folder(std::move(fixtures)),
+      routes_file(std::move(routes)), journal(std::move(journal_file))
 {
     connect(server, &QTcpServer::newConnection, this, &PortalServer::accept);
 }
@@ -188,12 +191,11 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
 
     QByteArray content_type = route.value(QLatin1String("content_type")).toString().toUtf8();
     if (content_type.isEmpty())
-        content_type = file.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)
-                           ? "image/bmp"
-                           : (file.endsWith(QLatin1String(".htm")) ||
-                              file.endsWith(QLatin1String(".html")))
-                                 ? "text/html"
-                                 : "application/octet-stream";
+        content_type =
+            file.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? "image/bmp"
+            : (file.endsWith(QLatin1String(".htm")) || file.endsWith(QLatin1String(".html")))
+                ? "text/html"
+                : "application/octet-stream";
     const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason_of(status) +
                             "\r\nContent-Type: " + content_type +
                             "\r\nContent-Length: " + QByteArray::number(body.size()) +
@@ -223,19 +225,20 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
         progress->entry.complete = complete;
         journal.append(progress->entry);
     };
-    connect(socket, &QTcpSocket::disconnected, this, [progress, finish] {
-        finish(progress->sent >= progress->body.size());
-    });
+    connect(socket, &QTcpSocket::disconnected, this,
+            [progress, finish] { finish(progress->sent >= progress->body.size()); });
+    // The timers run copies of it; it holds itself, so it is emptied when the body ends.
     auto write_next = std::make_shared<std::function<void()>>();
     *write_next = [guarded, progress, step, delay, finish, write_next] {
         if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) {
             finish(false);
+            *write_next = nullptr;
             return;
         }
         if (progress->sent >= progress->body.size()) {
             finish(true);
             guarded->disconnectFromHost();
-            *write_next = nullptr; // breaks the cycle of the shared function
+            *write_next = nullptr;
             return;
         }
         const QByteArray chunk = progress->body.mid(progress->sent, step);

@@ -14,8 +14,7 @@ class QTcpSocket;
 class PortalServer : public QObject
 {
 public:
-    PortalServer(QString fixtures, QString routes, std::string journal,
-                 QObject* parent = nullptr);
+    PortalServer(QString fixtures, QString routes, std::string journal, QObject* parent = nullptr);
 
     // Listens on 127.0.0.1; port 0 takes a free one. False when it cannot.
     bool listen(quint16 port);
