@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -89,13 +91,18 @@ TEST(CLoginDialogTest, TheRenderedPasswordShowsNoTypedCharacter)
 
 TEST(LoginManagerTest, AClassIdIsFoundWhateverTheCaseOfItsHexDigits)
 {
-    GUID added{}, upper{}, other{};
-    ASSERT_EQ(CLSIDFromString("{6f9a1c2e-4b7d-4e1a-9c3b-0d5e8f7a6b21}", added), S_OK);
-    ASSERT_EQ(CLSIDFromString("{6F9A1C2E-4B7D-4E1A-9C3B-0D5E8F7A6B21}", upper), S_OK);
-    ASSERT_EQ(CLSIDFromString("{6F9A1C2E-4B7D-4E1A-9C3B-0D5E8F7A6B22}", other), S_OK);
-    EXPECT_FALSE(LoginManager::IsLoggedIn(upper));
+    // The list lives as long as the process: each run takes class ids of its own.
+    char first[9];
+    std::snprintf(first, sizeof first, "%08x", static_cast<unsigned>(std::random_device{}()));
+    const std::string lower = std::string("{") + first + "-4b7d-4e1a-9c3b-0d5e8f7a6bcd}";
+    const std::string upper = QString::fromStdString(lower).toUpper().toStdString();
+    GUID added{}, same{}, other{};
+    ASSERT_EQ(CLSIDFromString(lower, added), S_OK);
+    ASSERT_EQ(CLSIDFromString(upper, same), S_OK);
+    ASSERT_EQ(CLSIDFromString(upper.substr(0, 35) + "CE}", other), S_OK);
+    EXPECT_FALSE(LoginManager::IsLoggedIn(same));
     LoginManager::Add(added);
-    EXPECT_TRUE(LoginManager::IsLoggedIn(upper));
+    EXPECT_TRUE(LoginManager::IsLoggedIn(same));
     EXPECT_FALSE(LoginManager::IsLoggedIn(other));
 }
 
