@@ -115,7 +115,7 @@ void CDownloadSink::OnReadyRead()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (chunk.isEmpty() || status < 200 || status >= 300)
         return;
-    OnDownloadData(first_given ? IntermediateData : FirstData, chunk);
+    (void)OnDownloadData(first_given ? IntermediateData : FirstData, chunk);
 }
 
 void CDownloadSink::OnFinished()
@@ -123,41 +123,43 @@ void CDownloadSink::OnFinished()
     if (!list || !reply)
         return;
     OnReadyRead();
-    if (!list)
+    if (!list || !reply)
         return;
-    DownloadList* owner = list;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (Succeeded()) {
-        // An empty body is still a document: it is opened and closed like any other.
-        OnDownloadData(first_given ? LastData : FirstData | LastData, {});
-        owner->Finished(this);
+    const bool succeeded = Succeeded();
+    if (status == 401 && !succeeded) {
+        list->LoginRequired(this);
         return;
     }
-    if (status == 401) {
-        owner->LoginRequired(this);
+    list->Finished(this);
+    if (succeeded) {
+        // An empty body is still a document: it is opened and closed like any other.
+        (void)OnDownloadData(first_given ? LastData : FirstData | LastData, {});
         return;
     }
     if (first_given)
-        (void)PluginDestroyStream(owner->Host().PluginInstanceHandle(), &stream, 1);
-    if (is_definition(request.url))
-        owner->DefinitionFailed(request.url);
-    owner->Finished(this);
+        (void)PluginDestroyStream(list->Host().PluginInstanceHandle(), &stream, 1);
+    if (list && is_definition(request.url))
+        list->DefinitionFailed(request.url);
 }
 
-void CDownloadSink::OnDownloadData(int flags, const QByteArray& chunk)
+bool CDownloadSink::OnDownloadData(int flags, const QByteArray& chunk)
 {
     if (stream.url.empty())
-        return;
+        return true;
     if (flags & FirstData) {
         first_given = true;
-        OpenStream();
+        if (!OpenStream())
+            return false;
     }
-    PluginHandle* instance = list->Host().PluginInstanceHandle();
     if ((flags & (FirstData | IntermediateData)) && !chunk.isEmpty()) {
+        PluginHandle* instance = list->Host().PluginInstanceHandle();
         if (stream.type != NP_ASFILE) {
             (void)PluginWriteReady(instance, &stream);
             const std::string_view piece(chunk.constData(), static_cast<std::size_t>(chunk.size()));
             (void)PluginWrite(instance, &stream, static_cast<long>(delivered), piece);
+            if (!list)
+                return false;
             delivered += static_cast<std::uint32_t>(chunk.size());
             text.append(piece);
         } else if (file && file->write(chunk) != chunk.size()) {
@@ -166,13 +168,17 @@ void CDownloadSink::OnDownloadData(int flags, const QByteArray& chunk)
     }
     if (flags & LastData)
         CloseStream();
+    return bool(list);
 }
 
-void CDownloadSink::OpenStream()
+bool CDownloadSink::OpenStream()
 {
-    PluginHandle* instance = list->Host().PluginInstanceHandle();
-    if (request.notification)
-        PluginUrlNotify(instance, stream.url, 0, request.notification.get());
+    if (request.notification) {
+        PluginUrlNotify(list->Host().PluginInstanceHandle(), stream.url, 0,
+                        request.notification.get());
+        if (!list)
+            return false;
+    }
     std::size_t at = 0;
     const char* mime = "image/bmp";
     if (path_extension(stream.url, &at) == ".kvdc") {
@@ -182,31 +188,39 @@ void CDownloadSink::OpenStream()
         mime = "application/KVDNComponent";
     }
     std::uint16_t type = NP_NORMAL;
-    (void)PluginNewStream(instance, mime, &stream, false, &type);
+    (void)PluginNewStream(list->Host().PluginInstanceHandle(), mime, &stream, false, &type);
+    if (!list)
+        return false;
     stream.type = type;
     if (stream.type == NP_ASFILE) {
         file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/ZLSXXXXXX"));
         if (!file->open())
             file.reset();
     }
+    return true;
 }
 
 void CDownloadSink::CloseStream()
 {
-    DownloadHost& host = list->Host();
-    PluginHandle* instance = host.PluginInstanceHandle();
     if (stream.type == NP_ASFILE && file) {
         const QByteArray name = file->fileName().toLocal8Bit();
         file->close();
-        PluginStreamAsFile(instance, &stream, name.constData());
+        PluginStreamAsFile(list->Host().PluginInstanceHandle(), &stream, name.constData());
         file.reset(); // removes the file
+        if (!list)
+            return;
     }
-    if (is_definition(stream.url))
-        host.FlushRecords(stream.url);
-    const auto answer =
-        static_cast<std::uint16_t>(PluginDestroyStream(instance, &stream, 0) & 0xFFFF);
+    if (is_definition(stream.url)) {
+        list->Host().FlushRecords(stream.url);
+        if (!list)
+            return;
+    }
+    const auto answer = static_cast<std::uint16_t>(
+        PluginDestroyStream(list->Host().PluginInstanceHandle(), &stream, 0) & 0xFFFF);
+    if (!list)
+        return;
     if (answer == static_cast<std::uint16_t>(PluginStreamServerActions)) {
-        host.OnServerActions(text);
+        list->Host().OnServerActions(text);
     } else if (answer == static_cast<std::uint16_t>(PluginStreamToManager) &&
                request.notification && request.notification->manager) {
         (void)InvokeByName(request.notification->manager, "OnData", VT_EMPTY, nullptr,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DownloadList.h"
+
 #include <sitewalker/core/PluginCore.h>
 
 #include <QByteArray>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <string>
 
-class DownloadList;
 class QNetworkReply;
 class QTemporaryFile;
 
@@ -27,7 +28,9 @@ struct DownloadRequest
 
 // One download: it owns its network reply, its stream record and, for a stream delivered as a
 // file, its temporary file. It hands the data to the plug-in core as it arrives (first,
-// intermediate and last data) and tells its list when it ends. Its list owns it.
+// intermediate and last data) and tells its list when it ends. Its list owns it and deletes it
+// later, never inside one of its calls: whatever the data reaches may destroy the control, and
+// with it the list, and the download then stops where it stands.
 class CDownloadSink : public QObject
 {
 public:
@@ -55,11 +58,12 @@ private:
     bool Succeeded() const;
     // The control's data router for one notification: opens the plug-in stream with the first
     // data, hands the chunks on, and closes the stream with the last.
-    void OnDownloadData(int flags, const QByteArray& chunk);
-    void OpenStream();
+    // False when the list went meanwhile.
+    bool OnDownloadData(int flags, const QByteArray& chunk);
+    bool OpenStream();
     void CloseStream();
 
-    DownloadList* list; // not owned; null once the download was aborted
+    QPointer<DownloadList> list; // not owned; null once the download was aborted or the list died
     DownloadRequest request;
     DownloadStream stream;
     QPointer<QNetworkReply> reply; // a child of the network access, ended with the download

@@ -53,8 +53,11 @@ void DownloadList::AbortAll()
 {
     std::vector<std::unique_ptr<CDownloadSink>> ending;
     ending.swap(running);
-    for (const auto& sink : ending)
+    // Deleted later: the list may die inside a call of one of its downloads.
+    for (auto& sink : ending) {
         sink->Abort();
+        sink.release()->deleteLater();
+    }
 }
 
 HRESULT DownloadList::StartDownload(const std::string& url,

@@ -79,7 +79,13 @@ public:
     ~RecordingHost() override { (void)PluginDestroyInstance(&instance); }
 
     PluginHandle* PluginInstanceHandle() override { return &instance; }
-    void FlushRecords(const std::string& url) override { flushed.push_back(url); }
+    void FlushRecords(const std::string& url) override
+    {
+        flushed.push_back(url);
+        if (on_flush)
+            on_flush();
+    }
+    std::function<void()> on_flush;
     void OnServerActions(const std::string& text) override { actions.push_back(text); }
     void ShowToolbarText(WebToolBar* toolbar, const std::string& text) override
     {
@@ -519,6 +525,23 @@ TEST_F(DownloadListTest, AListDestroyedDuringADelayedBodyAbortsItWithoutAWord)
     QCoreApplication::processEvents();
     EXPECT_TRUE(host.flushed.empty());
     EXPECT_TRUE(host.actions.empty());
+}
+
+TEST_F(DownloadListTest, AListDestroyedByWhatItsDataReachedStopsThere)
+{
+    // A toolbar built from the definition may bring the control down with it.
+    auto list = std::make_unique<DownloadList>(host);
+    host.on_flush = [&] { list.reset(); };
+    RecordingToolbar toolbar;
+    const std::string url = standin.url("/kvnp$30000/toolbar.kvdc");
+    toolbar.SetDefinitionUrl(url);
+    host.toolbars().AddToolbar(&toolbar);
+    ASSERT_EQ(list->StartDownload(url), S_OK);
+    ASSERT_TRUE(wait_for([&] { return !list; }));
+    wait_for([&] { return standin.journal().size() >= 2; }, 500);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host.flushed, std::vector<std::string>{url});
+    EXPECT_TRUE(host.texts.empty());
 }
 
 } // namespace
