@@ -1,0 +1,81 @@
+#pragma once
+
+#include <com/HResult.h>
+
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class CDownloadSink;
+class DownloadHost;
+class QNetworkAccessManager;
+class WebToolBar;
+struct DownloadRequest;
+struct UrlNotification;
+
+// The running downloads of one control, over one network access manager on the UI thread.
+//
+// Only http and https are requested. A URL of 1792 characters or more goes as a POST: the part
+// behind its first "?" (when that stands below 1792) or else everything from character 1789 on
+// (the URL then ends in "???") is the body, followed by a zero byte, as a form. When a server
+// asks for a login (401) the user is asked over the control; the name and password are kept in
+// memory for the origin that asked (scheme, host and port) and sent to it, and to it only, as
+// Authorization: Basic. They never go into a URL, and the network layer caches none. The request
+// that was refused is then sent again whole. Destroying the list aborts every running download;
+// no data or callback of them reaches the control afterwards.
+class DownloadList : public QObject
+{
+public:
+    // The limit of a GET URL.
+    static constexpr std::size_t MaxGetUrl = 1792;
+    // What a toolbar shows when the user cancels the login, and when its definition fails.
+    static constexpr const char* LoginCancelledText =
+        "Access request to the server was canceled by the user.\nIn order to re-connect to the "
+        "server, please refresh the toolbar.";
+    static constexpr const char* LoadFailedText =
+        "Loading the toolbar from the Weftline server failed.\nIn order to re-connect to the "
+        "server, please refresh the toolbar.";
+
+    explicit DownloadList(DownloadHost& host); // not owned; outlives the list
+    ~DownloadList() override;
+
+    // Starts the download of `url` for the requester's record (taken over; may be null).
+    // INET_E_UNKNOWN_PROTOCOL for a scheme other than http or https: nothing is requested.
+    [[nodiscard]] HRESULT StartDownload(const std::string& url,
+                                        std::unique_ptr<UrlNotification> notification = {});
+    // Aborts every running download.
+    void AbortAll();
+    std::size_t RunningCount() const { return running.size(); }
+
+    DownloadHost& Host() const { return host; }
+    QNetworkAccessManager& Network() const { return *network; }
+    // "Basic ..." for the URL's origin, or "" when no login is kept for it.
+    std::string AuthorizationFor(const std::string& url) const;
+
+    // Called by a download that has ended: it leaves the list (deleted later).
+    void Finished(CDownloadSink* sink);
+    // Called by a download the server refused for want of a login: asks the user and sends the
+    // request again.
+    void LoginRequired(CDownloadSink* sink);
+    // Called by a definition download that failed: its toolbar says so.
+    void DefinitionFailed(const std::string& url);
+
+private:
+    using Origin = std::tuple<std::string, std::string, int>;
+    static bool OriginOf(const std::string& url, Origin& origin);
+    HRESULT Start(DownloadRequest request);
+    WebToolBar* FindToolbar(const std::string& url) const;
+
+    DownloadHost& host;
+    QNetworkAccessManager* network; // a child of the list
+    std::vector<std::unique_ptr<CDownloadSink>> running;
+    std::map<Origin, std::pair<std::string, std::string>> logins; // origin -> name, password
+};
+
+// The scheme names no protocol that the control requests.
+inline constexpr HRESULT INET_E_UNKNOWN_PROTOCOL = com_detail::code(0x800C000D);

@@ -1,0 +1,253 @@
+#include "PortalServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+struct PortalServer::Request
+{
+    PortalJournalEntry entry;
+    qsizetype content_length = 0;
+};
+
+namespace {
+
+// Larger requests are not the portal's: the connection is dropped.
+constexpr qsizetype max_request = 1 << 20;
+
+QJsonObject route_of(const QString& routes_file, const QString& path)
+{
+    if (routes_file.isEmpty())
+        return {};
+    QFile in(routes_file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject routes =
+        QJsonDocument::fromJson(in.readAll()).object().value(QLatin1String("routes")).toObject();
+    return routes.value(path).toObject();
+}
+
+const char* reason_of(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+// The fixture file a decoded path names, or "" when it leaves the folder or names none.
+QString fixture_file(const QString& folder, const QString& path)
+{
+    const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& segment : segments)
+        if (segment == QLatin1String(".."))
+            return {};
+    const QString file = QDir(folder).filePath(segments.join(QLatin1Char('/')));
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+bool parse_head(const QByteArray& head, PortalJournalEntry& entry, qsizetype& content_length)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> request_line = lines.value(0).trimmed().split(' ');
+    if (request_line.size() < 3)
+        return false;
+    entry.method = request_line[0].toStdString();
+    entry.target = request_line[1].toStdString();
+    const QByteArray target = request_line[1];
+    const qsizetype query = target.indexOf('?');
+    QByteArray path = query < 0 ? target : target.left(query);
+    if (path.startsWith("http://")) {
+        const qsizetype slash = path.indexOf('/', 7);
+        path = slash < 0 ? QByteArray("/") : path.mid(slash);
+    }
+    entry.path = QUrl::fromPercentEncoding(path).toStdString();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        entry.headers[name.toStdString()] = value.toStdString();
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            content_length = value.toLongLong();
+    }
+    return content_length >= 0 && content_length <= max_request;
+}
+
+} // namespace
+
+PortalServer::PortalServer(QString fixtures, QString routes, std::string journal_file,
+                           QObject* parent)
+    : QObject(parent), server(new QTcpServer(this)), fixture_folder(std::move(fixtures)),
+      routes_file(std::move(routes)), journal(std::move(journal_file))
+{
+    connect(server, &QTcpServer::newConnection, this, &PortalServer::accept);
+}
+
+bool PortalServer::listen(quint16 port)
+{
+    return server->listen(QHostAddress::LocalHost, port);
+}
+
+quint16 PortalServer::port() const
+{
+    return server->serverPort();
+}
+
+void PortalServer::accept()
+{
+    while (QTcpSocket* socket = server->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        auto received = std::make_shared<QByteArray>();
+        auto request = std::make_shared<Request>();
+        auto head_read = std::make_shared<bool>(false);
+        connect(socket, &QTcpSocket::readyRead, this, [=, this] {
+            *received += socket->readAll();
+            if (received->size() > max_request + 65536) {
+                socket->abort();
+                return;
+            }
+            if (!*head_read) {
+                const qsizetype end = received->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                if (!parse_head(received->left(end), request->entry, request->content_length)) {
+                    socket->abort();
+                    return;
+                }
+                *head_read = true;
+                received->remove(0, end + 4);
+            }
+            if (received->size() < request->content_length)
+                return;
+            request->entry.body = received->left(request->content_length).toStdString();
+            request->entry.body_size = request->content_length;
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            answer(socket, *request);
+        });
+    }
+}
+
+void PortalServer::answer(QTcpSocket* socket, const Request& request)
+{
+    PortalJournalEntry entry = request.entry;
+    const QString path = QString::fromStdString(entry.path);
+    const QJsonObject route = route_of(routes_file, path);
+
+    QString file_name = route.value(QLatin1String("file")).toString();
+    if (file_name.isEmpty())
+        file_name = state.value(path);
+    const QString file = fixture_file(fixture_folder, file_name.isEmpty() ? path : file_name);
+
+    int status = route.value(QLatin1String("status")).toInt(file.isEmpty() ? 404 : 200);
+    QByteArray extra_headers;
+    QByteArray body;
+    const QString realm = route.value(QLatin1String("challenge")).toString();
+    const QByteArray expected =
+        "Basic " + (route.value(QLatin1String("user")).toString() + QLatin1Char(':') +
+                    route.value(QLatin1String("password")).toString())
+                       .toUtf8()
+                       .toBase64();
+    const bool challenged =
+        !realm.isEmpty() && QByteArray::fromStdString(entry.header("Authorization")) != expected;
+    if (challenged) {
+        status = 401;
+        extra_headers = "WWW-Authenticate: Basic realm=\"" + realm.toUtf8() + "\"\r\n";
+        body = "Unauthorized";
+    } else if (file.isEmpty()) {
+        body = "Not Found";
+    } else {
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly))
+            body = in.readAll();
+        if (!file.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive))
+            body.replace("%PORTAL%", "127.0.0.1:" + QByteArray::number(port()));
+        const QJsonObject next = route.value(QLatin1String("then")).toObject();
+        for (auto it = next.begin(); it != next.end(); ++it)
+            state.insert(it.key(), it.value().toString());
+    }
+    entry.status = status;
+
+    QByteArray content_type = route.value(QLatin1String("content_type")).toString().toUtf8();
+    if (content_type.isEmpty())
+        content_type =
+            file.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? "image/bmp"
+            : (file.endsWith(QLatin1String(".htm")) || file.endsWith(QLatin1String(".html")))
+                ? "text/html"
+                : "application/octet-stream";
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason_of(status) +
+                            "\r\nContent-Type: " + content_type +
+                            "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                            "\r\nConnection: close\r\n" + extra_headers + "\r\n";
+    socket->write(head);
+    socket->flush();
+
+    const qsizetype write_size = route.value(QLatin1String("write_size")).toInt(0);
+    const int delay = route.value(QLatin1String("delay_ms")).toInt(0);
+    const qsizetype step = write_size > 0 ? write_size : qMax<qsizetype>(body.size(), 1);
+
+    // The body goes out write by write on timers, so that the client sees each one on its own
+    // and a delayed body can be cut off by the client.
+    struct Progress
+    {
+        PortalJournalEntry entry;
+        QByteArray body;
+        qsizetype sent = 0;
+        bool logged = false;
+    };
+    auto progress = std::make_shared<Progress>(Progress{std::move(entry), std::move(body)});
+    QPointer<QTcpSocket> guarded(socket);
+    auto finish = [this, progress](bool complete) {
+        if (progress->logged)
+            return;
+        progress->logged = true;
+        progress->entry.complete = complete;
+        journal.append(progress->entry);
+    };
+    connect(socket, &QTcpSocket::disconnected, this,
+            [progress, finish] { finish(progress->sent >= progress->body.size()); });
+    // The timers run copies of it; it holds itself, so it is emptied when the body ends.
+    auto write_next = std::make_shared<std::function<void()>>();
+    *write_next = [guarded, progress, step, delay, finish, write_next] {
+        if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) {
+            finish(false);
+            *write_next = nullptr;
+            return;
+        }
+        if (progress->sent >= progress->body.size()) {
+            finish(true);
+            guarded->disconnectFromHost();
+            *write_next = nullptr;
+            return;
+        }
+        const QByteArray chunk = progress->body.mid(progress->sent, step);
+        guarded->write(chunk);
+        guarded->flush();
+        progress->sent += chunk.size();
+        progress->entry.writes.push_back(chunk.size());
+        QTimer::singleShot(progress->sent >= progress->body.size() ? 0 : qMax(delay, 1),
+                           guarded.data(), *write_next);
+    };
+    QTimer::singleShot(delay, socket, *write_next);
+}
