@@ -270,6 +270,11 @@ sElement* ObjectCore::get_pxb_root(OC_Document* record)
     return record ? record->get_pxb_root() : nullptr;
 }
 
+sElement* ObjectCore::get_process_view(OC_Document* record)
+{
+    return record ? record->get_settings(types::gct, {types::process_view}) : nullptr;
+}
+
 sElement* ObjectCore::get_erp_root(OC_Document* record)
 {
     return record ? record->get_erp_root() : nullptr;

@@ -82,6 +82,7 @@ public:
     // The top nodes of a record's work tree (not owned); null without one.
     sElement* get_user_node(OC_Document* record) override;
     sElement* get_pxb_root(OC_Document* record) override;
+    sElement* get_process_view(OC_Document* record) override;
     sElement* get_erp_root(OC_Document* record) override;
     void release_tree(const sElement* stamp, lxTree* tree) override;
     // The active record's back-end user name; empty without one.

@@ -27,6 +27,10 @@ class pxbProcess : public pxbNode, public sSubscriber
 public:
     ~pxbProcess() override;
     void process(sEvent& event) override {}
+
+    // Marks the node as the process shown and remembers it as the only child of its document's
+    // gct/process_view; with `select` it also becomes the selected node.
+    void show_in_process_view(bool select);
 };
 
 class pxbApplication : public pxbNode
