@@ -32,9 +32,6 @@ public:
     // Told by a dying work tree: the record the stamp names forgets the tree when it is bound to
     // it. The base knows no records.
     virtual void release_tree(const sElement* stamp, lxTree* tree) {}
-    // The record's setting of the last process shown (gct/process_view, made when missing; not
-    // owned); the base knows no records and answers null.
-    virtual sElement* get_process_view(OC_Document* record) { return nullptr; }
 };
 
 // The core in use (not owned); null when none.

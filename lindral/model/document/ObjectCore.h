@@ -19,6 +19,7 @@ class OC_Document;
 class ObjectContainer;
 class ProcessDoc;
 class lxTree;
+class pxbObjectCalls;
 class sAttributes;
 class sElement;
 
@@ -82,7 +83,6 @@ public:
     // The top nodes of a record's work tree (not owned); null without one.
     sElement* get_user_node(OC_Document* record) override;
     sElement* get_pxb_root(OC_Document* record) override;
-    sElement* get_process_view(OC_Document* record) override;
     sElement* get_erp_root(OC_Document* record) override;
     void release_tree(const sElement* stamp, lxTree* tree) override;
     // The active record's back-end user name; empty without one.
@@ -145,4 +145,7 @@ private:
     std::string metamodel_problem;       // why the metamodel was not read whole
     // Not owned: the event definitions installed before the core, put back when it dies.
     sElement* previous_event_definitions = nullptr;
+    // What the process-browser nodes ask of their objects, installed while the core lives.
+    std::unique_ptr<pxbObjectCalls> node_calls;
+    pxbObjectCalls* previous_node_calls = nullptr;
 };
