@@ -284,6 +284,25 @@ TEST_F(pxbControllerTest, TheWorkTreeRebuildsTheObjectsBoundToItsNodes)
     EXPECT_NE(folder_object(), nullptr);
 }
 
+TEST_F(pxbControllerTest, AProcessIsBoldWithinTheDaysSetAndRedrawnWhenTheyChange)
+{
+    Links links;
+    links.date = 740000;
+    record->set_links(&links);
+    pxbProcess* node = process_node();
+    ASSERT_NE(node, nullptr);
+    static_cast<void>(process->set_value(sKey("change.date"), sValue(740000L - 3)));
+    sElement* pmx = record->get_settings(types::gct, {types::pmx});
+    static_cast<void>(pmx->set_value(keys::days, sValue(5L)));
+    EXPECT_TRUE(node->is_bold());
+    static_cast<void>(pmx->set_value(keys::days, sValue(2L)));
+    sPublisher options;
+    lxEvent changed(types::change_pxb_days_event);
+    options.publish(changed);
+    EXPECT_FALSE(node->is_bold());
+    record->set_links(nullptr);
+}
+
 TEST(FieldFinderTest, FindsTheFieldAmongTheFieldsOnly)
 {
     sElement list(types::list_view);
