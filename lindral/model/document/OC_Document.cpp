@@ -10,6 +10,7 @@
 #include <model/document/DocumentLinks.h>
 #include <model/document/FrameLink.h>
 #include <model/document/ObjectCore.h>
+#include <model/document/aStarter.h>
 #include <model/document/erpController.h>
 #include <model/document/pxbController.h>
 #include <model/document/pxbSynchronizer.h>
@@ -188,6 +189,7 @@ void OC_Document::attach_tree(lxTree* work_tree)
     pxb_controller = make_document_part<pxbController>(tree, this);
     erp_controller = make_document_part<erpController>(tree, this);
     user_controller = make_document_part<userController>(tree, this);
+    starter = make_document_part<aStarter>(this);
     synchronizer = make_document_part<pxbSynchronizer>(tree, object_root.get(), this);
 
     // The nodes fall back on the metamodel's node definitions.

@@ -14,7 +14,9 @@
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/document/DocumentLinks.h>
 #include <model/document/FrameLink.h>
+#include <model/core/lxEvent.h>
 #include <model/document/OC_Document.h>
+#include <model/document/aStarter.h>
 #include <model/document/ObjectCore.h>
 #include <model/document/pxbApplicationObject.h>
 #include <model/document/pxbFileBasedObject.h>
@@ -457,6 +459,29 @@ TEST_F(pxbObjectTest, AnApplicationOfASupportApplicationStartsWithItsProcessAndR
         EXPECT_TRUE(has(calls()[0], part)) << part;
     fixture("errors/startnode.txt", "-42\nnot allowed");
     EXPECT_FALSE(starter->start_node(application));
+}
+
+TEST_F(pxbObjectTest, TheStarterStartsAProcessModelApplicationInTheBackEnd)
+{
+    aStarter starter(record);
+    CoreObject* process = make(role, "process");
+    set(process, "id", "P1");
+    CoreObject* application = make(process, "application");
+    set(application, "id", "A1");
+    CoreObject* manual = make(process, "manual");
+    set(manual, "id", "M1");
+    for (CoreObject* object : {manual, application}) {
+        lxEvent event(types::start_application);
+        object->add_context(&event);
+        sPublisher from;
+        from.publish(event);
+    }
+    std::vector<std::string> starts;
+    for (const std::string& text : calls())
+        if (has(text, "startnode("))
+            starts.push_back(text);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(has(starts[0], "<atr name=\"\"id\"\">A1</atr>"));
 }
 
 TEST_F(pxbObjectTest, TemporaryChildrenTakeTheirValuesFromTheirParent)
