@@ -44,7 +44,9 @@ bool equals_ignoring_case(const std::string& a, const char* b)
 // A regular file that may be executed.
 bool is_executable_file(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            ::access(path.c_str(), X_OK) == 0;
 }
@@ -71,9 +73,9 @@ void aStarter::process(sEvent& event)
     } else if (event.is_of_type(types::start_application)) {
         OC_Document* active =
             ObjectCore::exists() ? ObjectCore::instance().get_active_document() : nullptr;
-        sElement* target = active ? resolve_context(active->get_container(),
-                                                    event.get_member(types::context))
-                                  : nullptr;
+        sElement* target =
+            active ? resolve_context(active->get_container(), event.get_member(types::context))
+                   : nullptr;
         if (auto* application = dynamic_cast<pxbApplicationObject*>(target))
             static_cast<void>(application->start_node(application));
     }

@@ -33,7 +33,8 @@ int cTreeNodeBuilder::test(sElement* object)
     const char* id = object->get_value(keys::id).get_string();
     for (int i = 0; root && i < root->get_n_members(); ++i) {
         const sElement* child = root->get_member(i);
-        if (child->get_type() == node_type && std::strcmp(child->get_value(keys::id).get_string(), id) == 0)
+        if (child->get_type() == node_type &&
+            std::strcmp(child->get_value(keys::id).get_string(), id) == 0)
             return 0;
     }
     return sBuilder::test(object);

@@ -18,9 +18,8 @@ void pxbAuthorizedObject::inherit_ids()
 {
     if (const sElement* process = find_parent(types::process)) {
         const sValue& nested = process->get_value(keys::nested_proc_id);
-        static_cast<void>(set_value(keys::process_id, !nested.is_empty()
-                                                          ? nested
-                                                          : process->get_value(keys::id)));
+        static_cast<void>(set_value(keys::process_id,
+                                    !nested.is_empty() ? nested : process->get_value(keys::id)));
     }
     if (const sElement* role = find_parent(types::role))
         static_cast<void>(set_value(keys::role_id, role->get_value(keys::id)));

@@ -14,8 +14,8 @@
 void pxbFolderObject::sync_in()
 {
     pxbObject::sync_in();
-    static_cast<void>(set_value(keys::description,
-                                sValue(cResString(string_ids::ProcessBrowserDescription).get_text())));
+    static_cast<void>(set_value(
+        keys::description, sValue(cResString(string_ids::ProcessBrowserDescription).get_text())));
     static_cast<void>(set_value(keys::id, sValue(1)));
 }
 

@@ -83,8 +83,9 @@ void pxbObject::show_status()
     std::string identity;
     if (is_of_type(types::process)) {
         const sElement* parent = get_parent();
-        identity = parent && parent->is_of_type(types::process) ? pxb_text(this, keys::nested_proc_id)
-                                                                 : pxb_text(this, keys::id);
+        identity = parent && parent->is_of_type(types::process)
+                       ? pxb_text(this, keys::nested_proc_id)
+                       : pxb_text(this, keys::id);
     } else if (is_of_type(types::role)) {
         identity = pxb_text(this, keys::id);
     }
@@ -149,7 +150,8 @@ void pxbObject::append_general_group(sElement* element)
          dataset_text(keys::phase_description)},
     };
     for (const auto& row : rows)
-        static_cast<void>(group->insert(make_row(row.label, dataset_text(row.code), row.description)));
+        static_cast<void>(
+            group->insert(make_row(row.label, dataset_text(row.code), row.description)));
     static_cast<void>(element->insert(group));
 }
 

@@ -26,10 +26,10 @@ pxbObjectCalls* calls()
 std::string icon_of(sAttributes* object)
 {
     const std::string component = text(object, keys::component);
-    sElement* icons = calls() && !component.empty()
-                          ? calls()->get_settings(object, types::gct,
-                                                  {types::pmx, types::component_icons})
-                          : nullptr;
+    sElement* icons =
+        calls() && !component.empty()
+            ? calls()->get_settings(object, types::gct, {types::pmx, types::component_icons})
+            : nullptr;
     return icons ? text(icons, sKey(component.c_str())) : std::string();
 }
 
@@ -95,9 +95,8 @@ void pxbTempNode::sync_in()
             static_cast<void>(set_value(keys::id, object->get_value(keys::id)));
         } else {
             const std::string naming = text(parent, keys::temp_id);
-            static_cast<void>(set_value(keys::id, naming.empty()
-                                                      ? sValue()
-                                                      : parent->get_value(sKey(naming.c_str()))));
+            static_cast<void>(set_value(
+                keys::id, naming.empty() ? sValue() : parent->get_value(sKey(naming.c_str()))));
         }
     }
     pxbNode::sync_in();
@@ -188,9 +187,9 @@ void pxbProcess::show_in_process_view(bool select)
     set_masked(true);
     std::unique_ptr<sElement> shown(make_activation_element());
     sAttributes* object = get_core_object();
-    sElement* setting =
-        calls() && object ? calls()->get_settings(object, types::gct, {types::process_view})
-                          : nullptr;
+    sElement* setting = calls() && object
+                            ? calls()->get_settings(object, types::gct, {types::process_view})
+                            : nullptr;
     if (setting && shown) {
         if (setting->get_n_members() > 0)
             static_cast<void>(setting->destroy(setting->get_member(0)));

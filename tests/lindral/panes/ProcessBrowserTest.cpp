@@ -190,7 +190,8 @@ TEST_F(ProcessBrowserTest, AnApplicationShowsItsComponentIconConvertedFromTheGif
     QCoreApplication::processEvents();
     const QRect row = ctrl->visualItemRect(application);
     ASSERT_FALSE(row.isEmpty());
-    const QImage grab = ctrl->viewport()->grab(QRect(0, row.top(), ctrl->viewport()->width(), row.height()))
+    const QImage grab = ctrl->viewport()
+                            ->grab(QRect(0, row.top(), ctrl->viewport()->width(), row.height()))
                             .toImage()
                             .convertToFormat(QImage::Format_RGB32);
     bool green = false;

@@ -85,7 +85,8 @@ TEST_F(aStarterTest, PathsStartOpenOrAreToldAbout)
 {
     const std::string run_missing = "Error running %s. Check if this program is installed on your "
                                     "local machine and that it is included in the local path.";
-    const std::string missing = "Error, could not open %s. It does not exist on your local machine.";
+    const std::string missing =
+        "Error, could not open %s. It does not exist on your local machine.";
     const auto with = [](std::string text, const std::string& inserted) {
         return text.replace(text.find("%s"), 2, inserted);
     };
@@ -110,8 +111,8 @@ TEST_F(aStarterTest, PathsStartOpenOrAreToldAbout)
         shell.calls.clear();
         notices.clear();
         start(types::start_file_based_activity, c.argument);
-        EXPECT_EQ(shell.calls, c.call.empty() ? std::vector<std::string>{}
-                                              : std::vector<std::string>{c.call});
+        EXPECT_EQ(shell.calls,
+                  c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
         EXPECT_EQ(notices, c.notice.empty() ? std::vector<std::string>{}
                                             : std::vector<std::string>{c.notice});
     }

@@ -67,7 +67,8 @@ protected:
     // Binds the tree to the record with the start-up options given.
     void attach(const char* options)
     {
-        sElement* s = record->get_settings(types::sct, {types::general, types::user_startup_options});
+        sElement* s =
+            record->get_settings(types::sct, {types::general, types::user_startup_options});
         static_cast<void>(s->set_value(keys::user_startup_options, sValue(options)));
         record->attach_tree(&tree);
     }
@@ -83,7 +84,8 @@ protected:
     // A server object of the type below the parent, linked to the metamodel.
     CoreObject* add(CoreObject* parent, const char* type, const char* id)
     {
-        auto* object = dynamic_cast<CoreObject*>(get_core_object_factory().create_element(sType(type)));
+        auto* object =
+            dynamic_cast<CoreObject*>(get_core_object_factory().create_element(sType(type)));
         EXPECT_NE(object, nullptr);
         static_cast<void>(object->set_value(keys::id, sValue(id)));
         static_cast<void>(object->set_value(keys::server_object, sValue(1L)));
@@ -117,8 +119,8 @@ protected:
 
     Frame frame;
     lxTree tree;
-    OC_Document* record = nullptr;         // owned by the core
-    pxbProcessObject* process = nullptr;   // owned by the record's objects
+    OC_Document* record = nullptr;       // owned by the core
+    pxbProcessObject* process = nullptr; // owned by the record's objects
 };
 
 TEST_F(pxbControllerTest, TheBrowserRootComesWithPBOnlyAndOnce)
@@ -136,7 +138,8 @@ TEST_F(pxbControllerTest, TheBrowserRootComesWithPBOnlyAndOnce)
         frame.active_child = doc(n);
         ObjectCore::instance().select_document(doc(n));
         lxTree work_tree;
-        sElement* s = record->get_settings(types::sct, {types::general, types::user_startup_options});
+        sElement* s =
+            record->get_settings(types::sct, {types::general, types::user_startup_options});
         static_cast<void>(s->set_value(keys::user_startup_options, sValue(c.options)));
         record->attach_tree(&work_tree);
         EXPECT_EQ(record->get_pxb_root() != nullptr, c.root);

@@ -12,12 +12,12 @@
 #include <model/core/CoreObjectClasses.h>
 #include <model/core/ObjectContainer.h>
 #include <model/core/RecursiveMetaLinker.h>
+#include <model/core/lxEvent.h>
 #include <model/document/DocumentLinks.h>
 #include <model/document/FrameLink.h>
-#include <model/core/lxEvent.h>
 #include <model/document/OC_Document.h>
-#include <model/document/aStarter.h>
 #include <model/document/ObjectCore.h>
+#include <model/document/aStarter.h>
 #include <model/document/pxbApplicationObject.h>
 #include <model/document/pxbFileBasedObject.h>
 #include <model/document/pxbFolderObject.h>
@@ -132,12 +132,12 @@ protected:
     // A core object of the type made by the factory, inserted and linked to the metamodel.
     CoreObject* make(sElement* parent, const char* type)
     {
-        auto* object = dynamic_cast<CoreObject*>(get_core_object_factory().create_element(sType(type)));
+        auto* object =
+            dynamic_cast<CoreObject*>(get_core_object_factory().create_element(sType(type)));
         EXPECT_NE(object, nullptr);
         EXPECT_EQ(parent->insert(object), 0);
-        RecursiveMetaLinker linker(parent == record->get_container()
-                                       ? ObjectCore::instance().get_metamodel()
-                                       : nullptr);
+        RecursiveMetaLinker linker(
+            parent == record->get_container() ? ObjectCore::instance().get_metamodel() : nullptr);
         object->apply(linker);
         return object;
     }
@@ -185,7 +185,8 @@ TEST_F(pxbObjectTest, ARoleTakesMainFromTheSettingsBeforeItAsks)
         set(fresh, "id", "R9");
         static_cast<void>(fresh->expand());
         EXPECT_EQ(text(fresh, "main"), c.main);
-        EXPECT_TRUE(has(calls().back(), std::string("<atr name=\"\"main\"\">") + c.main + "</atr>"));
+        EXPECT_TRUE(
+            has(calls().back(), std::string("<atr name=\"\"main\"\">") + c.main + "</atr>"));
         static_cast<void>(folder->destroy(fresh));
     }
 }
@@ -261,7 +262,8 @@ TEST_F(pxbObjectTest, TheFolderAsksAboutTheUserAndTakesItsRoles)
     Seen seen(browser);
     EXPECT_EQ(browser->expand(), 2);
     ASSERT_EQ(calls().size(), 1u);
-    EXPECT_TRUE(has(calls()[0], "getpxbnodes(") && has(calls()[0], "<user><atr name=\"\"id\"\">jdoe"));
+    EXPECT_TRUE(has(calls()[0], "getpxbnodes(") &&
+                has(calls()[0], "<user><atr name=\"\"id\"\">jdoe"));
     ASSERT_EQ(browser->get_n_members(), 2);
     for (int i = 0; i < 2; ++i) {
         auto* r = dynamic_cast<pxbObject*>(browser->get_member(i));
@@ -347,8 +349,11 @@ TEST_F(pxbObjectTest, AProcessIsRecentlyChangedWithinTheConfiguredDays)
         const char* days;
         long changed;
         bool recent;
-    } cases[] = {{"0", 740000, false}, {"7", 740000 - 7, true}, {"7", 740000 - 8, false},
-                 {"7", 0, false},      {"", 740000, false}};
+    } cases[] = {{"0", 740000, false},
+                 {"7", 740000 - 7, true},
+                 {"7", 740000 - 8, false},
+                 {"7", 0, false},
+                 {"", 740000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.days) + " " + std::to_string(c.changed));
         set(record->get_settings(types::gct, {types::pmx}), "days", c.days);
@@ -377,9 +382,9 @@ TEST_F(pxbObjectTest, PropertiesAreBuiltOnceWithTheGeneralGroupLast)
         const char* label;
         const char* code;
         const char* description;
-    } rows[] = {{"Host Name", "host1", ""},      {"User Name", "jdoe", ""},
-                {"Company", "100", "Tevo Ltd"},  {"Model", "M1", "Main model"},
-                {"Version", "", ""},             {"Optimization Phase", "", ""}};
+    } rows[] = {
+        {"Host Name", "host1", ""},    {"User Name", "jdoe", ""}, {"Company", "100", "Tevo Ltd"},
+        {"Model", "M1", "Main model"}, {"Version", "", ""},       {"Optimization Phase", "", ""}};
     ASSERT_EQ(general->get_n_members(), 6);
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(rows[i].label);
@@ -453,9 +458,9 @@ TEST_F(pxbObjectTest, AnApplicationOfASupportApplicationStartsWithItsProcessAndR
     ASSERT_NE(starter, nullptr);
     EXPECT_TRUE(starter->start_node(application));
     ASSERT_EQ(calls().size(), 1u);
-    for (const char* part : {"<atr name=\"\"role.id\"\">R1</atr>",
-                             "<atr name=\"\"process.id\"\">P1</atr>",
-                             "<atr name=\"\"support.app.id\"\">S1</atr>"})
+    for (const char* part :
+         {"<atr name=\"\"role.id\"\">R1</atr>", "<atr name=\"\"process.id\"\">P1</atr>",
+          "<atr name=\"\"support.app.id\"\">S1</atr>"})
         EXPECT_TRUE(has(calls()[0], part)) << part;
     fixture("errors/startnode.txt", "-42\nnot allowed");
     EXPECT_FALSE(starter->start_node(application));
@@ -502,7 +507,8 @@ TEST_F(pxbObjectTest, TemporaryChildrenTakeTheirValuesFromTheirParent)
     EXPECT_EQ(text(url, "description"), "http://example.test/a1");
     EXPECT_EQ(text(url, "id"), "A1");
     EXPECT_EQ(text(url, "process.id"), "P1");
-    auto* subapps = dynamic_cast<pxbSubApplications*>(application->get_member(types::subapplications));
+    auto* subapps =
+        dynamic_cast<pxbSubApplications*>(application->get_member(types::subapplications));
     ASSERT_NE(subapps, nullptr);
     EXPECT_TRUE(subapps->is_loaded());
     EXPECT_EQ(text(subapps, "description"), "Invoices");

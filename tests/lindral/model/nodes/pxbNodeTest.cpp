@@ -79,7 +79,10 @@ public:
     }
     std::string get_cache_directory(sAttributes*, const char*) override { return folder; }
 
-    sElement* icons() { return get_settings(nullptr, types::gct, {types::pmx, types::component_icons}); }
+    sElement* icons()
+    {
+        return get_settings(nullptr, types::gct, {types::pmx, types::component_icons});
+    }
 
     sElement settings;
     std::string folder;
@@ -272,7 +275,8 @@ TEST_F(pxbNodeTest, OnlyOneSupportApplicationFlagMakesANodeOpenable)
         set(&object, keys::has_support_app, c.value);
         auto* application = add<pxbApplication>(tree.get_root(), types::application_node, &object);
         auto* manual = add<pxbManualActivity>(tree.get_root(), types::manual_node, &object);
-        auto* file_based = add<pxbFileBasedActivity>(tree.get_root(), types::file_based_node, nullptr);
+        auto* file_based =
+            add<pxbFileBasedActivity>(tree.get_root(), types::file_based_node, nullptr);
         set(file_based, keys::has_support_app, c.value); // no object: the node's own value
         EXPECT_EQ(application->is_end_node(), c.end);
         EXPECT_EQ(manual->is_end_node(), c.end);
