@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +236,54 @@ TEST_F(pxbControllerTest, ShowingAnotherProcessTakesTheMaskFromTheFirst)
     sElement* view = record->get_settings(types::gct, {types::process_view});
     ASSERT_EQ(view->get_n_members(), 1);
     EXPECT_NE(view->get_member(0)->get_member(types::context), nullptr);
+}
+
+TEST_F(pxbControllerTest, AHelpTextIsShownOnlyWhenItsFileExists)
+{
+    pxbProcess* node = process_node();
+    ASSERT_NE(node, nullptr);
+    static_cast<void>(process->set_value(sKey("process.help"), sValue("1")));
+    process->insert_temporary_objects();
+    auto* help = dynamic_cast<CoreObject*>(process->get_member(types::help));
+    ASSERT_NE(help, nullptr);
+    // The node takes the object's values and makes its help node.
+    node->copy_from_core_object();
+    node->sync_in();
+    ASSERT_NE(node->get_member(types::help_node), nullptr);
+    const std::string file = top + "/help.html";
+    std::ofstream(file) << "<html/>";
+    for (bool exists : {false, true}) {
+        SCOPED_TRACE(exists);
+        const std::string path = exists ? file : top + "/missing.html";
+        static_cast<void>(help->set_value(keys::pathname, sValue(path.c_str())));
+        Seen seen(help);
+        sPublisher user_action;
+        publish_for(user_action, types::view_help_event, help);
+        if (exists) {
+            ASSERT_EQ(seen.types, std::vector<std::string>{"show_help_event"});
+            EXPECT_EQ(seen.copies[0]->get_value(keys::pathname).get_string(), file);
+        } else {
+            EXPECT_TRUE(seen.types.empty());
+        }
+    }
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(pxbControllerTest, ASubApplicationListIsShownFromItsObject)
+{
+    pxbProcess* node = process_node();
+    ASSERT_NE(node, nullptr);
+    CoreObject* application = add(process, "application", "A1");
+    static_cast<void>(application->set_value(sKey("has.subapps"), sValue("1")));
+    application->insert_temporary_objects();
+    auto* list = dynamic_cast<CoreObject*>(application->get_member(types::subapplications));
+    ASSERT_NE(list, nullptr);
+    dynamic_cast<CoreObject*>(process->get_parent())->publish_event(types::synchronize_nodes_event);
+    process->publish_event(types::synchronize_nodes_event);
+    Seen seen(list);
+    sPublisher user_action;
+    publish_for(user_action, types::view_subapps, list);
+    EXPECT_EQ(seen.types, std::vector<std::string>{"show_subapps"});
 }
 
 TEST_F(pxbControllerTest, AVanishedPathIsToldUnlessTheRefresherAsked)

@@ -2,6 +2,7 @@
 // library: what each query is asked with, what the answers make of the objects, and that a query
 // that failed or was skipped leaves the object to be asked again.
 #include <support/BackendStandinFixture.h>
+#include <support/StatusPaneRecorder.h>
 #include <support/TevoTestKit.h>
 
 #include <backend/Tevo5Link.h>
@@ -546,6 +547,36 @@ TEST_F(pxbObjectTest, ActivationEventsCarryWhatTheirStarterNeeds)
     std::unique_ptr<sAttributes> app_event(application->make_activation_event());
     EXPECT_EQ(text(app_event.get(), "component"), "AP");
     EXPECT_EQ(text(app_event.get(), "activity_code"), "AC1");
+}
+
+TEST_F(pxbObjectTest, TheStatusPanesShowTheCompanyTheModelAndTheObject)
+{
+    CoreObject* process = make(role, "process");
+    set(process, "id", "P1");
+    CoreObject* nested = make(process, "process");
+    set(nested, "id", "P2");
+    set(nested, "nested.proc.id", "N2");
+    CoreObject* application = make(process, "application");
+    set(application, "id", "A1");
+    set(application, "activity_code", "AC-1");
+    CoreObject* manual = make(process, "manual");
+    set(manual, "id", "M1");
+    const struct
+    {
+        CoreObject* object;
+        const char* identity;
+    } cases[] = {
+        {role, "R1"}, {process, "P1"}, {nested, "N2"}, {application, "AC-1"}, {manual, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identity);
+        StatusPaneRecorder panes;
+        c.object->show_status();
+        std::vector<std::pair<int, std::string>> want = {
+            {39151, "100 : Tevo Ltd"}, {39149, "M1 : Main model"}, {39147, c.identity}};
+        if (c.object == application)
+            want.insert(want.begin() + 2, {39147, ""});
+        EXPECT_EQ(panes.texts, want);
+    }
 }
 
 TEST_F(pxbObjectTest, TheFactoryMakesTheProcessBrowserClasses)
