@@ -10,7 +10,10 @@
 #include <model/document/DocumentLinks.h>
 #include <model/document/FrameLink.h>
 #include <model/document/ObjectCore.h>
+#include <model/document/aStarter.h>
 #include <model/document/erpController.h>
+#include <model/document/pxbController.h>
+#include <model/document/pxbSynchronizer.h>
 #include <model/document/userController.h>
 #include <model/nodes/lxFilter.h>
 #include <model/nodes/lxNode.h>
@@ -183,8 +186,11 @@ void OC_Document::attach_tree(lxTree* work_tree)
     // The controllers of the process browser, the ERP menus and the user, the starter and the
     // synchroniser are made here, in this order, each for this tree, before the tree is built so
     // that they hear the events of its objects.
+    pxb_controller = make_document_part<pxbController>(tree, this);
     erp_controller = make_document_part<erpController>(tree, this);
     user_controller = make_document_part<userController>(tree, this);
+    starter = make_document_part<aStarter>(this);
+    synchronizer = make_document_part<pxbSynchronizer>(tree, object_root.get(), this);
 
     // The nodes fall back on the metamodel's node definitions.
     sElement* root = tree->get_root();

@@ -120,6 +120,8 @@ public:
     // The controllers made by attach_tree (owned); null before.
     erpController* get_erp_controller() const { return erp_controller.get(); }
     userController* get_user_controller() const { return user_controller.get(); }
+    pxbController* get_pxb_controller() const { return pxb_controller.get(); }
+    pxbSynchronizer* get_synchronizer() const { return synchronizer.get(); }
 
     // Cached answers of the back end.
     int get_current_date();

@@ -11,6 +11,7 @@
 #include <model/document/OC_Document.h>
 #include <model/document/erpObject.h>
 #include <model/document/lxCoreObjectFactory.h>
+#include <model/document/pxbNodeCalls.h>
 #include <model/places/Installation.h>
 #include <model/places/LogError.h>
 #include <model/places/lxPlace.h>
@@ -102,7 +103,9 @@ Service<FrameLink*>& ObjectCore::frame_link()
     return link;
 }
 
-ObjectCore::ObjectCore() : metamodel(std::make_unique<sElement>(sType("metamodel")))
+ObjectCore::ObjectCore()
+    : metamodel(std::make_unique<sElement>(sType("metamodel"))),
+      node_calls(std::make_unique<pxbNodeCalls>())
 {
     document_stamper().install(this);
     document_core().install(this);
@@ -122,6 +125,7 @@ ObjectCore::ObjectCore() : metamodel(std::make_unique<sElement>(sType("metamodel
         OC_Document* record = find_document_by_stamp(dynamic_cast<sElement*>(object));
         return record ? record->get_filter() : nullptr;
     });
+    previous_node_calls = pxb_object_calls().install(node_calls.get());
 }
 
 ObjectCore::~ObjectCore()
@@ -129,6 +133,7 @@ ObjectCore::~ObjectCore()
     lxPlace::cache_folder_finder().install({});
     cTree::metamodel().install(previous_event_definitions);
     lxNode::filter_finder().install({});
+    pxb_object_calls().install(previous_node_calls);
     core_object_factory().install(previous_object_classes);
     if (own_link_finder) {
         erpObject::link_finder().install({});

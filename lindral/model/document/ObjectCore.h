@@ -19,6 +19,7 @@ class OC_Document;
 class ObjectContainer;
 class ProcessDoc;
 class lxTree;
+class pxbObjectCalls;
 class sAttributes;
 class sElement;
 
@@ -144,4 +145,7 @@ private:
     std::string metamodel_problem;       // why the metamodel was not read whole
     // Not owned: the event definitions installed before the core, put back when it dies.
     sElement* previous_event_definitions = nullptr;
+    // What the process-browser nodes ask of their objects, installed while the core lives.
+    std::unique_ptr<pxbObjectCalls> node_calls;
+    pxbObjectCalls* previous_node_calls = nullptr;
 };

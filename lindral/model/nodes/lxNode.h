@@ -49,7 +49,7 @@ public:
     bool on_left_double_click() override;
 
     // The bound object's attributes; null for plain nodes.
-    sAttributes* get_core_object() const { return core_object; }
+    virtual sAttributes* get_core_object() const { return core_object; }
     void set_core_object(sAttributes* object) { core_object = object; }
     // The object's activation event, a new element the caller owns; null without one.
     virtual sElement* make_activation_element();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <model/core/sBuilder.h>
+
+class ObjectContainer;
+class lxTree;
+class sElementFactory;
+
+// Makes the tree node of a core object below a node of the work tree: the type its "node_type"
+// names, bound to the object and linked to the metamodel. Temporary objects, objects that are
+// not the server's, and objects that already have a node of their id and type below the node
+// get none.
+class cTreeNodeBuilder : public sBuilder
+{
+public:
+    // None is owned; the factory must outlive the builder. `root_node` receives the nodes.
+    cTreeNodeBuilder(lxTree* tree, sElement* root_node, sElementFactory* factory,
+                     ObjectContainer* object_root);
+
+    int test(sElement* object) override;
+    sElement* create(sElement* object) override;
+    void post_build(sElement* object, sElement* node) override;
+
+private:
+    sElementFactory* factory;               // not owned
+    ObjectContainer* object_root = nullptr; // not owned
+    lxTree* tree = nullptr;                 // not owned
+};

@@ -1,0 +1,211 @@
+// The process browser end to end: a record whose user has "PB", its work tree shown in the Work
+// tab's control offscreen, answered by the back-end stand-in from the demo's process-model
+// fixtures. Expanding the browser shows the roles, opening a process fetches its diagram and
+// shows it, and an application shows its component's icon converted from the back end's GIF.
+#include <support/BackendStandinFixture.h>
+#include <support/TevoTestKit.h>
+
+#include "PaneTestKit.h"
+
+#include <backend/Tevo5Link.h>
+#include <model/bus/Vocabulary.h>
+#include <model/document/FrameLink.h>
+#include <model/document/OC_Document.h>
+#include <model/document/ObjectCore.h>
+#include <model/nodes/lxTree.h>
+#include <model/nodes/pxbNode.h>
+#include <model/status/UserNotice.h>
+#include <panes/lxTreeCtrl.h>
+#include <shell/CImage.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+CLindralDoc* some_document()
+{
+    static char document;
+    return reinterpret_cast<CLindralDoc*>(&document);
+}
+
+class MainFrame : public FrameLink
+{
+public:
+    CLindralDoc* get_active_child_document() override { return some_document(); }
+    void apply_toolbar_settings() override {}
+    void save_pane_layout(CLindralDoc*) override {}
+    void save_pane_sizes(CLindralDoc*) override {}
+};
+
+// Whatever is published with the type, from anywhere.
+class Published : public sSubscriber
+{
+public:
+    explicit Published(const sType& type) { subscribe(type, nullptr); }
+    void process(sEvent& event) override { copies.push_back(std::make_unique<sElement>(event)); }
+    std::vector<std::unique_ptr<sElement>> copies;
+};
+
+QTreeWidgetItem* child_labelled(QTreeWidgetItem* parent, const std::string& label)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0).toStdString() == label)
+            return parent->child(i);
+    return nullptr;
+}
+
+std::vector<std::string> labels(QTreeWidgetItem* parent)
+{
+    std::vector<std::string> out;
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        out.push_back(parent->child(i)->text(0).toStdString());
+    return out;
+}
+
+class ProcessBrowserTest : public BackendStandinFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackendStandinFixture::SetUp();
+        setting = std::make_unique<LinkSetting>(top);
+        std::filesystem::copy(LINDRAL_DEMO_PMX_FIXTURES, top + "/backend/fixtures/oabrtlindral",
+                              std::filesystem::copy_options::recursive);
+        notice_target().install([this](const std::string& t) { notices.push_back(t); });
+        pxbApplication::gif_converter().install(ConvertGifToBmp);
+        install();
+        ObjectCore::frame_link().install(&frame);
+        record = ObjectCore::instance().create_document(some_document());
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(link.connect("Tevo.Application"), 0);
+        record->set_tevo_link(&link);
+        sElement* dataset = record->get_settings(types::sct, {types::pmx, types::dataset});
+        static_cast<void>(dataset->set_value(keys::user, sValue("jdoe")));
+        static_cast<void>(dataset->set_value(keys::company, sValue("100")));
+        sElement* options =
+            record->get_settings(types::sct, {types::general, types::user_startup_options});
+        static_cast<void>(options->set_value(keys::user_startup_options, sValue("PB")));
+        tree = std::make_unique<lxTree>(some_document());
+        record->attach_tree(tree.get());
+        ctrl = std::make_unique<lxTreeCtrl>();
+        ctrl->resize(400, 600);
+        ctrl->set_tree(tree.get());
+        ctrl->QWidget::show();
+    }
+    void TearDown() override
+    {
+        if (ctrl)
+            ctrl->set_tree(nullptr);
+        ctrl.reset();
+        tree.reset();
+        ObjectCore::release();
+        ObjectCore::frame_link().install(nullptr);
+        pxbApplication::gif_converter().install({});
+        notice_target().install({});
+        setting.reset();
+        BackendStandinFixture::TearDown();
+    }
+    // Expands the item as the user does from the keyboard.
+    void expand(QTreeWidgetItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        ctrl->setCurrentItem(item);
+        QTest::keyClick(ctrl.get(), Qt::Key_Plus);
+        ASSERT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+    }
+    QTreeWidgetItem* browser_item() const
+    {
+        return child_labelled(ctrl->topLevelItem(0), "Tevo Process Browser");
+    }
+
+    std::unique_ptr<LinkSetting> setting;
+    MainFrame frame;
+    Tevo5Link link;
+    OC_Document* record = nullptr; // owned by the core
+    std::unique_ptr<lxTree> tree;
+    std::unique_ptr<lxTreeCtrl> ctrl;
+    std::vector<std::string> notices;
+};
+
+TEST_F(ProcessBrowserTest, ExpandingTheBrowserShowsTheRoles)
+{
+    ASSERT_EQ(ctrl->topLevelItemCount(), 1);
+    expand(ctrl->topLevelItem(0));
+    QTreeWidgetItem* browser = browser_item();
+    ASSERT_NE(browser, nullptr);
+    expand(browser);
+    EXPECT_EQ(labels(browser), (std::vector<std::string>{"Purchasing", "Sales"}));
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(ProcessBrowserTest, OpeningAProcessFetchesItsDiagramAndShowsIt)
+{
+    expand(ctrl->topLevelItem(0));
+    expand(browser_item());
+    QTreeWidgetItem* role = child_labelled(browser_item(), "Purchasing");
+    expand(role);
+    QTreeWidgetItem* process = child_labelled(role, "Order to Pay");
+    ASSERT_NE(process, nullptr);
+    Published shown(types::show_process);
+    ctrl->setCurrentItem(process);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ctrl->selection_pending(); }, 10000));
+    ASSERT_EQ(ctrl->get_selected_node(), ctrl->node_of(process));
+    ctrl->OnOpenTreeItem();
+    ASSERT_EQ(shown.copies.size(), 1u);
+    const std::string diagram = shown.copies[0]->get_value(keys::pathname).get_string();
+    EXPECT_EQ(std::filesystem::path(diagram).extension(), ".tpd");
+    EXPECT_EQ(std::filesystem::path(diagram).parent_path(),
+              std::filesystem::path(record->get_cache_directory("process_directory")));
+    EXPECT_TRUE(std::filesystem::exists(diagram));
+    // The process view remembers it.
+    sElement* view = record->get_settings(types::gct, {types::process_view});
+    EXPECT_EQ(view->get_n_members(), 1);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(ProcessBrowserTest, AnApplicationShowsItsComponentIconConvertedFromTheGif)
+{
+    expand(ctrl->topLevelItem(0));
+    expand(browser_item());
+    QTreeWidgetItem* role = child_labelled(browser_item(), "Purchasing");
+    expand(role);
+    QTreeWidgetItem* process = child_labelled(role, "Order to Pay");
+    expand(process);
+    QTreeWidgetItem* application = child_labelled(process, "Enter Invoice");
+    ASSERT_NE(application, nullptr);
+    const std::string folder = record->get_cache_directory("component_icons_directory");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/100_AP16.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/100_AP32.bmp"));
+    // The icon's green and red show in the control; the plain application bitmap has neither.
+    ctrl->scrollToItem(application);
+    QCoreApplication::processEvents();
+    const QRect row = ctrl->visualItemRect(application);
+    ASSERT_FALSE(row.isEmpty());
+    const QImage grab = ctrl->viewport()
+                            ->grab(QRect(0, row.top(), ctrl->viewport()->width(), row.height()))
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    bool green = false;
+    bool red = false;
+    for (int y = 0; y < grab.height(); ++y)
+        for (int x = 0; x < grab.width(); ++x) {
+            const QRgb pixel = grab.pixel(x, y);
+            green = green || pixel == qRgb(0, 160, 0);
+            red = red || pixel == qRgb(200, 0, 0);
+        }
+    EXPECT_TRUE(green);
+    EXPECT_TRUE(red);
+    // "Post Ledger" has no icon from the back end: no bitmap made for it.
+    EXPECT_FALSE(std::filesystem::exists(folder + "/100_GL16.bmp"));
+}
+
+} // namespace
