@@ -49,6 +49,10 @@ protected:
         ::setenv("LINDRAL_PROGRAM_DIR", (top + "/program/bin").c_str(), 1);
         lxPlace bin("", "bin");
         bin_folder = bin.get_path();
+        // Run together in one process, the tests share the first one's program folder; it must
+        // be one of theirs, never the build's, and each test starts it empty.
+        ASSERT_NE(bin_folder.find("/lindral-platform-"), std::string::npos) << bin_folder;
+        std::filesystem::remove_all(bin_folder);
         std::filesystem::create_directories(bin_folder);
         root = top + "/install";
         forget_installation_facts();

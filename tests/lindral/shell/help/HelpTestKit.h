@@ -43,6 +43,10 @@ protected:
         ::setenv("LINDRAL_PROGRAM_DIR", (top + "/program/bin").c_str(), 1);
         lxPlace lang("", "lang");
         lang_folder = std::filesystem::path(lang.get_path()).parent_path().string();
+        // Run together in one process, the tests share the first one's program folder; it must
+        // be one of theirs, never the build's, and each test starts it empty.
+        ASSERT_NE(lang_folder.find("/lindral-platform-"), std::string::npos) << lang_folder;
+        std::filesystem::remove_all(lang_folder);
         std::filesystem::create_directories(lang_folder);
         forget_installation_facts();
         SetRootFolder(top + "/install");
