@@ -385,9 +385,9 @@ bool CheckClientVersion(const std::string& version)
     const char* minimum = version.compare(0, 2, "T4") == 0 ? "T40c" : "7.1a";
     if (compare_version_texts(version, minimum) >= 0)
         return true;
-    Prompt question(cResString(string_ids::ProgramTitle).get_text(),
-                    insert_argument(cResString(string_ids::ClientVersionTooOld).get_text(),
-                                    minimum));
+    Prompt question(
+        cResString(string_ids::ProgramTitle).get_text(),
+        insert_argument(cResString(string_ids::ClientVersionTooOld).get_text(), minimum));
     question.AddButton(IDYES, "Yes");
     question.AddButton(IDNO, "No");
     question.SetCancelId(IDNO);
@@ -397,8 +397,7 @@ bool CheckClientVersion(const std::string& version)
 
 void ReportBrowserTooOld()
 {
-    show_message(insert_argument(cResString(string_ids::BrowserTooOld).get_text(),
-                                 browser_minimum),
+    show_message(insert_argument(cResString(string_ids::BrowserTooOld).get_text(), browser_minimum),
                  Prompt::Icon::warning);
 }
 

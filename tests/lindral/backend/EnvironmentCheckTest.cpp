@@ -189,12 +189,9 @@ TEST_F(EnvironmentCheckTest, VersionRecordsAreReadFromTheFileBesideTheProgram)
         const char* text;
         bool readable;
     } cases[] = {
-        {"four parts only", "2.5.9.9\n", true},
-        {"three parts", "2.5.9\n", false},
-        {"five parts", "2.5.9.9.1\n", false},
-        {"a part too great", "2.5.65536.1\n", false},
-        {"a letter", "2.5.9a.1\n", false},
-        {"empty file", "", false},
+        {"four parts only", "2.5.9.9\n", true}, {"three parts", "2.5.9\n", false},
+        {"five parts", "2.5.9.9.1\n", false},   {"a part too great", "2.5.65536.1\n", false},
+        {"a letter", "2.5.9a.1\n", false},      {"empty file", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +266,8 @@ TEST_F(EnvironmentCheckTest, EnvironmentsComeInRegistryOrderWithTheirConfigurati
     const std::vector<ClientEnvironment> clients = installed->client_environments();
     ASSERT_EQ(clients.size(), 2u);
     EXPECT_EQ(clients[1].install_folder, alpha);
-    EXPECT_EQ(clients[1].configuration_paths, (std::vector<std::string>{alpha + "/lib/user/u.twc"}));
+    EXPECT_EQ(clients[1].configuration_paths,
+              (std::vector<std::string>{alpha + "/lib/user/u.twc"}));
     FileVersion version;
     EXPECT_TRUE(installed->read_file_version(zeta + "/bin/tw.exe", version));
     EXPECT_EQ(version, (FileVersion{8u << 16, 0}));
@@ -363,7 +361,7 @@ TEST_F(EnvironmentCheckTest, NavigatorIsUsableFromItsFourPartMinimumOn)
         const char* text;
         bool usable;
     } cases[] = {
-        {"2.5.9.9", "2.5.9.9", true},  {"2.5.9.8", "2.5.9.8", false},
+        {"2.5.9.9", "2.5.9.9", true},   {"2.5.9.8", "2.5.9.8", false},
         {"2.5.10.0", "2.5.10.0", true}, {"2.6.0.0", "2.6.0.0", true},
         {"3.0.0.0", "3.0.0.0", true},   {"1.99.99.99", "1.99.99.99", false},
         {"", "Not Installed", false},
@@ -478,9 +476,8 @@ TEST_F(EnvironmentCheckTest, ClientVersionsOlderThanTheirMinimumAsk)
         bool asked;
         const char* minimum;
     } cases[] = {
-        {"T40b", true, "T40c"}, {"T40c", false, ""},  {"T41", false, ""},
-        {"8.0", false, ""},     {"7.1", true, "7.1a"}, {"10.0", false, ""},
-        {"", true, "7.1a"},
+        {"T40b", true, "T40c"}, {"T40c", false, ""}, {"T41", false, ""}, {"8.0", false, ""},
+        {"7.1", true, "7.1a"},  {"10.0", false, ""}, {"", true, "7.1a"},
     };
     for (const auto& c : cases) {
         for (const int answer : {IDYES, IDNO}) {

@@ -26,13 +26,13 @@ TEST_F(UiLanguageTest, LocaleIdentifiersGiveTheirLanguageCodes)
         const char* code;
         bool known;
     } cases[] = {
-        {1028, "n0", true},   {5124, "n0", true},   {1030, "70", true},   {1031, "30", true},
-        {5127, "30", true},   {1033, "20", true},   {9225, "20", true},   {11273, "20", true},
-        {1034, "50", true},   {3082, "50", true},   {20490, "50", true},  {21514, "20", false},
-        {1035, "f0", true},   {1036, "40", true},   {3084, "20", false},  {5132, "40", true},
-        {2064, "60", true},   {1041, "j0", true},   {2066, "k0", true},   {2067, "10", true},
-        {2068, "80", true},   {1046, "p0", true},   {2070, "P1", true},   {2077, "90", true},
-        {2052, "o0", true},   {4100, "o0", true},   {1045, "20", false},  {0, "20", false},
+        {1028, "n0", true}, {5124, "n0", true}, {1030, "70", true},  {1031, "30", true},
+        {5127, "30", true}, {1033, "20", true}, {9225, "20", true},  {11273, "20", true},
+        {1034, "50", true}, {3082, "50", true}, {20490, "50", true}, {21514, "20", false},
+        {1035, "f0", true}, {1036, "40", true}, {3084, "20", false}, {5132, "40", true},
+        {2064, "60", true}, {1041, "j0", true}, {2066, "k0", true},  {2067, "10", true},
+        {2068, "80", true}, {1046, "p0", true}, {2070, "P1", true},  {2077, "90", true},
+        {2052, "o0", true}, {4100, "o0", true}, {1045, "20", false}, {0, "20", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.identifier);
