@@ -218,8 +218,9 @@ TEST_F(HelpSystemTest, UpdateChosenStartsTheUpdaterAndShowsNothing)
         EXPECT_EQ(shown_page(), "");
         EXPECT_EQ(started, std::vector<std::string>{updater});
         ASSERT_EQ(prompts.texts.size(), c.prompts);
-        if (!c.starts)
+        if (!c.starts) {
             EXPECT_EQ(prompts.texts[1].rfind("Error running " + updater + ". Check", 0), 0u);
+        }
         // Asked once per run: the next help goes on with the old view.
         ShowHelpTopic(25);
         EXPECT_EQ(shown_page(), "signon.html");
