@@ -7,6 +7,9 @@
 #include <backend/EnvironmentCheck.h>
 #include <backend/TevoEnvironment.h>
 #include <model/bus/Vocabulary.h>
+#include <model/places/lxPlace.h>
+#include <shell/help/HelpWindow.h>
+#include <shell/help/UiLanguage.h>
 
 #include <kesto/sElement.h>
 
@@ -15,7 +18,9 @@
 #include <support/ObjectCoreTestKit.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -558,4 +563,28 @@ TEST_F(SignOnPropertySheetTest, WelcomeTellsAFirstStartFromALaterOne)
         EXPECT_EQ(text.startsWith("This is the first time"), first);
         EXPECT_TRUE(next_enabled(*sheet));
     }
+}
+
+TEST_F(SignOnPropertySheetTest, HelpKeyShowsTheWizardsTopic)
+{
+    // The help folder of the English UI, with the wizard's topic only.
+    lxPlace lang("hlpLX20", "lang");
+    const std::string folder = lang.get_path();
+    std::filesystem::create_directories(folder);
+    write_file(folder + "/map.txt", "25\twizard.html\n");
+    write_file(folder + "/wizard.html", "<p>The wizard</p>");
+    ScopedService<std::function<QLocale()>> english(ui_locale(),
+                                                    [] { return QLocale(QLocale::English); });
+    InstalledControls controls = installed_controls().get();
+    controls.help_usable = true;
+    installed_controls().install(controls);
+
+    auto sheet = make_sheet();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(sheet.get(), &f1);
+    HelpWindow* help = HelpWindow::existing();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->current_page(), folder + "/wizard.html");
+    EXPECT_TRUE(prompts.texts.empty());
+    delete help;
 }
