@@ -437,7 +437,7 @@ bool ReadFileVersionInfo(const std::string& path, FileVersionInfo& record)
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos)
             continue;
-        const std::string_view name = line.substr(0, equals);
+        const std::string_view name = std::string_view(line).substr(0, equals);
         for (const auto& entry : names) {
             if (name == entry.name)
                 read.*entry.field = line.substr(equals + 1);
