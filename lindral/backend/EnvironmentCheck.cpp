@@ -4,6 +4,7 @@
 #include <model/places/Installation.h>
 #include <model/places/lxPlace.h>
 #include <model/text/StringIds.h>
+#include <model/text/TextArgument.h>
 #include <model/text/cResString.h>
 
 #include <com/InprocServer.h>
@@ -73,15 +74,6 @@ public:
     }
 };
 
-// The text with its first "%s" replaced by `argument`; never read as a format.
-std::string insert_argument(std::string text, std::string_view argument)
-{
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, argument);
-    return text;
-}
-
 void show_message(const std::string& text, Prompt::Icon icon)
 {
     Prompt message(cResString(string_ids::ProgramTitle).get_text(), text);
@@ -93,8 +85,8 @@ void show_message(const std::string& text, Prompt::Icon icon)
 
 void report_wrong_navigator()
 {
-    show_message(insert_argument(cResString(string_ids::WrongNavigatorVersion).get_text(),
-                                 navigator_minimum),
+    show_message(insert_text_argument(cResString(string_ids::WrongNavigatorVersion).get_text(),
+                                      navigator_minimum),
                  Prompt::Icon::warning);
 }
 
@@ -387,7 +379,7 @@ bool CheckClientVersion(const std::string& version)
         return true;
     Prompt question(
         cResString(string_ids::ProgramTitle).get_text(),
-        insert_argument(cResString(string_ids::ClientVersionTooOld).get_text(), minimum));
+        insert_text_argument(cResString(string_ids::ClientVersionTooOld).get_text(), minimum));
     question.AddButton(IDYES, "Yes");
     question.AddButton(IDNO, "No");
     question.SetCancelId(IDNO);
@@ -397,8 +389,9 @@ bool CheckClientVersion(const std::string& version)
 
 void ReportBrowserTooOld()
 {
-    show_message(insert_argument(cResString(string_ids::BrowserTooOld).get_text(), browser_minimum),
-                 Prompt::Icon::warning);
+    show_message(
+        insert_text_argument(cResString(string_ids::BrowserTooOld).get_text(), browser_minimum),
+        Prompt::Icon::warning);
 }
 
 bool ReadFileVersionInfo(const std::string& path, FileVersionInfo& record)

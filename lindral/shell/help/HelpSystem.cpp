@@ -6,6 +6,7 @@
 #include <backend/EnvironmentCheck.h>
 #include <model/places/lxPlace.h>
 #include <model/text/StringIds.h>
+#include <model/text/TextArgument.h>
 #include <model/text/cResString.h>
 
 #include <platform/AsciiText.h>
@@ -22,14 +23,6 @@
 namespace {
 
 bool update_offered = false;
-
-std::string insert_argument(std::string text, std::string_view argument)
-{
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, argument);
-    return text;
-}
 
 int ask(const std::string& text, Prompt::Icon icon, bool yes_no)
 {
@@ -211,7 +204,8 @@ bool IsHelpUsable()
                     (starter ? starter(program)
                              : QProcess::startDetached(QString::fromStdString(program), {}));
                 if (!started)
-                    ask(insert_argument(cResString(string_ids::ErrorRunning).get_text(), program),
+                    ask(insert_text_argument(cResString(string_ids::ErrorRunning).get_text(),
+                                             program),
                         Prompt::Icon::warning, false);
                 // Started, help waits for the update to finish.
                 usable = false;
@@ -222,7 +216,7 @@ bool IsHelpUsable()
         return false;
     const std::string folder = GetHelpFilePath();
     if (!Folders::is_folder(folder)) {
-        ask(insert_argument(cResString(string_ids::FileMissing).get_text(), folder),
+        ask(insert_text_argument(cResString(string_ids::FileMissing).get_text(), folder),
             Prompt::Icon::warning, false);
         return false;
     }

@@ -1,5 +1,6 @@
 #include <shell/help/HelpWindow.h>
 
+#include <QApplication>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -29,8 +30,12 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
 HelpWindow& HelpWindow::instance()
 {
-    if (!the_window())
+    if (!the_window()) {
+        // Closed, the window goes; made again on the next help.
         the_window() = new HelpWindow;
+        the_window()->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, the_window(), &QObject::deleteLater);
+    }
     return *the_window();
 }
 

@@ -7,7 +7,8 @@
 class QTextBrowser;
 
 // The program's one help window: a top-level browser of the help folder's pages, made on first
-// use and kept for the run. Links inside the pages are followed in the same window.
+// use and deleted when closed or when the program quits. Links inside the pages are followed in
+// the same window.
 class HelpWindow : public QWidget
 {
     Q_OBJECT
