@@ -147,7 +147,6 @@ public:
     explicit SignOnZLPage(SignOnPropertySheet& sheet);
     void OnSetActive() override;
     int OnWizardNext() override; // the finish
-    void OnWizardBack() override {}
 
 private:
     void update_controls();
@@ -160,7 +159,6 @@ private:
     QCheckBox* enable = nullptr;          // 1197
     QRadioButton* web_page = nullptr;     // 1195
     QRadioButton* tevo_session = nullptr; // 1196
-    int start_mode = 0;
     std::string navigator_host;
     std::string navigator_port;
 };

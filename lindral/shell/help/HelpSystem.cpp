@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
