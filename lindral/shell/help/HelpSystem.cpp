@@ -1,0 +1,267 @@
+#include <shell/help/HelpSystem.h>
+
+#include <shell/help/HelpWindow.h>
+#include <shell/help/UiLanguage.h>
+
+#include <backend/EnvironmentCheck.h>
+#include <model/places/lxPlace.h>
+#include <model/text/StringIds.h>
+#include <model/text/TextArgument.h>
+#include <model/text/cResString.h>
+
+#include <platform/AsciiText.h>
+#include <platform/Folders.h>
+#include <platform/Prompt.h>
+
+#include <QCursor>
+#include <QProcess>
+#include <QString>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+namespace {
+
+bool update_offered = false;
+
+int ask(const std::string& text, Prompt::Icon icon, bool yes_no)
+{
+    Prompt prompt(cResString(string_ids::ProgramTitle).get_text(), text);
+    if (yes_no) {
+        prompt.AddButton(IDYES, "Yes");
+        prompt.AddButton(IDNO, "No");
+        prompt.SetCancelId(IDNO);
+    } else {
+        prompt.AddButton(IDOK, "OK");
+        prompt.SetCancelId(IDOK);
+    }
+    prompt.SetIcon(icon);
+    return prompt.DoModal();
+}
+
+// The command-to-topic map; commands not in it are their own topics.
+const std::map<int, int>& command_topics()
+{
+    static const std::map<int, int> topics = [] {
+        const struct
+        {
+            int topic;
+            std::initializer_list<int> commands;
+        } rows[] = {
+            {1,
+             {57600, 57601, 57602, 57603, 57604, 57607, 39185, 39037, 57616, 57617, 57618, 57619,
+              57665}},
+            {2, {57634}},
+            {3, {39141, 39142, 39143, 39028, 39115, 39116, 39117, 39118, 39119, 39006, 39027,
+                 39025, 39026, 39075, 39077, 39254, 39251, 39017, 39133, 39136, 39134, 39132,
+                 39135, 39033, 39018, 39196, 39197, 39113, 39112, 39016, 39106, 39107, 39157,
+                 39156, 39158, 39155, 39020, 39108, 39023, 39109, 39110, 39036}},
+            {4, {39175, 39176, 39194}},
+            {5, {39188, 39024, 39074, 39167}},
+            {6, {57649, 39097, 39098, 61215}},
+            {7, {39101, 39102, 57669, 1000}},
+            {17, {39169, 39170, 39174, 39171, 39172, 39173, 39030}},
+            {22, {39252, 1247, 39249}},
+            {23, {39099}},
+            {110,
+             {39049, 39043, 39044, 39046, 39047, 39048, 39062, 39053, 39054, 39055, 39056, 39057,
+              39058}},
+        };
+        std::map<int, int> map;
+        for (const auto& row : rows)
+            for (int command : row.commands)
+                map.emplace(command, row.topic);
+        return map;
+    }();
+    return topics;
+}
+
+// The page of a topic in the help folder; empty when the map has none or the page is missing.
+std::string topic_page(const std::string& folder, int topic)
+{
+    std::ifstream map(folder + "/map.txt", std::ios::binary);
+    std::string line;
+    while (std::getline(map, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line.front() == '#')
+            continue;
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || trim_blanks(line.substr(0, tab)) != std::to_string(topic))
+            continue;
+        const std::string page(trim_blanks(line.substr(tab + 1)));
+        // Pages stay inside the help folder.
+        if (page.empty() || page.front() == '/' || page.find("..") != std::string::npos)
+            return {};
+        const std::string path = folder + "/" + page;
+        return Folders::exists(path) ? path : std::string();
+    }
+    return {};
+}
+
+// Shows a topic when the help has a page for it; false when it shows nothing.
+bool show_topic_page(int topic)
+{
+    const std::string page = topic_page(GetHelpFilePath(), topic);
+    if (page.empty())
+        return false;
+    HelpWindow::instance().show_page(page);
+    return true;
+}
+
+void show_folder_page(const char* name)
+{
+    if (!IsHelpUsable())
+        return;
+    const std::string page = GetHelpFilePath() + "/" + name;
+    if (Folders::exists(page))
+        HelpWindow::instance().show_page(page);
+}
+
+// Windows rectangles hold their right and bottom edges.
+bool inside(const QPoint& point, const QRect& rect)
+{
+    return !rect.isEmpty() && rect.left() <= point.x() && point.x() <= rect.left() + rect.width() &&
+           rect.top() <= point.y() && point.y() <= rect.top() + rect.height();
+}
+
+int tab_topic(const QPoint& point, const QRect* tabs, int count, int current, int first_topic)
+{
+    for (int i = 0; i < count; ++i) {
+        if (inside(point, tabs[i]))
+            return first_topic + i;
+    }
+    return first_topic + (current >= 0 && current < count ? current : 0);
+}
+
+} // namespace
+
+Service<std::function<HelpScreenRegions()>>& help_screen_regions()
+{
+    static Service<std::function<HelpScreenRegions()>> regions;
+    return regions;
+}
+
+Service<std::function<QPoint()>>& help_cursor_position()
+{
+    static Service<std::function<QPoint()>> position;
+    return position;
+}
+
+Service<std::function<bool(const std::string&)>>& help_update_starter()
+{
+    static Service<std::function<bool(const std::string&)>> starter;
+    return starter;
+}
+
+int help_topic_at(const QPoint& point, const HelpScreenRegions& regions)
+{
+    QRect top_strip = regions.main_window;
+    top_strip.setHeight(std::min(top_strip.height(), 22));
+    if (inside(point, top_strip))
+        return 13;
+    if (inside(point, regions.status_bar))
+        return 14;
+    if (!regions.has_active_document)
+        return 0;
+    if (inside(point, regions.work_bar))
+        return 15;
+    if (inside(point, regions.list_pane))
+        return 16;
+    if (inside(point, regions.navigation_pane))
+        return tab_topic(point, regions.navigation_tabs.data(), 2, regions.navigation_current, 8);
+    if (inside(point, regions.information_pane))
+        return tab_topic(point, regions.information_tabs.data(), 3, regions.information_current,
+                         10);
+    return 0;
+}
+
+int help_topic_for_command(int command_id)
+{
+    const auto found = command_topics().find(command_id);
+    return found == command_topics().end() ? command_id : found->second;
+}
+
+bool IsHelpUsable()
+{
+    bool usable = true;
+    const InstalledControls& controls = installed_controls().get();
+    if (!controls.help_usable) {
+        if (!controls.browser_usable) {
+            ReportBrowserTooOld();
+            return false;
+        }
+        if (!update_offered) {
+            update_offered = true;
+            if (ask(cResString(string_ids::OldHtmlHelp).get_text(), Prompt::Icon::question, true) ==
+                IDYES) {
+                lxPlace place("hhupd.exe", "help");
+                const std::string program = place.get_path();
+                const std::function<bool(const std::string&)>& starter =
+                    help_update_starter().get();
+                const bool started =
+                    !program.empty() &&
+                    (starter ? starter(program)
+                             : QProcess::startDetached(QString::fromStdString(program), {}));
+                if (!started)
+                    ask(insert_text_argument(cResString(string_ids::ErrorRunning).get_text(),
+                                             program),
+                        Prompt::Icon::warning, false);
+                // Started, help waits for the update to finish.
+                usable = false;
+            }
+        }
+    }
+    if (!usable)
+        return false;
+    const std::string folder = GetHelpFilePath();
+    if (!Folders::is_folder(folder)) {
+        ask(insert_text_argument(cResString(string_ids::FileMissing).get_text(), folder),
+            Prompt::Icon::warning, false);
+        return false;
+    }
+    return true;
+}
+
+void ShowHelpContents()
+{
+    show_folder_page("contents.html");
+}
+
+void ShowHelpIndex()
+{
+    show_folder_page("index.html");
+}
+
+void ShowHelpTopic(int topic)
+{
+    if (!IsHelpUsable())
+        return;
+    if (!show_topic_page(topic))
+        ask(cResString(string_ids::NoHelpForTopic).get_text(), Prompt::Icon::information, false);
+}
+
+void ShowHelpForCommand(int command_id)
+{
+    if (!IsHelpUsable())
+        return;
+    if (!show_topic_page(help_topic_for_command(command_id)))
+        ShowHelpAtCursor();
+}
+
+void ShowHelpAtCursor()
+{
+    const std::function<HelpScreenRegions()>& regions = help_screen_regions().get();
+    if (!regions)
+        return;
+    const std::function<QPoint()>& cursor = help_cursor_position().get();
+    const int topic = help_topic_at(cursor ? cursor() : QCursor::pos(), regions());
+    if (topic != 0)
+        ShowHelpTopic(topic);
+}
+
+void forget_help_update_offer()
+{
+    update_offered = false;
+}
