@@ -325,6 +325,7 @@ void CheckInstalledEnvironment()
     check_view(browser_view_version(), browser_minimum, controls.browser_version,
                controls.browser_usable);
     installed_controls().install(controls);
+    browser_usable().install(controls.browser_usable);
     if (!controls.browser_usable)
         ReportBrowserTooOld();
 
@@ -387,12 +388,6 @@ bool CheckClientVersion(const std::string& version)
     return question.DoModal() == IDYES;
 }
 
-void ReportBrowserTooOld()
-{
-    show_message(
-        insert_text_argument(cResString(string_ids::BrowserTooOld).get_text(), browser_minimum),
-        Prompt::Icon::warning);
-}
 
 bool ReadFileVersionInfo(const std::string& path, FileVersionInfo& record)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <model/places/InstalledEnvironment.h>
+#include <model/status/BrowserControl.h>
 
 #include <platform/Service.h>
 
@@ -77,8 +78,6 @@ void CheckNavigatorControl(bool retry);
 // Accepts a client version the sign-on wizard is to use: at least "T40c" for a "T4" client,
 // else "7.1a"; an older one only when the user says Yes to going on (string 1524).
 bool CheckClientVersion(const std::string& version);
-// Tells the user that the browser view is missing or too old (string 1289).
-void ReportBrowserTooOld();
 
 // Reads the version record of `path`; false, with the record unchanged, when it has none.
 bool ReadFileVersionInfo(const std::string& path, FileVersionInfo& record);

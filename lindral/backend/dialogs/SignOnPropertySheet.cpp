@@ -278,7 +278,7 @@ void SignOnConfigPage::OnSetActive()
         columns_made = true;
         list->setColumnCount(5);
         list->setHeaderLabels({res(string_ids::FileName), res(string_ids::Environment),
-                               res(string_ids::Version), res(1354), res(1355)});
+                               res(string_ids::VersionLabel), res(1354), res(1355)});
         const int width = list->viewport()->width() / 5;
         for (int column = 0; column < 5; ++column)
             list->setColumnWidth(column, width);
@@ -417,7 +417,7 @@ void SignOnPMXPage::OnSetActive()
         models->clear();
         models->setColumnCount(3);
         models->setHeaderLabels(
-            {res(string_ids::Model), res(string_ids::Version), res(string_ids::OptimizationPhase)});
+            {res(string_ids::ModelLabel), res(string_ids::VersionLabel), res(string_ids::OptimizationPhase)});
         models->setColumnWidth(0, 2 * (model_width / 7));
         models->setColumnWidth(1, 2 * (model_width / 7));
         models->setColumnWidth(2, 3 * (model_width / 7));
@@ -451,7 +451,7 @@ void SignOnPMXPage::OnSetActive()
         company_label->clear();
         model_label->clear();
         fill_not_available(companies, string_ids::Company);
-        fill_not_available(models, string_ids::Model);
+        fill_not_available(models, string_ids::ModelLabel);
         sheet.set_wizard_buttons(SignOnPropertySheet::back_and_next);
     }
     SetStatusPaneTextId(status_pane::message, string_ids::Ready);
@@ -495,14 +495,14 @@ void SignOnPMXPage::company_changed()
     for (int i = 0; company_models && i < company_models->get_n_members(); ++i)
         any = any || company_models->get_member(i)->is_of_type(types::model);
     if (!any) {
-        not_available(models, model_label, string_ids::Model);
+        not_available(models, model_label, string_ids::ModelLabel);
         return;
     }
     if (models->columnCount() < 3) {
         const int width = models->viewport()->width();
         models->setColumnCount(3);
         models->setHeaderLabels(
-            {res(string_ids::Model), res(string_ids::Version), res(string_ids::OptimizationPhase)});
+            {res(string_ids::ModelLabel), res(string_ids::VersionLabel), res(string_ids::OptimizationPhase)});
         models->setColumnWidth(0, 2 * (width / 7));
         models->setColumnWidth(1, 2 * (width / 7));
         models->setColumnWidth(2, 3 * (width / 7));

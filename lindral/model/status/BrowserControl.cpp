@@ -25,5 +25,5 @@ void ReportBrowserTooOld()
     const std::size_t at = text.find("%s");
     if (at != std::string::npos)
         text.replace(at, 2, least_browser_version);
-    notify_user(text);
+    show_notice(text);
 }

@@ -13,6 +13,11 @@ void notify_user(const std::string& text)
 {
     // No numbered entry of the log describes these problems: the entry carries the text itself.
     LogError(0, 1, text);
+    show_notice(text);
+}
+
+void show_notice(const std::string& text)
+{
     if (const NoticeTarget& target = notice_target().get())
         target(text);
     else

@@ -13,3 +13,5 @@ Service<NoticeTarget>& notice_target();
 
 // Logs the text and shows it.
 void notify_user(const std::string& text);
+// Shows the text without logging it: for what is no fault of the run, such as a missing component.
+void show_notice(const std::string& text);

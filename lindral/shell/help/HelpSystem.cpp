@@ -205,7 +205,7 @@ bool IsHelpUsable()
                     (starter ? starter(program)
                              : QProcess::startDetached(QString::fromStdString(program), {}));
                 if (!started)
-                    ask(insert_text_argument(cResString(string_ids::ErrorRunning).get_text(),
+                    ask(insert_text_argument(cResString(string_ids::CannotRun).get_text(),
                                              program),
                         Prompt::Icon::warning, false);
                 // Started, help waits for the update to finish.
@@ -217,7 +217,7 @@ bool IsHelpUsable()
         return false;
     const std::string folder = GetHelpFilePath();
     if (!Folders::is_folder(folder)) {
-        ask(insert_text_argument(cResString(string_ids::FileMissing).get_text(), folder),
+        ask(insert_text_argument(cResString(string_ids::CannotOpenMissing).get_text(), folder),
             Prompt::Icon::warning, false);
         return false;
     }

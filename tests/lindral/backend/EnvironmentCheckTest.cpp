@@ -7,6 +7,7 @@
 #include <model/places/Installation.h>
 #include <model/places/LogError.h>
 #include <model/places/lxPlace.h>
+#include <model/status/UserNotice.h>
 
 #include <platform/Prompt.h>
 #include <platform/RegKey.h>
@@ -61,6 +62,8 @@ protected:
         browser_view_version().install([this] { return browser; });
         help_view_version().install([this] { return help; });
         prompt_presenter().install(&prompts);
+        // Notices reach the user as boxes too; the test keeps both in one list.
+        notice_target().install([this](const std::string& text) { prompts.texts.push_back(text); });
         installed_controls().install({});
     }
 
@@ -69,6 +72,7 @@ protected:
         FreeEnvironmentList();
         installed_environment().install(nullptr);
         installed_controls().install({});
+        notice_target().install({});
         prompt_presenter().install(nullptr);
         help_view_version().install({});
         browser_view_version().install({});

@@ -7,6 +7,7 @@
 #include <model/places/Installation.h>
 #include <model/places/LogError.h>
 #include <model/places/lxPlace.h>
+#include <model/status/UserNotice.h>
 #include <model/text/cResString.h>
 #include <shell/help/HelpSystem.h>
 #include <shell/help/UiLanguage.h>
@@ -53,6 +54,8 @@ protected:
         log_folder_source().install([this] { return top + "/logs"; });
         ui_locale().install([this] { return locale; });
         prompt_presenter().install(&prompts);
+        // Notices reach the user as boxes too; the tests keep both in one list.
+        notice_target().install([this](const std::string& text) { prompts.texts.push_back(text); });
         InstalledControls usable;
         usable.browser_usable = true;
         usable.help_usable = true;
@@ -64,6 +67,7 @@ protected:
     {
         forget_help_update_offer();
         installed_controls().install({});
+        notice_target().install({});
         prompt_presenter().install(nullptr);
         ui_locale().install({});
         cResString::language_module().install(nullptr);
