@@ -7,6 +7,7 @@
 #include <model/core/CoreObject.h>
 #include <model/core/CoreObjectClasses.h>
 #include <model/core/lxEvent.h>
+#include <model/document/DocumentDiagramHost.h>
 #include <model/document/FrameLink.h>
 #include <model/document/OC_Document.h>
 #include <model/document/erpObject.h>
@@ -122,6 +123,7 @@ ObjectCore::ObjectCore() : metamodel(std::make_unique<sElement>(sType("metamodel
         OC_Document* record = find_document_by_stamp(dynamic_cast<sElement*>(object));
         return record ? record->get_filter() : nullptr;
     });
+    diagram_objects_host = std::make_unique<DocumentDiagramHost>(*this);
 }
 
 ObjectCore::~ObjectCore()

@@ -14,6 +14,7 @@
 
 class CLindralDoc;
 class CoreObject;
+class DocumentDiagramHost;
 class FrameLink;
 class OC_Document;
 class ObjectContainer;
@@ -144,4 +145,6 @@ private:
     std::string metamodel_problem;       // why the metamodel was not read whole
     // Not owned: the event definitions installed before the core, put back when it dies.
     sElement* previous_event_definitions = nullptr;
+    // Owned; installed for the diagram objects while the core lives.
+    std::unique_ptr<DocumentDiagramHost> diagram_objects_host;
 };
