@@ -57,9 +57,12 @@ private:
 const char* reader_problem(int result)
 {
     switch (result) {
-    case TaggedDataReceiver::read_not_opened: return "the file cannot be opened";
-    case TaggedDataReceiver::read_incomplete: return "the file is cut short or too large";
-    default: return "the file cannot be read";
+    case TaggedDataReceiver::read_not_opened:
+        return "the file cannot be opened";
+    case TaggedDataReceiver::read_incomplete:
+        return "the file is cut short or too large";
+    default:
+        return "the file cannot be read";
     }
 }
 

@@ -70,8 +70,8 @@ bool lxObject::link_core_object(sElement* context)
     auto* parent = dynamic_cast<lxObject*>(get_parent());
     if (parent && parent->get_core_object()) {
         const std::string type_name = get_object_type();
-        sElement* member = parent->get_core_object()->find_member(
-            keys::id, get_value(keys::id), sType(type_name.c_str()), 0);
+        sElement* member = parent->get_core_object()->find_member(keys::id, get_value(keys::id),
+                                                                  sType(type_name.c_str()), 0);
         found = dynamic_cast<CoreObject*>(member);
     }
     set_core_object(found);
@@ -200,17 +200,22 @@ void lxSymbol::sync_in()
                     set(this, keys::component_gif, icon);
             }
         }
+        struct Kind
+        {
+            long code;
+            const char* word;
+            const char* bitmap;
+        };
+        static const Kind kinds[] = {{1, "Manual", "manual"},        {2, "Process", "process"},
+                                     {3, "App", "application"},      {4, "File Based", "filebased"},
+                                     {7, "File Based", "filebased"}, {6, "Trigger", "trigger"}};
         const char* word = "Activity";
         const char* bitmap = "activity";
-        switch (code) {
-        case 1: word = "Manual", bitmap = "manual"; break;
-        case 2: word = "Process", bitmap = "process"; break;
-        case 3: word = "App", bitmap = "application"; break;
-        case 4:
-        case 7: word = "File Based", bitmap = "filebased"; break;
-        case 6: word = "Trigger", bitmap = "trigger"; break;
-        default: break;
-        }
+        for (const Kind& kind : kinds)
+            if (kind.code == code) {
+                word = kind.word;
+                bitmap = kind.bitmap;
+            }
         set(this, keys::category_description, word);
         set(this, keys::bitmap, bitmap);
     } else if (is_of_type(types::control)) {
@@ -223,12 +228,17 @@ void lxSymbol::sync_in()
 std::string lxActivity::get_object_type()
 {
     switch (number(this, keys::activity_type)) {
-    case 1: return "manual";
-    case 2: return "process";
-    case 3: return "application";
+    case 1:
+        return "manual";
+    case 2:
+        return "process";
+    case 3:
+        return "application";
     case 4:
-    case 7: return "file_based";
-    default: return lxSymbol::get_object_type();
+    case 7:
+        return "file_based";
+    default:
+        return lxSymbol::get_object_type();
     }
 }
 
@@ -311,7 +321,8 @@ void lxHeader::toggle_visibility()
     lxValueSetter setter(keys::is_visible, hide ? "0" : "1");
     apply_and_recurse(setter);
     lxEventFactory factory;
-    const sType& type = hide ? diagram_words::header_turned_off() : diagram_words::header_turned_on();
+    const sType& type =
+        hide ? diagram_words::header_turned_off() : diagram_words::header_turned_on();
     std::unique_ptr<sElement> made(factory.create_element(type));
     if (auto* event = dynamic_cast<sEvent*>(made.get()))
         publish(*event);

@@ -158,8 +158,8 @@ TEST_F(Linking, TheCopierTakesOnlyCodesAndAddressesOfTemporaryChildren)
         const char* value;
         bool copied;
     } cases[] = {
-        {"ao.document", "1", "AO-1", true},  {"text.code", "1", "T-1", true},
-        {"model.text.code", "1", "M-1", true}, {"url", "1", "https://x.org", true},
+        {"ao.document", "1", "AO-1", true},     {"text.code", "1", "T-1", true},
+        {"model.text.code", "1", "M-1", true},  {"url", "1", "https://x.org", true},
         {"description", "1", "Billing", false}, {"proc.url", "1", "https://y.org", false},
         {"text.code", "0", "T-2", false},
     };
@@ -175,8 +175,9 @@ TEST_F(Linking, TheCopierTakesOnlyCodesAndAddressesOfTemporaryChildren)
         lxTempObjectCopier copier(&target);
         sub.loop(copier);
         EXPECT_EQ(target.find(sKey(c.link_name), 0) != nullptr, c.copied);
-        if (c.copied)
+        if (c.copied) {
             EXPECT_EQ(text(&target, sKey(c.link_name)), c.value);
+        }
     }
     CoreObject sub;
     auto* empty = new CoreObject();

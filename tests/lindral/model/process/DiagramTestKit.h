@@ -43,10 +43,7 @@ public:
     }
 
     // The first definition of the type, at any depth.
-    sElement* definition(const sType& type) const
-    {
-        return find(root.get(), type);
-    }
+    sElement* definition(const sType& type) const { return find(root.get(), type); }
     static sElement* find(sElement* in, const sType& type)
     {
         for (int i = 0; i < in->get_n_members(); ++i) {

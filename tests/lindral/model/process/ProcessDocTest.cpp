@@ -264,7 +264,8 @@ TEST_F(ProcessDocument, ALinkedModelAtTheTopStillLinksWhatTheReaderCouldNot)
     EXPECT_EQ(header->get_type(), types::lx_header);
     sElement* diagram_definition = header->get_parent()->get_post_fallback();
     ASSERT_NE(diagram_definition, nullptr);
-    EXPECT_EQ(header->get_post_fallback(), diagram_definition->get_member(sType("OPVHeaderSymbol")));
+    EXPECT_EQ(header->get_post_fallback(),
+              diagram_definition->get_member(sType("OPVHeaderSymbol")));
     EXPECT_EQ(text(header, keys::painter), "header_painter");
     ASSERT_EQ(header->get_n_members(), 2);
     EXPECT_EQ(text(header->get_member(0), keys::painter), "headeritem_painter");

@@ -68,8 +68,9 @@ TEST_F(SmallDiagram, FinderNumbersMatchesFromZeroAndNegativeMeansTheFirst)
         int n;
         sElement* want;
     } cases[] = {
-        {sValue(), 0, a},    {sValue(), -1, a},   {sValue(), 1, c},  {sValue(), 2, d},
-        {sValue(), 3, nullptr}, {sValue("7"), 0, d}, {sValue("7"), -5, d}, {sValue("1"), 1, nullptr},
+        {sValue(), 0, a},     {sValue(), -1, a},         {sValue(), 1, c},
+        {sValue(), 2, d},     {sValue(), 3, nullptr},    {sValue("7"), 0, d},
+        {sValue("7"), -5, d}, {sValue("1"), 1, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "value " << c.value.get_string() << " n " << c.n);

@@ -95,8 +95,8 @@ TEST_F(DiagramObjects, ActivitiesAndControlsTakeTheirKindWords)
     {
         const char* code;
         const char* word;
-    } controls[] = {{"0", "JOIN"}, {"1", "AND"}, {"2", "OR"}, {"3", "XOR"}, {"9", "Control"},
-                    {"-1", "Control"}};
+    } controls[] = {{"0", "JOIN"}, {"1", "AND"},     {"2", "OR"},
+                    {"3", "XOR"},  {"9", "Control"}, {"-1", "Control"}};
     for (const auto& c : controls) {
         SCOPED_TRACE(c.code);
         auto* control = make<lxSymbol>("control", &holder);
@@ -168,8 +168,10 @@ TEST_F(DiagramObjects, HeaderItemsWithValuesFillColumnsOfFourRows)
         const char* column;
         const char* row;
         const char* value;
-    } placed[] = {{0, "0", "0", "Order to cash"}, {1, "0", "1", "Ann"},
-                  {3, "0", "2", "Order to cash"}, {6, "0", "3", "Order to cash"},
+    } placed[] = {{0, "0", "0", "Order to cash"},
+                  {1, "0", "1", "Ann"},
+                  {3, "0", "2", "Order to cash"},
+                  {6, "0", "3", "Order to cash"},
                   {7, "1", "0", "Ann"}};
     for (const auto& c : placed) {
         SCOPED_TRACE(c.item);
@@ -253,10 +255,22 @@ TEST_F(DiagramObjects, OpeningRespectsDimmingAuthorisationAndTemporaryObjects)
         {"authorised and linked", "activity", "0", "1", true, false, {}, 1},
         {"authorised, temporary object", "activity", "0", "1", true, true, {}, 0},
         {"authorised, unlinked", "activity", "0", "1", false, false, {}, 0},
-        {"support app without object", "lx_support_app", nullptr, nullptr, false, false,
-         {expired}, 0},
-        {"support app, temporary object", "lx_support_app", nullptr, nullptr, true, true,
-         {expired}, 0},
+        {"support app without object",
+         "lx_support_app",
+         nullptr,
+         nullptr,
+         false,
+         false,
+         {expired},
+         0},
+        {"support app, temporary object",
+         "lx_support_app",
+         nullptr,
+         nullptr,
+         true,
+         true,
+         {expired},
+         0},
         {"support app, linked", "lx_support_app", nullptr, nullptr, true, false, {}, 1},
         {"plain symbol, linked", "control", nullptr, nullptr, true, false, {}, 1},
     };
@@ -279,8 +293,9 @@ TEST_F(DiagramObjects, OpeningRespectsDimmingAuthorisationAndTemporaryObjects)
         element->double_click();
         EXPECT_EQ(prompts.texts, c.prompts);
         EXPECT_EQ(int(activations.events.size()), c.activations);
-        if (c.activations)
+        if (c.activations) {
             EXPECT_EQ(activations.events[0].type, "start_manual_activity");
+        }
         element->set_core_object(nullptr);
     }
 }

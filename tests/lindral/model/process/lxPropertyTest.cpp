@@ -83,8 +83,9 @@ TEST_F(Properties, ContentFollowsTheLinkedValueVisibilityAndKind)
         set(property, keys::link_name, "linked.key");
         if (c.visible)
             set(property, keys::is_visible, c.visible);
-        if (c.sub_session)
+        if (c.sub_session) {
             EXPECT_EQ(property->insert(new sElement(sType("sub_session"))), 0);
+        }
         EXPECT_EQ(property->has_content(), c.want);
     }
 
@@ -182,16 +183,15 @@ TEST_F(Properties, ASupportApplicationLoadsItsParentsChildrenBeforeOpening)
 
 TEST_F(Properties, MultimediaOpensOnlyDocuments)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("lindral_multimedia_" + std::to_string(::getpid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("lindral_multimedia_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     auto write = [&](const char* name, bool executable) {
         const std::filesystem::path path = folder / name;
         std::ofstream(path) << "content\n";
-        std::filesystem::permissions(path,
-                                     executable ? std::filesystem::perms::owner_all
-                                                : std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::owner_write);
+        std::filesystem::permissions(path, executable ? std::filesystem::perms::owner_all
+                                                      : std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
         return path.string();
     };
     const std::string document = write("manual.pdf", false);
