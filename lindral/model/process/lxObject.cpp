@@ -261,7 +261,7 @@ bool lxDiagram::link_core_object(sElement* context)
 {
     DiagramHost* host = diagram_host().get();
     sElement* container = host ? host->get_active_container() : nullptr;
-    auto* found = dynamic_cast<CoreObject*>(resolve_context(container, context));
+    auto* found = dynamic_cast<CoreObject*>(load_context(container, context));
     if (!found)
         return false;
     set_core_object(found);
