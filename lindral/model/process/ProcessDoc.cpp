@@ -23,6 +23,7 @@
 #include <kesto/TaggedFileReader.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -64,6 +65,14 @@ const char* reader_problem(int result)
     default:
         return "the file cannot be read";
     }
+}
+
+// Why a diagram file read with the reader's result shows nothing or only part of it.
+const char* describe_problem(int read_result, bool has_model)
+{
+    if (read_result != TaggedDataReceiver::read_done)
+        return reader_problem(read_result);
+    return has_model ? "" : "the file holds no process model";
 }
 
 } // namespace
@@ -115,23 +124,13 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
     container->recurse(linker);
 
     if (result != TaggedDataReceiver::read_done || !object) {
-        const std::string problem = describe_problem(path, result, object != nullptr);
-        LogError(0, 1, problem);
-        notify_user(problem);
+        // No entry of the log's table fits: the entry carries its parameters only.
+        const char* problem = describe_problem(result, object != nullptr);
+        const std::string file = path ? path : "";
+        LogError(0, 2, file, problem);
+        notify_user(std::string(cResString(string_ids::DiagramNotRead).get_text()) + "\n" + file +
+                    "\n" + problem);
     }
-}
-
-std::string ProcessDoc::describe_problem(const char* path, int read_result, bool has_model)
-{
-    std::string text = cResString(string_ids::DiagramNotRead).get_text();
-    text += "\n";
-    text += path ? path : "";
-    text += "\n";
-    if (read_result != TaggedDataReceiver::read_done)
-        text += reader_problem(read_result);
-    else if (!has_model)
-        text += "the file holds no process model";
-    return text;
 }
 
 void ProcessDoc::clear()

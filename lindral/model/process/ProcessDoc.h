@@ -3,8 +3,6 @@
 #include <kesto/sElement.h>
 #include <kesto/sPtrArray.h>
 
-#include <string>
-
 class sValue;
 
 // The process diagram one workplace document shows. It reads a diagram file into a tree of
@@ -42,9 +40,6 @@ public:
     sElement* get_selected_or_diagram() const;
     sElement* find_header() const;
     sElement* find_diagram() const;
-
-    // The text shown and logged for a diagram file read with the reader's result.
-    static std::string describe_problem(const char* path, int read_result, bool has_model);
 
 private:
     sElement* find_first(const sType& type) const;

@@ -228,7 +228,10 @@ TEST_F(ProcessDocument, ABadFileIsReportedAndLeavesAnEmptyOrPartialDiagram)
     {
         std::filesystem::path path;
         bool has_model;
-    } cases[] = {{missing, false}, {no_model, false}, {cut, true}};
+        const char* reason;
+    } cases[] = {{missing, false, "cannot be opened"},
+                 {no_model, false, "holds no process model"},
+                 {cut, true, "cut short"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
         notices.clear();
@@ -236,7 +239,9 @@ TEST_F(ProcessDocument, ABadFileIsReportedAndLeavesAnEmptyOrPartialDiagram)
         doc.load(c.path.c_str(), sType("pmx"), &context);
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_NE(notices[0].find(c.path.string()), std::string::npos);
+        EXPECT_NE(notices[0].find(c.reason), std::string::npos) << notices[0];
         EXPECT_NE(log().find(c.path.string()), std::string::npos);
+        EXPECT_NE(log().find(c.reason), std::string::npos);
         ASSERT_NE(doc.get_container(), nullptr);
         EXPECT_EQ(doc.get_container()->get_n_members(), c.has_model ? 1 : 0);
         if (!c.has_model) {
