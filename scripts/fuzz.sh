@@ -28,6 +28,7 @@ targets=(
     "tevo_config_fuzzer   tevo_config $short           4096"
     "param_list_fuzzer    param_list $(( short * 3 / 4 )) 4096"
     "toolbar_definition_fuzzer toolbar $(( short * 3 / 4 )) 16384"
+    "diagram_reader_fuzzer diagram $(( short * 3 / 4 )) 16384"
 )
 
 names=()

@@ -224,10 +224,15 @@ void CoreObject::stamp_with_own_document(sElement* event) const
         DocumentStamper::stamp_with(document, event);
 }
 
-sElement* resolve_context(sElement* root, sElement* chain)
+namespace {
+
+sElement* walk_context(sElement* root, sElement* chain, bool load)
 {
     sElement* current = root;
     for (sElement* level = chain; current && level; level = level->get_member(0)) {
+        auto* object = load ? dynamic_cast<CoreObject*>(current) : nullptr;
+        if (object && !object->is_loaded())
+            static_cast<void>(object->expand());
         const sType type = type_named(level->get_value(keys::type));
         sElement* found = current->find_member(keys::id, level->get_value(keys::id), type, 0);
         if (level->get_n_members() == 0)
@@ -235,4 +240,16 @@ sElement* resolve_context(sElement* root, sElement* chain)
         current = found;
     }
     return nullptr;
+}
+
+} // namespace
+
+sElement* resolve_context(sElement* root, sElement* chain)
+{
+    return walk_context(root, chain, false);
+}
+
+sElement* load_context(sElement* root, sElement* chain)
+{
+    return walk_context(root, chain, true);
 }

@@ -107,3 +107,6 @@ protected:
 // wins). Nothing is loaded on the way, so children not loaded yet are not found. Null when a level
 // is not found, or when root or chain is null.
 sElement* resolve_context(sElement* root, sElement* chain);
+// The same walk, loading on the way: a core object whose children are not loaded yet is
+// expanded before its level is looked for.
+sElement* load_context(sElement* root, sElement* chain);

@@ -7,6 +7,7 @@
 #include <model/core/CoreObject.h>
 #include <model/core/CoreObjectClasses.h>
 #include <model/core/lxEvent.h>
+#include <model/document/DocumentDiagramHost.h>
 #include <model/document/FrameLink.h>
 #include <model/document/OC_Document.h>
 #include <model/document/erpObject.h>
@@ -126,6 +127,7 @@ ObjectCore::ObjectCore()
         return record ? record->get_filter() : nullptr;
     });
     previous_node_calls = pxb_object_calls().install(node_calls.get());
+    diagram_objects_host = std::make_unique<DocumentDiagramHost>(*this);
 }
 
 ObjectCore::~ObjectCore()

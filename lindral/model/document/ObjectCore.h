@@ -14,6 +14,7 @@
 
 class CLindralDoc;
 class CoreObject;
+class DocumentDiagramHost;
 class FrameLink;
 class OC_Document;
 class ObjectContainer;
@@ -148,4 +149,6 @@ private:
     // What the process-browser nodes ask of their objects, installed while the core lives.
     std::unique_ptr<pxbObjectCalls> node_calls;
     pxbObjectCalls* previous_node_calls = nullptr;
+    // Owned; installed for the diagram objects while the core lives.
+    std::unique_ptr<DocumentDiagramHost> diagram_objects_host;
 };

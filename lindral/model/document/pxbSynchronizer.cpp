@@ -5,10 +5,10 @@
 #include <model/core/CoreObject.h>
 #include <model/core/ObjectContainer.h>
 #include <model/core/RecursiveMetaLinker.h>
+#include <model/core/sInSyncer.h>
 #include <model/document/CoreObjectBuilder.h>
 #include <model/document/cTreeNodeBuilder.h>
 #include <model/document/lxCoreObjectFactory.h>
-#include <model/document/sInSyncer.h>
 #include <model/nodes/cTree.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxNodeFactory.h>

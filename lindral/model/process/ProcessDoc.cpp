@@ -1,5 +1,186 @@
 #include <model/process/ProcessDoc.h>
 
+#include <model/process/CoreObjectLinker.h>
+#include <model/process/DiagramWords.h>
+#include <model/process/ValueSetter.h>
+#include <model/process/lxObject.h>
+#include <model/process/lxObjectFactory.h>
+#include <model/process/sSelectionSetter.h>
+#include <model/process/sValueFinder.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/lxEventFactory.h>
+#include <model/core/sInSyncer.h>
+#include <model/nodes/cTree.h>
+#include <model/nodes/sFinder.h>
+#include <model/places/LogError.h>
+#include <model/status/UserNotice.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
+
+#include <kesto/TaggedDataReceiver.h>
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// Lives for the whole process: events handed out by diagrams parked long ago still name it.
+lxEventFactory diagram_event_factory;
+
+// Links the elements that have no definition yet, as the recursive meta linker would, below
+// `top`; those the reader linked keep theirs, and their children look in them.
+class MissingMetaLinker : public sElementFunction
+{
+public:
+    MissingMetaLinker(sElement* meta_root, sElement* top) : meta_root(meta_root), top(top) {}
+
+    void process(sElement* element) override
+    {
+        if (element->get_post_fallback())
+            return;
+        sElement* parent = element->get_parent();
+        sElement* definitions =
+            parent == top ? meta_root : (parent ? parent->get_post_fallback() : nullptr);
+        sElement* definition = definitions ? definitions->get_member(element->get_type()) : nullptr;
+        if (!definition && parent && parent != top && parent->get_type() == element->get_type())
+            definition = parent->get_post_fallback();
+        element->set_post_fallback(definition);
+    }
+
+private:
+    sElement* meta_root; // not owned
+    sElement* top;       // not owned
+};
+
+const char* reader_problem(int result)
+{
+    switch (result) {
+    case TaggedDataReceiver::read_not_opened:
+        return "the file cannot be opened";
+    case TaggedDataReceiver::read_incomplete:
+        return "the file is cut short or too large";
+    default:
+        return "the file cannot be read";
+    }
+}
+
+// Why a diagram file read with the reader's result shows nothing or only part of it.
+const char* describe_problem(int read_result, bool has_model)
+{
+    if (read_result != TaggedDataReceiver::read_done)
+        return reader_problem(read_result);
+    return has_model ? "" : "the file holds no process model";
+}
+
+} // namespace
+
 ProcessDoc::ProcessDoc() = default;
 
-ProcessDoc::~ProcessDoc() = default;
+ProcessDoc::~ProcessDoc()
+{
+    clear();
+}
+
+void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
+{
+    static_cast<void>(kind);
+    clear();
+    container = new sElement(types::container);
+    if (insert(container) != 0) {
+        delete container;
+        container = nullptr;
+        return;
+    }
+    sElement* metamodel = cTree::metamodel().get();
+    auto root = std::make_unique<sElement>();
+    lxObjectFactory factory;
+    TaggedElementReceiver receiver(&factory, metamodel, root.get(), 1, nullptr);
+    TaggedFileReader reader(&receiver, path ? path : "");
+    const int result = reader.get_last_error();
+
+    sElement* model = nullptr;
+    sFinder finder(&model, diagram_words::lx_model(), -1);
+    root->recurse(finder);
+    auto* object = dynamic_cast<lxObject*>(model);
+    if (object) {
+        static_cast<void>(object->set_value(keys::filename, path ? path : ""));
+        lxObject::set_event_factory(&diagram_event_factory);
+        if (container->insert(object) == 0) {
+            // A model that the reader linked may still hold elements it did not: link those.
+            MissingMetaLinker linker(metamodel, container);
+            container->recurse(linker);
+            sInSyncer syncer;
+            container->recurse(syncer);
+        } else {
+            object = nullptr;
+        }
+    }
+    root.reset();
+
+    CoreObjectLinker linker(context);
+    container->recurse(linker);
+
+    if (result != TaggedDataReceiver::read_done || !object) {
+        // No entry of the log's table fits: the entry carries its parameters only.
+        const char* problem = describe_problem(result, object != nullptr);
+        const std::string file = path ? path : "";
+        LogError(0, 2, file, problem);
+        notify_user(std::string(cResString(string_ids::DiagramNotRead).get_text()) + "\n" + file +
+                    "\n" + problem);
+    }
+}
+
+void ProcessDoc::clear()
+{
+    // load made the container this holder's last child, so it is parked where it stands.
+    container = nullptr;
+}
+
+void ProcessDoc::apply_selection(const sPtrArray<sElement>& selection)
+{
+    if (!container)
+        return;
+    sSelectionSetter setter(&selection);
+    container->recurse(setter);
+}
+
+void ProcessDoc::set_external_code_visibility(const sValue& value)
+{
+    if (!container)
+        return;
+    TypedValueSetter setter(types::lx_external_code, keys::is_visible, value);
+    container->recurse(setter);
+}
+
+sElement* ProcessDoc::get_selected_or_diagram() const
+{
+    if (!container)
+        return nullptr;
+    sElement* selected = nullptr;
+    sValueFinder finder(&selected, keys::is_selected, sValue(1L), -1);
+    container->recurse(finder);
+    return selected ? selected : find_diagram();
+}
+
+sElement* ProcessDoc::find_header() const
+{
+    return find_first(types::lx_header);
+}
+
+sElement* ProcessDoc::find_diagram() const
+{
+    return find_first(types::lx_diagram);
+}
+
+sElement* ProcessDoc::find_first(const sType& type) const
+{
+    if (!container)
+        return nullptr;
+    sElement* found = nullptr;
+    sFinder finder(&found, type, -1);
+    container->recurse(finder);
+    return found;
+}

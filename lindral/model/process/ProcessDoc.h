@@ -1,9 +1,18 @@
 #pragma once
 
 #include <kesto/sElement.h>
+#include <kesto/sPtrArray.h>
 
-// The process-diagram document of one workplace document: an untyped holder element for the
-// diagrams the process view shows; it has no model and no file. The document record owns it.
+class sValue;
+
+// The process diagram one workplace document shows. It reads a diagram file into a tree of
+// diagram objects, links them to the document's core objects and runs the whole-diagram passes
+// of the view (selection, visibility of external codes) and its lookups.
+//
+// Ownership: this element is the holder; the current container (type "container", the model as
+// its one child) is owned by it, and every diagram shown before stays parked below it until the
+// document closes, so that painters and events handed out earlier never point at freed memory.
+// The document record owns the ProcessDoc.
 class ProcessDoc : public sElement
 {
 public:
@@ -11,4 +20,29 @@ public:
     ProcessDoc(const ProcessDoc&) = delete;
     ProcessDoc& operator=(const ProcessDoc&) = delete;
     ~ProcessDoc() override;
+
+    // Reads the diagram file at `path` and links it to the core objects below the context
+    // chain. A file that cannot be read whole or holds no model is reported to the user and
+    // logged; what was read stays shown. The kind is not used.
+    void load(const char* path, const sType& kind, sElement* context);
+    // Parks the current diagram; no diagram is current afterwards.
+    void clear();
+
+    // The current container; null when no diagram is shown.
+    sElement* get_container() const { return container; }
+
+    // Marks the elements of the selection "is_selected" 1 and all others 0.
+    void apply_selection(const sPtrArray<sElement>& selection);
+    // Sets "is_visible" of every external code.
+    void set_external_code_visibility(const sValue& value);
+
+    // The first element marked selected; the diagram when none is.
+    sElement* get_selected_or_diagram() const;
+    sElement* find_header() const;
+    sElement* find_diagram() const;
+
+private:
+    sElement* find_first(const sType& type) const;
+
+    sElement* container = nullptr; // owned through this holder; null: none
 };

@@ -153,6 +153,48 @@ TEST_F(CoreObjectTree, ResolveContextLoadsNothingAndFindsNoUnloadedChild)
     EXPECT_FALSE(lazy->is_loaded());
 }
 
+// Loads a process below itself on its first expansion, as a process-browser folder asks the
+// back end for its children.
+class LoadingFolder : public CoreObject
+{
+public:
+    int expand() override
+    {
+        ++expands;
+        if (!loaded) {
+            auto* process = new CoreObject();
+            process->set_type(types::process);
+            set(process, keys::id, "P1");
+            static_cast<void>(insert(process));
+        }
+        loaded = true;
+        return get_n_members();
+    }
+    int expands = 0;
+};
+
+TEST_F(CoreObjectTree, LoadContextExpandsUnloadedObjectsOnTheWay)
+{
+    auto* lazy = new LoadingFolder();
+    lazy->set_type(sType("ct_folder"));
+    set(lazy, keys::id, "LAZY");
+    ASSERT_EQ(container.insert(lazy), 0);
+    sElement chain(types::context);
+    set(&chain, keys::type, "ct_folder");
+    set(&chain, keys::id, "LAZY");
+    auto* below = new sElement(types::context);
+    set(below, keys::type, "process");
+    set(below, keys::id, "P1");
+    ASSERT_EQ(chain.insert(below), 0);
+
+    sElement* found = load_context(&container, &chain);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->get_parent(), lazy);
+    EXPECT_EQ(load_context(&container, &chain), found);
+    EXPECT_EQ(lazy->expands, 1) << "a loaded object is not expanded again";
+    EXPECT_EQ(load_context(&container, &chain), resolve_context(&container, &chain));
+}
+
 TEST_F(CoreObjectTree, InsertedObjectsTakeTheDocumentOfTheirParent)
 {
     EXPECT_EQ(container.get_document(), some_document);

@@ -1,4 +1,4 @@
-#include <model/document/sInSyncer.h>
+#include <model/core/sInSyncer.h>
 
 #include <kesto/sElement.h>
 

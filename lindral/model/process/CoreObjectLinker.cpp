@@ -1,0 +1,83 @@
+#include <model/process/CoreObjectLinker.h>
+
+#include <model/process/DiagramWords.h>
+#include <model/process/lxObject.h>
+#include <model/process/lxProperty.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/core/CoreObjectClasses.h>
+
+#include <kesto/sElementFactory.h>
+
+namespace {
+
+void set(sAttributes* a, const sKey& key, const sValue& value)
+{
+    static_cast<void>(a->set_value(key, value));
+}
+
+// Kinds that stand for no object of their own, or for one the back end makes on demand.
+bool stands_for_no_object(const sElement* element)
+{
+    for (const sType* kind : {&types::control, &types::lx_url, &types::lx_support_app,
+                              &types::lx_attachment, &types::lx_text, &types::lx_sub_sessions})
+        if (element->is_of_type(*kind))
+            return true;
+    return false;
+}
+
+} // namespace
+
+CoreObjectLinker::CoreObjectLinker(sElement* context) : context(context) {}
+
+int CoreObjectLinker::test(sElement* element)
+{
+    current = dynamic_cast<lxObject*>(element);
+    return current && current->has_value(keys::object_type, 1);
+}
+
+void CoreObjectLinker::process(sElement* element)
+{
+    static_cast<void>(element);
+    if (!current->link_core_object(context))
+        static_cast<void>(make_temporary(current));
+}
+
+bool CoreObjectLinker::make_temporary(lxObject* element)
+{
+    auto* property = dynamic_cast<lxProperty*>(element);
+    if ((property && !property->has_content()) || stands_for_no_object(element))
+        return false;
+    auto* parent_object = dynamic_cast<lxObject*>(element->get_parent());
+    CoreObject* parent = parent_object ? parent_object->get_core_object() : nullptr;
+
+    const std::string type_name = element->get_object_type();
+    sElement* made = get_core_object_factory().create_element(sType(type_name.c_str()));
+    auto* object = dynamic_cast<CoreObject*>(made);
+    if (!object || !parent) {
+        delete made;
+        return false;
+    }
+    set(object, diagram_words::temporary_created_coreobject(), 1L);
+    set(object, keys::id, element->get_value(keys::id));
+    if (parent->insert(object) != 0) {
+        delete object;
+        return false;
+    }
+    object->inherit_ids();
+
+    if (element->is_of_type(types::activity)) {
+        const sValue& nested = parent->get_value(keys::nested_proc_id);
+        const sValue& id = nested.is_empty() ? parent->get_value(keys::id) : nested;
+        set(object, keys::process_id, id.get_string());
+        set(object, keys::proc_vers, parent->get_value(keys::proc_vers));
+        if (object->is_of_type(types::application)) {
+            set(object, keys::component, element->get_value(keys::component));
+            set(object, keys::release, element->get_value(keys::release));
+        }
+    }
+    element->set_core_object(object);
+    set(object, diagram_words::lx_object(), 1L);
+    return true;
+}

@@ -1,0 +1,329 @@
+#include <model/process/lxObject.h>
+
+#include <model/process/DiagramHost.h>
+#include <model/process/DiagramWords.h>
+#include <model/process/ElementInserter.h>
+#include <model/process/lxObjectFactory.h>
+#include <model/process/lxProperty.h>
+#include <model/process/lxTempObjectCopier.h>
+#include <model/process/lxValueSetter.h>
+#include <model/process/sValueFinder.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/core/CoreObject.h>
+#include <model/core/lxEventFactory.h>
+#include <model/nodes/cTree.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
+
+#include <platform/Prompt.h>
+
+#include <kesto/sAttribute.h>
+
+#include <memory>
+
+namespace {
+
+sElementFactory* event_factory = nullptr; // not owned; set by the diagram document
+
+long number(const sAttributes* a, const sKey& key)
+{
+    return static_cast<long>(a->get_value(key));
+}
+
+void set(sAttributes* a, const sKey& key, const sValue& value)
+{
+    static_cast<void>(a->set_value(key, value));
+}
+
+} // namespace
+
+lxObject::lxObject() = default;
+
+lxObject::~lxObject() = default;
+
+std::string lxObject::get_object_type()
+{
+    return get_value(keys::object_type).get_string();
+}
+
+bool lxObject::has_content()
+{
+    return true;
+}
+
+void lxObject::set_core_object(CoreObject* object)
+{
+    core_object = object;
+}
+
+CoreObject* lxObject::get_core_object()
+{
+    return core_object;
+}
+
+bool lxObject::link_core_object(sElement* context)
+{
+    static_cast<void>(context);
+    CoreObject* found = nullptr;
+    auto* parent = dynamic_cast<lxObject*>(get_parent());
+    if (parent && parent->get_core_object()) {
+        const std::string type_name = get_object_type();
+        sElement* member = parent->get_core_object()->find_member(keys::id, get_value(keys::id),
+                                                                  sType(type_name.c_str()), 0);
+        found = dynamic_cast<CoreObject*>(member);
+    }
+    set_core_object(found);
+    return found != nullptr;
+}
+
+void lxObject::select(bool selected)
+{
+    static_cast<void>(selected);
+}
+
+void lxObject::open()
+{
+    if (core_object && !core_object->has_value(diagram_words::temporary_created_coreobject(), 1)) {
+        core_object->activate();
+        return;
+    }
+    if (is_of_type(types::lx_support_app))
+        inform(string_ids::SupportAppExpired, false);
+}
+
+void lxObject::click()
+{
+    select(true);
+}
+
+void lxObject::double_click()
+{
+    open();
+}
+
+void lxObject::show_properties()
+{
+    if (core_object)
+        core_object->show_properties();
+}
+
+void lxObject::show_roles()
+{
+    if (core_object)
+        core_object->show_roles();
+}
+
+void lxObject::print_help_text()
+{
+    if (!core_object)
+        return;
+    if (DiagramHost* host = diagram_host().get())
+        host->fetch_help_text(core_object);
+    std::unique_ptr<sEvent> event(create_event(types::print_helptext_event));
+    if (!event)
+        return;
+    set(event.get(), keys::pathname, core_object->get_value(keys::pathname));
+    set(event.get(), keys::description, core_object->get_value(keys::description));
+    publish(*event);
+}
+
+void lxObject::open_from_command()
+{
+    open();
+}
+
+void lxObject::create_shortcut()
+{
+    if (!core_object)
+        return;
+    auto* activation = dynamic_cast<sElement*>(core_object->make_activation_event());
+    std::unique_ptr<sEvent> event(create_event(types::create_shortcut_event));
+    if (!event) {
+        delete activation;
+        return;
+    }
+    if (activation && event->insert(activation) != 0)
+        delete activation;
+    publish(*event);
+}
+
+void lxObject::sync_in()
+{
+    sElement::sync_in();
+    sElement* definition = get_post_fallback();
+    if (!definition)
+        return;
+    lxObjectFactory factory;
+    lxElementInserter inserter(&factory, this, keys::is_autocreate);
+    definition->loop(inserter);
+}
+
+void lxObject::set_event_factory(sElementFactory* factory)
+{
+    event_factory = factory;
+}
+
+sElementFactory* lxObject::get_event_factory()
+{
+    return event_factory;
+}
+
+sEvent* lxObject::create_event(const sType& type)
+{
+    return cTree::make_event(event_factory, type);
+}
+
+void lxObject::inform(int string_id, bool information_icon)
+{
+    Prompt notice("", cResString(static_cast<unsigned>(string_id)).get_text());
+    notice.AddButton(IDOK, "OK");
+    notice.SetCancelId(IDOK);
+    if (information_icon)
+        notice.SetIcon(Prompt::Icon::information);
+    static_cast<void>(notice.DoModal());
+}
+
+void lxSymbol::sync_in()
+{
+    lxObject::sync_in();
+    if (is_of_type(types::activity)) {
+        const long code = number(this, keys::activity_type);
+        if (code == 3) {
+            const std::string component = get_value(keys::component).get_string();
+            DiagramHost* host = diagram_host().get();
+            sElement* icons = host ? host->get_component_icons() : nullptr;
+            if (icons && !component.empty()) {
+                const sValue& icon = icons->get_value(sKey(component.c_str()));
+                if (!icon.is_empty())
+                    set(this, keys::component_gif, icon);
+            }
+        }
+        struct Kind
+        {
+            long code;
+            const char* word;
+            const char* bitmap;
+        };
+        static const Kind kinds[] = {{1, "Manual", "manual"},        {2, "Process", "process"},
+                                     {3, "App", "application"},      {4, "File Based", "filebased"},
+                                     {7, "File Based", "filebased"}, {6, "Trigger", "trigger"}};
+        const char* word = "Activity";
+        const char* bitmap = "activity";
+        for (const Kind& kind : kinds)
+            if (kind.code == code) {
+                word = kind.word;
+                bitmap = kind.bitmap;
+            }
+        set(this, keys::category_description, word);
+        set(this, keys::bitmap, bitmap);
+    } else if (is_of_type(types::control)) {
+        static const char* const words[] = {"JOIN", "AND", "OR", "XOR"};
+        const long code = number(this, keys::control_type);
+        set(this, keys::category_description, code >= 0 && code <= 3 ? words[code] : "Control");
+    }
+}
+
+std::string lxActivity::get_object_type()
+{
+    switch (number(this, keys::activity_type)) {
+    case 1:
+        return "manual";
+    case 2:
+        return "process";
+    case 3:
+        return "application";
+    case 4:
+    case 7:
+        return "file_based";
+    default:
+        return lxSymbol::get_object_type();
+    }
+}
+
+void lxActivity::select(bool selected)
+{
+    publish_event(types::selected_activity, keys::object_selected, sValue(selected));
+}
+
+void lxActivity::open()
+{
+    if (number(this, diagram_words::is_dimmed()) != 0)
+        inform(string_ids::ActivityDisabled, true);
+    else if (number(this, diagram_words::is_authorized()) == 1)
+        lxObject::open();
+    else
+        inform(string_ids::NotAuthorizedForActivity, true);
+}
+
+bool lxDiagram::link_core_object(sElement* context)
+{
+    DiagramHost* host = diagram_host().get();
+    sElement* container = host ? host->get_active_container() : nullptr;
+    auto* found = dynamic_cast<CoreObject*>(load_context(container, context));
+    if (!found)
+        return false;
+    set_core_object(found);
+    if (number(this, keys::subprocess) % 2 != 0) {
+        lxTempObjectCopier copier(this);
+        found->loop(copier);
+        sync_in();
+    }
+    return true;
+}
+
+bool lxDiagram::has_property(const sType& type)
+{
+    auto* property = dynamic_cast<lxProperty*>(get_member(type));
+    return property && property->has_content();
+}
+
+void lxDiagram::open_property(const sType& type)
+{
+    if (auto* property = dynamic_cast<lxProperty*>(get_member(type)))
+        property->open();
+}
+
+void lxHeader::sync_in()
+{
+    lxObject::sync_in();
+    int counter = -1;
+    for (int i = 0; i < get_n_members(); ++i) {
+        sElement* item = get_member(i);
+        if (item->get_type() != types::lx_header_item || number(item, keys::is_visible) == 0)
+            continue;
+        sElement* spec = item->get_member(types::header_value);
+        if (!spec)
+            continue;
+        const std::string key_text = spec->get_value(keys::value_spec_atr).get_string();
+        const std::string type_text = spec->get_value(keys::value_spec_type).get_string();
+        const sKey key(key_text.c_str());
+        sElement* owner = nullptr;
+        sValueFinder finder(&owner, key, sType(type_text.c_str()), -1);
+        item->climb(finder);
+        if (!owner || owner->get_value(key).is_empty())
+            continue;
+        ++counter;
+        set(item, keys::key_value, owner->get_value(key));
+        set(item, keys::column, sValue(static_cast<long>(counter / 4)));
+        set(item, keys::row, sValue(static_cast<long>(counter % 4)));
+        if (sElement* label = item->get_member(types::header_key))
+            set(item, keys::key_string, label->get_value(keys::description));
+    }
+}
+
+void lxHeader::toggle_visibility()
+{
+    if (number(this, diagram_words::is_concealable()) == 0)
+        return;
+    const bool hide = number(this, keys::is_visible) != 0;
+    lxValueSetter setter(keys::is_visible, hide ? "0" : "1");
+    apply_and_recurse(setter);
+    lxEventFactory factory;
+    const sType& type =
+        hide ? diagram_words::header_turned_off() : diagram_words::header_turned_on();
+    std::unique_ptr<sElement> made(factory.create_element(type));
+    if (auto* event = dynamic_cast<sEvent*>(made.get()))
+        publish(*event);
+}

@@ -1,0 +1,174 @@
+// Feeds arbitrary bytes, as a process diagram file, to the process document with the program's
+// metamodel, linked to a small core-object tree through a context chain; then runs the
+// selection, external-code and lookup passes, and loads the file a second time so that the first
+// diagram is parked. Every element must name its parent, and the lookups must answer elements
+// of the current diagram.
+//
+// Any crash, sanitizer report or failed check (abort) is a finding.
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/nodes/cTree.h>
+#include <model/places/LogError.h>
+#include <model/process/DiagramHost.h>
+#include <model/process/ProcessDoc.h>
+#include <model/status/UserNotice.h>
+
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/sElementFactory.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+const std::string& input_path()
+{
+    static const std::string path = [] {
+        const char* folder = std::getenv("TMPDIR");
+        return std::string(folder && *folder ? folder : "/tmp") + "/diagram_reader_fuzzer_" +
+               std::to_string(::getpid()) + ".tpd";
+    }();
+    return path;
+}
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+// The program's metamodel, read once, as the application core reads it.
+sElement* metamodel()
+{
+    static std::unique_ptr<sElement> root = [] {
+        auto made = std::make_unique<sElement>(sType("metamodel"));
+        sElementFactory factory;
+        TaggedElementReceiver receiver(&factory, made.get(), made.get(), 0, nullptr);
+        TaggedFileReader reader(&receiver);
+        if (reader.read(LINDRAL_METAMODEL_FILE) != 0)
+            fail("the metamodel cannot be read");
+        return made;
+    }();
+    return root.get();
+}
+
+class Host : public DiagramHost
+{
+public:
+    sElement* get_active_container() override { return container; }
+    sElement* get_component_icons() override { return &icons; }
+    void fetch_help_text(CoreObject*) override {}
+    void open_document(const std::string&) override {}
+
+    sElement* container = nullptr;
+    sElement icons{types::component_icons};
+};
+
+void set(sAttributes* a, const sKey& key, const char* value)
+{
+    static_cast<void>(a->set_value(key, value));
+}
+
+CoreObject* add(sElement* parent, const sType& type, const char* id)
+{
+    auto* object = new CoreObject();
+    object->set_type(type);
+    set(object, keys::id, id);
+    if (parent->insert(object) != 0)
+        fail("a core object was refused");
+    return object;
+}
+
+void check_parents(const sElement* root, std::vector<sElement*>& all)
+{
+    std::vector<const sElement*> open{root};
+    while (!open.empty()) {
+        const sElement* element = open.back();
+        open.pop_back();
+        for (int i = 0; i < element->get_n_members(); ++i) {
+            sElement* child = element->get_member(i);
+            if (child->get_parent() != element)
+                fail("a child does not name its parent");
+            all.push_back(child);
+            open.push_back(child);
+        }
+    }
+}
+
+bool lies_in(const sElement* element, const sElement* root)
+{
+    for (const sElement* e = element; e; e = e->get_parent())
+        if (e == root)
+            return true;
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool quiet = [] {
+        cTree::metamodel().install(metamodel());
+        log_folder_source().install([] { return std::string(); });
+        notice_target().install([](const std::string&) {});
+        return true;
+    }();
+    static_cast<void>(quiet);
+    {
+        std::ofstream out(input_path(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+
+    Host host;
+    set(&host.icons, sKey("FIN"), "fin.gif");
+    ScopedService<DiagramHost*> installed(diagram_host(), &host);
+    sElement container(types::object_container);
+    host.container = &container;
+    CoreObject* process = add(&container, types::process, "P1");
+    set(process, keys::nested_proc_id, "N1");
+    add(process, types::manual, "11");
+    add(process, types::help, "H1");
+    add(process, types::support_app, "S1");
+    sElement context(types::process);
+    set(&context, keys::type, "process");
+    set(&context, keys::id, "P1");
+
+    {
+        ProcessDoc doc;
+        for (int round = 0; round < 2; ++round) {
+            doc.load(input_path().c_str(), sType("pmx"), &context);
+            sElement* current = doc.get_container();
+            if (!current || current->get_parent() != &doc)
+                fail("no current container below the holder");
+            if (current->get_n_members() > 1)
+                fail("more than the model in the container");
+            std::vector<sElement*> all;
+            check_parents(current, all);
+            sPtrArray<sElement> selection;
+            for (std::size_t i = 0; i < all.size() && i < 3; ++i)
+                selection.append(all[all.size() - 1 - i]);
+            doc.apply_selection(selection);
+            doc.set_external_code_visibility(round ? "1" : "0");
+            for (sElement* found :
+                 {doc.get_selected_or_diagram(), doc.find_header(), doc.find_diagram()})
+                if (found && !lies_in(found, current))
+                    fail("a lookup answered an element outside the current diagram");
+        }
+        if (doc.get_n_members() != 2)
+            fail("the first diagram was not parked");
+    }
+    std::vector<sElement*> objects;
+    check_parents(&container, objects);
+    ::unlink(input_path().c_str());
+    return 0;
+}
