@@ -97,6 +97,7 @@ public:
     void AddToRecentFileList(const std::string& path);
 
     const LXCommandLineInfo& GetCommandLineInfo() const { return command_line; }
+    LXCommandLineInfo& GetCommandLineInfo() { return command_line; }
     bool IsCommandLineSignOnUsed() const { return command_line_sign_on_used != 0; }
     void SetCommandLineSignOnUsed() { command_line_sign_on_used = 1; }
     int GetMode() const { return mode; }
