@@ -335,8 +335,12 @@ int CLindralApp::ExitInstance()
     SavePlacement();
     save_recent_files();
     shortcut_timer.reset();
-    if (doc_template)
+    // The documents still open close with the program, which keeps "LastDocName" as they leave
+    // it.
+    if (doc_template && !doc_template->documents().empty()) {
+        ObjectCore::instance().begin_close();
         doc_template->CloseAllDocuments();
+    }
     StopComServer();
     if (started) {
         const ShellServices& services = shell_services().get();
