@@ -2,6 +2,11 @@
 
 #include <shell/app/CLindralDoc.h>
 
+#include <model/bus/Vocabulary.h>
+#include <model/document/OC_Document.h>
+
+#include <kesto/sElement.h>
+
 #include <QCloseEvent>
 #include <QLabel>
 
@@ -9,6 +14,21 @@ CChildFrame::CChildFrame(CLindralDoc* doc, QWidget* parent) : QMdiSubWindow(pare
 {
     setWidget(new QLabel(this));
     setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void CChildFrame::OnInitialUpdate()
+{
+    if (updated || !document)
+        return;
+    updated = true;
+    OC_Document* record = document->GetCoreDocument();
+    if (!record)
+        return;
+    sElement* connection = record->get_settings(types::sct, {types::erp, types::TevoConnection});
+    const sValue& file = connection->get_value(keys::twc_filename);
+    const sValue& server = connection->get_value(keys::twc);
+    if ((!file.is_nill() && *file.get_string()) || (!server.is_nill() && *server.get_string()))
+        static_cast<void>(document->ConnectBackEnd()); // an offline document shows all the same
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event)

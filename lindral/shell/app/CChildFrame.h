@@ -16,6 +16,9 @@ public:
     CLindralDoc* GetDocument() const { return document; }
     // Restores the pane layout from the document's settings; nothing while there are no panes.
     void RestorePaneLayout() {}
+    // The first showing of the made document: a document that names its client's server is
+    // connected now, as the panes' first back-end call would connect it.
+    void OnInitialUpdate();
     // When the frame may close: the document is asked whether to save, then closed.
     void closeEvent(QCloseEvent* event) override;
     // Set while the template destroys the frame, so that closing asks nothing.
@@ -24,4 +27,5 @@ public:
 private:
     CLindralDoc* document = nullptr; // not owned
     bool destroying = false;
+    bool updated = false; // OnInitialUpdate ran
 };

@@ -19,6 +19,9 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <set>
+
 namespace {
 constexpr int idle_interval_ms = 250;
 }
@@ -198,6 +201,22 @@ void CMainFrame::show_with(int show_command)
         break;
     }
     update_title();
+    const std::set<CChildFrame*> waiting = unplaced;
+    for (CChildFrame* frame : waiting)
+        place_child(frame);
+}
+
+void CMainFrame::place_child(CChildFrame* frame)
+{
+    // A new child takes most of the area, its caption in view; the area has its size only once
+    // the main window shows.
+    if (!isVisible()) {
+        unplaced.insert(frame);
+        return;
+    }
+    unplaced.erase(frame);
+    const QSize area = mdi_area->viewport()->size();
+    frame->resize(std::max(area.width() * 4 / 5, 320), std::max(area.height() * 4 / 5, 200));
 }
 
 void CMainFrame::store_placement()
@@ -245,9 +264,13 @@ void CMainFrame::activate_frame(CDocument* doc)
     CChildFrame* frame = frame_of(doc);
     if (!frame)
         return;
-    frame->showMaximized();
+    if (!frame->isVisible()) {
+        frame->show();
+        place_child(frame);
+    }
     mdi_area->setActiveSubWindow(frame);
     child_activated(frame);
+    frame->OnInitialUpdate();
 }
 
 void CMainFrame::destroy_frame(CDocument* doc)
@@ -256,6 +279,7 @@ void CMainFrame::destroy_frame(CDocument* doc)
     frames.erase(doc);
     if (!frame)
         return;
+    unplaced.erase(frame);
     frame->set_destroying();
     mdi_area->removeSubWindow(frame);
     delete frame;

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <map>
+#include <set>
 
 class CChildFrame;
 class CDocument;
@@ -69,6 +70,7 @@ private:
     void update_commands();
     void update_title();
     void child_activated(QMdiSubWindow* window);
+    void place_child(CChildFrame* frame);
 
     QMdiArea* mdi_area = nullptr;             // owned (Qt child)
     CLindralStatusBar* status_bar = nullptr; // owned (Qt child)
@@ -76,6 +78,7 @@ private:
     QAction* recent_separator = nullptr;      // owned by the menu
     std::map<int, QAction*> actions;          // owned by their menus
     std::map<CDocument*, CChildFrame*> frames; // owned (Qt children of the MDI area)
+    std::set<CChildFrame*> unplaced;            // shown before the main window was
     FrameLink* previous_frame_link = nullptr;
     QTimer* idle_timer = nullptr; // owned (Qt child)
 };

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,10 +13,6 @@ int main(int argc, char** argv)
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
-    // The show command the system would pass: minimized when asked by LINDRAL_SHOW_COMMAND.
-    int show_command = 1;
-    if (const char* show = std::getenv("LINDRAL_SHOW_COMMAND"))
-        show_command = std::atoi(show);
     CLindralApp app(qt);
-    return app.Run(args, show_command);
+    return app.Run(args);
 }

@@ -75,6 +75,8 @@ class AppFixture : public BackendStandinFixture
 protected:
     void SetUp() override
     {
+        // Start-up makes the documents folder the current one, and the test's folder goes.
+        working_folder = std::filesystem::current_path();
         BackendStandinFixture::SetUp();
         std::filesystem::create_directories(top + "/program/bin");
         ::setenv("LINDRAL_PROGRAM_DIR", (top + "/program/bin").c_str(), 1);
@@ -115,6 +117,7 @@ protected:
         while (AfxOleGetObjectCount() > 0)
             AfxOleUnlockApp();
         ::unsetenv("LINDRAL_PROGRAM_DIR");
+        std::filesystem::current_path(working_folder);
         BackendStandinFixture::TearDown();
     }
     // Makes the installation root the local installation.
@@ -151,6 +154,7 @@ protected:
         return doc->GetCoreDocument()->get_settings(types::gct, {types::work_tree, types::user_node});
     }
 
+    std::filesystem::path working_folder;
     std::string root;
     std::vector<std::string> notices;
     Prompts prompts;
