@@ -111,6 +111,10 @@ public:
     int GetShowCommand() const { return show; }
     // The result of registering the document class object on the bus.
     long GetClassObjectResult() const { return class_object_result; }
+    // One tick of the first-start shortcut timer (every 4000 ms): the timer stops once the
+    // shortcut is fixed or after the fourth failed try.
+    void AutoShortcutTimerProc();
+    bool IsShortcutTimerRunning() const { return shortcut_timer != nullptr; }
     // How many shortcut timer ticks failed so far.
     int GetShortcutFailures() const { return shortcut_failures; }
     // The document of the active child frame; null when none.
@@ -119,7 +123,6 @@ public:
 private:
     bool StartComServer();
     void StopComServer();
-    void AutoShortcutTimerProc();
     void load_recent_files();
     void save_recent_files() const;
 

@@ -366,6 +366,17 @@ void CLindralDoc::process(sEvent& event)
     const sValue& dropped = event.get_value(keys::dropped_lindraldoc);
     if (dropped.is_nill())
         return;
+    // Every document hears the drop: the one it was dropped on (its stamp; without one, the
+    // active document) opens the file, once.
+    ObjectCore& core = ObjectCore::instance();
+    OC_Document* target = core.find_document_by_stamp(&event);
+    if (!target) {
+        // Stamped now, so that a document the open makes active meanwhile does not take it too.
+        target = core.get_active_document();
+        core.stamp_for(target, &event);
+    }
+    if (target != core_document)
+        return;
     if (CLindralApp* app = CLindralApp::instance())
         static_cast<void>(app->OpenDocumentFile(dropped.get_string()));
 }

@@ -8,6 +8,8 @@
 #include <shell/app/CMainFrame.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/bus/sPublisher.h>
 #include <model/text/StringIds.h>
 
 #include <platform/AppProfile.h>
@@ -334,6 +336,90 @@ TEST_F(CLindralAppTest, OpeningTwiceTellsAndActivatesAndNextPreviousWrap)
     }
     EXPECT_EQ(prompts.count_of(string_ids::DocumentAlreadyOpen), 1);
     EXPECT_EQ(app->GetMainFrame()->GetMdiArea()->subWindowList().size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CLindralAppTest, TheFirstStartOfACentralInstallationTriesTheShortcutFourTimes)
+{
+    write_file(root + "/Lindral.ini", "[Settings]\nAutoShortcut=1\n");
+    ASSERT_TRUE(start({}));
+    ASSERT_TRUE(app->IsShortcutTimerRunning());
+    for (int tick = 1; tick <= 4; ++tick) {
+        SCOPED_TRACE(tick);
+        EXPECT_TRUE(app->IsShortcutTimerRunning());
+        app->AutoShortcutTimerProc();
+        EXPECT_EQ(app->GetShortcutFailures(), tick);
+    }
+    EXPECT_FALSE(app->IsShortcutTimerRunning());
+    // With no last document the program shows none.
+    EXPECT_EQ(document_count(), 0u);
+}
+
+TEST_F(CLindralAppTest, NoShortcutTimerOnALocalOrALaterStart)
+{
+    write_file(root + "/Lindral.ini", "[Settings]\nAutoShortcut=1\n");
+    make_local();
+    ASSERT_TRUE(start({}));
+    EXPECT_FALSE(app->IsShortcutTimerRunning());
+    exit();
+    app.reset();
+    exited = false;
+    forget_installation_facts();
+    RegKey key;
+    ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral", RegAccess::All),
+              ERROR_SUCCESS);
+    ASSERT_EQ(key.DeleteValue("Location"), ERROR_SUCCESS);
+    forget_installation_facts();
+    ASSERT_TRUE(start({})); // "First Time" is "0" now
+    EXPECT_FALSE(app->IsShortcutTimerRunning());
+}
+
+TEST_F(CLindralAppTest, WindowCommandsNeedAnActiveDocumentAndRecentFilesKeepFour)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    CMainFrame* frame = app->GetMainFrame();
+    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_NEXT));
+    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_PREVIOUS));
+    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_FILE_OPEN));
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i)
+        paths.push_back(saved_document());
+    ASSERT_NE(app->OpenDocumentFile(paths[0]), nullptr);
+    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_WINDOW_NEXT));
+    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_WINDOW_PREVIOUS));
+    // Newest first, four at most; reopening moves a file to the front.
+    const std::vector<std::string> want = {paths[0], paths[4], paths[3], paths[2]};
+    EXPECT_EQ(app->GetRecentFiles(), want);
+    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_FILE_MRU_FILE1 + 3));
+    exit();
+    AppProfile profile("Tevo", "Lindral");
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), paths[0]);
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File4"), paths[2]);
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File5"), "");
+}
+
+TEST_F(CLindralAppTest, ADroppedWorkplaceDocumentIsOpened)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    const std::string path = saved_document();
+    app->OnFileNew();
+    app->OnFileNew();
+    ASSERT_EQ(document_count(), 2u);
+    sPublisher source;
+    sEvent dropped(types::dropped);
+    static_cast<void>(dropped.set_value(keys::dropped_lindraldoc, sValue(path.c_str())));
+    source.publish(dropped);
+    ASSERT_EQ(document_count(), 3u);
+    EXPECT_EQ(document(2)->GetPathName(), path);
+    // Opened once: no document heard it a second time.
+    EXPECT_EQ(prompts.count_of(string_ids::DocumentAlreadyOpen), 0);
 }
 
 } // namespace
