@@ -10,7 +10,7 @@ if [ "${1:-}" = "--fresh" ]; then
     shift
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): run it as xvfb-run -a scripts/run.sh $*"
+    echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): run it as xvfb-run -a scripts/run.sh${*:+ $*}"
     exit 1
 fi
 scripts/install-deps.sh

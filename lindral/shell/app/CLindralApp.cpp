@@ -234,6 +234,7 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
         AfxOleSetUserCtrl(false);
         CSplashWnd::EnableSplashScreen(false);
         CSplashWnd::HideSplashScreen();
+        initialized = true;
         return true;
     }
     // 17: the show command.
@@ -280,6 +281,7 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
         folder.pop_back();
     if (!folder.empty())
         static_cast<void>(::chdir(folder.c_str()));
+    initialized = true;
     return true;
 }
 

@@ -117,6 +117,8 @@ public:
     bool IsShortcutTimerRunning() const { return shortcut_timer != nullptr; }
     // How many shortcut timer ticks failed so far.
     int GetShortcutFailures() const { return shortcut_failures; }
+    // True once InitInstance has run to its end.
+    bool IsInitialized() const { return initialized; }
     // The document of the active child frame; null when none.
     CLindralDoc* GetActiveDocument() const;
 
@@ -143,5 +145,6 @@ private:
     std::vector<std::string> recent_files;
     unsigned long class_cookie = 0;
     long class_object_result = 0;
-    bool started = false; // InitInstance ran past the registration modes
+    bool started = false;     // InitInstance ran past the registration modes
+    bool initialized = false; // InitInstance ran to its end
 };

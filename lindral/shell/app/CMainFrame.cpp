@@ -20,6 +20,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -300,6 +304,34 @@ void CMainFrame::child_activated(QMdiSubWindow* window)
         static_cast<void>(ObjectCore::instance().activate_document(child->GetDocument()));
     update_title();
     status_bar->OnUpdateIndicators();
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_once)
+        return;
+    shown_once = true;
+    const char* probe = std::getenv("LINDRAL_STARTUP_PROBE");
+    if (!probe || !*probe)
+        return;
+    const std::string file = probe;
+    // Queued: the window's first paint comes before. The program ends once its start-up is
+    // over (a connection's wait serves timers meanwhile).
+    QTimer::singleShot(0, this, [this, file] {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        std::ofstream(file) << (std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec) << "\n";
+        auto* ending = new QTimer(this);
+        connect(ending, &QTimer::timeout, this, [this, ending] {
+            CLindralApp* app = CLindralApp::instance();
+            if (app && !app->IsInitialized())
+                return;
+            ending->stop();
+            close();
+        });
+        ending->start(10);
+    });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -64,6 +64,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // With LINDRAL_STARTUP_PROBE naming a file, the first showing is noted there (the monotonic
+    // clock in nanoseconds) once it has been painted, and the program then ends as the user
+    // would end it: the start-up benchmark's measure.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QAction* add_command(QMenu* menu, int id, const QString& text, const QKeySequence& keys = {});
@@ -81,4 +85,5 @@ private:
     std::set<CChildFrame*> unplaced;            // shown before the main window was
     FrameLink* previous_frame_link = nullptr;
     QTimer* idle_timer = nullptr; // owned (Qt child)
+    bool shown_once = false;
 };
