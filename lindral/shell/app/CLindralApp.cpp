@@ -107,34 +107,42 @@ std::string quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
+// Sets the default value of `key` below the classes root; a key that holds it already is left
+// alone, so that a start writes the hive only when the registration changed.
+void set_class_value(const std::string& key, const std::string& value)
+{
+    RegKey existing;
+    std::string text;
+    if (existing.Open(HKEY_CLASSES_ROOT, key) == ERROR_SUCCESS &&
+        existing.QueryString("", text) == ERROR_SUCCESS && text == value)
+        return;
+    RegKey made;
+    if (made.Create(HKEY_CLASSES_ROOT, key) == ERROR_SUCCESS)
+        static_cast<void>(made.SetString("", value));
+}
+
 // The keys of the document server and the ".lxd" file type in the classes root.
 void write_document_registration()
 {
     const std::string program = quoted(program_path());
     const std::string clsid = StringFromCLSID(document_class);
-    RegKey key;
-    if (key.Create(HKEY_CLASSES_ROOT, "CLSID\\" + clsid) == ERROR_SUCCESS) {
-        static_cast<void>(key.SetString("", "Lindral Document"));
-        static_cast<void>(key.SetKeyValue("LocalServer32", program));
-        static_cast<void>(key.SetKeyValue("ProgID", CLindralApp::document_prog_id));
-    }
-    if (key.Create(HKEY_CLASSES_ROOT, CLindralApp::document_prog_id) == ERROR_SUCCESS) {
-        static_cast<void>(key.SetString("", "Lindral Document"));
-        static_cast<void>(key.SetKeyValue("CLSID", clsid));
-    }
+    const std::string class_key = "CLSID\\" + clsid;
+    const std::string prog_id = CLindralApp::document_prog_id;
+    set_class_value(class_key, "Lindral Document");
+    set_class_value(class_key + "\\LocalServer32", program);
+    set_class_value(class_key + "\\ProgID", prog_id);
+    set_class_value(prog_id, "Lindral Document");
+    set_class_value(prog_id + "\\CLSID", clsid);
 }
 
 void write_file_type_registration()
 {
     const std::string program = quoted(program_path());
-    RegKey key;
-    if (key.Create(HKEY_CLASSES_ROOT, ".lxd") == ERROR_SUCCESS)
-        static_cast<void>(key.SetString("", CLindralApp::document_prog_id));
-    if (key.Create(HKEY_CLASSES_ROOT, CLindralApp::document_prog_id) == ERROR_SUCCESS) {
-        static_cast<void>(key.SetString("", "Lindral Document"));
-        static_cast<void>(key.SetKeyValue("DefaultIcon", program + ",0"));
-        static_cast<void>(key.SetKeyValue("shell\\open\\command", program + " \"%1\""));
-    }
+    const std::string prog_id = CLindralApp::document_prog_id;
+    set_class_value(".lxd", prog_id);
+    set_class_value(prog_id, "Lindral Document");
+    set_class_value(prog_id + "\\DefaultIcon", program + ",0");
+    set_class_value(prog_id + "\\shell\\open\\command", program + " \"%1\"");
 }
 
 void remove_registration()
