@@ -6,9 +6,12 @@
 
 #include <model/document/ObjectCore.h>
 #include <model/status/StatusPanes.h>
+#include <model/status/UserNotice.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <shell/CLindralStatusBar.h>
+
+#include <platform/Prompt.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -80,12 +83,21 @@ CMainFrame::CMainFrame()
     idle_timer->start(idle_interval_ms);
 
     previous_frame_link = ObjectCore::frame_link().install(this);
+    // The model's notices become message boxes over this window.
+    previous_notice_target = notice_target().install([this](const std::string& text) {
+        Prompt prompt(cResString(string_ids::ApplicationTitle).get_text(), text);
+        prompt.AddButton(IDOK, "OK");
+        prompt.SetCancelId(IDOK);
+        prompt.SetIcon(Prompt::Icon::warning);
+        static_cast<void>(prompt.DoModal(this));
+    });
     update_title();
 }
 
 CMainFrame::~CMainFrame()
 {
     ObjectCore::frame_link().install(previous_frame_link);
+    notice_target().install(std::move(previous_notice_target));
     CLindralStatusBar::connection_state_source().install({});
 }
 

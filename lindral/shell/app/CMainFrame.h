@@ -6,8 +6,10 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 class CChildFrame;
 class CDocument;
@@ -84,6 +86,7 @@ private:
     std::map<CDocument*, CChildFrame*> frames; // owned (Qt children of the MDI area)
     std::set<CChildFrame*> unplaced;            // shown before the main window was
     FrameLink* previous_frame_link = nullptr;
+    std::function<void(const std::string&)> previous_notice_target;
     QTimer* idle_timer = nullptr; // owned (Qt child)
     bool shown_once = false;
 };

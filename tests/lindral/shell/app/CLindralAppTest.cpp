@@ -423,3 +423,23 @@ TEST_F(CLindralAppTest, ADroppedWorkplaceDocumentIsOpened)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CLindralAppTest, WhileTheMainFrameLivesNoticesAreMessageBoxes)
+{
+    started_before();
+    ASSERT_TRUE(start({}));
+    notify_user("The metamodel could not be read.");
+    ASSERT_FALSE(prompts.texts.empty());
+    EXPECT_EQ(prompts.texts.back(), "The metamodel could not be read.");
+    EXPECT_TRUE(notices.empty());
+    exit();
+    app.reset();
+    // The frame puts back what was there.
+    notify_user("later");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "later");
+}
+
+} // namespace
