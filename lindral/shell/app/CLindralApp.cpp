@@ -164,6 +164,8 @@ CLindralApp::CLindralApp(QApplication& qt) : qt(qt)
 
 CLindralApp::~CLindralApp()
 {
+    if (doc_template)
+        doc_template->set_frame_host(nullptr);
     main_frame.reset();
     doc_template.reset();
     ObjectCore::release();

@@ -244,7 +244,8 @@ void CMainFrame::store_placement()
 
 CDocument* CMainFrame::GetActiveDocument() const
 {
-    auto* child = dynamic_cast<CChildFrame*>(mdi_area->activeSubWindow());
+    // The current child stays the active one while another program has the focus.
+    auto* child = dynamic_cast<CChildFrame*>(mdi_area->currentSubWindow());
     if (!child) {
         // A child that is active while the main window is not shown (start-up) still counts.
         const QList<QMdiSubWindow*> list = mdi_area->subWindowList(QMdiArea::ActivationHistoryOrder);
