@@ -58,8 +58,9 @@ bool use_demo_home()
 // A fresh demo home with one saved workplace document that the program reopens.
 bool prepare(std::string& problem)
 {
-    const std::string setup = std::string(LINDRAL_SOURCE_DIR) + "/scripts/demo-setup.sh --fresh --home " +
-                              demo_home() + " --build " + LINDRAL_BUILD_DIR + " >/dev/null";
+    const std::string setup = std::string(LINDRAL_SOURCE_DIR) +
+                              "/scripts/demo-setup.sh --fresh --home " + demo_home() + " --build " +
+                              LINDRAL_BUILD_DIR + " >/dev/null";
     if (std::system(setup.c_str()) != 0 || !use_demo_home()) {
         problem = "the demo set-up failed";
         return false;

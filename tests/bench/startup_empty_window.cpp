@@ -28,8 +28,8 @@ protected:
             timespec now{};
             ::clock_gettime(CLOCK_MONOTONIC, &now);
             if (!file.empty())
-                std::ofstream(file) << (std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec)
-                                    << "\n";
+                std::ofstream(file)
+                    << (std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec) << "\n";
             close();
         });
     }

@@ -33,18 +33,19 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle("About Lindral");
     const ShellServices& services = shell_services().get();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(named(new QLabel(QString::fromUtf8(cResString(string_ids::ProductTitle)
-                                                              .get_text()) +
-                                           " " + version,
-                                       this),
-                            1238));
+    layout->addWidget(
+        named(new QLabel(QString::fromUtf8(cResString(string_ids::ProductTitle).get_text()) + " " +
+                             version,
+                         this),
+              1238));
     layout->addWidget(
         named(new QLabel("A workplace for the users of the Tevo ERP system.", this), 1239));
     auto* group = new QGroupBox("Installed versions", this);
     auto* form = new QFormLayout(group);
     form->addRow("Internet Explorer:",
                  named(new QLabel(version_text(services.BrowserVersion), group), 1271));
-    form->addRow("Zenlark:", named(new QLabel(version_text(services.NavigatorVersion), group), 1272));
+    form->addRow("Zenlark:",
+                 named(new QLabel(version_text(services.NavigatorVersion), group), 1272));
     form->addRow("HTML Help:",
                  named(new QLabel(version_text(services.HelpControlVersion), group), 1274));
     form->addRow("Workflow:", named(new QLabel("-", group), 1275));

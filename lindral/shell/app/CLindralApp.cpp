@@ -324,8 +324,8 @@ bool CLindralApp::StartComServer()
         qWarning("lindral: the class object of %s is registered by another process (%08lx)",
                  document_prog_id, static_cast<unsigned long>(hr));
     else if (FAILED(hr))
-        qWarning("lindral: the class object of %s cannot be registered (%08lx)",
-                 document_prog_id, static_cast<unsigned long>(hr));
+        qWarning("lindral: the class object of %s cannot be registered (%08lx)", document_prog_id,
+                 static_cast<unsigned long>(hr));
     else
         class_cookie = cookie;
     return true;
@@ -385,8 +385,7 @@ CLindralDoc* CLindralApp::OpenDocumentGuarded(const std::string& path, bool quie
 {
     ObjectCore& core = ObjectCore::instance();
     if (!core.document_exists(path)) {
-        message_box(format_path(string_ids::DocumentDoesNotExist, path),
-                    Prompt::Icon::information);
+        message_box(format_path(string_ids::DocumentDoesNotExist, path), Prompt::Icon::information);
         core.set_active_document(nullptr);
         return nullptr;
     }
@@ -564,8 +563,8 @@ void CLindralApp::OnFileOpen()
 {
     FileDialogRequest request;
     request.open = true;
-    request.filter = doc_template ? doc_template->GetDocString(CDocTemplate::filterName)
-                                  : std::string();
+    request.filter =
+        doc_template ? doc_template->GetDocString(CDocTemplate::filterName) : std::string();
     lxPlace documents("", "lindraldoc");
     request.file_name = documents.get_path();
     std::string path;

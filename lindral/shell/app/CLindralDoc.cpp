@@ -22,8 +22,8 @@
 
 #include <kesto/sElement.h>
 
-#include <platform/Prompt.h>
 #include <platform/ErrorCodes.h>
+#include <platform/Prompt.h>
 #include <platform/RegKey.h>
 
 #include <com/COleMessageFilter.h>
@@ -152,8 +152,7 @@ void CLindralDoc::AssignCacheDirectory()
 {
     int n = 0;
     RegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral", RegAccess::All) ==
-        ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral", RegAccess::All) == ERROR_SUCCESS) {
         std::uint32_t last = 0;
         if (key.QueryDword("LastCacheID", last) == ERROR_SUCCESS)
             n = int(last) + 1;

@@ -101,8 +101,7 @@ CMainFrame::~CMainFrame()
     CLindralStatusBar::connection_state_source().install({});
 }
 
-QAction* CMainFrame::add_command(QMenu* menu, int id, const QString& text,
-                                 const QKeySequence& keys)
+QAction* CMainFrame::add_command(QMenu* menu, int id, const QString& text, const QKeySequence& keys)
 {
     QAction* action = menu->addAction(text);
     action->setData(id);
@@ -188,9 +187,8 @@ void CMainFrame::update_recent_files()
 void CMainFrame::update_title()
 {
     const char* core_title = ObjectCore::exists() ? ObjectCore::instance().get_title() : nullptr;
-    const QString title =
-        QString::fromUtf8(core_title ? core_title
-                                     : cResString(string_ids::ApplicationTitle).get_text());
+    const QString title = QString::fromUtf8(
+        core_title ? core_title : cResString(string_ids::ApplicationTitle).get_text());
     if (windowTitle() != title)
         setWindowTitle(title);
 }
@@ -248,7 +246,8 @@ CDocument* CMainFrame::GetActiveDocument() const
     auto* child = dynamic_cast<CChildFrame*>(mdi_area->currentSubWindow());
     if (!child) {
         // A child that is active while the main window is not shown (start-up) still counts.
-        const QList<QMdiSubWindow*> list = mdi_area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        const QList<QMdiSubWindow*> list =
+            mdi_area->subWindowList(QMdiArea::ActivationHistoryOrder);
         child = list.isEmpty() ? nullptr : dynamic_cast<CChildFrame*>(list.back());
     }
     return child ? child->GetDocument() : nullptr;

@@ -78,13 +78,13 @@ private:
     void child_activated(QMdiSubWindow* window);
     void place_child(CChildFrame* frame);
 
-    QMdiArea* mdi_area = nullptr;             // owned (Qt child)
-    CLindralStatusBar* status_bar = nullptr; // owned (Qt child)
-    QMenu* file_menu = nullptr;               // owned (Qt child)
-    QAction* recent_separator = nullptr;      // owned by the menu
-    std::map<int, QAction*> actions;          // owned by their menus
+    QMdiArea* mdi_area = nullptr;              // owned (Qt child)
+    CLindralStatusBar* status_bar = nullptr;   // owned (Qt child)
+    QMenu* file_menu = nullptr;                // owned (Qt child)
+    QAction* recent_separator = nullptr;       // owned by the menu
+    std::map<int, QAction*> actions;           // owned by their menus
     std::map<CDocument*, CChildFrame*> frames; // owned (Qt children of the MDI area)
-    std::set<CChildFrame*> unplaced;            // shown before the main window was
+    std::set<CChildFrame*> unplaced;           // shown before the main window was
     FrameLink* previous_frame_link = nullptr;
     std::function<void(const std::string&)> previous_notice_target;
     QTimer* idle_timer = nullptr; // owned (Qt child)

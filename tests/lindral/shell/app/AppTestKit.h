@@ -151,7 +151,8 @@ protected:
     }
     static sElement* user_node(CLindralDoc* doc)
     {
-        return doc->GetCoreDocument()->get_settings(types::gct, {types::work_tree, types::user_node});
+        return doc->GetCoreDocument()->get_settings(types::gct,
+                                                    {types::work_tree, types::user_node});
     }
 
     std::filesystem::path working_folder;

@@ -172,7 +172,11 @@ TEST_F(CLindralAppTest, TheLastDocumentIsReopenedAndTheFiveSwitchesSignOnInstead
     ASSERT_TRUE(start({}));
     const std::string path = saved_document();
     exit();
-    const struct { std::vector<std::string> args; const char* title; } cases[] = {
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* title;
+    } cases[] = {
         {{}, "Untitled1.lxd"},
         {{"-cfg:demo.twc", "-usr:u7", "-com:100", "-ver:2", "-prj:M1"}, "u7"},
     };
@@ -218,7 +222,8 @@ TEST_F(CLindralAppTest, StartedForAClientItStaysHiddenAndEndsWithItsLastLock)
 
 TEST_F(CLindralAppTest, ASecondCopyFindsTheClassTakenAndRunsOn)
 {
-    QDBusConnection first = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "first-copy");
+    QDBusConnection first =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "first-copy");
     ASSERT_TRUE(first.registerService(QString::fromStdString(ClassBusName(document_class))));
     started_before();
     EXPECT_TRUE(start({}));
@@ -233,7 +238,11 @@ TEST_F(CLindralAppTest, ASecondCopyFindsTheClassTakenAndRunsOn)
 TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
 {
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    const struct { int left, top, right, bottom; bool kept; } cases[] = {
+    const struct
+    {
+        int left, top, right, bottom;
+        bool kept;
+    } cases[] = {
         {10, 20, 410, 320, true},
         {screen.width() - 5, 0, screen.width() + 400, 300, false},
         {-400, 10, 5, 300, false},
@@ -251,8 +260,8 @@ TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
         placed.LoadPlacement();
         EXPECT_EQ(!placed.GetFrameRect().isNull(), c.kept);
         if (c.kept)
-            EXPECT_EQ(placed.GetFrameRect(), QRect(QPoint(c.left, c.top),
-                                                   QPoint(c.right - 1, c.bottom - 1)));
+            EXPECT_EQ(placed.GetFrameRect(),
+                      QRect(QPoint(c.left, c.top), QPoint(c.right - 1, c.bottom - 1)));
     }
     // Not 16 bytes: no rectangle.
     AppProfile profile("Tevo", "Lindral");
@@ -264,7 +273,11 @@ TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
 
 TEST_F(CLindralAppTest, MaximizedTurnsNormalShowCommandsOnly)
 {
-    const struct { int requested; int shown; } cases[] = {{1, 3}, {5, 3}, {10, 3}, {7, 7}, {2, 2}};
+    const struct
+    {
+        int requested;
+        int shown;
+    } cases[] = {{1, 3}, {5, 3}, {10, 3}, {7, 7}, {2, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requested);
         started_before();
@@ -325,8 +338,11 @@ TEST_F(CLindralAppTest, OpeningTwiceTellsAndActivatesAndNextPreviousWrap)
     EXPECT_EQ(document_count(), 3u);
     EXPECT_EQ(app->GetActiveDocument(), a);
 
-    const struct { bool next; CLindralDoc* want; } steps[] = {
-        {false, c}, {false, b}, {false, a}, {true, b}, {true, c}, {true, a}};
+    const struct
+    {
+        bool next;
+        CLindralDoc* want;
+    } steps[] = {{false, c}, {false, b}, {false, a}, {true, b}, {true, c}, {true, a}};
     for (const auto& step : steps) {
         if (step.next)
             app->OnWindowNext();

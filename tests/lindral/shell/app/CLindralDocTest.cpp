@@ -116,9 +116,9 @@ TEST_F(CLindralDocTest, EmptyTwcConnectsTheStandardServerAndAChangedOneReconnect
     CLSID other_class;
     ASSERT_TRUE(other.served_class(other_class));
     served.push_back(other_class);
-    ASSERT_EQ(register_backend_standin(BACKEND_STANDIN, other_configuration, other.prog_id,
-                                       other_class),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        register_backend_standin(BACKEND_STANDIN, other_configuration, other.prog_id, other_class),
+        ERROR_SUCCESS);
 
     CLindralDoc* doc = make();
     ASSERT_TRUE(doc->ConnectBackEnd());
@@ -168,8 +168,8 @@ TEST_F(CLindralDocTest, WithoutTheProcessBrowserTheUserNodeTakesTheLocalUsersNam
 TEST_F(CLindralDocTest, CommandLineSignOnFillsItsOwnRecordAndIsNeverSaved)
 {
     CLindralApp app(*static_cast<QApplication*>(QCoreApplication::instance()));
-    app.GetCommandLineInfo().ParseCommandLine({"-cfg:demo.twc", "-usr:u7", "-com:100", "-ver:2", "-prj:M1",
-                           "-opt:P3"});
+    app.GetCommandLineInfo().ParseCommandLine(
+        {"-cfg:demo.twc", "-usr:u7", "-com:100", "-ver:2", "-prj:M1", "-opt:P3"});
     CLindralDoc* a = make();
     CLindralDoc* b = make();
     ASSERT_TRUE(a->OnNewDocument());
@@ -201,8 +201,11 @@ TEST_F(CLindralDocTest, CacheFoldersCountUpAndStartAtZeroWithoutTheKey)
     CLindralDoc* doc = make();
     sElement* cache =
         doc->GetCoreDocument()->get_settings(types::gct, {types::general, types::cache});
-    const struct { bool read_only; const char* want; } cases[] = {
-        {false, "_0"}, {false, "_1"}, {true, "_0"}, {false, "_2"}};
+    const struct
+    {
+        bool read_only;
+        const char* want;
+    } cases[] = {{false, "_0"}, {false, "_1"}, {true, "_0"}, {false, "_2"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
         Registry::set_read_only(HKEY_LOCAL_MACHINE, c.read_only);
@@ -220,10 +223,10 @@ TEST_F(CLindralDocTest, ANewDocumentIsNamedSignedOnAndModified)
     EXPECT_EQ(setting("LastDocName"), doc->GetPathName());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(doc->IsOpened());
-    EXPECT_FALSE(text_of(doc->GetCoreDocument()->get_settings(types::gct,
-                                                             {types::general, types::cache}),
-                         keys::cache_directory)
-                     .empty());
+    EXPECT_FALSE(
+        text_of(doc->GetCoreDocument()->get_settings(types::gct, {types::general, types::cache}),
+                keys::cache_directory)
+            .empty());
 }
 
 TEST_F(CLindralDocTest, ACancelledWizardRefusesTheNewDocument)

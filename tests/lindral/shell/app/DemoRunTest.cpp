@@ -46,8 +46,8 @@ protected:
     {
         demo = top + "/demo";
         const std::string command = std::string(LINDRAL_SOURCE_DIR) +
-                                    "/scripts/demo-setup.sh --fresh --home " + demo +
-                                    " --build " + LINDRAL_BUILD_DIR + " >/dev/null";
+                                    "/scripts/demo-setup.sh --fresh --home " + demo + " --build " +
+                                    LINDRAL_BUILD_DIR + " >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::ifstream env(demo + "/env.sh");
         ASSERT_TRUE(env);

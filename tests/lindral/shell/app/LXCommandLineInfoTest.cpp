@@ -11,7 +11,12 @@ namespace {
 
 TEST(LXCommandLineInfoTest, SwitchValuesLoseTheirQuotes)
 {
-    const struct { const char* arg; std::string LXCommandLineInfo::*field; const char* want; } cases[] = {
+    const struct
+    {
+        const char* arg;
+        std::string LXCommandLineInfo::*field;
+        const char* want;
+    } cases[] = {
         {"/usr:\"a\"b", &LXCommandLineInfo::user, "ab"},
         {"-com:\"100\"", &LXCommandLineInfo::company, "100"},
         {"-ver:2", &LXCommandLineInfo::version, "2"},
@@ -34,7 +39,13 @@ TEST(LXCommandLineInfoTest, SwitchValuesLoseTheirQuotes)
 
 TEST(LXCommandLineInfoTest, RegistrationSwitchesInAnyCaseAndOthers)
 {
-    const struct { const char* arg; int mode; const char* file; bool embedded; } cases[] = {
+    const struct
+    {
+        const char* arg;
+        int mode;
+        const char* file;
+        bool embedded;
+    } cases[] = {
         {"/REGSERVER", LXCommandLineInfo::register_mode, "", false},
         {"-regserver", LXCommandLineInfo::register_mode, "", false},
         {"/unregserver", LXCommandLineInfo::unregister_mode, "", false},
