@@ -54,8 +54,9 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string& path)
         return nullptr;
     doc->doc_template = this;
     docs.push_back(doc);
+    // A refused document closes as one whose last view went: it goes with its frame.
     if (frame_host && !frame_host->create_frame(doc)) {
-        RemoveDocument(doc);
+        doc->OnCloseDocument();
         return nullptr;
     }
     const bool made = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
@@ -63,7 +64,7 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string& path)
     if (std::find(docs.begin(), docs.end(), doc) == docs.end())
         return nullptr;
     if (!made) {
-        RemoveDocument(doc);
+        doc->OnCloseDocument();
         return nullptr;
     }
     if (frame_host) {

@@ -58,8 +58,8 @@ public:
     // The open document whose path equals `path` (exactly); null when none.
     CDocument* find_open_document(const std::string& path) const;
     // Makes a document and its frame; with an empty path a new one (OnNewDocument), else opened
-    // from the file (OnOpenDocument). A refused document is deleted with its frame and null is
-    // answered; a made one is activated.
+    // from the file (OnOpenDocument). A refused document is closed (OnCloseDocument), which
+    // deletes it with its frame, and null is answered; a made one is activated.
     CDocument* OpenDocumentFile(const std::string& path);
     // The open documents in creation order (not owned by the caller).
     const std::vector<CDocument*>& documents() const { return docs; }

@@ -459,3 +459,22 @@ TEST_F(CLindralAppTest, WhileTheMainFrameLivesNoticesAreMessageBoxes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CLindralAppTest, ARefusedNewDocumentGoesWithItsChildFrame)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    app->OnFileNew();
+    ASSERT_EQ(document_count(), 1u);
+    wizard_answer = IDCANCEL;
+    app->OnFileNew();
+    EXPECT_EQ(document_count(), 1u);
+    EXPECT_EQ(app->GetMainFrame()->GetMdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(ObjectCore::instance().get_document_count(), 1);
+    EXPECT_EQ(app->GetActiveDocument(), document(0));
+}
+
+} // namespace
