@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
-# Builds and runs the Lindral demo workplace against the stand-ins.
+# Builds Lindral and runs it in the demo home against the back-end stand-in.
+#   scripts/run.sh [--fresh] [program arguments...]
+# --fresh starts the demo home over (scripts/demo-setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+setup=()
+if [ "${1:-}" = "--fresh" ]; then
+    setup+=(--fresh)
+    shift
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): run it as xvfb-run -a scripts/run.sh${*:+ $*}"
+    exit 1
+fi
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build -j "$(nproc)"
+scripts/demo-setup.sh "${setup[@]}"
+# shellcheck source=/dev/null
+. build/demo/env.sh
 # The navigator control registers itself in the demo registry, as the installer does.
 scripts/demo-register-sitewalker.sh build
 # The portal stand-in serves the portal tab's demo toolbars on loopback (a free port); it ends
 # with this script or the program it becomes.
 portal_dir="$(mktemp -d)"
 build/bin/lindral-standin-portal --fixtures standins/portal/demo \
-    --journal build/portal-journal.jsonl > "$portal_dir/port" &
+    --journal build/demo/portal-journal.jsonl > "$portal_dir/port" &
 for _ in $(seq 50); do grep -q '^port ' "$portal_dir/port" 2>/dev/null && break; sleep 0.1; done
 LINDRAL_PORTAL_ADDRESS="127.0.0.1:$(sed -n 's/^port //p' "$portal_dir/port")"
 export LINDRAL_PORTAL_ADDRESS
 rm -rf "$portal_dir"
 echo "Portal stand-in: http://$LINDRAL_PORTAL_ADDRESS/kvnp\$30000/toolbar.kvdc"
-if [ ! -x build/bin/lindral ]; then
-    echo "The program lindral is not built yet: its start-up and main window come in a later step."
-    echo "So far the libraries (object store, model, back end, shell, panes, images, COM layer) and"
-    echo "the stand-in back end exist. Run scripts/test.sh to build and test them."
-    exit 0
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    exec dbus-run-session -- build/bin/lindral "$@"
 fi
-exec build/bin/lindral
+exec build/bin/lindral "$@"

@@ -465,6 +465,8 @@ void OC_Document::read_client_configuration()
 
 bool OC_Document::LinkHost::connect_back_end()
 {
+    if (record.back_end_connector)
+        return record.back_end_connector();
     return record.tevo_link && record.tevo_link->is_connected();
 }
 

@@ -13,10 +13,12 @@
 #include <kesto/sType.h>
 
 #include <cassert>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 class CLindralDoc;
 class CLindralView;
@@ -113,6 +115,13 @@ public:
     // connection belongs to the workplace document, which hands its link over.
     void set_tevo_link(TevoLink* link) { tevo_link = link; }
     TevoLink* get_tevo_link() const { return tevo_link; }
+    // What the query links call before each back-end call: the workplace document connects (or
+    // finds itself offline) and answers whether it is connected. Empty: connected only while
+    // the automation link handed over is.
+    void set_back_end_connector(std::function<bool()> connector)
+    {
+        back_end_connector = std::move(connector);
+    }
     // Set once the ERP menu library did not answer: the ERP link skips its calls from then on.
     bool is_erp_menu_unavailable() const { return erp_menu_unavailable; }
     void set_erp_menu_unavailable(bool unavailable) { erp_menu_unavailable = unavailable; }
@@ -265,6 +274,7 @@ private:
     CLindralView* lindral_view = nullptr; // not owned; set by the view
     DocumentLinks* links = nullptr;       // not owned; answers in place of the record's own
     TevoLink* tevo_link = nullptr;        // not owned; the document's automation link
+    std::function<bool()> back_end_connector; // the workplace document's connection on demand
     bool erp_menu_unavailable = false;
     // Embedded; the link goes before its host and answers.
     LinkHost link_host{*this};

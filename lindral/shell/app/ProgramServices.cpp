@@ -1,0 +1,71 @@
+#include <shell/app/ProgramServices.h>
+
+#include <backend/EnvironmentCheck.h>
+#include <backend/dialogs/SignOnDocument.h>
+#include <backend/dialogs/SignOnPropertySheet.h>
+#include <model/nodes/pxbNode.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
+#include <shell/CImage.h>
+#include <shell/app/CLindralApp.h>
+#include <shell/app/CLindralDoc.h>
+#include <shell/app/ShellServices.h>
+#include <shell/help/HelpSystem.h>
+#include <shell/help/UiLanguage.h>
+
+#include <string>
+
+namespace {
+
+// The wizard's view of the workplace document it configures.
+class WizardDocument : public SignOnDocument
+{
+public:
+    explicit WizardDocument(CLindralDoc& doc) : doc(doc) {}
+
+    void DisconnectBackEnd() override { doc.DisconnectBackEnd(); }
+    void ResetConnectionState() override { doc.ResetConnectionState(); }
+    bool ConnectBackEnd() override { return doc.ConnectBackEnd(); }
+    bool IsFirstStart() override
+    {
+        const CLindralApp* app = CLindralApp::instance();
+        return app != nullptr && app->IsFirstStart();
+    }
+    void AddToRecentFileList(const std::string& path) override
+    {
+        if (CLindralApp* app = CLindralApp::instance())
+            app->AddToRecentFileList(path);
+    }
+
+private:
+    CLindralDoc& doc;
+};
+
+int run_sign_on_wizard(CLindralDoc& doc, QWidget* parent)
+{
+    WizardDocument document(doc);
+    SignOnPropertySheet sheet(cResString(string_ids::SignOnWizard).get_text(), parent, 0,
+                              *doc.GetCoreDocument(), document);
+    return sheet.DoModal();
+}
+
+} // namespace
+
+void InstallProgramServices()
+{
+    ShellServices services;
+    services.CheckInstalledEnvironment = [] { CheckInstalledEnvironment(); };
+    services.FreeEnvironmentList = [] { FreeEnvironmentList(); };
+    services.LoadLanguageModule = [] { LoadLanguageModule(); };
+    services.ShowHelpTopic = [](unsigned topic) { ShowHelpTopic(static_cast<int>(topic)); };
+    services.ShowHelpContents = [] { ShowHelpContents(); };
+    services.ShowHelpIndex = [] { ShowHelpIndex(); };
+    services.BrowserVersion = [] { return installed_controls().get().browser_version; };
+    services.NavigatorVersion = [] { return installed_controls().get().navigator_version; };
+    services.HelpControlVersion = [] { return installed_controls().get().help_version; };
+    shell_services().install(services);
+
+    CLindralDoc::sign_on_wizard().install(run_sign_on_wizard);
+    pxbApplication::gif_converter().install(
+        [](const std::string& path) { return ConvertGifToBmp(path); });
+}

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Makes the demo home that scripts/run.sh and the tests run the program in, and writes its
+# settings as "<home>/env.sh" for them to source. The home is kept between runs (the program's
+# documents and settings live in it); --fresh removes it and starts over.
+#
+#   scripts/demo-setup.sh [--fresh] [--home DIR] [--build DIR]
+#
+# DIR defaults: the home build/demo, the build tree build (it must hold the stand-in). The home:
+#   registry/         the machine hive (LINDRAL_REGISTRY_DIR): the local installation, the
+#                     client environment "Demo" and the stand-in's registration
+#   config/, data/    the per-user settings (user hive) and data folders (XDG)
+#   home/Documents, home/Desktop   the user's documents and desktop
+#   root/             the local installation (LINDRAL_ROOT): Documents, templates, cache, log
+#   tevo/             the client environment "Demo": bin/tw.exe with its version file, and
+#                     lib/user/demo.twc, the configuration of the back-end stand-in
+#   journal.jsonl     what the stand-in was asked
+# Nothing outside the home is written.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+home="$repo/build/demo"
+build="$repo/build"
+fresh=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --fresh) fresh=1 ;;
+        --home) home="$2"; shift ;;
+        --build) build="$2"; shift ;;
+        *) echo "demo-setup.sh: unknown argument $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+standin="$build/bin/lindral-standin-backend"
+if [ ! -x "$standin" ]; then
+    echo "demo-setup.sh: $standin is not built" >&2
+    exit 1
+fi
+mkdir -p "$(dirname "$home")"
+home="$(cd "$(dirname "$home")" && pwd)/$(basename "$home")"
+[ "$fresh" -eq 1 ] && rm -rf "$home"
+
+# A value of a registry hive file: backslashes and quotes escaped.
+hive_text() {
+    local text=${1//\\/\\\\}
+    printf '"%s"' "${text//\"/\\\"}"
+}
+
+if [ ! -f "$home/env.sh" ]; then
+    mkdir -p "$home"/{registry,config/lindral,data,home/Documents,home/Desktop,tmp}
+    mkdir -p "$home"/root/{Documents,templates,cache,log,msg}
+    mkdir -p "$home"/tevo/{bin,lib/user}
+    storage="$home/tevo/lib/user"
+
+    # The client program of the environment and its version record (four numbers, then the
+    # version strings as name=value).
+    : > "$home/tevo/bin/tw.exe"
+    cat > "$home/tevo/bin/tw.exe.version" <<VERSION
+8.1.0.0
+Comments=
+CompanyName=Tevo
+FileDescription=Tevo Windows
+FileVersion=8.1.0.0
+InternalName=tw
+LegalCopyright=
+LegalTrademarks=
+OriginalFilename=tw.exe
+ProductName=Tevo Windows
+ProductVersion=8.1
+VERSION
+
+    cat > "$storage/demo.twc" <<TWC
+; The demo's client configuration: the back-end stand-in answers for the client program.
+[ApplicationServer]
+tse=$home/tevo
+tshell=bshell
+command=
+
+[Remote]
+hostname=localhost
+
+[Automation]
+className=Tevo.Application
+
+[Standin]
+release=5
+fixtures=$repo/standins/backend/demo
+journal=$home/journal.jsonl
+TWC
+
+    cat > "$home/registry/machine.reg" <<HIVE
+; Lindral registry hive. Keys in [brackets], one value a line.
+
+[SOFTWARE\\Tevo\\Lindral]
+"Location"=$(hive_text "$home/root")
+
+[SOFTWARE\\Tevo\\Demo]
+"TSE"=$(hive_text "$home/tevo")
+HIVE
+
+    cat > "$home/config/lindral/user.reg" <<HIVE
+; Lindral registry hive. Keys in [brackets], one value a line.
+
+[Software\\Tevo\\Demo\\Configuration]
+"StoragePath"=$(hive_text "$storage")
+"Default"=$(hive_text "$storage/demo.twc")
+HIVE
+
+    cat > "$home/env.sh" <<ENV
+# The demo home's settings, for scripts/run.sh and the tests: source it.
+export HOME=$(printf %q "$home/home")
+export XDG_CONFIG_HOME=$(printf %q "$home/config")
+export XDG_DATA_HOME=$(printf %q "$home/data")
+export XDG_DOCUMENTS_DIR=$(printf %q "$home/home/Documents")
+export XDG_DESKTOP_DIR=$(printf %q "$home/home/Desktop")
+export LINDRAL_ROOT=$(printf %q "$home/root")
+export LINDRAL_REGISTRY_DIR=$(printf %q "$home/registry")
+export LINDRAL_DEMO_HOME=$(printf %q "$home")
+ENV
+fi
+
+# The stand-in registers itself as the client's automation server (again on every run, so that
+# it is the one of this build).
+(
+    # shellcheck source=/dev/null
+    . "$home/env.sh"
+    "$standin" /RegServer /Automation "$home/tevo/lib/user/demo.twc"
+)

@@ -1,0 +1,347 @@
+// The workplace document: its connection to the stand-in for the back end's server (states,
+// Retry or Cancel, a changed server, the standard ProgID), what a connection and the command
+// line's sign-on write (into the document's own record, whichever document is active), the
+// cache folder's counter, the save question, saving and closing, and the application lock each
+// document holds.
+#include "AppTestKit.h"
+
+#include <shell/app/CLindralApp.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/bus/sSubscriber.h>
+#include <model/places/Installation.h>
+#include <model/text/StringIds.h>
+
+#include <platform/Folders.h>
+#include <platform/Registry.h>
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace app_test;
+
+namespace {
+
+// Counts the document saves that the core announces.
+class SaveCounter : public sSubscriber
+{
+public:
+    SaveCounter() { subscribe(types::save_all, nullptr); }
+    ~SaveCounter() override { unsubscribeAll(); }
+    void process(sEvent&) override { ++saves; }
+    int saves = 0;
+};
+
+class CLindralDocTest : public AppFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (CLindralDoc* doc : docs)
+            delete doc;
+        docs.clear();
+        AppFixture::TearDown();
+    }
+    // A document as the template makes it, before new or open.
+    CLindralDoc* make()
+    {
+        docs.push_back(new CLindralDoc);
+        return docs.back();
+    }
+    // Closes the document (which deletes it).
+    void close(CLindralDoc* doc)
+    {
+        std::erase(docs, doc);
+        doc->OnCloseDocument();
+    }
+    void refuse_connections(bool refuse)
+    {
+        BackendSwitches faults;
+        faults.refuse_creation = refuse;
+        set_switches(faults);
+    }
+    std::vector<CLindralDoc*> docs; // owned until closed
+};
+
+TEST_F(CLindralDocTest, RetryTwiceThenCancelConnectsThreeTimesAndStaysOffline)
+{
+    install();
+    refuse_connections(true);
+    prompts.answers = {IDRETRY, IDRETRY, IDCANCEL};
+    CLindralDoc* doc = make();
+    EXPECT_FALSE(doc->ConnectBackEnd());
+    EXPECT_EQ(entries("create").size(), 3u);
+    EXPECT_EQ(doc->GetConnectionState(), CLindralDoc::offline);
+    EXPECT_EQ(prompts.texts.size(), 3u);
+    // Later calls, the query links' too, do not try again and ask nothing.
+    EXPECT_FALSE(doc->ConnectBackEnd());
+    static_cast<void>(doc->GetCoreDocument()->get_erp_link().get_startup_options());
+    EXPECT_EQ(entries("create").size(), 3u);
+    EXPECT_EQ(prompts.texts.size(), 3u);
+    EXPECT_EQ(doc->GetLink(), nullptr);
+}
+
+TEST_F(CLindralDocTest, ResetAfterCancelConnectsAgain)
+{
+    install();
+    refuse_connections(true);
+    CLindralDoc* doc = make();
+    EXPECT_FALSE(doc->ConnectBackEnd()); // no answer queued: Cancel
+    refuse_connections(false);
+    EXPECT_FALSE(doc->ConnectBackEnd());
+    doc->ResetConnectionState();
+    EXPECT_TRUE(doc->ConnectBackEnd());
+    EXPECT_EQ(doc->GetConnectionState(), CLindralDoc::online);
+    ASSERT_NE(doc->GetLink(), nullptr);
+    EXPECT_EQ(doc->GetCoreDocument()->get_tevo_link(), doc->GetLink());
+}
+
+TEST_F(CLindralDocTest, EmptyTwcConnectsTheStandardServerAndAChangedOneReconnects)
+{
+    install();
+    // A second server under another ProgID, answering into the same journal.
+    BackendStandinSettings other;
+    other.prog_id = "Tevo.Other";
+    other.class_id = "{5D1E8C0A-1F2B-4C3D-9E8F-0A1B2C3D4E5F}";
+    other.journal = journal();
+    other.fixtures = top + "/backend/fixtures";
+    const std::string other_configuration = top + "/backend/other.twc";
+    ASSERT_TRUE(other.write(other_configuration));
+    CLSID other_class;
+    ASSERT_TRUE(other.served_class(other_class));
+    served.push_back(other_class);
+    ASSERT_EQ(
+        register_backend_standin(BACKEND_STANDIN, other_configuration, other.prog_id, other_class),
+        ERROR_SUCCESS);
+
+    CLindralDoc* doc = make();
+    ASSERT_TRUE(doc->ConnectBackEnd());
+    EXPECT_EQ(doc->GetProgId(), "Tevo.Application");
+    // Still the same server: no second connection.
+    ASSERT_TRUE(doc->ConnectBackEnd());
+    EXPECT_EQ(entries("create").size(), 1u);
+
+    set_text(connection(doc), keys::twc, "Tevo.Other");
+    ASSERT_TRUE(doc->ConnectBackEnd());
+    EXPECT_EQ(doc->GetProgId(), "Tevo.Other");
+    EXPECT_EQ(doc->GetConnectionState(), CLindralDoc::online);
+    const std::vector<BackendJournalEntry> started = entries("start");
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].prog_id, "Tevo.Other");
+}
+
+TEST_F(CLindralDocTest, AConnectionFillsItsOwnRecordWhileAnotherIsActive)
+{
+    install();
+    backend_fixture("oqzdllreadmenu/resource_lindral_trees.txt", "PB;MB");
+    backend_fixture("oabrtlindral/user.txt", "u1");
+    backend_fixture("oqzdllreadmenu/user_u1.txt", "User One");
+    CLindralDoc* a = make();
+    CLindralDoc* b = make(); // made last: the active record
+    ASSERT_EQ(ObjectCore::instance().get_active(), b->GetCoreDocument());
+    ASSERT_TRUE(a->ConnectBackEnd());
+    EXPECT_EQ(text_of(dataset(a), keys::user), "u1");
+    EXPECT_EQ(text_of(connection(a), keys::tevo_user_name), "u1");
+    EXPECT_EQ(text_of(user_node(a), keys::description), "User One");
+    EXPECT_EQ(text_of(dataset(b), keys::user), "");
+    EXPECT_EQ(text_of(connection(b), keys::tevo_user_name), "");
+    EXPECT_EQ(text_of(user_node(b), keys::description), "");
+}
+
+TEST_F(CLindralDocTest, WithoutTheProcessBrowserTheUserNodeTakesTheLocalUsersName)
+{
+    install();
+    backend_fixture("oqzdllreadmenu/resource_lindral_trees.txt", "MB");
+    backend_fixture("oabrtlindral/user.txt", "u1");
+    CLindralDoc* doc = make();
+    ASSERT_TRUE(doc->ConnectBackEnd());
+    EXPECT_EQ(text_of(dataset(doc), keys::user), "");
+    EXPECT_FALSE(text_of(user_node(doc), keys::description).empty());
+}
+
+TEST_F(CLindralDocTest, CommandLineSignOnFillsItsOwnRecordAndIsNeverSaved)
+{
+    CLindralApp app(*static_cast<QApplication*>(QCoreApplication::instance()));
+    app.GetCommandLineInfo().ParseCommandLine(
+        {"-cfg:demo.twc", "-usr:u7", "-com:100", "-ver:2", "-prj:M1", "-opt:P3"});
+    CLindralDoc* a = make();
+    CLindralDoc* b = make();
+    ASSERT_TRUE(a->OnNewDocument());
+    EXPECT_EQ(wizard_runs, 0);
+    EXPECT_EQ(text_of(connection(a), keys::tevo_user_name), "u7");
+    EXPECT_EQ(text_of(connection(a), keys::twc), "demo.twc");
+    EXPECT_EQ(text_of(dataset(a), keys::model), "M1");
+    EXPECT_EQ(text_of(dataset(a), keys::optimization_phase), "P3");
+    EXPECT_EQ(text_of(connection(b), keys::tevo_user_name), "");
+    EXPECT_EQ(text_of(dataset(b), keys::user), "");
+    EXPECT_EQ(a->GetTitle(), "u7");
+    EXPECT_TRUE(a->GetCoreDocument()->is_command_line_sign_on());
+    EXPECT_TRUE(app.IsCommandLineSignOnUsed());
+    EXPECT_NE(a->GetCoreDocument()->get_cache_directory().find("/temp/"), std::string::npos);
+    // Only the first new document signs on so: the next one runs the wizard.
+    ASSERT_TRUE(b->OnNewDocument());
+    EXPECT_EQ(wizard_runs, 1);
+    close(a);
+    close(b);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(top))
+        EXPECT_NE(entry.path().extension(), ".lxd") << entry.path();
+}
+
+TEST_F(CLindralDocTest, CacheFoldersCountUpAndStartAtZeroWithoutTheKey)
+{
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral"), ERROR_SUCCESS);
+    const std::string computer = get_computer_name();
+    CLindralDoc* doc = make();
+    sElement* cache =
+        doc->GetCoreDocument()->get_settings(types::gct, {types::general, types::cache});
+    const struct
+    {
+        bool read_only;
+        const char* want;
+    } cases[] = {{false, "_0"}, {false, "_1"}, {true, "_0"}, {false, "_2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        Registry::set_read_only(HKEY_LOCAL_MACHINE, c.read_only);
+        doc->AssignCacheDirectory();
+        EXPECT_EQ(text_of(cache, keys::cache_directory), computer + c.want);
+    }
+}
+
+TEST_F(CLindralDocTest, ANewDocumentIsNamedSignedOnAndModified)
+{
+    CLindralDoc* doc = make();
+    ASSERT_TRUE(doc->OnNewDocument());
+    EXPECT_EQ(wizard_runs, 1);
+    EXPECT_EQ(doc->GetTitle(), "Untitled1.lxd");
+    EXPECT_EQ(setting("LastDocName"), doc->GetPathName());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->IsOpened());
+    EXPECT_FALSE(
+        text_of(doc->GetCoreDocument()->get_settings(types::gct, {types::general, types::cache}),
+                keys::cache_directory)
+            .empty());
+}
+
+TEST_F(CLindralDocTest, ACancelledWizardRefusesTheNewDocument)
+{
+    wizard_answer = IDCANCEL;
+    CLindralDoc* doc = make();
+    EXPECT_FALSE(doc->OnNewDocument());
+    EXPECT_FALSE(doc->IsOpened());
+    EXPECT_EQ(setting("LastDocName"), "-");
+}
+
+TEST_F(CLindralDocTest, NoToSavingWritesADashAndNoFile)
+{
+    make_local();
+    CLindralDoc* doc = make();
+    ASSERT_TRUE(doc->OnNewDocument());
+    const std::string path = doc->GetPathName();
+    prompts.answers = {IDNO};
+    EXPECT_TRUE(doc->SaveModified());
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_NE(prompts.texts[0].find(path), std::string::npos);
+    EXPECT_EQ(setting("LastDocName"), "-");
+    close(doc);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    lxPlace templates("", "templates");
+    EXPECT_FALSE(std::filesystem::exists(templates.get_path()) &&
+                 !std::filesystem::is_empty(templates.get_path()));
+}
+
+TEST_F(CLindralDocTest, CancelToSavingKeepsTheDocumentOpen)
+{
+    CLindralDoc* doc = make();
+    ASSERT_TRUE(doc->OnNewDocument());
+    prompts.answers = {IDCANCEL};
+    EXPECT_FALSE(doc->SaveModified());
+    EXPECT_TRUE(doc->IsSaveOnClose());
+}
+
+TEST_F(CLindralDocTest, AnUnmodifiedDocumentClosesWithoutAQuestionAndIsWritten)
+{
+    make_local();
+    SaveCounter counter;
+    CLindralDoc* doc = make();
+    ASSERT_TRUE(doc->OnNewDocument());
+    doc->SetModifiedFlag(false);
+    const std::string path = doc->GetPathName();
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_TRUE(prompts.texts.empty());
+    make(); // another document stays open: the core records no "no document"
+    close(doc);
+    EXPECT_TRUE(std::filesystem::exists(path)) << (notices.empty() ? "" : notices[0]);
+    EXPECT_EQ(setting("LastDocName"), path);
+    EXPECT_EQ(counter.saves, 1);
+}
+
+TEST_F(CLindralDocTest, YesToSavingWritesTwice)
+{
+    make_local();
+    SaveCounter counter;
+    CLindralDoc* doc = make();
+    ASSERT_TRUE(doc->OnNewDocument());
+    const std::string path = doc->GetPathName();
+    prompts.answers = {IDYES};
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(counter.saves, 1);
+    close(doc);
+    EXPECT_EQ(counter.saves, 2);
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(CLindralDocTest, SavingOverAnotherOpenDocumentIsRefused)
+{
+    make_local();
+    CLindralDoc* a = make();
+    ASSERT_TRUE(a->OnNewDocument());
+    CLindralDoc* b = make();
+    ASSERT_TRUE(b->OnNewDocument());
+    const std::string path_a = a->GetPathName();
+    const std::string path_b = b->GetPathName();
+    ASSERT_NE(path_a, path_b);
+    EXPECT_FALSE(b->OnSaveDocument(path_a));
+    EXPECT_EQ(prompts.count_of(string_ids::CannotOverwriteOpenDocument), 1);
+    EXPECT_EQ(b->GetPathName(), path_b);
+    EXPECT_EQ(a->GetPathName(), path_a);
+    EXPECT_FALSE(std::filesystem::exists(path_a));
+    EXPECT_FALSE(std::filesystem::exists(path_b));
+    // Its own path is no other document's.
+    EXPECT_TRUE(b->OnSaveDocument(path_b));
+    EXPECT_TRUE(std::filesystem::exists(path_b));
+}
+
+TEST_F(CLindralDocTest, EachDocumentGivesBackOnlyItsOwnLock)
+{
+    AfxOleLockApp(); // a client's
+    CLindralDoc* a = make();
+    CLindralDoc* b = make();
+    EXPECT_EQ(AfxOleGetObjectCount(), 3);
+    close(a);
+    EXPECT_EQ(AfxOleGetObjectCount(), 2);
+    close(b);
+    EXPECT_EQ(AfxOleGetObjectCount(), 1);
+}
+
+TEST_F(CLindralDocTest, TheLastLockEndsARunWithoutUserControl)
+{
+    int ended = 0;
+    ScopedService<std::function<void()>> end(all_objects_released(), [&] { ++ended; });
+    AfxOleSetUserCtrl(false);
+    CLindralDoc* a = make();
+    CLindralDoc* b = make();
+    close(a);
+    EXPECT_EQ(ended, 0);
+    close(b);
+    EXPECT_EQ(ended, 1);
+}
+
+} // namespace
