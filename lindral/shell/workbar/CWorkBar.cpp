@@ -86,6 +86,8 @@ CWorkBar::CWorkBar(QWidget* parent) : QWidget(parent), sElement(types::workbar)
 
 CWorkBar::~CWorkBar()
 {
+    // A rename in progress goes unreported: its focus would leave only once the bar is half gone.
+    qDeleteAll(findChildren<CGfxGroupEdit*>(Qt::FindDirectChildrenOnly));
     RemoveAllFolders();
 }
 
@@ -735,10 +737,16 @@ void CWorkBar::track_hover(const QPoint& point)
     const int folder = hit == hit_folder ? index : -1;
     const int item = hit == hit_item ? index : -1;
     if (folder != hot_folder || item != hot_item) {
+        // Only the looks that change are drawn again.
+        for (int header : {hot_folder, folder})
+            if (header >= 0)
+                QWidget::update(GetFolderRect(header));
+        for (int shortcut : {hot_item, item})
+            if (shortcut >= 0)
+                QWidget::update(GetIconRect(shortcut).adjusted(-2, -2, 2, 2));
         hot_folder = folder;
         hot_item = item;
         hot_pressed = false;
-        QWidget::update();
     }
     if (folder >= 0 || item >= 0)
         hover.start();

@@ -41,9 +41,9 @@ public:
         return edit;
     }
 
+    RecordingOwner owner; // outlives the window, whose edits may report as it closes
     QWidget window;
     QLineEdit* other = nullptr; // Qt child
-    RecordingOwner owner;
 };
 
 void settle()

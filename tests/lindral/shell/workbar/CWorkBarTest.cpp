@@ -146,7 +146,7 @@ protected:
     void press(QPoint at) { QTest::mousePress(bar.get(), Qt::LeftButton, {}, at); }
     void move(QPoint at) { QTest::mouseMove(bar.get(), at); }
     void release(QPoint at) { QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, at); }
-    void right_click(QPoint at) { QTest::mousePress(bar.get(), Qt::RightButton, {}, at); }
+    void right_click(QPoint at) { QTest::mouseClick(bar.get(), Qt::RightButton, {}, at); }
 
     RecordingOwner owner;
     std::unique_ptr<CWorkBar> bar;
@@ -240,14 +240,14 @@ TEST_F(CWorkBarTest, PaintsHeadersShortcutsAndTheAreaAtTheirRectangles)
         // The area in its colour, away from the shortcuts.
         const QRect area = bar->GetItemArea();
         EXPECT_EQ(image.pixelColor(area.right() - 2, area.bottom() - 2), role(QPalette::Dark));
-        // Header labels in black, centred.
+        // Header labels in black (the dark pixels of the smoothed text), centred.
         for (int f = 0; f < 2; ++f) {
             SCOPED_TRACE(f);
             const QRect header = bar->GetFolderRect(f).adjusted(0, 1, 0, 0);
             int left = 1000, right = -1;
             for (int y = std::max(0, header.top()); y <= header.bottom(); ++y)
                 for (int x = 0; x < image.width(); ++x)
-                    if (image.pixelColor(x, y) == QColor(Qt::black)) {
+                    if (qGray(image.pixel(x, y)) < 60) {
                         left = std::min(left, x);
                         right = std::max(right, x);
                     }
@@ -258,13 +258,15 @@ TEST_F(CWorkBarTest, PaintsHeadersShortcutsAndTheAreaAtTheirRectangles)
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(image.pixelColor(bar->GetIconRect(i).center()), proc_colour);
-            // Some of the label's pixels in the text colour, inside its rectangle.
+            // The label's light pixels in the text colour, inside its rectangle only.
             const QRect label = bar->GetLabelRect(i);
-            int text = 0;
-            for (int y = label.top(); y <= label.bottom(); ++y)
-                for (int x = label.left(); x <= label.right(); ++x)
-                    text += image.pixelColor(x, y) == role(QPalette::Base);
-            EXPECT_GT(text, 3);
+            int inside = 0, outside = 0;
+            for (int y = label.top() - 3; y <= label.bottom() + 3; ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) > qGray(role(QPalette::Base).rgb()) - 40)
+                        ++(label.contains(x, y) ? inside : outside);
+            EXPECT_GT(inside, 10);
+            EXPECT_EQ(outside, 0);
         }
     }
 }
@@ -372,8 +374,9 @@ TEST_F(CWorkBarTest, AClickSelectsAndTellsTheOwnerRepaintingOldAndNewSelection)
         EXPECT_EQ(owner.calls[0].code, WorkBarOwner::ItemClicked);
         EXPECT_EQ(owner.calls[0].index, 2);
         EXPECT_EQ(bar->GetSelectedItem(), 2);
-        EXPECT_EQ(recorder.painted.contains(bar->GetItemRect(0)), repaint);
-        EXPECT_EQ(recorder.painted.contains(bar->GetItemRect(2)), repaint);
+        const auto covered = [&](const QRect& r) { return (QRegion(r) - recorder.painted).isEmpty(); };
+        EXPECT_EQ(covered(bar->GetItemRect(0)), repaint);
+        EXPECT_EQ(covered(bar->GetItemRect(2)), repaint);
         bar.reset();
         owner.calls.clear();
     }
@@ -565,6 +568,9 @@ TEST_F(CWorkBarTest, ALostGrabEndsTheGesture)
     EXPECT_EQ(bar->GetTimerInterval(CWorkBar::scroll_timer), 0);
     bar->OnTimer(CWorkBar::scroll_timer);
     EXPECT_EQ(bar->GetFirstVisibleItem(), 0);
+    // The button comes up again for the tests that follow.
+    bar->show();
+    release(QPoint(10, 100));
 }
 
 TEST_F(CWorkBarTest, MenusGrayAndLeaveOutWhatDoesNotApply)
@@ -722,7 +728,7 @@ TEST_F(CWorkBarTest, HideAsksTheChildFrameToToggleTheBar)
     child->AddFolder("F");
     host.show();
     menu.answer = command_id::BarHide;
-    QTest::mousePress(child, Qt::RightButton, {}, QPoint(100, 150));
+    QTest::mouseClick(child, Qt::RightButton, {}, QPoint(100, 150));
     ASSERT_EQ(host.toggled.size(), 1u);
     EXPECT_EQ(host.toggled[0], Pane::work_bar);
 }
