@@ -27,6 +27,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QTextBrowser* browser;     // Qt child
-    CAddressBar* address_bar;  // Qt child, above the browser
+    QTextBrowser* browser;    // Qt child
+    CAddressBar* address_bar; // Qt child, above the browser
 };

@@ -30,7 +30,10 @@ public:
     int GetItemCount() const { return int(items.size()); }
     // The shortcut at `index`; null out of range.
     CBarItem* GetItem(int index) const;
-    lxImageList* GetImageList(bool small) const { return small ? small_list.get() : large_list.get(); }
+    lxImageList* GetImageList(bool small) const
+    {
+        return small ? small_list.get() : large_list.get();
+    }
 
     // Appends a shortcut for the target (owned by the shortcut from now on) with its large and
     // small icons resolved; the index of the new shortcut.

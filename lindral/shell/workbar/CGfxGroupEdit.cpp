@@ -132,9 +132,9 @@ void CGfxGroupEdit::grow()
         edit.setWidth(std::min(words.width(), room_right));
     } else {
         // At the parent's right edge a word too long for the line wraps as the edit shows it.
-        const QRect lines = metrics.boundingRect(
-            QRect(0, 0, edit.width(), tall),
-            Qt::AlignHCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, shown);
+        const QRect lines =
+            metrics.boundingRect(QRect(0, 0, edit.width(), tall),
+                                 Qt::AlignHCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, shown);
         if (lines.height() > edit.height())
             edit.setHeight(std::min(lines.height(), bounds.height() - edit.top()));
     }

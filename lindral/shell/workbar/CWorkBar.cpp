@@ -258,7 +258,8 @@ void CWorkBar::SetSmallIcons(bool small)
 QRect CWorkBar::GetFolderRect(int index) const
 {
     const int n = GetFolderCount();
-    const int top = index <= current ? header_height * index - 1 : height() - header_height * (n - index);
+    const int top =
+        index <= current ? header_height * index - 1 : height() - header_height * (n - index);
     return QRect(0, top, width(), header_height);
 }
 
@@ -301,9 +302,9 @@ std::vector<QRect> CWorkBar::item_rects() const
     int shift = 0;
     for (int i = 0; i < folder->GetItemCount(); ++i) {
         const QSize label = label_size(i);
-        const QSize size = small ? QSize(16 + small_icon_gap + label.width(),
-                                         std::max(16, label.height()))
-                                 : QSize(area.width(), 32 + large_icon_gap + label.height() + 8);
+        const QSize size =
+            small ? QSize(16 + small_icon_gap + label.width(), std::max(16, label.height()))
+                  : QSize(area.width(), 32 + large_icon_gap + label.height() + 8);
         if (i < first_visible)
             shift += size.height() + spacing;
         rects.emplace_back(QPoint(area.left(), y), size);
@@ -406,9 +407,9 @@ int CWorkBar::HitTest(const QPoint& point, int& index) const
         const QRect& r = rects[std::size_t(i)];
         if (r.top() > area.bottom())
             break;
-        const bool hit = IsSmallIcons() ? r.contains(point)
-                                        : GetIconRect(i).contains(point) ||
-                                              GetLabelRect(i).contains(point);
+        const bool hit = IsSmallIcons()
+                             ? r.contains(point)
+                             : GetIconRect(i).contains(point) || GetLabelRect(i).contains(point);
         if (hit) {
             index = i;
             return hit_item;
@@ -455,7 +456,8 @@ void CWorkBar::draw_folder(QPainter& painter, int index, bool pressed) const
         frame(painter, body, highlight_colour, background_colour);
     }
     painter.setPen(Qt::black);
-    painter.drawText(body, Qt::AlignCenter | Qt::TextSingleLine, qt(folders[std::size_t(index)]->GetLabel()));
+    painter.drawText(body, Qt::AlignCenter | Qt::TextSingleLine,
+                     qt(folders[std::size_t(index)]->GetLabel()));
 }
 
 void CWorkBar::draw_hot_folder(QPainter& painter, int index) const
@@ -480,8 +482,7 @@ void CWorkBar::draw_item(QPainter& painter, int index, const QRect& r) const
     if (const SystemImageList* system = item->GetSystemImage(small, system_index)) {
         system->Draw(&painter, system_index, icon);
         const int size = small ? 16 : system->GetIconSize();
-        painter.drawPixmap(icon.topLeft(),
-                           workbar_resources::program_overlay_icon(size));
+        painter.drawPixmap(icon.topLeft(), workbar_resources::program_overlay_icon(size));
     } else {
         const int image = small ? item->GetSmallImageIndex() : item->GetLargeImageIndex();
         folder->GetImageList(small)->Draw(&painter, image, icon.topLeft());
@@ -544,8 +545,7 @@ void CWorkBar::draw(QPainter& painter)
     const QRect area = GetItemArea();
     painter.fillRect(rect(), item_area_colour);
     for (int i = 0; i < GetFolderCount(); ++i)
-        draw_folder(painter, i,
-                    gesture == Gesture::folder && gesture_over && gesture_index == i);
+        draw_folder(painter, i, gesture == Gesture::folder && gesture_over && gesture_index == i);
 
     update_scroll_buttons();
     const CBarFolder* folder = GetCurrentFolder();
@@ -668,8 +668,10 @@ void CWorkBar::start_slide(const QPixmap& before, int from, int to)
 
 int CWorkBar::GetTimerInterval(int id) const
 {
-    const QTimer* timer = id == hover_timer ? &hover : id == scroll_timer ? &scroller
-                        : id == slide_timer ? &slider : nullptr;
+    const QTimer* timer = id == hover_timer    ? &hover
+                          : id == scroll_timer ? &scroller
+                          : id == slide_timer  ? &slider
+                                               : nullptr;
     return timer && timer->isActive() ? timer->interval() : 0;
 }
 
@@ -881,8 +883,7 @@ int CWorkBar::drop_index_at(const QPoint& point) const
     if (HitTest(point, index) == hit_item)
         return index;
     const int count = folder ? folder->GetItemCount() : 0;
-    if (count > 0 && GetItemArea().contains(point) &&
-        point.y() > GetItemRect(count - 1).bottom())
+    if (count > 0 && GetItemArea().contains(point) && point.y() > GetItemRect(count - 1).bottom())
         return count;
     return -1;
 }

@@ -18,11 +18,11 @@ class WorkBarOwner
 {
 public:
     // Notification codes.
-    static constexpr int ItemClicked = 1;    // index: the shortcut clicked or opened
-    static constexpr int ItemRenamed = 2;    // index, text; non-zero applies the label
-    static constexpr int FolderRenamed = 3;  // index, text; non-zero applies the label
-    static constexpr int ItemMoved = 4;      // drag_first, drag_second; non-zero makes the move
-    static constexpr int FolderChanged = 5;  // index: the new current folder
+    static constexpr int ItemClicked = 1;   // index: the shortcut clicked or opened
+    static constexpr int ItemRenamed = 2;   // index, text; non-zero applies the label
+    static constexpr int FolderRenamed = 3; // index, text; non-zero applies the label
+    static constexpr int ItemMoved = 4;     // drag_first, drag_second; non-zero makes the move
+    static constexpr int FolderChanged = 5; // index: the new current folder
 
     // Answers codes 2 to 4; the answer to the others is not read.
     virtual int OnWorkBarNotify(int code, WorkBarNotifyRecord* record) = 0;

@@ -24,8 +24,8 @@ QCursor make_cursor(int id)
     painter.setPen(Qt::black);
     painter.setBrush(Qt::white);
     // An arrow, the hot spot at its tip.
-    const QPolygon arrow({QPoint(0, 0), QPoint(0, 15), QPoint(4, 11), QPoint(7, 17),
-                          QPoint(9, 16), QPoint(6, 10), QPoint(11, 10)});
+    const QPolygon arrow({QPoint(0, 0), QPoint(0, 15), QPoint(4, 11), QPoint(7, 17), QPoint(9, 16),
+                          QPoint(6, 10), QPoint(11, 10)});
     switch (id) {
     case folder_cursor:
         // A hand pointing up: the header is a button.

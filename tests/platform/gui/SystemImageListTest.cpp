@@ -30,7 +30,8 @@ TEST(SystemImageListTest, FilesThatAreThereHaveAnIconKeptOnceAndDrawn)
     const std::string one = make_file(dir, "one.txt");
     const std::string two = make_file(dir, "two.txt");
 
-    for (SystemImageList* list : {&SystemImageList::small_icons(), &SystemImageList::large_icons()}) {
+    for (SystemImageList* list :
+         {&SystemImageList::small_icons(), &SystemImageList::large_icons()}) {
         SCOPED_TRACE(list->GetIconSize());
         const int index = list->GetFileIconIndex(one);
         ASSERT_GE(index, 0);

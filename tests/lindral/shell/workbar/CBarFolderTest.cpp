@@ -71,9 +71,9 @@ TEST_F(CBarFolderTest, AProgramKeepsItsLabelAndTakesTheShellsIcons)
     const std::string program = top + "/program/tool.sh";
     std::ofstream(program) << "#!/bin/sh\n";
     CBarFolder folder("F");
-    CBarItem* item = folder.GetItem(folder.AddItemWithDefaultIcon(target(
-        types::external_application,
-        {{"argument", program}, {"label", "Tool"}, {"description", "Other"}})));
+    CBarItem* item = folder.GetItem(folder.AddItemWithDefaultIcon(
+        target(types::external_application,
+               {{"argument", program}, {"label", "Tool"}, {"description", "Other"}})));
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->IsProgram());
     EXPECT_EQ(item->GetLabel(), "Tool");
@@ -151,12 +151,15 @@ TEST_F(CBarFolderTest, IconsComeFromTheBitmapOrTheComponentsIconElseTheDefault)
         QColor colour;
     } cases[] = {
         {"own bitmap", {{"bitmap", "proc"}}, proc_colour},
-        {"listed component", {{"bitmap", "application"}, {"component", "LISTED"}},
+        {"listed component",
+         {{"bitmap", "application"}, {"component", "LISTED"}},
          component_colour},
-        {"unlisted component", {{"bitmap", "application"}, {"component", "OTHER"}},
+        {"unlisted component",
+         {{"bitmap", "application"}, {"component", "OTHER"}},
          application_colour},
         {"no component", {{"bitmap", "application"}}, application_colour},
-        {"listed icon missing", {{"bitmap", "application"}, {"component", "GONE"}},
+        {"listed icon missing",
+         {{"bitmap", "application"}, {"component", "GONE"}},
          application_colour},
         {"listed icon outside", {{"bitmap", "application"}, {"component", "CLIMBS"}}, none},
         {"missing bitmap", {{"bitmap", "nothing"}}, none},
@@ -167,8 +170,8 @@ TEST_F(CBarFolderTest, IconsComeFromTheBitmapOrTheComponentsIconElseTheDefault)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CBarFolder folder("F");
-        CBarItem* item = folder.GetItem(
-            folder.AddItem(target(types::open_erp_shortcut_event, c.values)));
+        CBarItem* item =
+            folder.GetItem(folder.AddItem(target(types::open_erp_shortcut_event, c.values)));
         for (bool small : {false, true}) {
             SCOPED_TRACE(small ? "small" : "large");
             const int index = small ? item->GetSmallImageIndex() : item->GetLargeImageIndex();

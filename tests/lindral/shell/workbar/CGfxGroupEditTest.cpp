@@ -147,8 +147,10 @@ TEST(CGfxGroupEditTest, ALongShortcutNameWidensTheEditToTheRightEdgeThenGrowsItD
     const QFontMetrics metrics(window.window.font());
 
     QTest::keyClicks(edit, QStringLiteral("Purchasing"));
-    const int word = metrics.boundingRect(QRect(0, 0, 40, 1000), Qt::AlignHCenter | Qt::TextWordWrap,
-                                          QStringLiteral("Purchasing")).width();
+    const int word = metrics
+                         .boundingRect(QRect(0, 0, 40, 1000), Qt::AlignHCenter | Qt::TextWordWrap,
+                                       QStringLiteral("Purchasing"))
+                         .width();
     ASSERT_GT(word, 40);
     EXPECT_EQ(edit->geometry().left(), 20);
     EXPECT_EQ(edit->geometry().width(), word);

@@ -126,10 +126,7 @@ protected:
         }
     }
 
-    QImage shot()
-    {
-        return bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage shot() { return bar->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     // At the precision of the grabs.
     QColor role(QPalette::ColorRole r) const { return QColor(bar->palette().color(r).rgb()); }
@@ -169,7 +166,8 @@ TEST_F(CWorkBarTest, HeadersStackAboveAndBelowTheCurrentFolderAroundTheShortcutA
         int top = 43 + 5;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
-            const QString label = QString::fromStdString(bar->GetCurrentFolder()->GetItem(i)->GetLabel());
+            const QString label =
+                QString::fromStdString(bar->GetCurrentFolder()->GetItem(i)->GetLabel());
             const QRect r = bar->GetItemRect(i);
             EXPECT_EQ(r.left(), 5);
             EXPECT_EQ(r.top(), top);
@@ -178,8 +176,10 @@ TEST_F(CWorkBarTest, HeadersStackAboveAndBelowTheCurrentFolderAroundTheShortcutA
                 EXPECT_EQ(r.size(), QSize(16 + 4 + text.width(), std::max(16, text.height())));
                 EXPECT_EQ(bar->GetIconRect(i), QRect(7, r.top() + (r.height() - 16) / 2, 16, 16));
             } else {
-                const QSize text = metrics.boundingRect(QRect(0, 0, 200, 1000),
-                                                        Qt::AlignHCenter | Qt::TextWordWrap, label).size();
+                const QSize text = metrics
+                                       .boundingRect(QRect(0, 0, 200, 1000),
+                                                     Qt::AlignHCenter | Qt::TextWordWrap, label)
+                                       .size();
                 EXPECT_EQ(r.size(), QSize(200, 32 + 3 + text.height() + 8));
                 EXPECT_EQ(bar->GetIconRect(i), QRect(5 + (200 - 32) / 2, r.top(), 32, 32));
             }
@@ -211,7 +211,8 @@ TEST_F(CWorkBarTest, HitTestFindsButtonsThenHeadersThenShortcuts)
         {"header 1", QPoint(100, 190), CWorkBar::hit_folder, 1},
         {"icon", centre_of(icon), CWorkBar::hit_item, 0},
         {"label", centre_of(label), CWorkBar::hit_item, 0},
-        {"beside icon and label", QPoint(item.left() + 2, icon.center().y()), CWorkBar::hit_nothing, 0},
+        {"beside icon and label", QPoint(item.left() + 2, icon.center().y()), CWorkBar::hit_nothing,
+         0},
         {"second icon", centre_of(bar->GetIconRect(1)), CWorkBar::hit_item, 1},
     };
     for (const auto& c : cases) {
@@ -253,7 +254,8 @@ TEST_F(CWorkBarTest, PaintsHeadersShortcutsAndTheAreaAtTheirRectangles)
                     }
             ASSERT_GE(right, 0) << "no label";
             EXPECT_LE(std::abs(left - (header.width() - 1 - right)), 2);
-            EXPECT_EQ(image.pixelColor(header.left() + 3, header.center().y()), role(QPalette::Button));
+            EXPECT_EQ(image.pixelColor(header.left() + 3, header.center().y()),
+                      role(QPalette::Button));
         }
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
@@ -329,8 +331,8 @@ TEST_F(CWorkBarTest, AProgramShortcutShowsItsFileIconWithTheOverlay)
     fill({0});
     const std::string program = top + "/program/tool.sh";
     std::ofstream(program) << "#!/bin/sh\n";
-    bar->AddItemWithDefaultIcon(0, target(types::external_application,
-                                          {{"argument", program}, {"label", "Tool"}}));
+    bar->AddItemWithDefaultIcon(
+        0, target(types::external_application, {{"argument", program}, {"label", "Tool"}}));
     for (bool small : {false, true}) {
         SCOPED_TRACE(small ? "small" : "large");
         bar->SetSmallIcons(small);
@@ -344,7 +346,8 @@ TEST_F(CWorkBarTest, AProgramShortcutShowsItsFileIconWithTheOverlay)
         EXPECT_EQ(image.pixelColor(icon.topLeft() + inside), QColor(Qt::white));
         // Above the box the file icon shows, not the default bitmap.
         const QImage file_icon = image.copy(icon.left(), icon.top(), size, size / 2 - 1);
-        EXPECT_NE(file_icon, default_image(small).convertToFormat(QImage::Format_RGB32)
+        EXPECT_NE(file_icon, default_image(small)
+                                 .convertToFormat(QImage::Format_RGB32)
                                  .copy(0, 0, size, size / 2 - 1));
     }
 }
@@ -374,7 +377,9 @@ TEST_F(CWorkBarTest, AClickSelectsAndTellsTheOwnerRepaintingOldAndNewSelection)
         EXPECT_EQ(owner.calls[0].code, WorkBarOwner::ItemClicked);
         EXPECT_EQ(owner.calls[0].index, 2);
         EXPECT_EQ(bar->GetSelectedItem(), 2);
-        const auto covered = [&](const QRect& r) { return (QRegion(r) - recorder.painted).isEmpty(); };
+        const auto covered = [&](const QRect& r) {
+            return (QRegion(r) - recorder.painted).isEmpty();
+        };
         EXPECT_EQ(covered(bar->GetItemRect(0)), repaint);
         EXPECT_EQ(covered(bar->GetItemRect(2)), repaint);
         bar.reset();
@@ -447,7 +452,8 @@ TEST_F(CWorkBarTest, DropMarksOfTheThreeKindsAreDrawnInBlackAtTheirRectangles)
 {
     for (bool small : {false, true}) {
         SCOPED_TRACE(small ? "small" : "large");
-        make(small ? CWorkBar::program_flags : CWorkBar::program_flags & ~CWorkBar::small_icons_flag);
+        make(small ? CWorkBar::program_flags
+                   : CWorkBar::program_flags & ~CWorkBar::small_icons_flag);
         fill({3});
         shot();
         press(bar->GetIconRect(1).center());
@@ -576,9 +582,9 @@ TEST_F(CWorkBarTest, ALostGrabEndsTheGesture)
 TEST_F(CWorkBarTest, MenusGrayAndLeaveOutWhatDoesNotApply)
 {
     MenuAnswer menu;
-    const std::vector<std::string> full = {"&Large Icons", "(gray) &Small Icons", "-", "(gray) &Paste",
-                                           "-", "&Add Group", "&Remove Group", "Re&name Group", "-",
-                                           "&Hide Shortcut Bar"};
+    const std::vector<std::string> full = {
+        "&Large Icons",  "(gray) &Small Icons", "-", "(gray) &Paste",     "-", "&Add Group",
+        "&Remove Group", "Re&name Group",       "-", "&Hide Shortcut Bar"};
     const struct
     {
         const char* name;
@@ -587,13 +593,22 @@ TEST_F(CWorkBarTest, MenusGrayAndLeaveOutWhatDoesNotApply)
         bool clipboard;
         std::vector<std::string> items;
     } cases[] = {
-        {"small icons, two folders, clipboard", CWorkBar::program_flags, 2, true,
+        {"small icons, two folders, clipboard",
+         CWorkBar::program_flags,
+         2,
+         true,
          {"&Large Icons", "(gray) &Small Icons", "-", "&Paste", "-", "&Add Group", "&Remove Group",
           "Re&name Group", "-", "&Hide Shortcut Bar"}},
-        {"large icons, one folder", CWorkBar::program_flags & ~CWorkBar::small_icons_flag, 1, false,
+        {"large icons, one folder",
+         CWorkBar::program_flags & ~CWorkBar::small_icons_flag,
+         1,
+         false,
          {"(gray) &Large Icons", "&Small Icons", "-", "(gray) &Paste", "-", "&Add Group",
           "(gray) &Remove Group", "Re&name Group", "-", "&Hide Shortcut Bar"}},
-        {"no removing, no editing", CWorkBar::program_flags & ~0x014, 2, false,
+        {"no removing, no editing",
+         CWorkBar::program_flags & ~0x014,
+         2,
+         false,
          {"&Large Icons", "(gray) &Small Icons", "-", "(gray) &Paste", "-", "-",
           "&Hide Shortcut Bar"}},
     };
@@ -743,7 +758,7 @@ TEST_F(CWorkBarTest, RenamesApplyTheTypedTextOnlyWhenTheOwnerAgrees)
         const char* typed;
         const char* end; // "click" on the bar, "escape", "enter"
         int answer;
-        int code;        // 0: nothing reported
+        int code; // 0: nothing reported
         const char* label;
     } cases[] = {
         {"shortcut, click outside", command_id::BarRenameShortcut, "New", "click", 1,

@@ -98,8 +98,8 @@ protected:
     {
         lxImageList list;
         list.Create(small ? 16 : 32, small ? 16 : 32, ImageListColorDdb | ImageListMask, 5, 5);
-        return list.GetImage(list.GetImageIndex(small ? DefaultBitmap16 : DefaultBitmap32,
-                                                QColor(192, 192, 192)));
+        return list.GetImage(
+            list.GetImageIndex(small ? DefaultBitmap16 : DefaultBitmap32, QColor(192, 192, 192)));
     }
 
     static QColor centre(const QImage& image)
