@@ -70,11 +70,11 @@ void CAddressBar::Navigate(const QString& text)
 
 bool CAddressBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (combo && watched == combo->lineEdit()) {
-        // Alt with a digit is no text for the edit field: the main window's shortcuts get it.
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::KeyPress &&
-            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    // Alt with a digit is no text for the edit field: the main window's tab shortcuts get it
+    // without help.
+    if (combo && watched == combo->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Handled here alone: the box would also choose an item of the same text.
             on_enter();
             return true;
