@@ -432,6 +432,8 @@ TEST_F(CWorkBarTest, ADraggedShortcutMovesBeforeTheOneItIsDroppedOnWhenTheOwnerA
                                         : QPoint(100, bar->GetItemRect(2).bottom() + 20);
         move(drop);
         EXPECT_EQ(bar->GetDropMark(), c.onto >= 0 ? c.onto : 3);
+        EXPECT_EQ(bar->cursor().pixmap().toImage(),
+                  workbar_resources::cursor(workbar_resources::drag_cursor).pixmap().toImage());
         release(drop);
         EXPECT_EQ(labels(), c.order);
         if (c.asked) {
