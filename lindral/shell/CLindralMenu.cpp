@@ -34,6 +34,27 @@ bool CLindralMenu::load_by_id(int menu_id, PopupMenu& menu)
                       {0, ""},
                       {command_id::HideNavigationPane, "&Hide Navigation Pane"}});
         return true;
+    case work_bar_menu:
+        append(menu, {{command_id::BarLargeIcons, "&Large Icons"},
+                      {command_id::BarSmallIcons, "&Small Icons"},
+                      {0, ""},
+                      {command_id::BarPaste, "&Paste"},
+                      {0, ""},
+                      {command_id::BarAddGroup, "&Add Group"},
+                      {command_id::BarRemoveGroup, "&Remove Group"},
+                      {command_id::BarRenameGroup, "Re&name Group"},
+                      {0, ""},
+                      {command_id::BarHide, "&Hide Shortcut Bar"}});
+        return true;
+    case shortcut_menu:
+        append(menu, {{command_id::BarOpen, "&Open"},
+                      {0, ""},
+                      {command_id::BarCut, "Cu&t"},
+                      {command_id::BarCopy, "&Copy"},
+                      {0, ""},
+                      {command_id::BarRemoveShortcut, "&Remove Shortcut"},
+                      {command_id::BarRenameShortcut, "Re&name Shortcut"}});
+        return true;
     default:
         return false;
     }

@@ -18,4 +18,7 @@ public:
 
     // The tree background's menu.
     static constexpr int tree_menu = 1093;
+    // The work bar's menu ("Shortcut Bar") and a shortcut's menu ("Shortcut").
+    static constexpr int work_bar_menu = 1092;
+    static constexpr int shortcut_menu = 1097;
 };

@@ -14,4 +14,17 @@ inline constexpr int PrintTreeItem = 39198;      // the selected process or help
 inline constexpr int CreateShortcut = 39201;     // a desktop shortcut to the selected object
 inline constexpr int TabsTop = 39210;
 inline constexpr int TabsBottom = 39211;
+// The work bar's menus.
+inline constexpr int BarPaste = 39080;
+inline constexpr int BarOpen = 39194;
+inline constexpr int BarLargeIcons = 39212;
+inline constexpr int BarSmallIcons = 39213;
+inline constexpr int BarAddGroup = 39214;
+inline constexpr int BarHide = 39216;
+inline constexpr int BarRenameGroup = 39227;
+inline constexpr int BarCut = 39228;
+inline constexpr int BarCopy = 39229;
+inline constexpr int BarRenameShortcut = 39231;
+inline constexpr int BarRemoveShortcut = 39232;
+inline constexpr int BarRemoveGroup = 39233;
 } // namespace command_id

@@ -25,11 +25,31 @@ TEST(CLindralMenuTest, TheTreeMenuIsLoadedByItsNumber)
                               "&Hide Navigation Pane=39142");
 }
 
+TEST(CLindralMenuTest, TheWorkBarMenusAreLoadedByTheirNumbers)
+{
+    const struct
+    {
+        int id;
+        const char* items;
+    } cases[] = {
+        {1092, "&Large Icons=39212|&Small Icons=39213|-|&Paste=39080|-|&Add Group=39214|"
+               "&Remove Group=39233|Re&name Group=39227|-|&Hide Shortcut Bar=39216"},
+        {1097, "&Open=39194|-|Cu&t=39228|&Copy=39229|-|&Remove Shortcut=39232|"
+               "Re&name Shortcut=39231"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        PopupMenu menu;
+        ASSERT_TRUE(CLindralMenu::load_by_id(c.id, menu));
+        EXPECT_EQ(describe(menu), c.items);
+    }
+}
+
 TEST(CLindralMenuTest, AnUnknownMenuAppendsNothing)
 {
     PopupMenu menu;
     menu.AppendMenu(command_id::CreateShortcut, "Shortcut");
-    for (int id : {0, 1092, 1094, -1}) {
+    for (int id : {0, 1091, 1094, -1}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(CLindralMenu::load_by_id(id, menu));
         EXPECT_EQ(menu.items().size(), 1u);
