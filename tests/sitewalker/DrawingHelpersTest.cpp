@@ -107,8 +107,9 @@ TEST_F(DrawingHelpersTest, MakeImageBitmapFillsAndDrawsTransparently)
         ASSERT_EQ(out.size(), c.size);
         EXPECT_EQ(at(out, 0, 0), c.top_left & RGB_MASK);
         EXPECT_EQ(at(out, c.size.width() - 1, c.size.height() - 1), c.bottom_right & RGB_MASK);
-        if (c.rect) // the red square doubles: 8 x 8 of the 16 x 16
+        if (c.rect) { // the red square doubles: 8 x 8 of the 16 x 16
             EXPECT_EQ(at(out, 7, 7), qRgb(255, 0, 0) & RGB_MASK);
+        }
     }
     QImage out = filled(1, 1, 0);
     EXPECT_FALSE(MakeImageBitmap(QImage(), out, nullptr, white, magenta));
