@@ -36,8 +36,15 @@ public:
     explicit NodeItem(long id) : id(id) {}
 
     long id;
+    // What the item shows, kept beside Qt's copy: reading that back costs a variant per value.
+    std::string text;
+    bool bold = false;
     std::pair<int, bool> icon_key{-2, false}; // the image and overlay shown; none yet
+    bool button = false;
     bool written = false;
+    // Follows the view's expansion signals: asking the view looks the index up in its set of
+    // expanded ones, which writes and the branch checks would do for every node.
+    bool expanded = false;
 };
 
 QTreeWidgetItem* from(TreeItem* item)
@@ -80,12 +87,18 @@ cTreeCtrl::cTreeCtrl(QWidget* parent) : QTreeWidget(parent)
     setIconSize(QSize(16, 16));
     CreateAppFont(app_font, 16, false, false, "Arial");
     setFont(app_font.GetFont());
+    bold_font = app_font.GetFont();
+    bold_font.setBold(true);
 
     image_list.Create(16, 16, ImageListColorDdb | ImageListMask, 0, 10);
     lxFileName marker_file("marker", "bitmap", 1);
     const std::string marker_path = lxPlace(marker_file.get_path(), "bitmap").get_path();
     marker_index = image_list.GetImageIndex(marker_path, transparent_grey);
 
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { set_expanded_flag(index, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { set_expanded_flag(index, false); });
     selection_timer.setSingleShot(true);
     connect(&selection_timer, &QTimer::timeout, this, [this] { on_selection_timer(); });
     connect(this, &QTreeWidget::currentItemChanged, this,
@@ -230,6 +243,8 @@ TreeItem* cTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* af
     // Written before it joins the view, which then has no change of it to follow.
     write_values(item, node);
     QTreeWidgetItem* up = from(parent);
+    // As for expansions: a new row under an expanded item is noted, the rows are laid out once.
+    scheduleDelayedItemsLayout();
     if (up) {
         up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
     } else {
@@ -243,24 +258,27 @@ void cTreeCtrl::write_values(QTreeWidgetItem* target, cTreeNode* node)
 {
     // Only what differs is set: each change makes the view find the item's row.
     auto* item = static_cast<NodeItem*>(target);
-    const QString text = QString::fromStdString(node->get_text());
-    if (!item->written || item->text(0) != text)
-        item->setText(0, text);
-    if (!item->written || item->font(0).bold() != node->is_bold()) {
-        QFont item_font = app_font.GetFont();
-        item_font.setBold(node->is_bold());
-        item->setFont(0, item_font);
+    const std::string& text = node->get_text();
+    if (!item->written || item->text != text) {
+        item->text = text;
+        item->setText(0, QString::fromStdString(text));
+    }
+    const bool bold = node->is_bold();
+    if (!item->written || item->bold != bold) {
+        item->bold = bold;
+        item->setFont(0, bold ? bold_font : app_font.GetFont());
     }
     const auto key = std::make_pair(node->get_image_index(node->get_state()), node->is_masked());
     if (item->icon_key != key) {
         item->icon_key = key;
         item->setIcon(0, icon_for(key.first, key.second));
     }
-    const auto policy = node->has_children_flag()
-                            ? QTreeWidgetItem::ShowIndicator
-                            : QTreeWidgetItem::DontShowIndicatorWhenChildless;
-    if (!item->written || item->childIndicatorPolicy() != policy)
-        item->setChildIndicatorPolicy(policy);
+    const bool button = node->has_children_flag();
+    if (!item->written || item->button != button) {
+        item->button = button;
+        item->setChildIndicatorPolicy(button ? QTreeWidgetItem::ShowIndicator
+                                             : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
     item->written = true;
 }
 
@@ -269,8 +287,8 @@ void cTreeCtrl::write_item(TreeItem* target, cTreeNode* node, int)
     QTreeWidgetItem* item = from(target);
     write_values(item, node);
     // A loaded tree comes back as it was saved.
-    if (item->isExpanded() != node->is_expanded())
-        item->setExpanded(node->is_expanded());
+    if (static_cast<NodeItem*>(item)->expanded != node->is_expanded())
+        expand_item(target, node->is_expanded());
 }
 
 void cTreeCtrl::forget_items(QTreeWidgetItem* item)
@@ -289,7 +307,12 @@ void cTreeCtrl::delete_item(TreeItem* item)
     // told of the selection that moves.
     const QSignalBlocker quiet(this);
     forget_items(from(item));
-    delete from(item);
+    // The last top-level item goes with all the others: one reset of the model, where removing
+    // its rows would have the model check each expanded item below it.
+    if (!from(item)->parent() && topLevelItemCount() == 1)
+        clear();
+    else
+        delete from(item);
 }
 
 void cTreeCtrl::select_item(TreeItem* item)
@@ -304,6 +327,9 @@ void cTreeCtrl::ensure_visible(TreeItem* item)
 
 void cTreeCtrl::expand_item(TreeItem* item, bool expand)
 {
+    // With a layout pending the view only notes the expansion; laid out at once, it would
+    // move every row below the item for each node of a tree expanding whole.
+    scheduleDelayedItemsLayout();
     from(item)->setExpanded(expand);
 }
 
@@ -318,9 +344,15 @@ bool cTreeCtrl::has_item_rect(TreeItem* item)
     // From the branch, not the view: asking the view for a rectangle lays out every row that
     // changed since, which for each node of a tree expanding whole costs the whole tree.
     for (QTreeWidgetItem* up = from(item)->parent(); up; up = up->parent())
-        if (!up->isExpanded())
+        if (!static_cast<NodeItem*>(up)->expanded)
             return false;
     return true;
+}
+
+void cTreeCtrl::set_expanded_flag(const QModelIndex& index, bool flag)
+{
+    if (auto* item = dynamic_cast<NodeItem*>(itemFromIndex(index)))
+        item->expanded = flag;
 }
 
 void cTreeCtrl::redraw()
@@ -343,7 +375,13 @@ void cTreeCtrl::show(bool flag)
 
 int cTreeCtrl::get_image_index(const char* file_name)
 {
-    return image_list.GetImageIndex(file_name ? file_name : "", transparent_grey);
+    // Asked for each state of each node with a few names: found without a string made for it.
+    const std::string_view name = file_name ? file_name : "";
+    if (const auto found = image_indexes.find(name); found != image_indexes.end())
+        return found->second;
+    const int index = image_list.GetImageIndex(std::string(name), transparent_grey);
+    image_indexes.emplace(std::string(name), index);
+    return index;
 }
 
 void cTreeCtrl::forget_tree(cTree* dying)
