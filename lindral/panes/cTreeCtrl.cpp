@@ -35,6 +35,15 @@ class NodeItem : public QTreeWidgetItem
 public:
     explicit NodeItem(long id) : id(id) {}
 
+    // A plain item shows the control's font without a copy of its own.
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::FontRole && column == 0 && !bold)
+            if (const QTreeWidget* view = treeWidget())
+                return view->font();
+        return QTreeWidgetItem::data(column, role);
+    }
+
     long id;
     // What the item shows, kept beside Qt's copy: reading that back costs a variant per value.
     std::string text;
@@ -42,6 +51,8 @@ public:
     std::pair<int, bool> icon_key{-2, false}; // the image and overlay shown; none yet
     bool button = false;
     bool written = false;
+    // Written by insert_item and not yet by write_item, which the node calls at once.
+    bool fresh = false;
     // Follows the view's expansion signals: asking the view looks the index up in its set of
     // expanded ones, which writes and the branch checks would do for every node.
     bool expanded = false;
@@ -242,11 +253,17 @@ TreeItem* cTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* af
     auto* item = new NodeItem(node->get_id());
     // Written before it joins the view, which then has no change of it to follow.
     write_values(item, node);
+    item->fresh = true;
     QTreeWidgetItem* up = from(parent);
     // As for expansions: a new row under an expanded item is noted, the rows are laid out once.
     scheduleDelayedItemsLayout();
     if (up) {
-        up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
+        // Nodes are mostly written in order, each after the last of its siblings.
+        const int count = up->childCount();
+        if (after && count > 0 && up->child(count - 1) == from(after))
+            up->addChild(item);
+        else
+            up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
     } else {
         insertTopLevelItem(after ? indexOfTopLevelItem(from(after)) + 1 : 0, item);
     }
@@ -264,7 +281,7 @@ void cTreeCtrl::write_values(QTreeWidgetItem* target, cTreeNode* node)
         item->setText(0, QString::fromStdString(text));
     }
     const bool bold = node->is_bold();
-    if (!item->written || item->bold != bold) {
+    if (item->bold != bold) {
         item->bold = bold;
         item->setFont(0, bold ? bold_font : app_font.GetFont());
     }
@@ -284,10 +301,14 @@ void cTreeCtrl::write_values(QTreeWidgetItem* target, cTreeNode* node)
 
 void cTreeCtrl::write_item(TreeItem* target, cTreeNode* node, int)
 {
-    QTreeWidgetItem* item = from(target);
-    write_values(item, node);
+    auto* item = static_cast<NodeItem*>(from(target));
+    // A node writes the item it has just had inserted, with the values insert_item wrote.
+    if (item->fresh)
+        item->fresh = false;
+    else
+        write_values(item, node);
     // A loaded tree comes back as it was saved.
-    if (static_cast<NodeItem*>(item)->expanded != node->is_expanded())
+    if (item->expanded != node->is_expanded())
         expand_item(target, node->is_expanded());
 }
 
@@ -358,8 +379,15 @@ void cTreeCtrl::set_expanded_flag(const QModelIndex& index, bool flag)
 void cTreeCtrl::redraw()
 {
     // Painted when the events are next handled, once for any number of calls: painting at once
-    // lays out the whole view each time a node expands.
-    viewport()->update();
+    // lays out the whole view each time a node expands, and a tree expanding whole asks once
+    // per node.
+    if (redraw_pending)
+        return;
+    redraw_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        redraw_pending = false;
+        viewport()->update();
+    });
 }
 
 void cTreeCtrl::set_focus()

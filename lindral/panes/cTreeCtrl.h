@@ -131,6 +131,7 @@ private:
     bool mouse_click_pending = false;
     bool context_menu_pending = false;
     bool swallow_release = false; // the press was on a button, which the control handled
+    bool redraw_pending = false;
     long pending_new_id = -1;
     long pending_old_id = -1;
 };
