@@ -492,5 +492,5 @@ void cTreeNode::redraw_if_visible()
 
 sEvent* cTreeNode::create_event(const sType& type)
 {
-    return cTree::make_event(tree ? tree->get_factory() : nullptr, type);
+    return tree ? tree->create_event(type) : cTree::make_event(nullptr, type);
 }
