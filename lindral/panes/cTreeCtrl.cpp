@@ -56,6 +56,8 @@ public:
     // Follows the view's expansion signals: asking the view looks the index up in its set of
     // expanded ones, which writes and the branch checks would do for every node.
     bool expanded = false;
+    // Expanded by its node while it had no child: the view is told once the first one comes.
+    bool expand_wanted = false;
 };
 
 QTreeWidgetItem* from(TreeItem* item)
@@ -264,6 +266,8 @@ TreeItem* cTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* af
             up->addChild(item);
         else
             up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
+        if (auto* above = static_cast<NodeItem*>(up); above->expand_wanted && !above->expanded)
+            above->setExpanded(true);
     } else {
         insertTopLevelItem(after ? indexOfTopLevelItem(from(after)) + 1 : 0, item);
     }
@@ -308,7 +312,7 @@ void cTreeCtrl::write_item(TreeItem* target, cTreeNode* node, int)
     else
         write_values(item, node);
     // A loaded tree comes back as it was saved.
-    if (item->expanded != node->is_expanded())
+    if (item->expanded != node->is_expanded() || item->expand_wanted != node->is_expanded())
         expand_item(target, node->is_expanded());
 }
 
@@ -348,10 +352,16 @@ void cTreeCtrl::ensure_visible(TreeItem* item)
 
 void cTreeCtrl::expand_item(TreeItem* item, bool expand)
 {
+    auto* target = static_cast<NodeItem*>(from(item));
+    target->expand_wanted = expand;
+    // The view keeps a persistent index for every expanded item, which a tree expanding whole
+    // would make for each of its leaves: a childless item is expanded once a child comes.
+    if (expand && target->childCount() == 0)
+        return;
     // With a layout pending the view only notes the expansion; laid out at once, it would
     // move every row below the item for each node of a tree expanding whole.
     scheduleDelayedItemsLayout();
-    from(item)->setExpanded(expand);
+    target->setExpanded(expand);
 }
 
 void cTreeCtrl::toggle_item(TreeItem* item)
@@ -451,6 +461,7 @@ bool cTreeCtrl::request_expansion(QTreeWidgetItem* item, bool expand)
     QTreeWidgetItem* now = item_of(id);
     if (allowed != 1 || !now || !tree)
         return false;
+    static_cast<NodeItem*>(now)->expand_wanted = expand;
     now->setExpanded(expand);
     if (expand)
         static_cast<void>(tree->on_expanded(id));
