@@ -35,9 +35,29 @@ class NodeItem : public QTreeWidgetItem
 public:
     explicit NodeItem(long id) : id(id) {}
 
+    // A plain item shows the control's font without a copy of its own.
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::FontRole && column == 0 && !bold)
+            if (const QTreeWidget* view = treeWidget())
+                return view->font();
+        return QTreeWidgetItem::data(column, role);
+    }
+
     long id;
+    // What the item shows, kept beside Qt's copy: reading that back costs a variant per value.
+    std::string text;
+    bool bold = false;
     std::pair<int, bool> icon_key{-2, false}; // the image and overlay shown; none yet
+    bool button = false;
     bool written = false;
+    // Written by insert_item and not yet by write_item, which the node calls at once.
+    bool fresh = false;
+    // Follows the view's expansion signals: asking the view looks the index up in its set of
+    // expanded ones, which writes and the branch checks would do for every node.
+    bool expanded = false;
+    // Expanded by its node while it had no child: the view is told once the first one comes.
+    bool expand_wanted = false;
 };
 
 QTreeWidgetItem* from(TreeItem* item)
@@ -80,12 +100,18 @@ cTreeCtrl::cTreeCtrl(QWidget* parent) : QTreeWidget(parent)
     setIconSize(QSize(16, 16));
     CreateAppFont(app_font, 16, false, false, "Arial");
     setFont(app_font.GetFont());
+    bold_font = app_font.GetFont();
+    bold_font.setBold(true);
 
     image_list.Create(16, 16, ImageListColorDdb | ImageListMask, 0, 10);
     lxFileName marker_file("marker", "bitmap", 1);
     const std::string marker_path = lxPlace(marker_file.get_path(), "bitmap").get_path();
     marker_index = image_list.GetImageIndex(marker_path, transparent_grey);
 
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { set_expanded_flag(index, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { set_expanded_flag(index, false); });
     selection_timer.setSingleShot(true);
     connect(&selection_timer, &QTimer::timeout, this, [this] { on_selection_timer(); });
     connect(this, &QTreeWidget::currentItemChanged, this,
@@ -229,9 +255,19 @@ TreeItem* cTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* af
     auto* item = new NodeItem(node->get_id());
     // Written before it joins the view, which then has no change of it to follow.
     write_values(item, node);
+    item->fresh = true;
     QTreeWidgetItem* up = from(parent);
+    // As for expansions: a new row under an expanded item is noted, the rows are laid out once.
+    scheduleDelayedItemsLayout();
     if (up) {
-        up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
+        // Nodes are mostly written in order, each after the last of its siblings.
+        const int count = up->childCount();
+        if (after && count > 0 && up->child(count - 1) == from(after))
+            up->addChild(item);
+        else
+            up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
+        if (auto* above = static_cast<NodeItem*>(up); above->expand_wanted && !above->expanded)
+            above->setExpanded(true);
     } else {
         insertTopLevelItem(after ? indexOfTopLevelItem(from(after)) + 1 : 0, item);
     }
@@ -243,34 +279,41 @@ void cTreeCtrl::write_values(QTreeWidgetItem* target, cTreeNode* node)
 {
     // Only what differs is set: each change makes the view find the item's row.
     auto* item = static_cast<NodeItem*>(target);
-    const QString text = QString::fromStdString(node->get_text());
-    if (!item->written || item->text(0) != text)
-        item->setText(0, text);
-    if (!item->written || item->font(0).bold() != node->is_bold()) {
-        QFont item_font = app_font.GetFont();
-        item_font.setBold(node->is_bold());
-        item->setFont(0, item_font);
+    const std::string& text = node->get_text();
+    if (!item->written || item->text != text) {
+        item->text = text;
+        item->setText(0, QString::fromStdString(text));
+    }
+    const bool bold = node->is_bold();
+    if (item->bold != bold) {
+        item->bold = bold;
+        item->setFont(0, bold ? bold_font : app_font.GetFont());
     }
     const auto key = std::make_pair(node->get_image_index(node->get_state()), node->is_masked());
     if (item->icon_key != key) {
         item->icon_key = key;
         item->setIcon(0, icon_for(key.first, key.second));
     }
-    const auto policy = node->has_children_flag()
-                            ? QTreeWidgetItem::ShowIndicator
-                            : QTreeWidgetItem::DontShowIndicatorWhenChildless;
-    if (!item->written || item->childIndicatorPolicy() != policy)
-        item->setChildIndicatorPolicy(policy);
+    const bool button = node->has_children_flag();
+    if (!item->written || item->button != button) {
+        item->button = button;
+        item->setChildIndicatorPolicy(button ? QTreeWidgetItem::ShowIndicator
+                                             : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
     item->written = true;
 }
 
 void cTreeCtrl::write_item(TreeItem* target, cTreeNode* node, int)
 {
-    QTreeWidgetItem* item = from(target);
-    write_values(item, node);
+    auto* item = static_cast<NodeItem*>(from(target));
+    // A node writes the item it has just had inserted, with the values insert_item wrote.
+    if (item->fresh)
+        item->fresh = false;
+    else
+        write_values(item, node);
     // A loaded tree comes back as it was saved.
-    if (item->isExpanded() != node->is_expanded())
-        item->setExpanded(node->is_expanded());
+    if (item->expanded != node->is_expanded() || item->expand_wanted != node->is_expanded())
+        expand_item(target, node->is_expanded());
 }
 
 void cTreeCtrl::forget_items(QTreeWidgetItem* item)
@@ -289,7 +332,12 @@ void cTreeCtrl::delete_item(TreeItem* item)
     // told of the selection that moves.
     const QSignalBlocker quiet(this);
     forget_items(from(item));
-    delete from(item);
+    // The last top-level item goes with all the others: one reset of the model, where removing
+    // its rows would have the model check each expanded item below it.
+    if (!from(item)->parent() && topLevelItemCount() == 1)
+        clear();
+    else
+        delete from(item);
 }
 
 void cTreeCtrl::select_item(TreeItem* item)
@@ -304,7 +352,16 @@ void cTreeCtrl::ensure_visible(TreeItem* item)
 
 void cTreeCtrl::expand_item(TreeItem* item, bool expand)
 {
-    from(item)->setExpanded(expand);
+    auto* target = static_cast<NodeItem*>(from(item));
+    target->expand_wanted = expand;
+    // The view keeps a persistent index for every expanded item, which a tree expanding whole
+    // would make for each of its leaves: a childless item is expanded once a child comes.
+    if (expand && target->childCount() == 0)
+        return;
+    // With a layout pending the view only notes the expansion; laid out at once, it would
+    // move every row below the item for each node of a tree expanding whole.
+    scheduleDelayedItemsLayout();
+    target->setExpanded(expand);
 }
 
 void cTreeCtrl::toggle_item(TreeItem* item)
@@ -318,16 +375,29 @@ bool cTreeCtrl::has_item_rect(TreeItem* item)
     // From the branch, not the view: asking the view for a rectangle lays out every row that
     // changed since, which for each node of a tree expanding whole costs the whole tree.
     for (QTreeWidgetItem* up = from(item)->parent(); up; up = up->parent())
-        if (!up->isExpanded())
+        if (!static_cast<NodeItem*>(up)->expanded)
             return false;
     return true;
+}
+
+void cTreeCtrl::set_expanded_flag(const QModelIndex& index, bool flag)
+{
+    if (auto* item = dynamic_cast<NodeItem*>(itemFromIndex(index)))
+        item->expanded = flag;
 }
 
 void cTreeCtrl::redraw()
 {
     // Painted when the events are next handled, once for any number of calls: painting at once
-    // lays out the whole view each time a node expands.
-    viewport()->update();
+    // lays out the whole view each time a node expands, and a tree expanding whole asks once
+    // per node.
+    if (redraw_pending)
+        return;
+    redraw_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        redraw_pending = false;
+        viewport()->update();
+    });
 }
 
 void cTreeCtrl::set_focus()
@@ -343,7 +413,13 @@ void cTreeCtrl::show(bool flag)
 
 int cTreeCtrl::get_image_index(const char* file_name)
 {
-    return image_list.GetImageIndex(file_name ? file_name : "", transparent_grey);
+    // Asked for each state of each node with a few names: found without a string made for it.
+    const std::string_view name = file_name ? file_name : "";
+    if (const auto found = image_indexes.find(name); found != image_indexes.end())
+        return found->second;
+    const int index = image_list.GetImageIndex(std::string(name), transparent_grey);
+    image_indexes.emplace(std::string(name), index);
+    return index;
 }
 
 void cTreeCtrl::forget_tree(cTree* dying)
@@ -385,6 +461,7 @@ bool cTreeCtrl::request_expansion(QTreeWidgetItem* item, bool expand)
     QTreeWidgetItem* now = item_of(id);
     if (allowed != 1 || !now || !tree)
         return false;
+    static_cast<NodeItem*>(now)->expand_wanted = expand;
     now->setExpanded(expand);
     if (expand)
         static_cast<void>(tree->on_expanded(id));

@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 
 #include <map>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -104,6 +106,7 @@ private:
     // From the keyboard without a point.
     void show_context_menu(const QPoint* point);
     void forget_items(QTreeWidgetItem* item);
+    void set_expanded_flag(const QModelIndex& index, bool flag);
     void write_values(QTreeWidgetItem* item, cTreeNode* node);
     QIcon icon_for(int index, bool masked);
 
@@ -112,11 +115,23 @@ private:
     int marker_index = -1; // the overlay of masked items in the image list
     std::map<std::pair<int, bool>, QIcon> icons;
     std::unordered_map<long, QTreeWidgetItem*> items; // by node id; the control owns them
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const
+        {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    // The image list's indexes by file name.
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> image_indexes;
     CFont app_font;
+    QFont bold_font; // the control's font in bold
     QTimer selection_timer;
     bool mouse_click_pending = false;
     bool context_menu_pending = false;
     bool swallow_release = false; // the press was on a button, which the control handled
+    bool redraw_pending = false;
     long pending_new_id = -1;
     long pending_old_id = -1;
 };

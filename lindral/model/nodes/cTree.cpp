@@ -305,5 +305,31 @@ sEvent* cTree::make_event(sElementFactory* factory, const sType& type)
 
 sEvent* cTree::create_event(const sType& type)
 {
-    return make_event(element_factory, type);
+    if (!element_factory)
+        return new sEvent(type);
+    sElement* made = element_factory->create_element(type, find_definition(type), 0);
+    if (auto* event = dynamic_cast<sEvent*>(made))
+        return event;
+    delete made;
+    return new sEvent(type);
+}
+
+sElement* cTree::find_definition(const sType& type)
+{
+    sElement* model = metamodel().get();
+    if (model != searched_metamodel) {
+        definitions.clear();
+        searched_metamodel = model;
+    }
+    if (!model)
+        return nullptr;
+    const char* type_name = type;
+    const std::string name = type_name ? type_name : "";
+    if (const auto found = definitions.find(name); found != definitions.end())
+        return found->second;
+    sElement* definition = nullptr;
+    sFinder finder(&definition, type, -1);
+    model->apply_and_recurse(finder);
+    definitions.emplace(name, definition);
+    return definition;
 }

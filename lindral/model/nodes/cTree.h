@@ -7,6 +7,8 @@
 #include <platform/Service.h>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 class cTreeNode;
 class sElement;
@@ -89,10 +91,17 @@ private:
     class Root;
     // Takes the tree out of every node, so that nodes dying with the root leave it alone.
     void release_nodes();
+    // The installed metamodel's first definition of the type; null: none. Looked up once per
+    // type while the same metamodel is installed: the search visits every definition when
+    // there is none (the node events have none), and a tree expanding whole makes a few events
+    // per node. The metamodel outlives the trees that make events over it.
+    sElement* find_definition(const sType& type);
 
     TreeControl* control = nullptr;             // not owned
     Avl<long, cTreeNode*> id_map;               // owns no node
     std::unique_ptr<sElement> root;             // owns the nodes
     cTreeNode* selected = nullptr;              // not owned; one of the nodes
     sElementFactory* element_factory = nullptr; // not owned
+    sElement* searched_metamodel = nullptr;     // not owned; the one `definitions` are from
+    std::unordered_map<std::string, sElement*> definitions; // by type name; not owned
 };

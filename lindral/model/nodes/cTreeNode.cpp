@@ -14,6 +14,9 @@
 
 #include <platform/Prompt.h>
 
+#include <string_view>
+#include <unordered_set>
+
 namespace {
 
 // Never reused: the ids are the items' values in the control, and a late notification for a
@@ -23,6 +26,23 @@ int next_node_id = 0;
 void set_flag_attribute(cTreeNode* node, const sKey& key, bool flag)
 {
     static_cast<void>(node->set_value(key, sValue(long(flag ? 1 : 0))));
+}
+
+// One copy of each image path for the process, kept to its end: nodes point to them.
+const std::string& interned(std::string_view path)
+{
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    static auto* paths = new std::unordered_set<std::string, Hash, std::equal_to<>>();
+    if (const auto found = paths->find(path); found != paths->end())
+        return *found;
+    return *paths->emplace(path).first;
 }
 
 bool asks_before_expanding_all(const cTreeNode* node)
@@ -98,7 +118,7 @@ void cTreeNode::set_image(int image_state, const char* file_path)
 {
     if (image_state < 0 || image_state >= image_states)
         return;
-    images[image_state] = file_path ? file_path : "";
+    images[image_state] = file_path && *file_path ? &interned(file_path) : nullptr;
     TreeControl* control = get_control();
     image_indexes[image_state] = control && file_path ? control->get_image_index(file_path) : -1;
 }
@@ -409,7 +429,9 @@ void cTreeNode::ensure_visible()
 const std::string& cTreeNode::get_image(int image_state) const
 {
     static const std::string none;
-    return image_state >= 0 && image_state < image_states ? images[image_state] : none;
+    const std::string* image =
+        image_state >= 0 && image_state < image_states ? images[image_state] : nullptr;
+    return image ? *image : none;
 }
 
 int cTreeNode::get_image_index(int image_state) const
@@ -470,5 +492,5 @@ void cTreeNode::redraw_if_visible()
 
 sEvent* cTreeNode::create_event(const sType& type)
 {
-    return cTree::make_event(tree ? tree->get_factory() : nullptr, type);
+    return tree ? tree->create_event(type) : cTree::make_event(nullptr, type);
 }

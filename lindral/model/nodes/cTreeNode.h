@@ -158,7 +158,8 @@ protected:
     bool was_expanded_flag = false;
     TreeItem* item = nullptr; // not owned; the control's item, null while there is none
     bool masked = false;
-    std::string images[image_states];
+    // Interned: the nodes of a tree share a few image files. Null: no image.
+    const std::string* images[image_states] = {};
     int image_indexes[image_states] = {-1, -1, -1, -1};
     int state = 0;
     cTree* tree = nullptr; // not owned; the tree the node is registered with

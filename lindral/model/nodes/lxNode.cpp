@@ -4,6 +4,7 @@
 #include <model/nodes/cTreeNodeSyncer.h>
 #include <model/nodes/lxFilter.h>
 #include <model/nodes/lxNodeFactory.h>
+#include <model/nodes/lxTree.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
@@ -11,17 +12,14 @@
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/core/sAttributeSynchronizer.h>
 #include <model/core/sTempObjectVisitor.h>
-#include <model/places/lxPlace.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
-#include <model/text/lxFileName.h>
 
 #include <kesto/sElementWriter.h>
 #include <kesto/sWritableContext.h>
 
 #include <platform/Prompt.h>
 
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -51,10 +49,14 @@ void copy_if_set(sAttributes* source, sAttributes* target, const sKey& key)
     static_cast<void>(target->set_value(key, sValue(from.get_string())));
 }
 
-std::string bitmap_path(const std::string& name)
+// Nodes of a work tree ask their tree, which looks each name up once.
+const lxTree::BitmapFile& find_bitmap(cTree* tree, const std::string& name)
 {
-    lxFileName file(name.c_str(), "bitmap", 1);
-    return lxPlace(file.get_path(), "bitmap").get_path();
+    if (auto* work_tree = dynamic_cast<lxTree*>(tree))
+        return work_tree->find_bitmap(name);
+    thread_local lxTree::BitmapFile looked_up;
+    looked_up = lxTree::look_up_bitmap(name);
+    return looked_up;
 }
 
 // Makes a node of the type with a node factory, linked and synchronised in; null when the
@@ -126,7 +128,7 @@ void lxNode::load_images()
     const std::string name = get_value(keys::bitmap).get_string();
     if (name.empty())
         return;
-    const std::string fallback = bitmap_path(name);
+    const std::string fallback = find_bitmap(get_tree(), name).path;
     static const char* const suffixes[image_states] = {"", "x", "s", "sx"};
     for (int state = 0; state < image_states; ++state)
         set_state_image(state, name + suffixes[state], fallback);
@@ -134,11 +136,8 @@ void lxNode::load_images()
 
 void lxNode::set_state_image(int image_state, const std::string& name, const std::string& fallback)
 {
-    std::string path = bitmap_path(name);
-    std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error))
-        path = fallback;
-    set_image(image_state, path.c_str());
+    const lxTree::BitmapFile& file = find_bitmap(get_tree(), name);
+    set_image(image_state, file.exists ? file.path.c_str() : fallback.c_str());
 }
 
 bool lxNode::show_context_menu(void* window, int x, int y)
@@ -150,7 +149,8 @@ bool lxNode::show_context_menu(void* window, int x, int y)
 
 bool lxNode::was_expanded()
 {
-    return is_end_node() || cTreeNode::was_expanded();
+    // The flag first: the end-node attribute is looked up for each write of the item.
+    return cTreeNode::was_expanded() || is_end_node();
 }
 
 void lxNode::show()

@@ -13,6 +13,10 @@
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/core/lxEvent.h>
 #include <model/core/sElementCopier.h>
+#include <model/places/lxPlace.h>
+#include <model/text/lxFileName.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -127,4 +131,21 @@ void lxTree::print()
         lxEvent event(types::print_process);
         publish(event);
     }
+}
+
+const lxTree::BitmapFile& lxTree::find_bitmap(const std::string& name)
+{
+    if (const auto found = bitmaps.find(name); found != bitmaps.end())
+        return found->second;
+    return bitmaps.emplace(name, look_up_bitmap(name)).first->second;
+}
+
+lxTree::BitmapFile lxTree::look_up_bitmap(const std::string& name)
+{
+    BitmapFile file;
+    lxFileName file_name(name.c_str(), "bitmap", 1);
+    file.path = lxPlace(file_name.get_path(), "bitmap").get_path();
+    std::error_code error;
+    file.exists = !file.path.empty() && std::filesystem::exists(file.path, error);
+    return file;
 }

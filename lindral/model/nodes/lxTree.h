@@ -5,6 +5,8 @@
 #include <model/core/lxEventFactory.h>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 class CLindralDoc;
 class cTreeNode;
@@ -36,10 +38,24 @@ public:
     // Carries the stamp of the document the tree belongs to.
     sElement* get_stamp_element() const { return stamp_element.get(); }
 
+    // Where the bitmap of a name lies (file kind "bitmap", size 1, in the bitmap place) and
+    // whether a file is there. Asked of the file system once per name for the tree's life:
+    // the nodes of a kind share a few names, and a stat for each state image of each node costs
+    // more than building the tree.
+    struct BitmapFile
+    {
+        std::string path;
+        bool exists = false;
+    };
+    const BitmapFile& find_bitmap(const std::string& name);
+    // The same, asked of the file system now.
+    static BitmapFile look_up_bitmap(const std::string& name);
+
 private:
     CLindralDoc* document; // not owned
     std::unique_ptr<sElement> stamp_element;
     // Until the tab gives it another, the tree's and its nodes' events are stamped ones, for
     // the controllers of this tree's document.
     lxEventFactory stamped_events;
+    std::unordered_map<std::string, BitmapFile> bitmaps; // by name
 };

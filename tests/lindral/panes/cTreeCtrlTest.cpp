@@ -6,6 +6,7 @@
 
 #include <model/nodes/cTree.h>
 #include <model/nodes/cTreeNode.h>
+#include <model/nodes/cTreeNodeSyncer.h>
 #include <model/status/cWaitCursor.h>
 
 #include <QApplication>
@@ -296,6 +297,43 @@ TEST_F(ShownControl, ANodeHiddenWhileItExpandsIsNotExpanded)
     EXPECT_EQ(log, (Log{"expanding:B+busy", "deleted:B1+busy", "deleted:B+busy"}));
     EXPECT_FALSE(b->is_visible());
     EXPECT_EQ(ctrl->topLevelItemCount(), 2);
+}
+
+TEST_F(ShownControl, ANodeExpandedWithoutChildrenShowsTheChildrenThatComeLater)
+{
+    // Both ways a node writes a new child: the syncer over it, or its update and the child's.
+    const struct
+    {
+        const char* label;
+        bool by_sync;
+    } cases[] = {{"syncer", true}, {"updates", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(b->expand());
+        ASSERT_TRUE(b1->expand());
+        ASSERT_TRUE(b1->is_expanded());
+        Probe* child = add(b1, "B11");
+        if (c.by_sync) {
+            cTreeNodeSyncer syncer(0);
+            b1->apply(syncer);
+        } else {
+            b1->update(0);
+            child->update(0);
+        }
+        ASSERT_NE(item(child), nullptr);
+        EXPECT_TRUE(item(b1)->isExpanded());
+        EXPECT_TRUE(ctrl->label_rect(item(child)).isValid());
+        EXPECT_TRUE(ctrl->has_item_rect(child->get_item()));
+        // Collapsed by its node, it stays collapsed when the next child comes.
+        ASSERT_TRUE(b1->collapse());
+        Probe* next = add(b1, "B12");
+        cTreeNodeSyncer syncer(0);
+        b1->apply(syncer);
+        ASSERT_NE(item(next), nullptr);
+        EXPECT_FALSE(item(b1)->isExpanded());
+        ASSERT_EQ(b1->destroy(child), 0);
+        ASSERT_EQ(b1->destroy(next), 0);
+    }
 }
 
 TEST_F(ShownControl, DoubleClicksActOnlyOnLabelOrIcon)

@@ -7,6 +7,13 @@
 #include <panes/lxTreeCtrl.h>
 
 #include <model/core/CoreObject.h>
+#include <model/places/lxPlace.h>
+#include <model/text/lxFileName.h>
+#include <shell/lxImage.h>
+
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/sElementFactory.h>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -15,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 
 using namespace pane_test;
@@ -222,6 +231,67 @@ TEST(lxTreeCtrlTest, ADyingTreeLeavesItsControl)
     }
     EXPECT_EQ(ctrl.get_tree(), nullptr);
     EXPECT_EQ(ctrl.topLevelItemCount(), 0);
+}
+
+// The "bitmap" names the metamodel gives its node definitions, at any depth.
+void node_bitmaps(const sElement* element, std::set<std::string>& names)
+{
+    for (int i = 0; i < element->get_n_members(); ++i) {
+        const sElement* definition = element->get_member(i);
+        const std::string type = static_cast<const char*>(definition->get_type());
+        const std::string bitmap = definition->get_value(keys::bitmap).get_string();
+        if (type.size() > 5 && type.compare(type.size() - 5, 5, "_node") == 0 && !bitmap.empty())
+            names.insert(bitmap);
+        node_bitmaps(definition, names);
+    }
+}
+
+TEST(lxTreeCtrlTest, EveryNodeKindShowsABitmapOfItsOwn)
+{
+    sElement metamodel;
+    sElementFactory factory;
+    TaggedElementReceiver receiver(&factory, &metamodel, &metamodel, 0, nullptr);
+    TaggedFileReader reader(&receiver);
+    ASSERT_EQ(reader.read(LINDRAL_METAMODEL_FILE), TaggedDataReceiver::read_done);
+    std::set<std::string> names;
+    node_bitmaps(&metamodel, names);
+    ASSERT_GE(names.size(), 10u);
+
+    lxTreeCtrl ctrl;
+    lxTree tree;
+    ctrl.set_tree(&tree);
+    std::set<std::string> paths;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto* node = new lxNode();
+        set(node, keys::bitmap, name.c_str());
+        ASSERT_EQ(tree.get_root()->insert(node), 0);
+        tree.sync(0);
+        const std::string path = node->get_image(0);
+        lxFileName file(name.c_str(), "bitmap", 1);
+        EXPECT_EQ(std::filesystem::path(path),
+                  std::filesystem::path(lxPlace(file.get_path(), "bitmap").get_path()));
+        lxImage image;
+        ASSERT_TRUE(image.LoadBitmapFile(path));
+        EXPECT_EQ(image.GetWidth(), 16);
+        EXPECT_EQ(image.GetHeight(), 16);
+        paths.insert(path);
+        // The light grey around the drawing is the transparent colour.
+        QTreeWidgetItem* item = ctrl.item_of(node->get_id());
+        ASSERT_NE(item, nullptr);
+        const QImage shown = item->icon(0).pixmap(16, 16).toImage();
+        EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+        int opaque = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                opaque += qAlpha(shown.pixel(x, y)) != 0;
+        EXPECT_GT(opaque, 16);
+        // Folders show themselves open while expanded; the others keep their one image.
+        const bool folder = name == "erp_folder" || name == "pxb_folder";
+        EXPECT_EQ(std::filesystem::path(node->get_image(1)).filename().string(),
+                  name + (folder ? "x16.bmp" : "16.bmp"));
+    }
+    EXPECT_EQ(paths.size(), names.size());
 }
 
 } // namespace

@@ -465,6 +465,37 @@ TEST(cTreeTest, EventsAreMadeByTheFactoryOverTheMetamodelsDefinition)
     EXPECT_EQ(events.values, (std::vector<std::string>{"", "from the metamodel"}));
 }
 
+TEST(cTreeTest, ATreeSearchesTheMetamodelOncePerEventType)
+{
+    // A definition added after the tree first searched for the type is not seen by that tree:
+    // the search, which visits the whole metamodel when it finds nothing, is not repeated for
+    // every event. Another metamodel, or another tree, searches again.
+    sElement metamodel;
+    ScopedService<sElement*> definitions(cTree::metamodel(), &metamodel);
+    lxEventFactory factory;
+    const auto made = [&](cTree& tree) {
+        tree.set_factory(&factory);
+        Node* node = add(tree, "n");
+        EventTypes events(node);
+        EXPECT_TRUE(node->on_expanded());
+        return events.values;
+    };
+    cTree tree;
+    EXPECT_EQ(made(tree), std::vector<std::string>{""});
+    auto* definition = new sElement(types::node_expanded_event);
+    static_cast<void>(definition->set_value(keys::description, sValue("from the metamodel")));
+    ASSERT_EQ(metamodel.insert(definition), 0);
+    EXPECT_EQ(made(tree), std::vector<std::string>{""});
+    cTree next;
+    EXPECT_EQ(made(next), std::vector<std::string>{"from the metamodel"});
+    sElement other;
+    auto* other_definition = new sElement(types::node_expanded_event);
+    static_cast<void>(other_definition->set_value(keys::description, sValue("from another")));
+    ASSERT_EQ(other.insert(other_definition), 0);
+    ScopedService<sElement*> replaced(cTree::metamodel(), &other);
+    EXPECT_EQ(made(tree), std::vector<std::string>{"from another"});
+}
+
 TEST(cTreeTest, FinderTakesTheMatchWithTheOrdinal)
 {
     sElement top;

@@ -3,6 +3,7 @@
 #include <model/nodes/cTree.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxNodeSynchronizer.h>
+#include <model/nodes/lxTree.h>
 
 #include <model/bus/EventBus.h>
 #include <model/bus/Vocabulary.h>
@@ -495,6 +496,35 @@ TEST(lxNodeTest, StateImagesFallBackToTheBaseImageWhereTheirFileIsMissing)
     }
     for (const char* name : {"tstnode16.bmp", "tstnodex16.bmp", "tstnodesx16.bmp"})
         std::filesystem::remove(file(name));
+}
+
+TEST(lxNodeTest, AWorkTreeAsksTheFileSystemForEachBitmapNameOnce)
+{
+    // The files are looked up for the first node of a name; later nodes of the tree take that
+    // answer, and a new tree asks again.
+    const std::string folder = lxPlace("", "bitmap").get_path();
+    ASSERT_FALSE(folder.empty());
+    std::filesystem::create_directories(folder);
+    const std::string base = folder + "/tstonce16.bmp";
+    const std::string expanded = folder + "/tstoncex16.bmp";
+    std::ofstream(base) << "x";
+    std::ofstream(expanded) << "x";
+    TreeControlRecorder control;
+    const auto shown = [&](lxTree& tree) {
+        lxNode* node = add(tree.get_root(), types::process_node, "p");
+        set(node, keys::bitmap, "tstonce");
+        node->update(0);
+        return std::filesystem::path(node->get_image(1));
+    };
+    lxTree tree;
+    tree.set_control(&control);
+    EXPECT_EQ(shown(tree), std::filesystem::path(expanded));
+    std::filesystem::remove(expanded);
+    EXPECT_EQ(shown(tree), std::filesystem::path(expanded));
+    lxTree next;
+    next.set_control(&control);
+    EXPECT_EQ(shown(next), std::filesystem::path(base));
+    std::filesystem::remove(base);
 }
 
 } // namespace

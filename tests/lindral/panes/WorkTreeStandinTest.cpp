@@ -1,0 +1,350 @@
+// The Work tab's control over a document record connected to the back-end stand-in: the user's
+// node expands into the ERP root, whose button loads the folders of the menu files the back end
+// writes, and a double click on a session starts it. The synchroniser that mirrors new objects
+// into nodes lives with the process browser; a small mirror of the same rule stands in for it.
+#include <support/BackendStandinFixture.h>
+#include <support/TevoTestKit.h>
+
+#include <panes/lxTreeCtrl.h>
+
+#include <backend/Tevo5Link.h>
+#include <backend/lxLinkHost.h>
+#include <backend/lxLink_ERP.h>
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/bus/sSubscriber.h>
+#include <model/core/CoreObject.h>
+#include <model/core/ObjectContainer.h>
+#include <model/core/RecursiveMetaLinker.h>
+#include <model/document/DocumentLinks.h>
+#include <model/document/FrameLink.h>
+#include <model/document/OC_Document.h>
+#include <model/document/ObjectCore.h>
+#include <model/document/erpObject.h>
+#include <model/document/userObject.h>
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxNodeFactory.h>
+#include <model/nodes/lxTree.h>
+#include <model/places/lxPlace.h>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Host : public lxLinkHost
+{
+public:
+    bool connect_back_end() override { return link.connect("Tevo.Application") == 0; }
+    TevoLink* get_tevo_link() override { return &link; }
+    bool is_erp_menu_unavailable() const override { return false; }
+    void set_erp_menu_unavailable(bool) override {}
+    std::string get_user_startup() override { return {}; }
+    Tevo5Link link;
+};
+
+// The record's cached answers: company 7.
+class Answers : public DocumentLinks
+{
+public:
+    int get_company() override { return 7; }
+    int change_company(int c) override { return c; }
+    std::string get_company_description(int) override { return "Holding"; }
+    std::string get_tdnp_server() override { return {}; }
+    std::string get_user_name(const std::string& id) override { return id; }
+    int get_current_date() override { return 730000; }
+    void set_lenient() override {}
+};
+
+CLindralDoc* some_document()
+{
+    static char document;
+    return reinterpret_cast<CLindralDoc*>(&document);
+}
+
+class Frame : public FrameLink
+{
+public:
+    CLindralDoc* get_active_child_document() override { return some_document(); }
+    void apply_toolbar_settings() override {}
+    void save_pane_layout(CLindralDoc*) override {}
+    void save_pane_sizes(CLindralDoc*) override {}
+};
+
+lxNode* node_of_object(sElement* element, sAttributes* object)
+{
+    if (auto* node = dynamic_cast<lxNode*>(element); node && node->get_core_object() == object)
+        return node;
+    for (int i = 0; i < element->get_n_members(); ++i)
+        if (lxNode* found = node_of_object(element->get_member(i), object))
+            return found;
+    return nullptr;
+}
+
+// Binds the objects and nodes as the synchroniser does: once the tree is loaded, its user node
+// gets a user object in the record's container; when an object has loaded its children, each
+// child without a node gets one of the class its "node_type" names, bound to it, linked and
+// filled from it.
+class NodeMirror : public sSubscriber
+{
+public:
+    NodeMirror(lxTree* tree, OC_Document* record) : tree(tree), record(record)
+    {
+        subscribe(types::synchronize_core_event, nullptr);
+        subscribe(types::synchronize_nodes_event, nullptr);
+    }
+
+    void process(sEvent& event) override
+    {
+        if (event.is_of_type(types::synchronize_core_event))
+            bind_user_node();
+        else
+            mirror(dynamic_cast<CoreObject*>(event.getPublisher()));
+    }
+
+private:
+    void bind_user_node()
+    {
+        auto* node = dynamic_cast<lxNode*>(tree->get_root()->get_member(types::user_node));
+        if (!node || node->get_core_object())
+            return;
+        auto* user = new userObject();
+        static_cast<void>(user->set_value(keys::id, node->get_value(keys::id)));
+        static_cast<void>(user->set_value(keys::description, node->get_value(keys::description)));
+        ASSERT_EQ(record->get_container()->insert(user), 0);
+        RecursiveMetaLinker linker(ObjectCore::instance().get_metamodel());
+        user->apply(linker);
+        node->set_core_object(user);
+    }
+
+    void mirror(CoreObject* object)
+    {
+        lxNode* parent = object ? node_of_object(tree->get_root(), object) : nullptr;
+        if (!parent)
+            return;
+        for (int i = 0; i < object->get_n_members(); ++i) {
+            auto* child = dynamic_cast<CoreObject*>(object->get_member(i));
+            if (!child || node_of_object(parent, child))
+                continue;
+            if (!child->get_post_fallback()) {
+                RecursiveMetaLinker objects(nullptr);
+                child->apply(objects);
+            }
+            const sValue& type = child->get_value(keys::node_type);
+            if (type.is_empty())
+                continue;
+            lxNodeFactory factory;
+            auto* node = dynamic_cast<lxNode*>(factory.create_element(sType(type.get_pointer())));
+            if (!node)
+                continue;
+            node->set_core_object(child);
+            node->copy_from_core_object();
+            EXPECT_EQ(parent->insert(node), 0);
+            RecursiveMetaLinker nodes(nullptr);
+            node->apply(nodes);
+            node->sync_in();
+        }
+    }
+
+    lxTree* tree;        // not owned
+    OC_Document* record; // not owned
+};
+
+class WorkTreeStandinTest : public BackendStandinFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackendStandinFixture::SetUp();
+        // The program's folders lie in the test's machine, the metamodel in its place there.
+        ::setenv("LINDRAL_PROGRAM_DIR", (top + "/install/bin").c_str(), 1);
+        const std::filesystem::path metafile = lxPlace("lindral.tvm", "metafile").get_path();
+        std::filesystem::create_directories(metafile.parent_path());
+        std::filesystem::copy_file(LINDRAL_METAMODEL_FILE, metafile);
+        setting = std::make_unique<LinkSetting>(top);
+        install();
+        erp.set_host(&host);
+        erpObject::link_finder().install([this](OC_Document*) { return &erp; });
+        ObjectCore::frame_link().install(&frame);
+        record = ObjectCore::instance().create_document(some_document());
+        ASSERT_NE(record, nullptr);
+        record->set_links(&answers);
+        sElement* options =
+            record->get_settings(types::sct, {types::general, types::user_startup_options});
+        static_cast<void>(options->set_value(keys::user_startup_options, sValue("MB")));
+        fixture("startup_menu.txt", "M100X");
+        fixture("menus/M100.xml", "<MENU><MENU CODE=\"A1\" DESCRIPTION=\"Sales\"/>"
+                                  "<MENU CODE=\"A2\" DESCRIPTION=\"Stock\"/></MENU>");
+        fixture("menus/A1.xml", "<MENU><SESSION CODE=\"S1\" DESCRIPTION=\"Orders\"/></MENU>");
+
+        // The record builds its work tree, shown in the control, and expands the user's node.
+        ctrl = new lxTreeCtrl(&window);
+        tree = std::make_unique<lxTree>(some_document());
+        mirror = std::make_unique<NodeMirror>(tree.get(), record);
+        ctrl->set_tree(tree.get());
+        record->attach_tree(tree.get());
+        user_node = dynamic_cast<lxNode*>(tree->get_root()->get_member(types::user_node));
+        ASSERT_NE(user_node, nullptr);
+        ASSERT_NE(user_node->get_core_object(), nullptr);
+        window.resize(400, 400);
+        ctrl->resize(400, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void TearDown() override
+    {
+        ctrl->set_tree(nullptr);
+        mirror.reset();
+        tree.reset();
+        ObjectCore::release();
+        ObjectCore::frame_link().install(nullptr);
+        erpObject::link_finder().install({});
+        setting.reset();
+        ::unsetenv("LINDRAL_PROGRAM_DIR");
+        BackendStandinFixture::TearDown();
+    }
+
+    void fixture(const std::string& name, const std::string& text) const
+    {
+        const std::filesystem::path path = top + "/backend/fixtures/oqzdllreadmenu/" + name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // The functions of the ERP library the stand-in was called with, in order.
+    std::vector<std::string> calls() const
+    {
+        std::vector<std::string> found;
+        for (const BackendJournalEntry& entry : entries("call"))
+            if (entry.library == lxLink_ERP::library)
+                found.push_back(entry.function);
+        return found;
+    }
+
+    QTreeWidgetItem* item(cTreeNode* node) const
+    {
+        return node ? ctrl->item_of(node->get_id()) : nullptr;
+    }
+
+    // The labels of an item's children.
+    static std::vector<std::string> labels(QTreeWidgetItem* parent)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; parent && i < parent->childCount(); ++i)
+            out.push_back(parent->child(i)->text(0).toStdString());
+        return out;
+    }
+
+    // Clicks the expand button of the node's item as the user does.
+    void click_button(cTreeNode* node)
+    {
+        QTreeWidgetItem* shown = item(node);
+        ASSERT_NE(shown, nullptr);
+        const QRect button = ctrl->button_rect(shown);
+        ASSERT_TRUE(button.isValid());
+        QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+    }
+
+    // The node of the child object of the given id under a node; null when none.
+    lxNode* child_node(cTreeNode* parent, const char* id) const
+    {
+        for (int i = 0; parent && i < parent->get_n_members(); ++i)
+            if (auto* node = dynamic_cast<lxNode*>(parent->get_member(i));
+                node && node->get_value(keys::id).get_string() == std::string(id))
+                return node;
+        return nullptr;
+    }
+
+    // The ERP root's node, which the user's object made as the record built the tree, shown
+    // by expanding the user's node.
+    lxNode* erp_root_node()
+    {
+        click_button(user_node);
+        return child_node(user_node, "M100");
+    }
+
+    std::unique_ptr<LinkSetting> setting;
+    Host host;
+    Frame frame;
+    Answers answers;
+    lxLink_ERP erp;
+    OC_Document* record = nullptr; // owned by the core
+    std::unique_ptr<lxTree> tree;
+    std::unique_ptr<NodeMirror> mirror;
+    lxNode* user_node = nullptr; // owned by the tree
+    QWidget window;
+    lxTreeCtrl* ctrl = nullptr; // owned by the window
+};
+
+TEST_F(WorkTreeStandinTest, TheErpRootsButtonLoadsItsFoldersFromTheMenuFiles)
+{
+    lxNode* root = erp_root_node();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(item(root), nullptr);
+    EXPECT_EQ(item(root)->text(0).toStdString(), "TevoERP");
+    EXPECT_EQ(item(root)->childCount(), 0);
+    // Unexpanded, it shows the button it is clicked on.
+    EXPECT_EQ(item(root)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+    click_button(root);
+    EXPECT_TRUE(item(root)->isExpanded());
+    EXPECT_EQ(labels(item(root)), (std::vector<std::string>{"Sales", "Stock"}));
+    const std::string folder = record->get_cache_directory(keys::erp_nodes_directory);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/M100.txt"));
+
+    // A folder's own menu file is asked of the back end when that folder expands.
+    lxNode* sales = child_node(root, "A1");
+    ASSERT_NE(sales, nullptr);
+    const auto asked_for_a1 = [this] {
+        int n = 0;
+        for (const std::string& call : calls())
+            n += call.rfind("getMenuDataFile(\"A1\"", 0) == 0;
+        return n;
+    };
+    EXPECT_EQ(asked_for_a1(), 0);
+    click_button(sales);
+    EXPECT_EQ(asked_for_a1(), 1);
+    EXPECT_EQ(labels(item(sales)), std::vector<std::string>{"Orders"});
+}
+
+TEST_F(WorkTreeStandinTest, DoubleClickingASessionStartsIt)
+{
+    lxNode* root = erp_root_node();
+    ASSERT_NE(root, nullptr);
+    click_button(root);
+    lxNode* sales = child_node(root, "A1");
+    ASSERT_NE(sales, nullptr);
+    click_button(sales);
+    lxNode* session = child_node(sales, "S1");
+    ASSERT_NE(session, nullptr);
+    QTreeWidgetItem* shown = item(session);
+    ASSERT_NE(shown, nullptr);
+    const auto starts = [this] {
+        std::vector<std::string> found;
+        for (const std::string& call : calls())
+            if (call.rfind("startSession(", 0) == 0)
+                found.push_back(call);
+        return found;
+    };
+    EXPECT_TRUE(starts().empty());
+
+    // The first click of the two selects the item; the second, a double click, opens it.
+    const QPoint label = ctrl->label_rect(shown).center();
+    QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, Qt::NoModifier, label);
+    QTest::mouseDClick(ctrl->viewport(), Qt::LeftButton, Qt::NoModifier, label);
+    EXPECT_EQ(starts(), std::vector<std::string>{"startSession(\"S1\",7)"});
+    // The session's node is the tree's selection, and a session has no children to show.
+    EXPECT_EQ(tree->get_selected_node(), session);
+    EXPECT_EQ(item(session)->childIndicatorPolicy(),
+              QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+} // namespace
