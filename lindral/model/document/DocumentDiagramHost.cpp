@@ -2,13 +2,12 @@
 
 #include <model/document/OC_Document.h>
 #include <model/document/ObjectCore.h>
+#include <model/document/pxbHelpObject.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/ObjectContainer.h>
 
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
+#include <platform/Shell.h>
 
 DocumentDiagramHost::DocumentDiagramHost(ObjectCore& core) : core(core)
 {
@@ -35,13 +34,12 @@ sElement* DocumentDiagramHost::get_component_icons()
 
 void DocumentDiagramHost::fetch_help_text(CoreObject* object)
 {
-    static_cast<void>(object);
+    // Only the process browser's help objects have a help-text file in the back end.
+    if (auto* help = dynamic_cast<pxbHelpObject*>(object))
+        static_cast<void>(help->fetch_help_text());
 }
 
 void DocumentDiagramHost::open_document(const std::string& document)
 {
-    const QString text = QString::fromUtf8(document.c_str());
-    const bool address = text.startsWith("http://", Qt::CaseInsensitive) ||
-                         text.startsWith("https://", Qt::CaseInsensitive);
-    static_cast<void>(QDesktopServices::openUrl(address ? QUrl(text) : QUrl::fromLocalFile(text)));
+    static_cast<void>(ShellOpenDocument(document));
 }

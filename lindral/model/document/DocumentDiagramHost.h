@@ -17,9 +17,10 @@ public:
 
     sElement* get_active_container() override;
     sElement* get_component_icons() override;
-    // The process-browser objects fetch their help-text files themselves; an object that has
-    // none yet keeps the "pathname" it holds.
+    // A process-browser help object fetches its file once; any other object, and a help object
+    // the back end gives no file for, keeps the "pathname" it holds.
     void fetch_help_text(CoreObject* object) override;
+    // Through the shell service in use.
     void open_document(const std::string& document) override;
 
 private:

@@ -130,4 +130,20 @@ TEST_F(SmallDiagram, SelectionSetterMarksMembersOneAndTheRestZero)
     EXPECT_FALSE(sSelectionSetter::is_selected(selection, nullptr));
 }
 
+TEST_F(SmallDiagram, ATwinOfASelectedElementStaysUnselected)
+{
+    // Elements are equal only to themselves: two relations drawn alike between the same symbols
+    // are still two, and selecting one must not mark the other.
+    auto* twin = new sElement(types::lx_symbol);
+    set(twin, keys::is_visible, "");
+    ASSERT_EQ(root.insert_at(twin, 2), 0) << "visited before the element it copies";
+    sPtrArray<sElement> selection;
+    selection.append(c);
+    EXPECT_FALSE(sSelectionSetter::is_selected(selection, twin));
+    sSelectionSetter setter(&selection);
+    root.apply_and_recurse(setter);
+    EXPECT_EQ(text(c, keys::is_selected), "1");
+    EXPECT_EQ(text(twin, keys::is_selected), "0");
+}
+
 } // namespace
