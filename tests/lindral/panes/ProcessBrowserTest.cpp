@@ -3,6 +3,7 @@
 // fixtures. Expanding the browser shows the roles, opening a process fetches its diagram and
 // shows it, and an application shows its component's icon converted from the back end's GIF.
 #include <support/BackendStandinFixture.h>
+#include <support/RecordFakes.h>
 #include <support/TevoTestKit.h>
 
 #include "PaneTestKit.h"
@@ -31,20 +32,8 @@
 
 namespace {
 
-CLindralDoc* some_document()
-{
-    static char document;
-    return reinterpret_cast<CLindralDoc*>(&document);
-}
-
-class MainFrame : public FrameLink
-{
-public:
-    CLindralDoc* get_active_child_document() override { return some_document(); }
-    void apply_toolbar_settings() override {}
-    void save_pane_layout(CLindralDoc*) override {}
-    void save_pane_sizes(CLindralDoc*) override {}
-};
+using record_test::some_document;
+using MainFrame = record_test::QuietFrame;
 
 // Whatever is published with the type, from anywhere.
 class Published : public sSubscriber

@@ -3,6 +3,7 @@
 // writes, and a double click on a session starts it. The synchroniser that mirrors new objects
 // into nodes lives with the process browser; a small mirror of the same rule stands in for it.
 #include <support/BackendStandinFixture.h>
+#include <support/RecordFakes.h>
 #include <support/TevoTestKit.h>
 
 #include <panes/lxTreeCtrl.h>
@@ -63,20 +64,8 @@ public:
     void set_lenient() override {}
 };
 
-CLindralDoc* some_document()
-{
-    static char document;
-    return reinterpret_cast<CLindralDoc*>(&document);
-}
-
-class Frame : public FrameLink
-{
-public:
-    CLindralDoc* get_active_child_document() override { return some_document(); }
-    void apply_toolbar_settings() override {}
-    void save_pane_layout(CLindralDoc*) override {}
-    void save_pane_sizes(CLindralDoc*) override {}
-};
+using record_test::some_document;
+using Frame = record_test::QuietFrame;
 
 lxNode* node_of_object(sElement* element, sAttributes* object)
 {

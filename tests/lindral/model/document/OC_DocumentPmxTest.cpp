@@ -2,6 +2,7 @@
 // with the record's request context, caches in the record's folders and is made lenient by a
 // command-line sign-on.
 #include <support/BackendStandinFixture.h>
+#include <support/RecordFakes.h>
 #include <support/TevoTestKit.h>
 
 #include <backend/Tevo5Link.h>
@@ -24,20 +25,8 @@
 
 namespace {
 
-CLindralDoc* some_document()
-{
-    static char document;
-    return reinterpret_cast<CLindralDoc*>(&document);
-}
-
-class Frame : public FrameLink
-{
-public:
-    CLindralDoc* get_active_child_document() override { return some_document(); }
-    void apply_toolbar_settings() override {}
-    void save_pane_layout(CLindralDoc*) override {}
-    void save_pane_sizes(CLindralDoc*) override {}
-};
+using record_test::some_document;
+using Frame = record_test::QuietFrame;
 
 class OC_DocumentPmxTest : public BackendStandinFixture
 {

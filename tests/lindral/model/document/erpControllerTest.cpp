@@ -1,6 +1,7 @@
 // The ERP controller of a document against the stand-in: the ERP root built from the start-up
 // options and menu, sessions started from shortcuts, a failed start told to the user.
 #include <support/BackendStandinFixture.h>
+#include <support/RecordFakes.h>
 #include <support/TevoTestKit.h>
 
 #include <backend/Tevo5Link.h>
@@ -52,21 +53,8 @@ public:
     void set_lenient() override {}
 };
 
-CLindralDoc* some_document()
-{
-    static char document;
-    return reinterpret_cast<CLindralDoc*>(&document);
-}
-
-// The main frame with the test's document as its active child.
-class Frame : public FrameLink
-{
-public:
-    CLindralDoc* get_active_child_document() override { return some_document(); }
-    void apply_toolbar_settings() override {}
-    void save_pane_layout(CLindralDoc*) override {}
-    void save_pane_sizes(CLindralDoc*) override {}
-};
+using record_test::some_document;
+using Frame = record_test::QuietFrame;
 
 // A sibling of the ERP root with an order number of its own.
 class Ordered : public CoreObject

@@ -2,6 +2,7 @@
 // library: what each query is asked with, what the answers make of the objects, and that a query
 // that failed or was skipped leaves the object to be asked again.
 #include <support/BackendStandinFixture.h>
+#include <support/RecordFakes.h>
 #include <support/StatusPaneRecorder.h>
 #include <support/TevoTestKit.h>
 
@@ -41,20 +42,8 @@
 
 namespace {
 
-CLindralDoc* some_document()
-{
-    static char document;
-    return reinterpret_cast<CLindralDoc*>(&document);
-}
-
-class Frame : public FrameLink
-{
-public:
-    CLindralDoc* get_active_child_document() override { return some_document(); }
-    void apply_toolbar_settings() override {}
-    void save_pane_layout(CLindralDoc*) override {}
-    void save_pane_sizes(CLindralDoc*) override {}
-};
+using record_test::some_document;
+using Frame = record_test::QuietFrame;
 
 // Only the date: the record's other answers are not asked for here.
 class DateLinks : public DocumentLinks

@@ -3,6 +3,7 @@
 // it wrote, and the diagram's symbols and properties are linked to the process's core objects,
 // whose help text the application core fetches when a diagram object asks for it.
 #include <support/BackendStandinFixture.h>
+#include <support/RecordFakes.h>
 #include <support/TevoTestKit.h>
 
 #include <backend/Tevo5Link.h>
@@ -35,20 +36,8 @@
 
 namespace {
 
-CLindralDoc* some_document()
-{
-    static char document;
-    return reinterpret_cast<CLindralDoc*>(&document);
-}
-
-class Frame : public FrameLink
-{
-public:
-    CLindralDoc* get_active_child_document() override { return some_document(); }
-    void apply_toolbar_settings() override {}
-    void save_pane_layout(CLindralDoc*) override {}
-    void save_pane_sizes(CLindralDoc*) override {}
-};
+using record_test::some_document;
+using Frame = record_test::QuietFrame;
 
 // Whatever is published with the type, from anywhere.
 class Published : public sSubscriber
