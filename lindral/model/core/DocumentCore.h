@@ -32,6 +32,9 @@ public:
     // Told by a dying work tree: the record the stamp names forgets the tree when it is bound to
     // it. The base knows no records.
     virtual void release_tree(const sElement* stamp, lxTree* tree) {}
+    // The work tree bound to the active document (not owned); null when none. The base knows
+    // no documents.
+    virtual lxTree* get_active_tree() const { return nullptr; }
 };
 
 // The core in use (not owned); null when none.
