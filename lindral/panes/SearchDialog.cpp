@@ -660,6 +660,13 @@ void SearchDialog::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void SearchDialog::reject()
+{
+    if (running)
+        return;
+    QDialog::reject();
+}
+
 bool SearchDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -684,8 +691,6 @@ void SearchDialog::keyPressEvent(QKeyEvent* event)
             OnFind();
         return;
     }
-    if (event->key() == Qt::Key_Escape && running)
-        return;
     QDialog::keyPressEvent(event);
 }
 

@@ -88,6 +88,8 @@ public:
     // Reacts to "refresh_event" and the types derived from it: the trees are rebuilt, so a
     // running search is stopped and waited for, the results go, and the dialog closes.
     void process(sEvent& event) override;
+    // Esc hides the dialog, except during a run.
+    void reject() override;
 
     QComboBox* get_look_in_box() const { return look_in; }
     QComboBox* get_search_box() const { return search_box; }

@@ -41,12 +41,17 @@ bool item_to_write(const lxNode* node)
     return false;
 }
 
+bool needs_loading(const lxNode* node, CoreObject* object)
+{
+    return (object && !object->is_loaded()) || item_to_write(node);
+}
+
 } // namespace
 
 void load_searched_node(lxNode* node)
 {
     auto* object = dynamic_cast<CoreObject*>(node->get_core_object());
-    if (!(object && !object->is_loaded()) && !item_to_write(node))
+    if (!needs_loading(node, object))
         return;
     auto load = [node, object] {
         if (object)
@@ -135,7 +140,10 @@ int cStringCollector::test(sElement* element)
     current = dynamic_cast<lxNode*>(element);
     if (!current)
         return 0;
-    if (!current->is_end_node() && current->is_visible())
+    // Whether the node is an end node is read only when there is something to load.
+    if (current->is_visible() &&
+        needs_loading(current, dynamic_cast<CoreObject*>(current->get_core_object())) &&
+        !current->is_end_node())
         load_searched_node(current);
     if (!sStringFinder::test(element))
         return 0;

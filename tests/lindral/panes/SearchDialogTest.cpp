@@ -360,6 +360,7 @@ TEST_F(FindTest, CloseDuringARunDoesNothing)
     bool shown_after_close = false;
     on_load(folder, [&] {
         dialog.OnCloseButton();
+        dialog.reject(); // Esc
         shown_after_close = dialog.isVisible();
     });
     type(dialog, "order");
