@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -490,6 +491,49 @@ TEST_F(FindTest, ColumnClicksSortByDescriptionDescendingFirst)
     dialog.OnResultColumnClick(2);
     EXPECT_EQ(column(dialog.get_results(), 2),
               (std::vector<std::string>{"User", "User", "User\\b order"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FindTest, EnterInTheTextBoxFindsAndHelpShowsTopic23)
+{
+    add(user, "Order");
+    SearchDialog dialog;
+    type(dialog, "order");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog.get_search_box()->lineEdit(), &enter);
+    EXPECT_TRUE(dialog.is_running());
+    finish(dialog);
+    EXPECT_EQ(column(dialog.get_results(), 1), std::vector<std::string>{"Order"});
+    // Only the first search lists the text; Enter did not add it a second time.
+    EXPECT_EQ(dialog.get_search_box()->count(), 1);
+
+    int topic = 0;
+    ScopedService<SearchDialog::HelpShower> help(SearchDialog::help_shower(),
+                                                 [&topic](int t) { topic = t; });
+    dialog.OnHelp();
+    EXPECT_EQ(topic, 23);
+}
+
+TEST_F(FindTest, TheDefaultButtonFollowsTheRun)
+{
+    add(user, "Order");
+    SearchDialog dialog;
+    EXPECT_TRUE(dialog.get_find_button()->isDefault());
+    type(dialog, "order");
+    dialog.OnFind();
+    // Running: Find and New Search are disabled, Stop is the default.
+    EXPECT_TRUE(dialog.get_stop_button()->isDefault());
+    EXPECT_FALSE(dialog.get_find_button()->isDefault());
+    finish(dialog);
+    EXPECT_TRUE(dialog.get_find_button()->isDefault());
+    find(dialog);
+    EXPECT_TRUE(dialog.get_new_search_button()->isDefault());
+    type(dialog, "ord");
+    EXPECT_TRUE(dialog.get_find_button()->isDefault());
+    EXPECT_EQ(text_of(dialog.get_find_button()), "&Find");
 }
 
 } // namespace
