@@ -246,6 +246,12 @@ void lxNode::open()
     activate();
 }
 
+void lxNode::set_core_object(sAttributes* object)
+{
+    core_object = object;
+    core = dynamic_cast<CoreObject*>(object);
+}
+
 bool lxNode::is_end_node()
 {
     return static_cast<bool>(get_value(keys::is_end_node));

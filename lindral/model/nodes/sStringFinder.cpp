@@ -50,7 +50,7 @@ bool needs_loading(const lxNode* node, CoreObject* object)
 
 void load_searched_node(lxNode* node)
 {
-    auto* object = dynamic_cast<CoreObject*>(node->get_core_object());
+    CoreObject* object = node->get_core();
     if (!needs_loading(node, object))
         return;
     auto load = [node, object] {
@@ -142,7 +142,7 @@ int cStringCollector::test(sElement* element)
         return 0;
     // Whether the node is an end node is read only when there is something to load.
     if (current->is_visible() &&
-        needs_loading(current, dynamic_cast<CoreObject*>(current->get_core_object())) &&
+        needs_loading(current, current->get_core()) &&
         !current->is_end_node())
         load_searched_node(current);
     if (!sStringFinder::test(element))
