@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 dir=build-release
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$dir" -j "$(nproc)" --target tagged_text_bench gif_decode_bench erp_menu_bench \
-    bmp_decode_bench toolbar_parser_bench work_tree_bench startup_bench
+    bmp_decode_bench toolbar_parser_bench work_tree_bench startup_bench tree_search_bench
 
 results="$dir/bench-results"
 rm -rf "$results"
@@ -32,6 +32,8 @@ run toolbar_parser "$dir/tests/bench/toolbar_parser_bench" "$@"
 run work_tree "$dir/tests/bench/work_tree_bench" "$@"
 # The program's start-up in a demo home of the build against an empty QMainWindow program.
 run startup "$dir/tests/bench/startup_bench" "$@"
+# Find All on the search thread against a plain traversal of the same tree.
+run tree_search "$dir/tests/bench/tree_search_bench" "$@"
 
 python3 - "$results"/*.json <<'PY'
 import json

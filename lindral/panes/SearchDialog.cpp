@@ -1,57 +1,713 @@
 #include <panes/SearchDialog.h>
 
-#include <model/nodes/lxNode.h>
+#include <panes/SearchBrowseDialog.h>
 
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxSearchCriteria.h>
+#include <model/nodes/lxSearchState.h>
+#include <model/nodes/lxTree.h>
+#include <model/nodes/sStringFinder.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/core/DocumentCore.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
+
+#include <platform/Prompt.h>
+
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
+#include <QEventLoop>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QVariant>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
-QVariant as_data(cTreeNode* node)
+constexpr int node_role = Qt::UserRole;
+constexpr int image_role = Qt::UserRole + 1;
+
+QString text_of(unsigned id)
 {
-    return QVariant::fromValue(static_cast<void*>(node));
+    return QString::fromUtf8(cResString(id).get_text());
+}
+
+void tell(QWidget* parent, const QString& text, Prompt::Icon icon)
+{
+    Prompt prompt("Lindral", text.toStdString());
+    prompt.SetIcon(icon);
+    prompt.AddButton(IDOK, "OK");
+    static_cast<void>(prompt.DoModal(parent));
+}
+
+lxTree* active_tree()
+{
+    DocumentCore* core = document_core().get();
+    return core ? core->get_active_tree() : nullptr;
 }
 
 } // namespace
 
-SearchDialog::SearchDialog(QWidget* parent)
-    : QDialog(parent), look_in(new QComboBox(this)), search_text(new QLineEdit(this))
+class SearchDialog::SearchThread : public QThread
 {
-    setModal(false);
-    auto* layout = new QFormLayout(this);
-    layout->addRow(tr("Fi&nd what:"), search_text);
-    layout->addRow(tr("&Look in:"), look_in);
+public:
+    explicit SearchThread(SearchDialog* dialog) : dialog(dialog) {}
+
+protected:
+    void run() override { dialog->search_thread(); }
+
+private:
+    SearchDialog* dialog; // not owned; waits for the thread before it goes
+};
+
+Service<SearchDialog::BrowseRunner>& SearchDialog::browse_runner()
+{
+    static Service<BrowseRunner> service([](QWidget* parent) -> lxNode* {
+        SearchBrowseDialog dialog(parent);
+        return dialog.exec() == QDialog::Accepted ? dialog.get_chosen_node() : nullptr;
+    });
+    return service;
 }
 
-SearchDialog::~SearchDialog() = default;
-
-void SearchDialog::reset_search()
+Service<SearchDialog::HelpShower>& SearchDialog::help_shower()
 {
-    search_text->clear();
+    static Service<HelpShower> service;
+    return service;
+}
+
+SearchDialog::SearchDialog(QWidget* parent)
+    : QDialog(parent),
+      whole_words(new QCheckBox(QStringLiteral("Find &whole words only"), this)),
+      match_case(new QCheckBox(QStringLiteral("&Match case"), this)),
+      search_box(new QComboBox(this)),
+      find_button(new QPushButton(text_of(string_ids::FindCaption), this)),
+      find_all_button(new QPushButton(QStringLiteral("Find &All"), this)),
+      stop_button(new QPushButton(QStringLiteral("Sto&p"), this)),
+      new_search_button(new QPushButton(QStringLiteral("&New Search"), this)),
+      browse_button(new QPushButton(QStringLiteral("&Browse..."), this)),
+      close_button(new QPushButton(QStringLiteral("&Close"), this)),
+      help_button(new QPushButton(QStringLiteral("&Help"), this)),
+      results(new QTreeWidget(this)),
+      by_description(new QRadioButton(QStringLiteral("&Description"), this)),
+      by_code(new QRadioButton(QStringLiteral("S&ession code"), this)),
+      status(new QLabel(text_of(string_ids::Ready), this)),
+      look_in(new QComboBox(this))
+{
+    setModal(false);
+    setWindowTitle(QStringLiteral("Find"));
+    search_box->setEditable(true);
+    search_box->setInsertPolicy(QComboBox::NoInsert);
+    search_box->setMaxCount(20);
+    search_box->lineEdit()->setMaxLength(100);
+    look_in->setEditable(false);
+
+    auto* layout = new QGridLayout(this);
+    auto* search_label = new QLabel(QStringLiteral("&Search for:"), this);
+    search_label->setBuddy(search_box);
+    auto* look_in_label = new QLabel(QStringLiteral("&Look in:"), this);
+    look_in_label->setBuddy(look_in);
+    layout->addWidget(search_label, 0, 0);
+    layout->addWidget(search_box, 0, 1);
+    layout->addWidget(look_in_label, 1, 0);
+    layout->addWidget(look_in, 1, 1);
+    layout->addWidget(browse_button, 1, 2);
+    auto* find_by = new QGroupBox(QStringLiteral("Find by"), this);
+    auto* find_by_layout = new QVBoxLayout(find_by);
+    find_by_layout->addWidget(by_description);
+    find_by_layout->addWidget(by_code);
+    auto* options = new QGroupBox(QStringLiteral("Options"), this);
+    auto* options_layout = new QVBoxLayout(options);
+    options_layout->addWidget(whole_words);
+    options_layout->addWidget(match_case);
+    auto* groups = new QHBoxLayout();
+    groups->addWidget(find_by);
+    groups->addWidget(options);
+    layout->addLayout(groups, 2, 0, 1, 2);
+    auto* buttons = new QVBoxLayout();
+    for (QPushButton* button : {find_button, find_all_button, stop_button, new_search_button,
+                                close_button, help_button}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    browse_button->setAutoDefault(false);
+    buttons->addStretch();
+    layout->addLayout(buttons, 0, 3, 4, 1);
+    layout->addWidget(results, 3, 0, 1, 3);
+    layout->addWidget(status, 4, 0, 1, 4);
+
+    results->setRootIsDecorated(false);
+    results->setSelectionMode(QAbstractItemView::SingleSelection);
+    results->setSelectionBehavior(QAbstractItemView::SelectRows);
+    results->setColumnCount(3);
+    results->setHeaderLabels({text_of(string_ids::SearchTypeHeading),
+                              text_of(string_ids::Description),
+                              text_of(string_ids::SearchInTreeHeading)});
+    results->header()->setSectionsClickable(true);
+    results->header()->setSectionsMovable(false);
+    column_unit = std::max(1, results->viewport()->width() / 8);
+    results->setColumnWidth(0, column_unit);
+    results->setColumnWidth(1, 3 * column_unit);
+    results->setColumnWidth(2, 4 * column_unit);
+
+    connect(find_button, &QPushButton::clicked, this, &SearchDialog::OnFind);
+    connect(find_all_button, &QPushButton::clicked, this, &SearchDialog::OnFindAll);
+    connect(stop_button, &QPushButton::clicked, this, &SearchDialog::OnStop);
+    connect(new_search_button, &QPushButton::clicked, this, &SearchDialog::OnNewSearch);
+    connect(browse_button, &QPushButton::clicked, this, &SearchDialog::OnBrowse);
+    connect(close_button, &QPushButton::clicked, this, &SearchDialog::OnCloseButton);
+    connect(help_button, &QPushButton::clicked, this, &SearchDialog::OnHelp);
+    connect(search_box->lineEdit(), &QLineEdit::textEdited, this,
+            &SearchDialog::OnSearchTextChanged);
+    connect(search_box, qOverload<int>(&QComboBox::activated), this,
+            &SearchDialog::OnSearchTextSelected);
+    connect(results, &QTreeWidget::itemDoubleClicked, this, &SearchDialog::OnResultDblClk);
+    connect(results->header(), &QHeaderView::sectionClicked, this,
+            &SearchDialog::OnResultColumnClick);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+
+    subscribe(types::refresh_event, nullptr);
+
+    select_user_node();
+    stop_button->setEnabled(false);
+    by_description->setChecked(true);
+    update_default_button();
+}
+
+SearchDialog::~SearchDialog()
+{
+    unsubscribeAll();
+    stop_and_wait();
+}
+
+void SearchDialog::select_user_node()
+{
+    lxTree* tree = active_tree();
+    sElement* root = tree ? tree->get_root() : nullptr;
+    if (auto* user = root ? dynamic_cast<cTreeNode*>(root->get_member(types::user_node)) : nullptr)
+        set_look_in(user);
+}
+
+QIcon SearchDialog::icon_of(const std::string& file)
+{
+    if (file.empty())
+        return {};
+    auto found = icons.find(file);
+    if (found != icons.end())
+        return found->second;
+    const QString path = QString::fromStdString(file);
+    QIcon icon = QFile::exists(path) ? QIcon(path) : QIcon();
+    icons.emplace(file, icon);
+    return icon;
 }
 
 void SearchDialog::set_look_in(cTreeNode* node)
 {
     if (!node)
         return;
-    int index = look_in->findData(as_data(node));
-    if (index < 0) {
-        look_in->insertItem(0, QString::fromStdString(node->get_text()), as_data(node));
-        index = 0;
+    const QString label = QString::fromStdString(node->get_text());
+    const std::string& image = node->get_image(0);
+    int index = -1;
+    for (int i = 0; i < look_in->count(); ++i) {
+        if (look_in->itemText(i) == label && look_in_images[i] == image) {
+            index = i;
+            break;
+        }
     }
     auto* work_node = dynamic_cast<lxNode*>(node);
-    look_in_object = work_node ? work_node->get_core_object() : nullptr;
+    sAttributes* object = work_node ? work_node->get_core_object() : nullptr;
+    if (index < 0) {
+        auto* core = dynamic_cast<CoreObject*>(object);
+        look_in->insertItem(0, icon_of(image), label);
+        look_in_paths.insert(look_in_paths.begin(),
+                             std::unique_ptr<sElement>(core ? core->make_context() : nullptr));
+        look_in_images.insert(look_in_images.begin(), image);
+        index = 0;
+    }
+    look_in_object = object;
     look_in->setCurrentIndex(index);
 }
 
-cTreeNode* SearchDialog::get_look_in() const
+lxNode* SearchDialog::get_look_in()
 {
-    return static_cast<cTreeNode*>(look_in->currentData().value<void*>());
+    const int index = look_in->currentIndex();
+    if (index < 0 || index >= static_cast<int>(look_in_paths.size()) || !look_in_paths[index])
+        return nullptr;
+    lxTree* tree = active_tree();
+    return tree ? dynamic_cast<lxNode*>(tree->find_node_by_path(look_in_paths[index].get()))
+                : nullptr;
 }
 
 QString SearchDialog::get_search_text() const
 {
-    return search_text->text();
+    return search_box->currentText();
+}
+
+bool SearchDialog::validate_look_in()
+{
+    if (get_look_in())
+        return true;
+    tell(this, text_of(string_ids::LookInNotVisible), Prompt::Icon::information);
+    const int index = look_in->currentIndex();
+    if (index >= 0) {
+        look_in->removeItem(index);
+        look_in_paths.erase(look_in_paths.begin() + index);
+        look_in_images.erase(look_in_images.begin() + index);
+    }
+    if (look_in->count() == 0)
+        select_user_node();
+    else
+        look_in->setCurrentIndex(0);
+    return false;
+}
+
+bool SearchDialog::validate_search_text()
+{
+    if (!get_search_text().isEmpty())
+        return true;
+    tell(this, text_of(string_ids::EnterSearchText), Prompt::Icon::none);
+    return false;
+}
+
+void SearchDialog::enable_choices(bool flag)
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{by_description, by_code, whole_words,
+                                                           match_case, look_in})
+        widget->setEnabled(flag);
+}
+
+void SearchDialog::set_status(const QString& text)
+{
+    status->setText(text);
+}
+
+void SearchDialog::begin_run()
+{
+    search_box->setEnabled(false);
+    stop_button->setEnabled(true);
+    for (QPushButton* button : {find_button, find_all_button, browse_button, new_search_button})
+        button->setEnabled(false);
+    DocumentCore* core = document_core().get();
+    run_criteria = core ? core->get_search_criteria() : nullptr;
+    run_state = core ? core->get_search_state() : nullptr;
+    if (!prepared) {
+        clear_results();
+        if (run_criteria) {
+            run_criteria->text = get_search_text().toUtf8().constData();
+            run_criteria->match_case = match_case->isChecked();
+            run_criteria->whole_word = whole_words->isChecked();
+            run_criteria->look_in = get_look_in();
+            run_criteria->by_description = by_description->isChecked();
+        }
+        enable_choices(false);
+        const QString text = get_search_text();
+        search_box->insertItem(0, text);
+        search_box->setCurrentIndex(0);
+        set_status(text_of(string_ids::ConnectingToServer));
+        if (core)
+            core->connect_back_end();
+    }
+    run_look_in = run_criteria ? run_criteria->look_in : nullptr;
+    set_status(text_of(string_ids::Searching));
+}
+
+void SearchDialog::start_run(bool all)
+{
+    if (running || !validate_look_in() || !validate_search_text())
+        return;
+    begin_run();
+    find_all_mode = all;
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
+        main->setEnabled(false);
+        setEnabled(true);
+    }
+    // Loading and writing nodes happen on this thread; the walk waits for each.
+    previous_runner = search_work_runner().install(
+        [this](const std::function<void()>& work) { on_ui_thread(work); });
+    runner_installed = true;
+    running = true;
+    update_default_button();
+    thread = std::make_unique<SearchThread>(this);
+    connect(thread.get(), &QThread::finished, this, &SearchDialog::on_thread_finished,
+            Qt::QueuedConnection);
+    thread->start(QThread::HighestPriority);
+    if (all)
+        results->setFocus();
+}
+
+void SearchDialog::OnFind()
+{
+    start_run(false);
+}
+
+void SearchDialog::OnFindAll()
+{
+    start_run(true);
+}
+
+void SearchDialog::on_ui_thread(const std::function<void()>& work)
+{
+    if (QThread::currentThread() == QObject::thread())
+        work();
+    else
+        QMetaObject::invokeMethod(
+            this,
+            [this, &work] {
+                ++serving_thread;
+                work();
+                --serving_thread;
+            },
+            Qt::BlockingQueuedConnection);
+}
+
+void SearchDialog::search_thread()
+{
+    on_ui_thread([this] {
+        if (!prepared && run_state && run_criteria) {
+            prepared = true;
+            static_cast<void>(run_state->setup(run_criteria));
+        }
+    });
+    if (!run_state) {
+        on_ui_thread([this] { add_result(nullptr); });
+    } else if (!find_all_mode) {
+        lxNode* node = run_state->next_node();
+        on_ui_thread([this, node] {
+            add_result(node);
+            if (node)
+                set_status(QStringLiteral("%1 %2").arg(result_count()).arg(
+                    text_of(string_ids::SearchItemsFound)));
+            else
+                set_status(QStringLiteral("%1 %2 %3")
+                               .arg(text_of(string_ids::SearchFinished))
+                               .arg(result_count())
+                               .arg(text_of(string_ids::SearchItemsFound)));
+            // The state keeps the match a stopped walk was looking for: nothing to take back.
+            if (search_stop_requested.load()) {
+                on_stopped();
+            } else if (node) {
+                find_button->setText(text_of(string_ids::FindNextCaption));
+                find_button->setEnabled(true);
+                find_all_button->setEnabled(true);
+            }
+        });
+    } else {
+        // Below a look-in node never loaded there would be nothing to walk.
+        if (run_look_in)
+            load_searched_node(run_look_in);
+        sPtrArray<sElement> found;
+        run_state->collect_all(&found);
+        on_ui_thread([this, &found] {
+            set_status(QStringLiteral("%1 %2 %3")
+                           .arg(text_of(string_ids::SearchFinished))
+                           .arg(found.get_count() + result_count())
+                           .arg(text_of(string_ids::SearchItemsFound)));
+            for (int i = 0; i < found.get_count() && !search_stop_requested.load(); ++i) {
+                if (auto* node = dynamic_cast<lxNode*>(found.get_at(i)))
+                    add_result(node);
+            }
+            if (search_stop_requested.load())
+                on_stopped();
+        });
+    }
+    on_ui_thread([this] {
+        search_box->setEnabled(true);
+        new_search_button->setEnabled(true);
+        stop_button->setEnabled(false);
+        if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+            main->setEnabled(true);
+        setEnabled(true);
+        running = false;
+        update_default_button();
+    });
+}
+
+void SearchDialog::on_thread_finished()
+{
+    if (!thread)
+        return;
+    thread->wait();
+    thread.reset();
+    if (runner_installed) {
+        search_work_runner().install(std::move(previous_runner));
+        runner_installed = false;
+    }
+    run_look_in = nullptr;
+    if (close_requested) {
+        close_requested = false;
+        hide();
+    }
+    emit run_ended();
+}
+
+void SearchDialog::stop_and_wait()
+{
+    if (!thread)
+        return;
+    search_stop_requested = true;
+    if (!thread->isFinished()) {
+        // The thread may be waiting for this thread to do its work: keep handling events.
+        QEventLoop loop;
+        connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        if (!thread->isFinished())
+            loop.exec();
+    }
+    // A run that ended before it looked at the flag leaves it set.
+    search_stop_requested = false;
+    on_thread_finished();
+}
+
+int SearchDialog::result_count() const
+{
+    return results->topLevelItemCount();
+}
+
+std::string SearchDialog::tree_path(const cTreeNode* node)
+{
+    std::string path;
+    sElement* parent = node ? node->get_parent() : nullptr;
+    if (!parent || !parent->get_parent())
+        return path;
+    auto label = [](sElement* element) {
+        auto* tree_node = dynamic_cast<cTreeNode*>(element);
+        return tree_node ? tree_node->get_text() : std::string();
+    };
+    path = label(parent);
+    for (sElement* up = parent->get_parent(); up && up->get_parent(); up = up->get_parent())
+        path = label(up) + "\\" + path;
+    return path;
+}
+
+lxNode* SearchDialog::node_of(QTreeWidgetItem* item)
+{
+    return item ? static_cast<lxNode*>(item->data(0, node_role).value<void*>()) : nullptr;
+}
+
+void SearchDialog::add_result(lxNode* node)
+{
+    if (!node) {
+        find_button->setEnabled(false);
+        find_all_button->setEnabled(false);
+        return;
+    }
+    auto* item = new QTreeWidgetItem();
+    const std::string& image = node->get_image(0);
+    item->setIcon(0, icon_of(image));
+    item->setData(0, image_role, QString::fromStdString(image));
+    item->setData(0, node_role, QVariant::fromValue(static_cast<void*>(node)));
+    item->setText(1, QString::fromStdString(node->get_text()));
+    item->setText(2, QString::fromStdString(tree_path(node)));
+    results->addTopLevelItem(item);
+    results->setCurrentItem(item);
+    item->setSelected(true);
+    results->scrollToItem(item);
+    for (int column : {1, 2}) {
+        results->resizeColumnToContents(column);
+        if (results->columnWidth(column) <= column_unit)
+            results->setColumnWidth(column, (column == 1 ? 3 : 4) * column_unit);
+    }
+}
+
+void SearchDialog::clear_results()
+{
+    results->clear();
+}
+
+void SearchDialog::OnStop()
+{
+    search_stop_requested = true;
+    stop_button->setEnabled(false);
+    set_status(text_of(string_ids::CancellingSearch));
+}
+
+void SearchDialog::on_stopped()
+{
+    set_status(text_of(string_ids::SearchCancelled));
+    stop_button->setEnabled(false);
+    find_button->setEnabled(true);
+    find_all_button->setEnabled(true);
+    search_stop_requested = false;
+}
+
+void SearchDialog::reset_search()
+{
+    clear_results();
+    search_box->setEditText(QString());
+    search_box->setFocus();
+    set_status(QString());
+    enable_choices(true);
+    for (QPushButton* button : {browse_button, find_button, find_all_button})
+        button->setEnabled(true);
+    find_button->setText(text_of(string_ids::FindCaption));
+    if (look_in->currentIndex() < 0) {
+        select_user_node();
+        if (look_in->currentIndex() < 0 && look_in->count() > 0)
+            look_in->setCurrentIndex(0);
+    }
+    update_default_button();
+}
+
+void SearchDialog::OnNewSearch()
+{
+    reset_search();
+}
+
+void SearchDialog::OnSearchTextChanged()
+{
+    prepared = false;
+    for (QWidget* widget : std::initializer_list<QWidget*>{find_button, find_all_button, browse_button})
+        widget->setEnabled(true);
+    enable_choices(true);
+    find_button->setText(text_of(string_ids::FindCaption));
+    update_default_button();
+}
+
+void SearchDialog::OnSearchTextSelected()
+{
+    prepared = false;
+    find_button->setEnabled(true);
+    find_all_button->setEnabled(true);
+}
+
+void SearchDialog::update_default_button()
+{
+    QPushButton* chosen = nullptr;
+    if (find_button->isEnabled())
+        chosen = find_button;
+    else if (new_search_button->isEnabled())
+        chosen = new_search_button;
+    else if (stop_button->isEnabled())
+        chosen = stop_button;
+    else
+        return;
+    for (QPushButton* button : {find_button, new_search_button, stop_button, browse_button})
+        button->setDefault(button == chosen);
+}
+
+void SearchDialog::OnResultColumnClick(int column)
+{
+    if (column < 0 || column >= 3)
+        return;
+    int direction = sort_direction[column];
+    if (column == last_sorted_column)
+        direction = direction == 1 ? 0 : 1;
+    last_sorted_column = column;
+    sort_direction[column] = direction;
+    auto key = [column](QTreeWidgetItem* item) {
+        if (column == 0)
+            return item->data(0, image_role).toString().toStdString();
+        return item->text(column).toStdString();
+    };
+    QList<QTreeWidgetItem*> items;
+    while (results->topLevelItemCount() > 0)
+        items.append(results->takeTopLevelItem(0));
+    std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        const int order = std::strcmp(key(a).c_str(), key(b).c_str());
+        return direction == 0 ? order < 0 : order > 0;
+    });
+    results->addTopLevelItems(items);
+}
+
+void SearchDialog::OnResultDblClk()
+{
+    if (running)
+        return;
+    lxNode* node = node_of(results->currentItem());
+    if (node && node->get_core_object())
+        node->open();
+    activateWindow();
+    setFocus();
+}
+
+void SearchDialog::OnBrowse()
+{
+    const BrowseRunner& run = browse_runner().get();
+    if (lxNode* node = run ? run(this) : nullptr)
+        set_look_in(node);
+}
+
+void SearchDialog::OnCloseButton()
+{
+    close();
+}
+
+void SearchDialog::OnHelp()
+{
+    if (const HelpShower& show = help_shower().get())
+        show(HelpTopic);
+}
+
+void SearchDialog::closeEvent(QCloseEvent* event)
+{
+    if (running) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void SearchDialog::reject()
+{
+    if (running)
+        return;
+    QDialog::reject();
+}
+
+bool SearchDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (results->hasFocus())
+                OnResultDblClk();
+            else
+                OnFind();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SearchDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (results->hasFocus())
+            OnResultDblClk();
+        else
+            OnFind();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void SearchDialog::process(sEvent& event)
+{
+    // The trees are about to be rebuilt: neither the run nor the results may reach their nodes.
+    if (serving_thread > 0) {
+        // Published by work the thread waits for: waiting here would never end. The walk stops
+        // at the next node and the dialog closes when the run has ended.
+        search_stop_requested = true;
+        close_requested = true;
+        clear_results();
+        prepared = false;
+        return;
+    }
+    stop_and_wait();
+    clear_results();
+    prepared = false;
+    hide();
 }

@@ -4,6 +4,8 @@
 
 class CLindralDoc;
 class OC_Document;
+class lxSearchCriteria;
+class lxSearchState;
 class lxTree;
 class sElement;
 
@@ -32,6 +34,15 @@ public:
     // Told by a dying work tree: the record the stamp names forgets the tree when it is bound to
     // it. The base knows no records.
     virtual void release_tree(const sElement* stamp, lxTree* tree) {}
+    // The work tree bound to the active document (not owned); null when none. The base knows
+    // no documents.
+    virtual lxTree* get_active_tree() const { return nullptr; }
+    // The search criteria and search state the active document owns (not owned); null when none.
+    virtual lxSearchCriteria* get_search_criteria() const { return nullptr; }
+    virtual lxSearchState* get_search_state() const { return nullptr; }
+    // Connects the active document's back-end link; returns once connected or once the user chose
+    // to stay offline. The base does nothing.
+    virtual void connect_back_end() {}
 };
 
 // The core in use (not owned); null when none.

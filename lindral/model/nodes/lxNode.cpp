@@ -246,6 +246,18 @@ void lxNode::open()
     activate();
 }
 
+void lxNode::set_core_object(sAttributes* object)
+{
+    core_object = object;
+    core = dynamic_cast<CoreObject*>(object);
+}
+
+CoreObject* lxNode::get_core() const
+{
+    sAttributes* object = get_core_object();
+    return object == core_object ? core : dynamic_cast<CoreObject*>(object);
+}
+
 bool lxNode::is_end_node()
 {
     return static_cast<bool>(get_value(keys::is_end_node));

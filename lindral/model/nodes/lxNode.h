@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CoreObject;
 class lxFilter;
 class sAttributes;
 
@@ -50,7 +51,10 @@ public:
 
     // The bound object's attributes; null for plain nodes.
     virtual sAttributes* get_core_object() const { return core_object; }
-    void set_core_object(sAttributes* object) { core_object = object; }
+    void set_core_object(sAttributes* object);
+    // The bound object as a core object; null without one. Found once with the binding, since
+    // the search asks it of every node it passes; a node that binds lazily is asked each time.
+    CoreObject* get_core() const;
     // The object's activation event, a new element the caller owns; null without one.
     virtual sElement* make_activation_element();
     // Expands a collapsed node, then activates it.
@@ -86,4 +90,5 @@ protected:
     void set_temp_object_values();
 
     sAttributes* core_object = nullptr; // not owned; lives in the document's object tree
+    CoreObject* core = nullptr;         // core_object as a core object; null when it is none
 };

@@ -1,19 +1,32 @@
 #pragma once
 
-#include <kesto/sType.h>
+#include <kesto/sString.h>
 
-#include <string>
+class lxNode;
 
-// What the Find dialog searches the work trees for: made empty with the document, kept between
-// searches, destroyed with it.
-class lxSearchCriteria
+// What a search looks for: one candidate text is compared with the search text by matches().
+class SearchCriteria
+{
+public:
+    SearchCriteria() = default;
+    virtual ~SearchCriteria() = default;
+
+    // Case folding is ASCII only (UTF-8 bytes above 127 compare as they are). With whole word,
+    // a match needs an occurrence of the text with a blank or a text end on either side; blanks
+    // (character 32) alone separate words.
+    bool matches(const char* candidate) const;
+
+    bool match_case = false;
+    bool whole_word = false;
+    sString text; // as the user typed it
+};
+
+// The criteria record of one document: made with it, kept between searches, destroyed with it.
+class lxSearchCriteria : public SearchCriteria
 {
 public:
     lxSearchCriteria() = default;
 
-    std::string search_text;
-    bool match_case = false;
-    bool whole_word = false;
-    bool by_description = true; // by the description, or else by the code
-    sType node_type;            // only nodes of this type; the null type for every node
+    lxNode* look_in = nullptr; // not owned; a node of the document's work tree; null until set
+    bool by_description = true; // by "description", or else by "activity_code" (the session code)
 };

@@ -1,0 +1,162 @@
+#include <model/nodes/sStringFinder.h>
+
+#include <model/nodes/cTreeNodeSyncer.h>
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxSearchCriteria.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+
+#include <kesto/sAttribute.h>
+#include <kesto/sElement.h>
+
+std::atomic<bool> search_stop_requested{false};
+
+Service<SearchWorkRunner>& search_work_runner()
+{
+    static Service<SearchWorkRunner> service;
+    return service;
+}
+
+namespace {
+
+bool filtered(const lxNode* node)
+{
+    const sAttributes* object = node->get_core_object();
+    return object && static_cast<long>(object->get_value(keys::filtered)) == 1;
+}
+
+bool item_to_write(const lxNode* node)
+{
+    if (!node->get_control())
+        return false;
+    auto* self = const_cast<lxNode*>(node);
+    if (self->needs_update())
+        return true;
+    for (int i = 0; i < node->get_n_members(); ++i) {
+        auto* child = dynamic_cast<cTreeNode*>(node->get_member(i));
+        if (child && child->needs_update())
+            return true;
+    }
+    return false;
+}
+
+bool needs_loading(const lxNode* node, CoreObject* object)
+{
+    return (object && !object->is_loaded()) || item_to_write(node);
+}
+
+} // namespace
+
+void load_searched_node(lxNode* node)
+{
+    CoreObject* object = node->get_core();
+    if (!needs_loading(node, object))
+        return;
+    auto load = [node, object] {
+        if (object)
+            static_cast<void>(object->expand());
+        cTreeNodeSyncer syncer(0);
+        node->apply(syncer);
+    };
+    const SearchWorkRunner& runner = search_work_runner().get();
+    if (runner)
+        runner(load);
+    else
+        load();
+}
+
+int sStringTester::test(sElement* element)
+{
+    if (!element || !criteria)
+        return 0;
+    const sAttribute* attribute = element->find(key, 0);
+    if (!attribute)
+        return 0;
+    return criteria->matches(attribute->get_value().get_string()) ? 1 : 0;
+}
+
+int sStringFinder::is_done()
+{
+    return *result != nullptr;
+}
+
+int sStringFinder::test(sElement* element)
+{
+    if (!sStringTester::test(element))
+        return 0;
+    ++counter;
+    return counter == target ? 1 : 0;
+}
+
+void sStringFinder::process(sElement* element)
+{
+    *result = element;
+}
+
+void sStringFinder::start()
+{
+    counter = 0;
+    *result = nullptr;
+}
+
+int cStringFinder::is_done()
+{
+    if (*result)
+        return 1;
+    if (search_stop_requested.load()) {
+        stopped = true;
+        return 1;
+    }
+    return 0;
+}
+
+int cStringFinder::test(sElement* element)
+{
+    current = dynamic_cast<lxNode*>(element);
+    if (!current)
+        return 0;
+    if (sStringFinder::test(element)) {
+        if (!filtered(current))
+            return 1;
+        ++target;
+    }
+    // Its children are walked next, so they must be there.
+    load_searched_node(current);
+    return 0;
+}
+
+int cStringCollector::is_done()
+{
+    if (search_stop_requested.load()) {
+        stopped = true;
+        return 1;
+    }
+    return 0;
+}
+
+int cStringCollector::test(sElement* element)
+{
+    current = dynamic_cast<lxNode*>(element);
+    if (!current)
+        return 0;
+    // Whether the node is an end node is read only when there is something to load.
+    if (current->is_visible() &&
+        needs_loading(current, current->get_core()) &&
+        !current->is_end_node())
+        load_searched_node(current);
+    if (!sStringFinder::test(element))
+        return 0;
+    if (filtered(current)) {
+        ++target;
+        return 0;
+    }
+    return 1;
+}
+
+void cStringCollector::process(sElement*)
+{
+    if (found)
+        found->append(current);
+    ++target;
+}

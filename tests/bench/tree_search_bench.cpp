@@ -1,0 +1,148 @@
+// Find All over a loaded 100,000-node work tree (100 folders of 999 nodes under the user's node,
+// every hundredth node a match), run on a QThread with the walk's node work handed to the UI
+// thread by blocking queued calls, as the Find dialog runs it, against a plain pre-order
+// traversal of the same tree on one thread that compares the same texts by the same rule. The
+// counter "search_vs_traversal_ratio" is our time over the traversal's; the aim ("goal") is at
+// most 2. Run with a Release build: scripts/bench.sh.
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/nodes/cTree.h>
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxSearchCriteria.h>
+#include <model/nodes/lxSearchState.h>
+#include <model/nodes/sStringFinder.h>
+
+#include <kesto/sAttribute.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Folders = 100;
+constexpr int PerFolder = 999;
+
+struct Tree
+{
+    std::vector<std::unique_ptr<CoreObject>> objects;
+    cTree tree;
+    lxNode* user = nullptr;
+
+    lxNode* add(sElement* parent, const std::string& label)
+    {
+        auto object = std::make_unique<CoreObject>();
+        static_cast<void>(object->expand()); // loaded
+        auto* node = new lxNode();
+        node->set_type(types::process_node);
+        node->set_core_object(object.get());
+        static_cast<void>(node->set_value(keys::description, label.c_str()));
+        if (auto* tree_node = dynamic_cast<cTreeNode*>(parent))
+            tree_node->insert_node(node);
+        else
+            static_cast<void>(parent->insert(node));
+        objects.push_back(std::move(object));
+        return node;
+    }
+
+    Tree()
+    {
+        user = add(tree.get_root(), "Me");
+        for (int f = 0; f < Folders; ++f) {
+            lxNode* folder = add(user, "Folder " + std::to_string(f));
+            for (int n = 0; n < PerFolder; ++n)
+                add(folder, (n % 100 == 7 ? "Needle order " : "Item ") + std::to_string(n));
+        }
+    }
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int traverse(sElement* element, const SearchCriteria& criteria)
+{
+    int found = 0;
+    if (const sAttribute* attribute = element->find(keys::description, 0))
+        found += criteria.matches(attribute->get_value().get_string()) ? 1 : 0;
+    for (int i = 0; i < element->get_n_members(); ++i)
+        found += traverse(element->get_member(i), criteria);
+    return found;
+}
+
+class Runner : public QObject
+{
+};
+
+double search_once(Tree& tree, lxSearchCriteria& criteria, int* found)
+{
+    Runner ui;
+    ScopedService<SearchWorkRunner> runner(search_work_runner(),
+                                           [&ui](const std::function<void()>& work) {
+                                               QMetaObject::invokeMethod(
+                                                   &ui, [&work] { work(); },
+                                                   Qt::BlockingQueuedConnection);
+                                           });
+    const auto start = std::chrono::steady_clock::now();
+    lxSearchState state;
+    sPtrArray<sElement> results;
+    QThread* thread = QThread::create([&] {
+        static_cast<void>(state.setup(&criteria));
+        state.collect_all(&results);
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start(QThread::HighestPriority);
+    loop.exec();
+    thread->wait();
+    delete thread;
+    *found = results.get_count();
+    return seconds_since(start);
+}
+
+void BM_FindAllOnTheSearchThread(benchmark::State& state)
+{
+    Tree tree;
+    lxSearchCriteria criteria;
+    criteria.text = "needle";
+    criteria.look_in = tree.user;
+    double ours = 0;
+    double plain = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const int expected = traverse(tree.user, criteria);
+        plain += seconds_since(start);
+        int found = 0;
+        ours += search_once(tree, criteria, &found);
+        // The look-in node is not listed; none of its matches may be lost.
+        if (found != expected) {
+            state.SkipWithError("Find All found another number of nodes");
+            return;
+        }
+    }
+    state.counters["search_vs_traversal_ratio"] = ours / plain;
+    state.counters["goal"] = 2;
+}
+BENCHMARK(BM_FindAllOnTheSearchThread)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
