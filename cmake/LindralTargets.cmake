@@ -4,9 +4,12 @@
 function(lindral_add_library name kind)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
     # The program's own libraries (under lindral/) serve no other program or plug-in; linked
-    # statically the program starts without loading and binding a dozen more libraries.
+    # statically the program starts without loading and binding a dozen more libraries. The
+    # event bus stays shared: its registries and vocabulary are built before the globals of
+    # whatever uses it, which only a library loaded before its users can promise.
     if(LINDRAL_STATIC_PROGRAM_LIBS AND kind STREQUAL "SHARED"
-       AND CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/lindral(/|$)")
+       AND CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/lindral(/|$)"
+       AND NOT CMAKE_CURRENT_SOURCE_DIR STREQUAL "${PROJECT_SOURCE_DIR}/lindral/model/bus")
         set(kind STATIC)
     endif()
     add_library(${name} ${kind} ${ARG_SOURCES})
