@@ -5,7 +5,8 @@
 #
 #   scripts/demo-setup.sh [--fresh] [--home DIR] [--build DIR]
 #
-# DIR defaults: the home build/demo, the build tree build (it must hold the stand-in). The home:
+# DIR defaults: the home build/demo, the build tree build (it must hold the stand-in, regsvr and
+# the navigator control, which the script registers). The home:
 #   registry/         the machine hive (LINDRAL_REGISTRY_DIR): the local installation, the
 #                     client environment "Demo" and the stand-in's registration
 #   config/, data/    the per-user settings (user hive) and data folders (XDG)
@@ -30,10 +31,12 @@ while [ $# -gt 0 ]; do
     shift
 done
 standin="$build/bin/lindral-standin-backend"
-if [ ! -x "$standin" ]; then
-    echo "demo-setup.sh: $standin is not built" >&2
-    exit 1
-fi
+for built in "$standin" "$build/bin/regsvr" "$build/bin/sitewalker.so"; do
+    if [ ! -f "$built" ]; then
+        echo "demo-setup.sh: $built is not built" >&2
+        exit 1
+    fi
+done
 mkdir -p "$(dirname "$home")"
 home="$(cd "$(dirname "$home")" && pwd)/$(basename "$home")"
 [ "$fresh" -eq 1 ] && rm -rf "$home"
@@ -123,4 +126,7 @@ fi
     # shellcheck source=/dev/null
     . "$home/env.sh"
     "$standin" /RegServer /Automation "$home/tevo/lib/user/demo.twc"
+    # The navigator control, as the installer registers it: without it the program's start-up
+    # check stops to ask for a repair.
+    "$repo/scripts/demo-register-sitewalker.sh" "$build" >/dev/null
 )

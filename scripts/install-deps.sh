@@ -15,6 +15,8 @@ packages=(
     libqt6widgets6 libqt6gui6 fonts-dejavu-core
     # The fuzz targets (clang with libFuzzer's runtime) and the benchmarks.
     clang libclang-rt-14-dev libbenchmark-dev
+    # The program end to end on a virtual display, found by its window and photographed.
+    xvfb xauth x11-utils imagemagick
 )
 
 missing=()

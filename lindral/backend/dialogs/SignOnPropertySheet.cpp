@@ -9,6 +9,7 @@
 #include <model/document/OC_Document.h>
 #include <model/document/ObjectCore.h>
 #include <model/places/Installation.h>
+#include <model/core/sElementCopier.h>
 #include <model/places/lxPlace.h>
 #include <model/status/StatusPanes.h>
 #include <model/status/cWaitCursor.h>
@@ -19,6 +20,7 @@
 
 #include <kesto/sAttribute.h>
 #include <kesto/sElement.h>
+#include <kesto/sElementFactory.h>
 
 #include <platform/AsciiText.h>
 #include <platform/Prompt.h>
@@ -155,14 +157,39 @@ std::string SignOnDocument::get_user(OC_Document& record)
     return record.get_pmx_link().get_user();
 }
 
+namespace {
+
+// The link hands over the answer element itself ("companies", "models"); the pages list its
+// members, so these go into the target.
+int members_of_answer(int result, sElement& answer_holder, const sType& answer, sElement* target)
+{
+    if (result != 0)
+        return result;
+    sElement* found = answer_holder.get_member(answer);
+    if (!found)
+        return lxLink_PMX::no_answer;
+    sElementFactory factory;
+    for (int i = 0; target && i < found->get_n_members(); ++i) {
+        sElementCopier copier(target, &factory);
+        found->get_member(i)->apply_and_recurse(copier);
+    }
+    return 0;
+}
+
+} // namespace
+
 int SignOnDocument::get_companies(OC_Document& record, sElement* target)
 {
-    return record.get_pmx_link().get_companies(target);
+    sElement answer;
+    const int result = record.get_pmx_link().get_companies(&answer);
+    return members_of_answer(result, answer, sType("companies"), target);
 }
 
 int SignOnDocument::get_models(OC_Document& record, sElement* target)
 {
-    return record.get_pmx_link().get_models(target);
+    sElement answer;
+    const int result = record.get_pmx_link().get_models(&answer);
+    return members_of_answer(result, answer, sType("models"), target);
 }
 
 int SignOnDocument::get_properties(OC_Document& record, sElement* object, sElement* target)
