@@ -75,7 +75,7 @@ void CLindralSplitter::build_cells()
 {
     const bool horizontal = orientation() == Qt::Horizontal;
     rows_mode = !horizontal || count() < 2;
-    const QList<int> now = sizes();
+    const QList<int> now = isVisible() || initial_sizes.isEmpty() ? sizes() : initial_sizes;
     for (int i = 0; i < count(); ++i) {
         QWidget* pane = widget(i);
         const QSize least = pane->minimumSize();
@@ -86,6 +86,30 @@ void CLindralSplitter::build_cells()
         cell.pane = pane;
         cells.push_back(cell);
     }
+}
+
+void CLindralSplitter::SetInitialSizes(const QList<int>& wanted)
+{
+    initial_sizes = wanted;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        cells[i].current = wanted.value(qsizetype(i));
+        cells[i].ideal = cells[i].current;
+    }
+    setSizes(wanted);
+}
+
+int CLindralSplitter::GetCurrentSize(int position) const
+{
+    const bool rows = cells.empty() ? orientation() == Qt::Vertical : rows_mode;
+    QWidget* pane = rows ? GetPane(position, 0) : GetPane(0, position);
+    if (!pane)
+        return 0;
+    if (isVisible() || pane == placeholder)
+        return sizes().value(indexOf(pane));
+    for (const CCellInfo& cell : cells)
+        if (cell.pane == pane)
+            return cell.current;
+    return initial_sizes.value(indexOf(pane));
 }
 
 void CLindralSplitter::set_visible(int index, bool visible)

@@ -49,6 +49,12 @@ public:
     // The placeholder while every cell is hidden, else null.
     CBackgroundView* GetPlaceholder() const { return placeholder; }
     const std::vector<CCellInfo>& GetCells() const { return cells; }
+    // Gives the panes their first sizes, in pane order; they are what the cells record even
+    // while the splitter is not yet on screen (when Qt has no sizes of its own to report).
+    void SetInitialSizes(const QList<int>& sizes);
+    // The current size of the pane laid out at `position` (a row in rows mode, else a column):
+    // what the screen shows, or before the splitter is shown the size its cell holds.
+    int GetCurrentSize(int position) const;
 
 protected:
     // Gives the visible panes their cells' sizes.
@@ -62,5 +68,6 @@ private:
 
     std::vector<CCellInfo> cells;
     CBackgroundView* placeholder = nullptr; // a child while every cell is hidden, else null
+    QList<int> initial_sizes;
     bool rows_mode = false;
 };

@@ -307,6 +307,24 @@ void CMainFrame::title_changed(CDocument* doc)
         frame->setWindowTitle(QString::fromStdString(doc->GetTitle()));
 }
 
+void CMainFrame::apply_toolbar_settings()
+{
+    if (auto* child = dynamic_cast<CChildFrame*>(mdi_area->activeSubWindow()))
+        child->ApplyToolbarSettings();
+}
+
+void CMainFrame::save_pane_layout(CLindralDoc* doc)
+{
+    if (CChildFrame* frame = frame_of(doc))
+        frame->SavePaneLayout();
+}
+
+void CMainFrame::save_pane_sizes(CLindralDoc* doc)
+{
+    if (CChildFrame* frame = frame_of(doc))
+        frame->SavePaneSizes();
+}
+
 void CMainFrame::child_activated(QMdiSubWindow* window)
 {
     auto* child = dynamic_cast<CChildFrame*>(window);

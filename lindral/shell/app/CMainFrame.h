@@ -54,9 +54,9 @@ public:
 
     // FrameLink
     CLindralDoc* get_active_child_document() override;
-    void apply_toolbar_settings() override {}
-    void save_pane_layout(CLindralDoc*) override {}
-    void save_pane_sizes(CLindralDoc*) override {}
+    void apply_toolbar_settings() override;
+    void save_pane_layout(CLindralDoc* doc) override;
+    void save_pane_sizes(CLindralDoc* doc) override;
 
     // DocFrameHost
     bool create_frame(CDocument* doc) override;
