@@ -240,15 +240,17 @@ TEST_F(CChildFrameTest, TabMovesThroughTheVisiblePanesAndCtrlTabIsLeftAlone)
     EXPECT_EQ(frame->GetActivePane(), 1);
 }
 
-// The main window's tree and process submenus, as the menus bring them (found by their first
-// item's command id, wherever they sit).
-void add_release_submenus(QMainWindow& main)
+// The main window's tree and process submenus, as the menus bring them: in a menu after the
+// first, so that they are found by their first item's command id wherever they sit.
+QMenu* add_release_submenus(QMainWindow& main)
 {
-    QMenu* menu = main.menuBar()->addMenu("&View");
+    QMenu* menu = new QMenu("&View", &main);
+    main.menuBar()->insertMenu(main.menuBar()->actions().value(1), menu);
     for (int first : {39017, 39016}) {
         QMenu* sub = menu->addMenu(first == 39017 ? "&Tree" : "&Process");
         sub->addAction("x")->setData(first);
     }
+    return menu;
 }
 
 std::vector<int> ids_of(QMenu* menu)
@@ -261,8 +263,8 @@ std::vector<int> ids_of(QMenu* menu)
 
 TEST_F(CChildFrameTest, EachActivationPutsTheReleasesSubmenusInPlace)
 {
-    add_release_submenus(*main);
-    QMenu* view = main->menuBar()->actions().back()->menu();
+    QMenu* view = add_release_submenus(*main);
+    ASSERT_EQ(main->menuBar()->actions().indexOf(view->menuAction()), 1);
     QMenu* tree = view->actions()[0]->menu();
     QMenu* process = view->actions()[1]->menu();
     const struct
@@ -280,10 +282,20 @@ TEST_F(CChildFrameTest, EachActivationPutsTheReleasesSubmenusInPlace)
                      keys::tw_version, c.version);
         }));
     }
+    // Each activation, maximised or not, puts the activated document's submenus in place.
+    for (CChildFrame* frame : made) {
+        main->GetMdiArea()->addSubWindow(frame);
+        frame->show();
+    }
     for (int round = 0; round < 2; ++round)
         for (std::size_t i = 0; i < made.size(); ++i) {
-            SCOPED_TRACE(cases[i].version);
-            made[i]->UpdateTreeMenus();
+            SCOPED_TRACE(testing::Message() << cases[i].version << " round " << round);
+            if (round == 0)
+                made[i]->showMaximized();
+            else
+                made[i]->showNormal();
+            main->GetMdiArea()->setActiveSubWindow(made[i]);
+            QApplication::processEvents();
             EXPECT_EQ(tree->objectName().toStdString(), cases[i].tree_menu);
             EXPECT_EQ(process->objectName().toStdString(), cases[i].process_menu);
             EXPECT_EQ(view->actions()[0]->text(), "&Tree");
