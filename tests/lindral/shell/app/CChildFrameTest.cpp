@@ -11,6 +11,7 @@
 #include <panes/InformationView.h>
 #include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
+#include <shell/CBackgroundView.h>
 #include <shell/CLindralSplitter.h>
 #include <shell/CLindralStatusBar.h>
 
@@ -318,6 +319,56 @@ TEST_F(CChildFrameTest, TheStatusBarFollowsTheDocumentsToolbarSettings)
         frame->ApplyToolbarSettings();
         EXPECT_EQ(main->GetStatusBar()->isHidden(), std::string(status) == "0");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CChildFrameTest, OnScreenTheColumnsAndRowsKeepTheirSharesAndThePlaceholderFillsTheArea)
+{
+    CChildFrame* frame = make_frame();
+    frame->RestorePaneLayout();
+    main->show();
+    main->GetMdiArea()->addSubWindow(frame);
+    frame->showMaximized();
+    QApplication::processEvents();
+    const QImage shot = main->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+
+    CLindralSplitter* outer = frame->GetOuterSplitter();
+    const double width = outer->width();
+    ASSERT_GT(width, 600);
+    const struct
+    {
+        QWidget* pane;
+        double share;
+        bool across;
+    } cases[] = {{frame->GetPane(0), 0.10, true},
+                 {frame->GetNavigationView(), 0.30, true},
+                 {frame->GetInnerSplitter(), 0.60, true},
+                 {frame->GetInformationView(), 0.70, false},
+                 {frame->GetListView(), 0.30, false}};
+    const double height = frame->GetInnerSplitter()->height();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.share);
+        ASSERT_TRUE(c.pane->isVisible());
+        const double size = c.across ? c.pane->width() : c.pane->height();
+        EXPECT_NEAR(size / (c.across ? width : height), c.share, 0.02);
+    }
+
+    for (int n = 0; n < 4; ++n)
+        frame->HidePane(n);
+    QApplication::processEvents();
+    QWidget* placeholder = outer->GetPlaceholder();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_EQ(placeholder->geometry(), outer->contentsRect());
+    // What the main window shows there is what the placeholder paints.
+    const QImage whole = main->grab().toImage();
+    const QRect area(placeholder->mapTo(main.get(), QPoint(0, 0)), placeholder->size());
+    EXPECT_EQ(whole.copy(area).convertToFormat(QImage::Format_RGB32),
+              placeholder->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace
