@@ -9,9 +9,10 @@ CBackgroundView::CBackgroundView(QWidget* parent) : CBackgroundView(SplashPath()
 
 CBackgroundView::CBackgroundView(const std::string& bitmap_path, QWidget* parent) : QWidget(parent)
 {
-    // The bitmap covers every pixel, so erasing first would only make the area flicker.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    (void)image.LoadBitmapFile(bitmap_path, true);
+    // The bitmap covers every pixel, so erasing first would only make the area flicker; without
+    // one the area is left to the background.
+    if (image.LoadBitmapFile(bitmap_path, true))
+        setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 std::string CBackgroundView::SplashPath()

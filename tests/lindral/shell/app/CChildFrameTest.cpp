@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -327,6 +328,12 @@ namespace {
 
 TEST_F(CChildFrameTest, OnScreenTheColumnsAndRowsKeepTheirSharesAndThePlaceholderFillsTheArea)
 {
+    // The splash bitmap in this machine's bitmap place.
+    lxPlace place("LXsplash.bmp", "bitmap");
+    const std::filesystem::path target = place.get_path();
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy_file(std::string(LINDRAL_BITMAPS) + "/LXsplash.bmp", target,
+                               std::filesystem::copy_options::overwrite_existing);
     CChildFrame* frame = make_frame();
     frame->RestorePaneLayout();
     main->show();
@@ -360,15 +367,21 @@ TEST_F(CChildFrameTest, OnScreenTheColumnsAndRowsKeepTheirSharesAndThePlaceholde
     for (int n = 0; n < 4; ++n)
         frame->HidePane(n);
     QApplication::processEvents();
-    QWidget* placeholder = outer->GetPlaceholder();
+    CBackgroundView* placeholder = outer->GetPlaceholder();
     ASSERT_NE(placeholder, nullptr);
+    ASSERT_FALSE(placeholder->GetImage().IsNull());
     EXPECT_TRUE(placeholder->isVisible());
     EXPECT_EQ(placeholder->geometry(), outer->contentsRect());
     // What the main window shows there is what the placeholder paints.
     const QImage whole = main->grab().toImage();
     const QRect area(placeholder->mapTo(main.get(), QPoint(0, 0)), placeholder->size());
-    EXPECT_EQ(whole.copy(area).convertToFormat(QImage::Format_RGB32),
-              placeholder->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    const QImage shown = whole.copy(area).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, placeholder->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    // The bitmap, stretched: its corners are the bitmap's corners.
+    const QImage bitmap = placeholder->GetImage().GetImage();
+    EXPECT_EQ(shown.pixel(0, 0), bitmap.pixel(0, 0) | 0xFF000000);
+    EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() - 1),
+              bitmap.pixel(bitmap.width() - 1, bitmap.height() - 1) | 0xFF000000);
 }
 
 } // namespace
