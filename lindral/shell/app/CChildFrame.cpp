@@ -135,6 +135,15 @@ void fill_menu(QMenu* menu, const ReleaseMenu& wanted, QMainWindow* main)
             QObject::connect(action, &QAction::triggered, frame,
                              [frame, id = item.id] { frame->route_command(id); });
     }
+    // Connected once per menu, however often its items change.
+    if (frame && !menu->property("lindral_updates").toBool()) {
+        menu->setProperty("lindral_updates", true);
+        QObject::connect(menu, &QMenu::aboutToShow, frame, [frame, menu] {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    frame->update_action(action);
+        });
+    }
 }
 
 void replace_release_menus(QMenu* menu, bool release4, QMainWindow* main, int depth)

@@ -2,6 +2,8 @@
 
 #include <shell/PaneHost.h>
 
+#include <model/bus/sPublisher.h>
+
 #include <QMdiSubWindow>
 
 #include <functional>
@@ -13,16 +15,27 @@ class LindralListView;
 class NavigationView;
 class OC_Document;
 class QMenu;
+class ProcessView;
+class lxTreeCtrl;
+class cTreeNode;
 
 // The MDI child frame of one workplace document. Its client is a splitter of three columns (the
 // work bar, the navigation pane, and a splitter of two rows with the information and list panes),
 // whose sizes, visibility and tab-strip positions live in the document's gct settings. Each frame
 // makes its own four panes. Tab and Shift+Tab move the focus through the visible panes.
-class CChildFrame : public QMdiSubWindow, public PaneHost
+class CChildFrame : public QMdiSubWindow, public PaneHost, public sPublisher
 {
     Q_OBJECT
 
 public:
+    // What a command's update rule decides: enabling, and the check (or radio) mark.
+    struct CommandState
+    {
+        bool enabled = true;
+        bool checkable = false;
+        bool checked = false;
+    };
+
     // Makes pane 0 of each new frame; until one is installed pane 0 is an empty widget.
     using WorkBarMaker = std::function<QWidget*(CChildFrame& frame)>;
     static void SetWorkBarMaker(WorkBarMaker maker);
@@ -70,6 +83,13 @@ public:
     // PaneHost
     void TogglePane(Pane pane) override;
 
+    // Runs command `id` when it is one of the frame's; false for the others. A command whose
+    // pane, view or operation does not exist does nothing.
+    bool OnCmdMsg(int id);
+    // Applies the frame's update rule of command `id` to `state`; false when the frame leaves
+    // the command as the rest of the routing sets it.
+    bool OnUpdateCmd(int id, CommandState& state);
+
     // The first showing of the made document: a document that names its client's server is
     // connected now, as the panes' first back-end call would connect it.
     void OnInitialUpdate();
@@ -86,6 +106,16 @@ private:
     void restore_pane_sizes();
     void cycle_panes(bool backwards);
     void activated();
+    ProcessView* process_view() const;
+    bool has_diagram() const;
+    // The active tree's control and selected node; null when there is none.
+    lxTreeCtrl* tree_control() const;
+    cTreeNode* selected_node() const;
+    bool tree_visible() const;
+    void filter_state(const char* type, CommandState& state);
+    void set_filter(const char* type);
+    void publish_refresh(const sType& type);
+    void toggle_main_processes();
 
     bool menu_browser = false;
     bool process_browser = false;

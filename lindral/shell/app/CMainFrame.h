@@ -44,6 +44,8 @@ public:
     bool route_command(int id);
     // Whether a command is enabled now (false for one nobody handles).
     bool command_enabled(int id);
+    // Brings the enabling and check mark of the action of the command id in its data up to date.
+    void update_action(QAction* action);
     // The menu action of a command; null for none.
     QAction* action_of(int id) const;
 
