@@ -14,6 +14,8 @@
 #include <panes/NavigationView.h>
 
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +275,45 @@ TEST_F(CChildFrameCommandsTest, InstallationSelectionAndDocumentCountDecideTheir
 
     make_local();
     EXPECT_TRUE(main->command_enabled(57604));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CChildFrameCommandsTest, TheReleaseSubmenusItemsShowTheirStateAndRunThroughTheRouting)
+{
+    QMenu* view = main->menuBar()->addMenu("&View");
+    QMenu* tree = view->addMenu("Tre&e");
+    tree->addAction("&Help")->setData(39017);
+    CChildFrame* frame = open("PB");
+    frame->UpdateTreeMenus();
+    QAction* only_main = nullptr;
+    for (QAction* action : tree->actions())
+        if (action->data().toInt() == 39018)
+            only_main = action;
+    ASSERT_NE(only_main, nullptr);
+    sElement* process = record->get_settings(types::gct, {types::pmx, types::process});
+    set_text(process, keys::main, "1");
+    emit tree->aboutToShow();
+    EXPECT_TRUE(only_main->isEnabled());
+    EXPECT_TRUE(only_main->isCheckable());
+    EXPECT_TRUE(only_main->isChecked());
+    log->entries.clear();
+    only_main->trigger();
+    EXPECT_EQ(text_of(process, keys::main), "0");
+    ASSERT_EQ(log->entries.size(), 1u);
+    EXPECT_EQ(log->entries[0].type, "refresh_pxb_event");
+    emit tree->aboutToShow();
+    EXPECT_FALSE(only_main->isChecked());
+
+    // Without the process browser every item of the submenu is disabled.
+    set_text(record->get_settings(types::sct, {types::general, types::user_startup_options}),
+             keys::user_startup_options, "MB");
+    emit tree->aboutToShow();
+    for (QAction* action : tree->actions())
+        if (!action->isSeparator())
+            EXPECT_FALSE(action->isEnabled()) << action->data().toInt();
 }
 
 } // namespace
