@@ -2,6 +2,7 @@
 
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CLindralDoc.h>
+#include <shell/app/CLindralView.h>
 #include <shell/app/CMainFrame.h>
 
 #include <model/bus/Vocabulary.h>
@@ -185,6 +186,7 @@ void CChildFrame::SetWorkBarMaker(WorkBarMaker maker)
 CChildFrame::CChildFrame(CLindralDoc* doc, QWidget* parent) : QMdiSubWindow(parent), document(doc)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    view = new CLindralView(this, doc);
     outer = new CLindralSplitter(Qt::Horizontal, this);
     outer->setChildrenCollapsible(false);
     QWidget* bar = work_bar_maker() ? work_bar_maker()(*this) : nullptr;

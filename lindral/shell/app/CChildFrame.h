@@ -10,6 +10,7 @@
 
 class CLindralDoc;
 class CLindralSplitter;
+class CLindralView;
 class InformationView;
 class LindralListView;
 class NavigationView;
@@ -56,6 +57,8 @@ public:
     NavigationView* GetNavigationView() const { return navigation; }
     InformationView* GetInformationView() const { return information; }
     LindralListView* GetListView() const { return list; }
+    // The document's view, made with the frame.
+    CLindralView* GetView() const { return view; }
     CLindralSplitter* GetOuterSplitter() const { return outer; }
     CLindralSplitter* GetInnerSplitter() const { return inner; }
 
@@ -123,6 +126,7 @@ private:
     CLindralSplitter* inner = nullptr; // Qt child of outer, its column 2
     int print_preview = 0;
     CLindralDoc* document = nullptr; // not owned
+    CLindralView* view = nullptr;    // Qt child
     QWidget* panes[4] = {};          // Qt children of the splitters
     NavigationView* navigation = nullptr;
     InformationView* information = nullptr;

@@ -77,6 +77,11 @@ protected:
     void TearDown() override
     {
         log.reset();
+        for (CChildFrame* frame : frames) {
+            frame->set_destroying();
+            delete frame;
+        }
+        frames.clear();
         for (CLindralDoc* doc : docs)
             delete doc;
         docs.clear();
@@ -93,6 +98,7 @@ protected:
         set_text(record->get_settings(types::sct, {types::general, types::user_startup_options}),
                  keys::user_startup_options, options);
         auto* frame = new CChildFrame(doc, main->GetMdiArea());
+        frames.push_back(frame);
         doc->SetChildFrame(frame);
         main->GetMdiArea()->addSubWindow(frame);
         frame->showMaximized();
@@ -110,7 +116,8 @@ protected:
     }
 
     std::unique_ptr<CMainFrame> main;
-    std::vector<CLindralDoc*> docs; // owned; each deletes its frame through the main frame
+    std::vector<CLindralDoc*> docs;    // owned
+    std::vector<CChildFrame*> frames; // owned; deleted before their documents
     OC_Document* record = nullptr;
     std::unique_ptr<EventLog> log = std::make_unique<EventLog>();
 };
