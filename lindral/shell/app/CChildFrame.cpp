@@ -92,26 +92,64 @@ struct ReleaseMenu
 const std::vector<ReleaseMenu>& release_menus()
 {
     static const std::vector<ReleaseMenu> menus = {
-        {39017, true, "TreeT4",
-         {{39017, "&Help"}, {39136, "&Utilities"}, {39134, "&Tevo sessions"},
-          {39132, "&Manual Activities"}, {39135, "Helper &Applications"},
-          {39033, "&Repeating Tevo sessions"}, {0, ""}, {39018, "&Only Main Processes"}}},
-        {39017, false, "TreeT5",
-         {{39017, "&Help"}, {39133, "&URL"}, {39136, "&Supp&ort Applications"},
-          {39134, "App&lications"}, {39132, "Manual A&ctivities"},
-          {39135, "&File Based Activities"}, {39033, "&Repeating Applications"}, {0, ""},
+        {39017,
+         true,
+         "TreeT4",
+         {{39017, "&Help"},
+          {39136, "&Utilities"},
+          {39134, "&Tevo sessions"},
+          {39132, "&Manual Activities"},
+          {39135, "Helper &Applications"},
+          {39033, "&Repeating Tevo sessions"},
+          {0, ""},
           {39018, "&Only Main Processes"}}},
-        {39016, true, "ActiveBusinessProcessT4",
-         {{39016, "&Help"}, {39107, "Utilities"}, {0, ""}, {39158, "A&ctual Size"},
-          {39155, "&Fit in Window"}, {39157, "Zoom &In"}, {39156, "Zoom &Out"}, {0, ""},
-          {39020, "Show Pare&nt Process"}, {39108, "Show Pro&cess Header"},
-          {39023, "Show &External Codes"}, {0, ""}, {39109, "&Role(s)"}, {39110, "&Properties"}}},
-        {39016, false, "ActiveBusinessProcessT5",
-         {{39016, "&Help"}, {39106, "&URL"}, {39107, "Support App&lication(s)"}, {0, ""},
-          {39158, "A&ctual Size"}, {39155, "&Fit in Window"}, {39157, "Zoom &In"},
-          {39156, "Zoom &Out"}, {0, ""}, {39020, "Show Pare&nt Process"},
-          {39108, "Show Pro&cess Header"}, {39023, "Show &External Codes"}, {0, ""},
-          {39109, "&Role(s)"}, {39110, "&Properties"}}},
+        {39017,
+         false,
+         "TreeT5",
+         {{39017, "&Help"},
+          {39133, "&URL"},
+          {39136, "&Supp&ort Applications"},
+          {39134, "App&lications"},
+          {39132, "Manual A&ctivities"},
+          {39135, "&File Based Activities"},
+          {39033, "&Repeating Applications"},
+          {0, ""},
+          {39018, "&Only Main Processes"}}},
+        {39016,
+         true,
+         "ActiveBusinessProcessT4",
+         {{39016, "&Help"},
+          {39107, "Utilities"},
+          {0, ""},
+          {39158, "A&ctual Size"},
+          {39155, "&Fit in Window"},
+          {39157, "Zoom &In"},
+          {39156, "Zoom &Out"},
+          {0, ""},
+          {39020, "Show Pare&nt Process"},
+          {39108, "Show Pro&cess Header"},
+          {39023, "Show &External Codes"},
+          {0, ""},
+          {39109, "&Role(s)"},
+          {39110, "&Properties"}}},
+        {39016,
+         false,
+         "ActiveBusinessProcessT5",
+         {{39016, "&Help"},
+          {39106, "&URL"},
+          {39107, "Support App&lication(s)"},
+          {0, ""},
+          {39158, "A&ctual Size"},
+          {39155, "&Fit in Window"},
+          {39157, "Zoom &In"},
+          {39156, "Zoom &Out"},
+          {0, ""},
+          {39020, "Show Pare&nt Process"},
+          {39108, "Show Pro&cess Header"},
+          {39023, "Show &External Codes"},
+          {0, ""},
+          {39109, "&Role(s)"},
+          {39110, "&Properties"}}},
     };
     return menus;
 }
@@ -359,10 +397,10 @@ void CChildFrame::SavePaneSizes()
     for (int i = 0; i < outer->GetColumnCount(); ++i) {
         QWidget* view = outer->GetPane(0, i);
         PaneCell cell;
-        cell.view = view == panes[0]     ? PaneView::work_bar
-                    : view == panes[1]   ? PaneView::navigation
-                    : view == inner      ? PaneView::inner_splitter
-                                         : PaneView::other;
+        cell.view = view == panes[0]   ? PaneView::work_bar
+                    : view == panes[1] ? PaneView::navigation
+                    : view == inner    ? PaneView::inner_splitter
+                                       : PaneView::other;
         cell.size = outer->GetCurrentSize(i);
         columns.push_back(cell);
     }

@@ -88,13 +88,12 @@ enum : int {
 };
 
 // Commands whose operation does not exist in the program yet: disabled, and they do nothing.
-constexpr int missing_operations[] = {ID_FILE_PRINT_PREVIEW,  ID_FILE_PROPERTIES,
-                                      ID_EDIT_COPY,           ID_TAB_PULL_AND_LINK,
-                                      ID_PROCESS_HELP,        ID_PROCESS_URL,
-                                      ID_PROCESS_SUPPORT_APP, ID_FIT_IN_WINDOW,
-                                      ID_CUSTOMIZE_PROPERTIES_PANE, ID_RUN_PROGRAM,
-                                      ID_WORKLIST_BROWSER,    ID_SYSTEM_MOVE,
-                                      ID_SYSTEM_MAXIMIZE};
+constexpr int missing_operations[] = {
+    ID_FILE_PRINT_PREVIEW,  ID_FILE_PROPERTIES,  ID_EDIT_COPY,
+    ID_TAB_PULL_AND_LINK,   ID_PROCESS_HELP,     ID_PROCESS_URL,
+    ID_PROCESS_SUPPORT_APP, ID_FIT_IN_WINDOW,    ID_CUSTOMIZE_PROPERTIES_PANE,
+    ID_RUN_PROGRAM,         ID_WORKLIST_BROWSER, ID_SYSTEM_MOVE,
+    ID_SYSTEM_MAXIMIZE};
 
 bool is_missing(int id)
 {
@@ -252,7 +251,8 @@ bool CChildFrame::OnCmdMsg(int id)
     case ID_NAVIGATION_TABS_TOP:
     case ID_NAVIGATION_TABS_BOTTOM:
         if (navigation)
-            id == ID_NAVIGATION_TABS_TOP ? navigation->set_tabs_top() : navigation->set_tabs_bottom();
+            id == ID_NAVIGATION_TABS_TOP ? navigation->set_tabs_top()
+                                         : navigation->set_tabs_bottom();
         return true;
     case ID_INFORMATION_TABS_TOP:
     case ID_INFORMATION_TABS_BOTTOM:
@@ -436,12 +436,13 @@ bool CChildFrame::OnUpdateCmd(int id, CommandState& state)
     case ID_EXPAND_ALL:
     case ID_COLLAPSE_ALL: {
         auto* node = dynamic_cast<lxNode*>(selected_node());
-        const auto* object = node ? dynamic_cast<const sElement*>(node->get_core_object()) : nullptr;
+        const auto* object =
+            node ? dynamic_cast<const sElement*>(node->get_core_object()) : nullptr;
         return enable(object &&
                       !is_any_of(object, {types::erp_session, types::application, types::manual,
                                           types::file_based, types::app_by_support_app,
-                                          types::subapplication, types::subapplications,
-                                          types::url, types::process_url, types::help}) &&
+                                          types::subapplication, types::subapplications, types::url,
+                                          types::process_url, types::help}) &&
                       tree_visible());
     }
     case ID_ITEM_PROPERTIES: {
@@ -451,9 +452,8 @@ bool CChildFrame::OnUpdateCmd(int id, CommandState& state)
     case ID_ITEM_ROLES: {
         cTreeNode* node = selected_node();
         return enable(node &&
-                      !is_any_of(node, {types::user_node, types::pxb_folder_node,
-                                        types::role_node, types::url_node,
-                                        types::process_url_node, types::help_node,
+                      !is_any_of(node, {types::user_node, types::pxb_folder_node, types::role_node,
+                                        types::url_node, types::process_url_node, types::help_node,
                                         types::support_app_node, types::subapplications_node,
                                         types::erp_node}) &&
                       tree_visible());

@@ -211,8 +211,8 @@ Bytes four_colours()
     layout.height = 2;
     layout.bits = 24;
     // Bottom row first, blue-green-red bytes, each row padded to 4 bytes.
-    layout.pixels = {255, 0, 0, 255, 255, 255, 0, 0, // blue, white
-                     0, 0, 255, 0, 255, 0, 0, 0};    // red, green
+    layout.pixels = {255, 0, 0,   255, 255, 255, 0, 0,  // blue, white
+                     0,   0, 255, 0,   255, 0,   0, 0}; // red, green
     return MakeBmp(layout);
 }
 
@@ -230,9 +230,9 @@ TEST(CBackgroundViewTest, TheBitmapIsStretchedOverTheWholeArea)
     {
         int x, y;
         QRgb want;
-    } points[] = {{0, 0, qRgb(255, 0, 0)},     {99, 49, qRgb(255, 0, 0)},
-                  {100, 0, qRgb(0, 255, 0)},   {199, 49, qRgb(0, 255, 0)},
-                  {0, 50, qRgb(0, 0, 255)},    {99, 99, qRgb(0, 0, 255)},
+    } points[] = {{0, 0, qRgb(255, 0, 0)},        {99, 49, qRgb(255, 0, 0)},
+                  {100, 0, qRgb(0, 255, 0)},      {199, 49, qRgb(0, 255, 0)},
+                  {0, 50, qRgb(0, 0, 255)},       {99, 99, qRgb(0, 0, 255)},
                   {100, 50, qRgb(255, 255, 255)}, {199, 99, qRgb(255, 255, 255)}};
     for (const auto& p : points) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);

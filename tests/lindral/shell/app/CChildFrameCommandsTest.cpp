@@ -41,12 +41,12 @@ public:
     {
         for (const char* type : watched)
             if (event.is_of_type(sType(type))) {
-                Entry entry{type, text_of(&event, keys::filtered),
-                            event.get_value(keys::full_mode).is_nill()
-                                ? std::string()
-                                : std::string(bool(event.get_value(keys::full_mode)) ? "true"
-                                                                                      : "false"),
-                            ObjectCore::instance().find_document_by_stamp(&event)};
+                Entry entry{
+                    type, text_of(&event, keys::filtered),
+                    event.get_value(keys::full_mode).is_nill()
+                        ? std::string()
+                        : std::string(bool(event.get_value(keys::full_mode)) ? "true" : "false"),
+                    ObjectCore::instance().find_document_by_stamp(&event)};
                 entries.push_back(entry);
             }
     }
@@ -58,10 +58,9 @@ public:
         OC_Document* stamped;
     };
     std::vector<Entry> entries;
-    static constexpr const char* watched[] = {"refresh_all_event", "refresh_erp_event",
-                                              "refresh_pxb_event", "set_filter_event",
-                                              "expand_all_event", "collapse_all_event",
-                                              "print_process"};
+    static constexpr const char* watched[] = {
+        "refresh_all_event", "refresh_erp_event",  "refresh_pxb_event", "set_filter_event",
+        "expand_all_event",  "collapse_all_event", "print_process"};
 };
 
 class CChildFrameCommandsTest : public AppFixture
@@ -116,7 +115,7 @@ protected:
     }
 
     std::unique_ptr<CMainFrame> main;
-    std::vector<CLindralDoc*> docs;    // owned
+    std::vector<CLindralDoc*> docs;   // owned
     std::vector<CChildFrame*> frames; // owned; deleted before their documents
     OC_Document* record = nullptr;
     std::unique_ptr<EventLog> log = std::make_unique<EventLog>();
@@ -134,8 +133,11 @@ TEST_F(CChildFrameCommandsTest, TheStartUpOptionsDecideTheBrowsersItems)
         const char* options;
         bool menu;
         bool process;
-    } cases[] = {{"MB", true, false}, {"PB", false, true}, {"PB;MB", true, true},
-                 {"mb;pb", false, false}, {"", false, false}};
+    } cases[] = {{"MB", true, false},
+                 {"PB", false, true},
+                 {"PB;MB", true, true},
+                 {"mb;pb", false, false},
+                 {"", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         CChildFrame* frame = open(c.options);
@@ -239,12 +241,9 @@ TEST_F(CChildFrameCommandsTest, RefreshAndTreeEventsCarryTheirAttributesAndTheDo
         int id;
         const char* type;
         const char* full_mode;
-    } cases[] = {{39006, "refresh_all_event", ""},
-                 {39027, "refresh_erp_event", ""},
-                 {39025, "refresh_pxb_event", ""},
-                 {39196, "expand_all_event", "true"},
-                 {39197, "collapse_all_event", "true"},
-                 {57607, "print_process", ""}};
+    } cases[] = {{39006, "refresh_all_event", ""},      {39027, "refresh_erp_event", ""},
+                 {39025, "refresh_pxb_event", ""},      {39196, "expand_all_event", "true"},
+                 {39197, "collapse_all_event", "true"}, {57607, "print_process", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         log->entries.clear();

@@ -119,11 +119,17 @@ TEST_F(CChildFrameTest, StoredSizesAreProportionsOfTheMainWindow)
         std::vector<int> rows;
     } cases[] = {
         {"nothing stored", std::nullopt, {120, 360, 720}, {560, 240}},
-        {"100 200 300", std::array<const char*, 5>{"100", "200", "300", "2", "2"},
-         {200, 400, 600}, {400, 400}},
-        {"all zero", std::array<const char*, 5>{"0", "0", "0", "0", "0"}, {120, 360, 720},
+        {"100 200 300",
+         std::array<const char*, 5>{"100", "200", "300", "2", "2"},
+         {200, 400, 600},
+         {400, 400}},
+        {"all zero",
+         std::array<const char*, 5>{"0", "0", "0", "0", "0"},
+         {120, 360, 720},
          {560, 240}},
-        {"negative", std::array<const char*, 5>{"-5", "10", "10", "30", "10"}, {0, 600, 600},
+        {"negative",
+         std::array<const char*, 5>{"-5", "10", "10", "30", "10"},
+         {0, 600, 600},
          {600, 200}},
     };
     for (const auto& c : cases) {
@@ -151,12 +157,14 @@ TEST_F(CChildFrameTest, VisibilityAndTabStripsAreRestoredFromTheirTexts)
         const char* tabs;
         bool shown;
         bool on_top;
-    } cases[] = {{nullptr, nullptr, true, true}, {"", "top", true, true},
-                 {"x", "BOTTOM", true, false}, {"1", "left", true, true},
+    } cases[] = {{nullptr, nullptr, true, true},
+                 {"", "top", true, true},
+                 {"x", "BOTTOM", true, false},
+                 {"1", "left", true, true},
                  {"0", "bottom", false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.visible ? c.visible : "none") << " / "
-                                        << (c.tabs ? c.tabs : "none"));
+        SCOPED_TRACE(testing::Message()
+                     << (c.visible ? c.visible : "none") << " / " << (c.tabs ? c.tabs : "none"));
         CChildFrame* frame = make_frame([&](OC_Document& record) {
             for (const sType& type : {types::shortcutbar, types::navigation_pane,
                                       types::information_pane, types::list_view}) {
