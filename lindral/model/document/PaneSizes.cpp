@@ -5,6 +5,8 @@
 
 #include <kesto/sElement.h>
 
+#include <algorithm>
+
 namespace {
 
 sElement* pane_settings(OC_Document& record, const sType& pane)
@@ -17,9 +19,11 @@ void store(OC_Document& record, const sType& pane, const sKey& key, int size)
     static_cast<void>(pane_settings(record, pane)->set_value(key, sValue(size)));
 }
 
+// An empty value reads as 0, and so does a negative one: a size below nothing would give a pane
+// a negative share of the window.
 double stored(OC_Document& record, const sType& pane, const sKey& key)
 {
-    return double(pane_settings(record, pane)->get_value(key)); // an empty value reads as 0
+    return std::max(double(pane_settings(record, pane)->get_value(key)), 0.0);
 }
 
 // trunc(total * share) / 100, the product taken as a floating value.

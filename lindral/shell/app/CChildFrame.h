@@ -1,21 +1,98 @@
 #pragma once
 
+#include <shell/PaneHost.h>
+
+#include <model/bus/sPublisher.h>
+
 #include <QMdiSubWindow>
 
-class CLindralDoc;
+#include <functional>
 
-// The MDI child frame of one workplace document. For now its client is empty: the panes, their
-// layout and its commands come with the child frame's own layout.
-class CChildFrame : public QMdiSubWindow
+class CLindralDoc;
+class CLindralSplitter;
+class CLindralView;
+class InformationView;
+class LindralListView;
+class NavigationView;
+class OC_Document;
+class QMenu;
+class ProcessView;
+class lxTreeCtrl;
+class cTreeNode;
+
+// The MDI child frame of one workplace document. Its client is a splitter of three columns (the
+// work bar, the navigation pane, and a splitter of two rows with the information and list panes),
+// whose sizes, visibility and tab-strip positions live in the document's gct settings. Each frame
+// makes its own four panes. Tab and Shift+Tab move the focus through the visible panes.
+class CChildFrame : public QMdiSubWindow, public PaneHost, public sPublisher
 {
     Q_OBJECT
 
 public:
+    // What a command's update rule decides: enabling, and the check (or radio) mark.
+    struct CommandState
+    {
+        bool enabled = true;
+        bool checkable = false;
+        bool checked = false;
+    };
+
+    // Makes pane 0 of each new frame; until one is installed pane 0 is an empty widget.
+    using WorkBarMaker = std::function<QWidget*(CChildFrame& frame)>;
+    static void SetWorkBarMaker(WorkBarMaker maker);
+
     // `doc` (not owned) outlives the frame: the template deletes the frame first.
     explicit CChildFrame(CLindralDoc* doc, QWidget* parent = nullptr);
+    ~CChildFrame() override;
     CLindralDoc* GetDocument() const { return document; }
-    // Restores the pane layout from the document's settings; nothing while there are no panes.
-    void RestorePaneLayout() {}
+
+    // Panes by number (Pane): shows or hides one; numbers outside 0 to 3 do nothing.
+    void ShowPane(int pane);
+    void HidePane(int pane);
+    bool IsPaneVisible(int pane) const;
+    // The splitter that holds the pane and the pane's cell in it; null for other numbers.
+    CLindralSplitter* GetPaneSplitter(int pane, int* index) const;
+    // This frame's own pane widgets.
+    QWidget* GetPane(int pane) const;
+    NavigationView* GetNavigationView() const { return navigation; }
+    InformationView* GetInformationView() const { return information; }
+    LindralListView* GetListView() const { return list; }
+    // The document's view, made with the frame.
+    CLindralView* GetView() const { return view; }
+    CLindralSplitter* GetOuterSplitter() const { return outer; }
+    CLindralSplitter* GetInnerSplitter() const { return inner; }
+
+    // Pane visibility and tab strips from the gct settings, then the bars and the tree menus.
+    void RestorePaneLayout();
+    // Pane visibility and tab strips into the gct settings.
+    void SavePaneLayout();
+    // The laid-out panes' current sizes into the gct settings; hidden panes keep theirs.
+    void SavePaneSizes();
+    // The main frame's bars as the document's "toolbars" settings ask.
+    void ApplyToolbarSettings();
+    // Puts the submenus of the document's release in place of the tree and process submenus
+    // of the main window's menus, found by the command id of their first item.
+    void UpdateTreeMenus();
+    void SetPrintPreviewMode(bool on) { print_preview = on ? 1 : 0; }
+    bool IsPrintPreviewMode() const { return print_preview != 0; }
+    // Refreshes the menu-browser ("MB") and process-browser ("PB") flags from the start-up
+    // options.
+    void ReadStartupOptions();
+    bool UsesMenuBrowser() const { return menu_browser; }
+    bool UsesProcessBrowser() const { return process_browser; }
+    // The pane that holds the focus, or was last given it; 3 when none is known.
+    int GetActivePane() const { return active_pane; }
+
+    // PaneHost
+    void TogglePane(Pane pane) override;
+
+    // Runs command `id` when it is one of the frame's; false for the others. A command whose
+    // pane, view or operation does not exist does nothing.
+    bool OnCmdMsg(int id);
+    // Applies the frame's update rule of command `id` to `state`; false when the frame leaves
+    // the command as the rest of the routing sets it.
+    bool OnUpdateCmd(int id, CommandState& state);
+
     // The first showing of the made document: a document that names its client's server is
     // connected now, as the panes' first back-end call would connect it.
     void OnInitialUpdate();
@@ -24,8 +101,37 @@ public:
     // Set while the template destroys the frame, so that closing asks nothing.
     void set_destroying() { destroying = true; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    OC_Document* record() const;
+    void restore_pane_sizes();
+    void cycle_panes(bool backwards);
+    void activated();
+    ProcessView* process_view() const;
+    bool has_diagram() const;
+    // The active tree's control and selected node; null when there is none.
+    lxTreeCtrl* tree_control() const;
+    cTreeNode* selected_node() const;
+    bool tree_visible() const;
+    void filter_state(const char* type, CommandState& state);
+    void set_filter(const char* type);
+    void publish_refresh(const sType& type);
+    void toggle_main_processes();
+
+    bool menu_browser = false;
+    bool process_browser = false;
+    CLindralSplitter* outer = nullptr; // Qt child: the frame's client
+    CLindralSplitter* inner = nullptr; // Qt child of outer, its column 2
+    int print_preview = 0;
     CLindralDoc* document = nullptr; // not owned
+    CLindralView* view = nullptr;    // Qt child
+    QWidget* panes[4] = {};          // Qt children of the splitters
+    NavigationView* navigation = nullptr;
+    InformationView* information = nullptr;
+    LindralListView* list = nullptr;
+    int active_pane = 3;
     bool destroying = false;
     bool updated = false; // OnInitialUpdate ran
 };

@@ -3,6 +3,7 @@
 #include <shell/app/AppLocks.h>
 #include <shell/app/CChildFrame.h>
 #include <shell/app/CLindralApp.h>
+#include <shell/app/CLindralView.h>
 #include <shell/app/CSplashWnd.h>
 
 #include <backend/Tevo4Link.h>
@@ -172,10 +173,16 @@ bool CLindralDoc::OnOpenDocument(const std::string& path)
     return AfterOpen();
 }
 
+CLindralView* CLindralDoc::GetLindralView() const
+{
+    return child_frame ? child_frame->GetView() : nullptr;
+}
+
 bool CLindralDoc::AfterOpen()
 {
-    // The view binds the panes and the child frame restores its layout; both come with the
-    // child frame's panes.
+    // The view binds its frame's panes, then the frame restores its layout.
+    if (CLindralView* view = GetLindralView())
+        view->BindPanes();
     if (child_frame)
         child_frame->RestorePaneLayout();
     opened = true;

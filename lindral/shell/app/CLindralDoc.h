@@ -68,7 +68,8 @@ public:
     int GetConnectionState() const { return connection_state; }
     OC_Document* GetCoreDocument() const { return core_document; }
     // The document's first view; null until views exist.
-    CLindralView* GetLindralView() const { return nullptr; }
+    // The view of the document's child frame; null without one.
+    CLindralView* GetLindralView() const;
     void SetChildFrame(CChildFrame* frame) { child_frame = frame; }
     CChildFrame* GetChildFrame() const { return child_frame; }
     // The automation link of the current connection (owned here); null while disconnected.

@@ -138,6 +138,9 @@ bool CMainFrame::route_command(int id)
             break;
         }
     }
+    if (auto* child = dynamic_cast<CChildFrame*>(mdi_area->activeSubWindow()))
+        if (child->OnCmdMsg(id))
+            return true;
     if (id == CLindralApp::ID_APP_EXIT) {
         close();
         return true;
@@ -148,6 +151,10 @@ bool CMainFrame::route_command(int id)
 
 bool CMainFrame::command_enabled(int id)
 {
+    CChildFrame::CommandState state;
+    if (auto* child = dynamic_cast<CChildFrame*>(mdi_area->activeSubWindow()))
+        if (child->OnUpdateCmd(id, state))
+            return state.enabled;
     switch (id) {
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
@@ -166,7 +173,22 @@ bool CMainFrame::command_enabled(int id)
 void CMainFrame::update_commands()
 {
     for (const auto& [id, action] : actions)
-        action->setEnabled(command_enabled(id));
+        update_action(action);
+}
+
+void CMainFrame::update_action(QAction* action)
+{
+    const int id = action->data().toInt();
+    CChildFrame::CommandState state;
+    auto* child = dynamic_cast<CChildFrame*>(mdi_area->activeSubWindow());
+    if (child && child->OnUpdateCmd(id, state)) {
+        action->setEnabled(state.enabled);
+        action->setCheckable(state.checkable);
+        if (state.checkable)
+            action->setChecked(state.checked);
+        return;
+    }
+    action->setEnabled(command_enabled(id));
 }
 
 void CMainFrame::update_recent_files()
@@ -305,6 +327,24 @@ void CMainFrame::title_changed(CDocument* doc)
 {
     if (CChildFrame* frame = frame_of(doc))
         frame->setWindowTitle(QString::fromStdString(doc->GetTitle()));
+}
+
+void CMainFrame::apply_toolbar_settings()
+{
+    if (auto* child = dynamic_cast<CChildFrame*>(mdi_area->activeSubWindow()))
+        child->ApplyToolbarSettings();
+}
+
+void CMainFrame::save_pane_layout(CLindralDoc* doc)
+{
+    if (CChildFrame* frame = frame_of(doc))
+        frame->SavePaneLayout();
+}
+
+void CMainFrame::save_pane_sizes(CLindralDoc* doc)
+{
+    if (CChildFrame* frame = frame_of(doc))
+        frame->SavePaneSizes();
 }
 
 void CMainFrame::child_activated(QMdiSubWindow* window)

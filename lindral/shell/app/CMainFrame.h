@@ -44,6 +44,8 @@ public:
     bool route_command(int id);
     // Whether a command is enabled now (false for one nobody handles).
     bool command_enabled(int id);
+    // Brings the enabling and check mark of the action of the command id in its data up to date.
+    void update_action(QAction* action);
     // The menu action of a command; null for none.
     QAction* action_of(int id) const;
 
@@ -54,9 +56,9 @@ public:
 
     // FrameLink
     CLindralDoc* get_active_child_document() override;
-    void apply_toolbar_settings() override {}
-    void save_pane_layout(CLindralDoc*) override {}
-    void save_pane_sizes(CLindralDoc*) override {}
+    void apply_toolbar_settings() override;
+    void save_pane_layout(CLindralDoc* doc) override;
+    void save_pane_sizes(CLindralDoc* doc) override;
 
     // DocFrameHost
     bool create_frame(CDocument* doc) override;

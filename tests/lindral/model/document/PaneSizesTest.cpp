@@ -42,6 +42,7 @@ TEST_F(PaneSizesTest, StoredSizesAreProportionsOfTheMainWindow)
         {"no heights", "100", "200", "300", "", "", {{200, 400, 600}, {560, 240}}},
         {"widths add up to nothing", "0", "0", "", "1", "3", {{120, 360, 720}, {200, 600}}},
         {"not numbers", "wide", "x", "y", "", "", {{120, 360, 720}, {560, 240}}},
+        {"negative sizes read as 0", "-5", "10", "10", "-1", "4", {{0, 600, 600}, {0, 800}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -406,8 +406,9 @@ TEST_F(CLindralAppTest, WindowCommandsNeedAnActiveDocumentAndRecentFilesKeepFour
     for (int i = 0; i < 5; ++i)
         paths.push_back(saved_document());
     ASSERT_NE(app->OpenDocumentFile(paths[0]), nullptr);
-    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_WINDOW_NEXT));
-    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_WINDOW_PREVIOUS));
+    // One open document: its child frame leaves nothing to move to.
+    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_NEXT));
+    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_PREVIOUS));
     // Newest first, four at most; reopening moves a file to the front.
     const std::vector<std::string> want = {paths[0], paths[4], paths[3], paths[2]};
     EXPECT_EQ(app->GetRecentFiles(), want);

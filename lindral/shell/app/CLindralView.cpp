@@ -1,0 +1,44 @@
+#include <shell/app/CLindralView.h>
+
+#include <shell/app/CChildFrame.h>
+#include <shell/app/CLindralDoc.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/document/OC_Document.h>
+#include <model/document/ObjectCore.h>
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxTree.h>
+#include <panes/InformationView.h>
+#include <panes/LindralListView.h>
+#include <panes/NavigationView.h>
+
+#include <kesto/sElement.h>
+
+CLindralView::CLindralView(CChildFrame* frame, CLindralDoc* doc)
+    : QObject(frame), frame(frame), document(doc)
+{
+}
+
+void CLindralView::BindPanes()
+{
+    OC_Document* record =
+        ObjectCore::exists() ? ObjectCore::instance().find_document(document) : nullptr;
+    // The frame's own panes, never the latest made: another document's frame has its own.
+    work_bar = frame->GetPane(0);
+    navigation = frame->GetNavigationView();
+    information = frame->GetInformationView();
+    list = frame->GetListView();
+    if (navigation) {
+        navigation->attach_document(document);
+        navigation->setUpdatesEnabled(true);
+    }
+    if (!record)
+        return;
+    if (list) {
+        lxTree* tree = record->get_tree();
+        auto* node = tree ? dynamic_cast<lxNode*>(tree->get_selected_node()) : nullptr;
+        auto* object = node ? dynamic_cast<sElement*>(node->get_core_object()) : nullptr;
+        list->initialize(record->get_settings(types::gct, {types::list_view}), object);
+    }
+    record->set_view(this);
+}

@@ -1,0 +1,96 @@
+// The document's view: it binds its own frame's panes to its document when the document is
+// made, so that a second document's frame and view never take the first one's panes.
+#include "AppTestKit.h"
+
+#include <shell/app/CChildFrame.h>
+#include <shell/app/CLindralView.h>
+#include <shell/app/CMainFrame.h>
+
+#include <panes/InformationView.h>
+#include <panes/LindralListView.h>
+#include <panes/NavigationView.h>
+
+#include <QMdiArea>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace app_test;
+
+namespace {
+
+class CLindralViewTest : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        main = std::make_unique<CMainFrame>();
+    }
+    void TearDown() override
+    {
+        frames.clear();
+        for (CLindralDoc* doc : docs)
+            delete doc;
+        docs.clear();
+        main.reset();
+        AppFixture::TearDown();
+    }
+    // A document made with its frame, as the template makes it.
+    CLindralDoc* make()
+    {
+        docs.push_back(new CLindralDoc);
+        frames.push_back(std::make_unique<CChildFrame>(docs.back(), main->GetMdiArea()));
+        docs.back()->SetChildFrame(frames.back().get());
+        return docs.back();
+    }
+
+    std::unique_ptr<CMainFrame> main;
+    std::vector<CLindralDoc*> docs; // owned
+    std::vector<std::unique_ptr<CChildFrame>> frames;
+};
+
+TEST_F(CLindralViewTest, AViewNeverBoundHasNoPanes)
+{
+    CLindralDoc* doc = make();
+    CLindralView* view = doc->GetLindralView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view, frames.back()->GetView());
+    EXPECT_EQ(view->GetWorkBarView(), nullptr);
+    EXPECT_EQ(view->GetNavigationView(), nullptr);
+    EXPECT_EQ(view->GetInformationView(), nullptr);
+    EXPECT_EQ(view->GetListView(), nullptr);
+}
+
+TEST_F(CLindralViewTest, EachDocumentsViewBindsItsOwnFramesPanesToIt)
+{
+    // Both frames exist before the first document is made: the latest panes made are the
+    // second frame's.
+    CLindralDoc* first = make();
+    CLindralDoc* second = make();
+    ASSERT_TRUE(first->OnNewDocument());
+    ASSERT_TRUE(second->OnNewDocument());
+    const struct
+    {
+        CLindralDoc* doc;
+        CChildFrame* frame;
+    } cases[] = {{first, frames[0].get()}, {second, frames[1].get()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doc == first ? "first" : "second");
+        CLindralView* view = c.doc->GetLindralView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetWorkBarView(), c.frame->GetPane(0));
+        EXPECT_EQ(view->GetNavigationView(), c.frame->GetNavigationView());
+        EXPECT_EQ(view->GetInformationView(), c.frame->GetInformationView());
+        EXPECT_EQ(view->GetListView(), c.frame->GetListView());
+        ASSERT_NE(c.doc->GetCoreDocument(), nullptr);
+        EXPECT_EQ(view->GetNavigationView()->get_document(), c.doc->GetCoreDocument());
+        EXPECT_EQ(c.doc->GetCoreDocument()->get_view(), view);
+    }
+    EXPECT_NE(first->GetLindralView()->GetNavigationView(),
+              second->GetLindralView()->GetNavigationView());
+}
+
+} // namespace
