@@ -96,6 +96,9 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    // Child frames still open go with the MDI area after this body: their activations must not
+    // reach a main frame that is half gone.
+    disconnect(mdi_area, nullptr, this, nullptr);
     ObjectCore::frame_link().install(previous_frame_link);
     notice_target().install(std::move(previous_notice_target));
     CLindralStatusBar::connection_state_source().install({});

@@ -89,6 +89,25 @@ protected:
     std::vector<std::unique_ptr<CChildFrame>> frames;
 };
 
+TEST_F(CChildFrameTest, AMainFrameClosingWithItsChildFramesOpenTakesThemAlong)
+{
+    make_frame();
+    make_frame();
+    main->show();
+    frames[0]->show();
+    frames[1]->show();
+    main->GetMdiArea()->setActiveSubWindow(frames[1].get());
+    // As at the program's end: the MDI area owns the open frames and deletes them as the main
+    // frame goes, each deletion activating the next frame.
+    for (auto& frame : frames)
+        static_cast<void>(frame.release());
+    frames.clear();
+    main.reset();
+    for (CLindralDoc* doc : docs)
+        doc->SetChildFrame(nullptr);
+    EXPECT_EQ(main, nullptr);
+}
+
 TEST_F(CChildFrameTest, EachFrameMakesItsOwnFourPanesInTwoSplitters)
 {
     CChildFrame* first = make_frame();
