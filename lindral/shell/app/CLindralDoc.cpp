@@ -1,6 +1,7 @@
 #include <shell/app/CLindralDoc.h>
 
 #include <shell/app/AppLocks.h>
+#include <shell/app/CDocTemplate.h>
 #include <shell/app/CChildFrame.h>
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CLindralView.h>
@@ -237,7 +238,14 @@ bool CLindralDoc::SaveModified()
 
 void CLindralDoc::OnCloseDocument()
 {
-    ObjectCore::instance().close_document(this, opened && save_on_close);
+    // The record is saved while its frame still shows it (the frame's layout is part of what is
+    // saved); then the frame and its panes go, before the record whose objects they show.
+    if (opened && save_on_close)
+        static_cast<void>(ObjectCore::instance().save_document(this)); // failures were shown
+    if (CDocTemplate* owner = GetDocTemplate(); owner && owner->get_frame_host())
+        owner->get_frame_host()->destroy_frame(this);
+    child_frame = nullptr;
+    ObjectCore::instance().close_document(this, false);
     core_document = nullptr;
     CDocument::OnCloseDocument(); // deletes this
 }
