@@ -13,6 +13,7 @@
 #include <model/bus/sEvent.h>
 #include <model/bus/sPublisher.h>
 #include <model/bus/sSubscriber.h>
+#include <model/core/DocumentStamper.h>
 
 #include <com/Com.h>
 #include <com/ComPtr.h>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +47,23 @@ class UrlRecorder : public sSubscriber
 {
 public:
     explicit UrlRecorder(sPublisher* at) { subscribe(types::open_zl_url, at); }
-    void process(sEvent& event) override { urls.push_back(event.get_value(keys::url).get_string()); }
+    void process(sEvent& event) override
+    {
+        urls.push_back(event.get_value(keys::url).get_string());
+        stamps.push_back(event.get_value(keys::stamp).get_string());
+    }
     std::vector<std::string> urls;
+    std::vector<std::string> stamps;
+};
+
+// Stamps with the one document of the test.
+class Stamper : public DocumentStamper
+{
+public:
+    void stamp(sElement* element) override
+    {
+        static_cast<void>(element->set_value(keys::stamp, sValue("doc-7")));
+    }
 };
 
 class ComServersTest : public BackendStandinFixture
@@ -172,6 +189,8 @@ TEST_F(ComServersTest, NavigateShowsWebPagesOnlyToAnonymousSubscribers)
     auto* factory = new CSiteWalkNavigateFactory;
     ComPtr<ISiteWalkNavigate> callback;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_ISiteWalkNavigate, callback.put_void()), S_OK);
+    Stamper stamper;
+    ScopedService<DocumentStamper*> stamping(document_stamper(), &stamper);
     sPublisher some_publisher;
     UrlRecorder anonymous(nullptr);
     UrlRecorder bound(&some_publisher);
@@ -194,6 +213,7 @@ TEST_F(ComServersTest, NavigateShowsWebPagesOnlyToAnonymousSubscribers)
             shown.push_back(c.url);
     }
     EXPECT_EQ(anonymous.urls, shown);
+    EXPECT_EQ(anonymous.stamps, std::vector<std::string>(shown.size(), "doc-7"));
     EXPECT_TRUE(bound.urls.empty());
     callback.reset();
     factory->Release();
@@ -286,6 +306,32 @@ std::string value_of(const std::string& key, const std::string& name = "")
     if (opened.QueryString(name, text) != ERROR_SUCCESS)
         return "<no value>";
     return text;
+}
+
+TEST_F(ComServersTest, AProgramPathWithABlankStillActivatesTheServer)
+{
+    const std::filesystem::path folder = top + "/my programs";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "lindral server";
+    std::filesystem::copy_file(FOREIGN_CALLER, program);
+    register_servers(program.string());
+    ComPtr<IDispatch> weft;
+    ASSERT_EQ(CoCreateInstance(CLSID_Weft, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               weft.put_void()),
+              S_OK);
+    const char* name = "SetData";
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(weft->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    VARIANT args[4] = {VARIANT::Bstr("1"), VARIANT::Bstr("v"), VARIANT::Bstr("t"),
+                       VARIANT::Bstr("app")};
+    DISPPARAMS params;
+    params.rgvarg = args;
+    params.cArgs = 4;
+    EXPECT_EQ(weft->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr),
+              S_OK);
+    // The server ends with its last object.
+    weft.reset();
+    EXPECT_TRUE(gone(CLSID_Weft, 20000));
 }
 
 TEST_F(ComServersTest, RegistrationWritesBothScriptsAndUnregistrationKeepsTheShared)

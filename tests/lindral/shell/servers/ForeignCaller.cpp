@@ -1,11 +1,15 @@
 // Another program on the same session bus: it reaches the program's callback object as the
 // navigator control of a foreign process does, through IDispatch by name, and prints what the
-// call answered as eight hexadecimal digits.
+// call answered as eight hexadecimal digits. Started with "-Embedding" it is a server of the Weft
+// class instead, as the program is when a client starts it, and ends when its last object goes.
+#include <shell/servers/ComServers.h>
+
 #include <com/Com.h>
 #include <com/ComPtr.h>
 #include <com/NavigatorInterfaces.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +22,21 @@ int main(int argc, char** argv)
         return 2;
     if (FAILED(CoInitialize()))
         return 3;
+    if (std::string(argv[argc - 1]) == "-Embedding") {
+        long locks = 0;
+        application_lock().install([&locks](bool lock) {
+            locks += lock ? 1 : -1;
+            if (locks == 0)
+                QCoreApplication::quit();
+        });
+        application_lock_count().install([&locks] { return locks; });
+        register_object_map();
+        QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+        const int code = app.exec();
+        revoke_object_map();
+        CoUninitialize();
+        return code;
+    }
     HRESULT hr = S_OK;
     {
         ComPtr<IDispatch> object;
