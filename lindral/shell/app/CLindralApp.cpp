@@ -18,6 +18,7 @@
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <shell/AppWaitCursor.h>
+#include <shell/servers/ComServers.h>
 
 #include <com/ClassFactory.h>
 #include <com/Com.h>
@@ -231,6 +232,9 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
     // 11: the document template.
     doc_template = std::make_unique<CDocTemplate>(129, template_string,
                                                   []() -> CDocument* { return new CLindralDoc; });
+    // 12: the navigator's callback class.
+    if (mode == LXCommandLineInfo::run_mode)
+        RegisterSiteWalkNavigateFactory();
     // 13: the main frame.
     main_frame = std::make_unique<CMainFrame>();
     doc_template->set_frame_host(main_frame.get());
@@ -305,9 +309,11 @@ bool CLindralApp::StartComServer()
     if (mode == LXCommandLineInfo::register_mode || mode == LXCommandLineInfo::unregister_mode) {
         if (mode == LXCommandLineInfo::unregister_mode) {
             remove_registration();
+            unregister_servers();
         } else {
             write_document_registration();
             write_file_type_registration();
+            register_servers(program_path());
         }
         com_module_running = false;
         CoUninitialize();
@@ -328,6 +334,10 @@ bool CLindralApp::StartComServer()
                  static_cast<unsigned long>(hr));
     else
         class_cookie = cookie;
+    // The served objects keep the program running through the application's lock.
+    application_lock().install([](bool lock) { lock ? AfxOleLockApp() : AfxOleUnlockApp(); });
+    application_lock_count().install([] { return AfxOleGetObjectCount(); });
+    register_object_map();
     return true;
 }
 
@@ -335,6 +345,8 @@ void CLindralApp::StopComServer()
 {
     if (!com_module_running)
         return;
+    RevokeSiteWalkNavigateFactory();
+    revoke_object_map();
     if (class_cookie)
         static_cast<void>(CoRevokeClassObject(DWORD(class_cookie)));
     class_cookie = 0;

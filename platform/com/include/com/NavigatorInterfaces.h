@@ -42,7 +42,9 @@ class IWeftQuery : public IDispatch
 public:
     static constexpr IID iid() { return make_guid("C53D5955-9E3D-11D2-B908-00105AAFE402"); }
 
-    virtual HRESULT Query(const char* application, const char* arguments, const char* mode) = 0;
+    // Starts the back-end session `session` with its arguments; `mode` is read as a number.
+    virtual HRESULT StartApplication(const char* session, const char* arguments,
+                                     const char* mode) = 0;
 
 protected:
     ~IWeftQuery() = default;
@@ -75,6 +77,11 @@ public:
 protected:
     ~WeftCursorData() = default;
 };
+
+// The drag formats of the workplace, as MIME types: a tagged text ended by one NUL, and the
+// back end's own clipboard text.
+inline constexpr const char* lindral_xml_mime = "application/x-lindral-xmlformat";
+inline constexpr const char* weftline_mime = "application/x-weftline-customclipboardformat";
 
 constexpr IID IID_ISiteWalkNavigate = ISiteWalkNavigate::iid();
 constexpr IID IID_IWeftApp = IWeftApp::iid();

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <com/ComPtr.h>
+#include <com/IDispatch.h>
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+// The window through which the program drives the navigator control in the portal tab. Every
+// call asks the control now in the window for the member's dispatch id by name, then gets, sets
+// or invokes it, so a control replaced in the window is served as the first was. A name the
+// control does not know is logged (error 27) on each call and the call is skipped: a getter
+// answers empty (0), a method with a result answers -1.
+class CSitewalker : public QWidget
+{
+public:
+    // The navigator control's class.
+    static constexpr CLSID control_class = make_guid("8E64C025-80C6-11D0-9263-00C0D15700EA");
+
+    explicit CSitewalker(QWidget* parent = nullptr);
+
+    // The control hosted in this window; null for none.
+    void set_control(IDispatch* control);
+    IDispatch* control() const { return hosted.get(); }
+
+    // The member's id, or DISPID_UNKNOWN (logged) when the control has no such member.
+    DISPID GetDispatchId(const char* name);
+
+    std::string GetSrc();
+    void SetSrc(const std::string& value);
+    std::string GetTarget();
+    void SetTarget(const std::string& value);
+    std::string GetExternalUrlHandling();
+    void SetExternalUrlHandling(const std::string& value);
+    std::string GetUsername();
+    void SetUsername(const std::string& value);
+    std::string GetProtocolName();
+    void SetProtocolName(const std::string& value);
+    std::string GetISAPIDllPath();
+    void SetISAPIDllPath(const std::string& value);
+    std::int32_t GetAutoSize();
+    void SetAutoSize(std::int32_t value);
+    std::int16_t GetLookType();
+    void SetLookType(std::int16_t value);
+    std::string GetRequestSenderCLSID();
+    void SetRequestSenderCLSID(const std::string& value);
+
+    void GoToUrl(const VARIANT& url);
+    void GetNextDataAsync(const VARIANT& data, std::int32_t number);
+    std::int32_t RedirectURL(const std::string& url, std::int16_t mode);
+    void Connect();
+    // The control's six arguments: source, target, user name, protocol, ISAPI path and version.
+    std::int32_t AddToolbar(const std::string& src, const std::string& target,
+                            const std::string& username, const std::string& protocol_name,
+                            const std::string& isapi_dll_path, std::int32_t version);
+    void ActivateToolbar(std::int32_t toolbar);
+    void SetExternalMgr(IDispatch* manager);
+    void RefreshToolbar(const std::string& toolbar);
+    std::int32_t CallComponent(const std::string& a, const std::string& b, const std::string& c,
+                               const std::string& d, IDispatch* caller);
+    void SetActiveMode(std::int16_t mode);
+    std::int32_t AddToolbarSpecial(const std::string& a, const std::string& b);
+
+private:
+    // The property's value; empty when the name is unknown.
+    VARIANT get(const char* name);
+    void put(const char* name, VARIANT value);
+    // Invokes the method with the arguments in call order; `answered` false when the name is
+    // unknown.
+    VARIANT call(const char* name, std::initializer_list<VARIANT> args, bool* answered = nullptr);
+    std::int32_t call_for_number(const char* name, std::initializer_list<VARIANT> args);
+
+    ComPtr<IDispatch> hosted;
+};

@@ -1,0 +1,271 @@
+#include <shell/servers/DragDrop.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/core/DocumentStamper.h>
+#include <model/core/lxEvent.h>
+#include <model/core/lxEventFactory.h>
+#include <model/document/OC_Document.h>
+#include <model/core/ObjectContainer.h>
+#include <model/document/ObjectCore.h>
+
+#include <com/NavigatorInterfaces.h>
+
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/sElementWriter.h>
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace {
+
+const sKey& is_authorized_key()
+{
+    static const sKey key("is_authorized");
+    return key;
+}
+
+// The text of a dragged block: up to its first NUL, and never past its size.
+std::string block_text(const QByteArray& data)
+{
+    const char* begin = data.constData();
+    const char* end = begin + data.size();
+    return std::string(begin, std::find(begin, end, '\0'));
+}
+
+bool has_extension(const std::string& path, const char* extension)
+{
+    const std::size_t n = std::char_traits<char>::length(extension);
+    if (path.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+Service<DragRunner>& drag_runner()
+{
+    static Service<DragRunner> service([](std::unique_ptr<QMimeData> data,
+                                          Qt::DropActions allowed) {
+        QWidget* source = QApplication::widgetAt(QCursor::pos());
+        if (!source)
+            source = QApplication::activeWindow();
+        if (!source)
+            return;
+        auto* drag = new QDrag(source);
+        drag->setMimeData(data.release());
+        drag->exec(allowed, Qt::LinkAction);
+        drag->deleteLater();
+    });
+    return service;
+}
+
+Service<DropResolver>& drop_resolver()
+{
+    static Service<DropResolver> service([](sElement* context) -> sElement* {
+        OC_Document* active =
+            ObjectCore::exists() ? ObjectCore::instance().get_active_document() : nullptr;
+        return active ? resolve_context(active->get_container(), context) : nullptr;
+    });
+    return service;
+}
+
+// ---- DragEnabler
+
+DragEnabler::DragEnabler()
+{
+    subscribe(types::drag_xml_event, nullptr);
+    DocumentStamper::stamp_with_active(&reference);
+}
+
+DragEnabler::~DragEnabler() = default;
+
+void DragEnabler::process(sEvent& event)
+{
+    if (event.get_type() != types::drag_xml_event ||
+        !DocumentStamper::same_stamp(&event, &reference))
+        return;
+    sElement* element = event.get_member(0);
+    if (!element)
+        return;
+    std::ostringstream text;
+    text << *element;
+    QByteArray block = QByteArray::fromStdString(text.str());
+    block.append('\0');
+    auto data = std::make_unique<QMimeData>();
+    data->setData(lindral_xml_mime, block);
+    if (const DragRunner& run = drag_runner().get())
+        run(std::move(data), Qt::LinkAction);
+}
+
+// ---- DropEnabler
+
+DropEnabler::DropEnabler() : key(keys::unknown) {}
+
+DropEnabler::~DropEnabler() = default;
+
+sEvent* DropEnabler::create_event(const sType& type)
+{
+    return new lxEvent(type);
+}
+
+void DropEnabler::Register(QWidget* window, int drop_kind)
+{
+    kind = drop_kind;
+    if (!window)
+        return;
+    window->setAcceptDrops(true);
+    window->installEventFilter(this);
+}
+
+void DropEnabler::reset()
+{
+    key = keys::unknown;
+    value.clear();
+    effect = Qt::IgnoreAction;
+}
+
+Qt::DropAction DropEnabler::DragEnter(const QMimeData* data)
+{
+    reset();
+    if (!data)
+        return effect;
+    if (kind == link_item && data->hasFormat(weftline_mime)) {
+        effect = Qt::CopyAction;
+        key = keys::dropped_kvnp;
+        value = "kvnp";
+    } else if (kind == xml && data->hasFormat(lindral_xml_mime)) {
+        effect = Qt::LinkAction;
+        key = keys::dropped_xml;
+        value = block_text(data->data(lindral_xml_mime));
+    } else if (kind == text && data->hasText()) {
+        effect = Qt::LinkAction;
+        const std::string dragged = block_text(data->text().toUtf8());
+        if (dragged.find("kvnp") != std::string::npos) {
+            key = keys::dropped_kvnp;
+            value = "kvnp";
+        } else if (dragged.find("<atr name=") != std::string::npos) {
+            key = keys::dropped_xml;
+            value = dragged;
+        } else {
+            key = keys::dropped_text;
+            value = dragged;
+        }
+    } else if (kind == files && data->hasUrls()) {
+        effect = Qt::LinkAction;
+        for (const QUrl& url : data->urls()) {
+            const std::string path = url.toLocalFile().toStdString();
+            key = has_extension(path, ".tpd")   ? keys::dropped_process
+                  : has_extension(path, ".lxd") ? keys::dropped_lindraldoc
+                                                : keys::filename;
+            value = path;
+        }
+    } else if (data->hasUrls()) {
+        const QList<QUrl> urls = data->urls();
+        if (urls.size() != 1)
+            return effect;
+        effect = Qt::LinkAction;
+        key = keys::dropped_application_shortcut;
+        value = urls.front().toLocalFile().toStdString();
+    } else {
+        return effect;
+    }
+    publish_event(types::start_drag, key, sValue(value.c_str()));
+    return effect;
+}
+
+void DropEnabler::DragLeave()
+{
+    reset();
+    publish_event(types::end_drag, keys::unknown, sValue(""));
+}
+
+Qt::DropAction DropEnabler::DragOver(const QMimeData*)
+{
+    return effect;
+}
+
+Qt::DropAction DropEnabler::DragScroll()
+{
+    return Qt::LinkAction;
+}
+
+bool DropEnabler::Drop(const QMimeData*)
+{
+    if (!value.empty()) {
+        // A dropped element must name an object of the active document the user may reach.
+        sElement* metamodel = ObjectCore::exists() ? ObjectCore::instance().get_metamodel() : nullptr;
+        lxEventFactory factory;
+        sElement read;
+        TaggedElementReceiver receiver(&factory, metamodel, &read, 1, nullptr);
+        TaggedFileReader reader(&receiver);
+        std::istringstream in(value);
+        static_cast<void>(reader.read(in));
+        if (sElement* first = read.get_member(0)) {
+            const DropResolver& resolve = drop_resolver().get();
+            sElement* object = resolve ? resolve(first->get_member(types::context)) : nullptr;
+            if (!object || object->get_value(is_authorized_key()).get_long() == 2)
+                return false;
+        }
+    }
+    if (key == keys::unknown)
+        return false;
+    publish_event(types::dropped, key, sValue(value.c_str()));
+    return true;
+}
+
+bool DropEnabler::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* enter = static_cast<QDragEnterEvent*>(event);
+        const Qt::DropAction found = DragEnter(enter->mimeData());
+        if (found != Qt::IgnoreAction && (enter->possibleActions() & found)) {
+            enter->setDropAction(found);
+            enter->accept();
+        } else {
+            enter->ignore();
+        }
+        return true;
+    }
+    case QEvent::DragMove: {
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        const Qt::DropAction found = DragOver(move->mimeData());
+        if (found != Qt::IgnoreAction && (move->possibleActions() & found)) {
+            move->setDropAction(found);
+            move->accept();
+        } else {
+            move->ignore();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        DragLeave();
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const Qt::DropAction found = effect;
+        if (Drop(drop->mimeData())) {
+            drop->setDropAction(found);
+            drop->accept();
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
