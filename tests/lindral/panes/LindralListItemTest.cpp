@@ -169,6 +169,25 @@ TEST_F(ListCells, RowIconComesFromTheComponentBitmapFirst)
     EXPECT_NE(built.find("erp_session16.bmp"), std::string::npos) << built;
 }
 
+TEST_F(ListCells, ActivateAndDragPublishTheActivationElementThroughTheRow)
+{
+    ActiveDocument active(5);
+    LindralListItem& r = row("description", "Session S1");
+    set(r.get_core_object(), keys::activation_event_type, "open_erp_session_event");
+    set(r.get_core_object(), keys::id, "S1");
+    EventLog log(&r);
+    r.activate();
+    r.begin_drag();
+    ASSERT_EQ(log.events.size(), 2u);
+    EXPECT_EQ(log.events[0].type, "open_erp_session_event");
+    EXPECT_EQ(text(log.events[0].copy.get(), keys::description), "Session S1");
+    EXPECT_EQ(log.events[1].type, "drag_xml_event");
+    const sElement* drag = log.events[1].copy.get();
+    EXPECT_EQ(text(drag, keys::stamp), "5");
+    ASSERT_EQ(drag->get_n_members(), 1);
+    EXPECT_TRUE(drag->get_member(0)->get_type() == types::open_erp_session_event);
+}
+
 // Field definitions of every kind, one without a heading.
 constexpr const char* field_definitions = R"(
 <int_field/>
