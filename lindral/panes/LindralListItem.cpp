@@ -156,24 +156,26 @@ std::string LindralListItem::get_user_defined_text(const std::string&) const
 }
 
 int LindralListItem::compare(const LindralListItem& other, const std::string& key, int kind,
-                             bool) const
+                             bool value_is_string_id) const
 {
-    const std::string mine = raw_text(key);
-    const std::string theirs = other.raw_text(key);
     switch (kind) {
-    case int_kind:
-        return order(std::atoi(mine.c_str()), std::atoi(theirs.c_str()));
     case pmx_date_kind: {
-        const QDate a = pmx_date(mine), b = pmx_date(theirs);
+        const QDate a = pmx_date(raw_text(key)), b = pmx_date(other.raw_text(key));
         return a.isValid() && b.isValid() ? order(a, b) : 0;
     }
     case wf_date_kind: {
-        const QDateTime a = wf_date(mine), b = wf_date(theirs);
+        const QDateTime a = wf_date(raw_text(key)), b = wf_date(other.raw_text(key));
         return a.isValid() && b.isValid() ? order(a, b) : 0;
     }
     default:
-        return order(std::strcmp(mine.c_str(), theirs.c_str()), 0);
+        break;
     }
+    // The other kinds sort by what the cells show.
+    const std::string mine = get_text(key, kind, value_is_string_id);
+    const std::string theirs = other.get_text(key, kind, value_is_string_id);
+    if (kind == int_kind)
+        return order(std::atoi(mine.c_str()), std::atoi(theirs.c_str()));
+    return order(std::strcmp(mine.c_str(), theirs.c_str()), 0);
 }
 
 int LindralListItem::compare_user_defined(const LindralListItem&, const std::string&) const

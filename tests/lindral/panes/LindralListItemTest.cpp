@@ -159,6 +159,12 @@ TEST_F(ListCells, ComparisonByKind)
         const int got = a.compare(b, c.field, c.kind, false);
         EXPECT_EQ((got > 0) - (got < 0), c.want);
     }
+    // String ids sort by the texts they stand for: "Description" (1328) before "TW Version"
+    // (1273), although the ids themselves sort the other way.
+    LindralListItem& first = row("label_attr", "1328");
+    LindralListItem& last = row("label_attr", "1273");
+    EXPECT_LT(first.compare(last, "label", Kind::string_kind, true), 0);
+    EXPECT_GT(first.compare(last, "label", Kind::string_kind, false), 0);
     EXPECT_EQ(row("name_attr", "a").compare_user_defined(row("name_attr", "b"), "name_attr"), 0);
 }
 
