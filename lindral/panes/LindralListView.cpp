@@ -6,9 +6,19 @@
 
 #include <shell/PaneHost.h>
 
+#include <model/document/OC_Document.h>
+#include <model/document/ObjectCore.h>
+
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
 #include <model/core/lxEvent.h>
+
+#include <model/places/lxPlace.h>
+#include <model/text/cResString.h>
+
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/sElementFactory.h>
 
 #include <platform/PopupMenu.h>
 
@@ -25,10 +35,45 @@ QString text_of(const sElement* e, const sKey& key)
     return QString::fromUtf8(e->get_value(key).get_string());
 }
 
+const sType& defaults_type()
+{
+    static const sType type("defaults");
+    return type;
+}
+
+// The field kind a definition's type derives from; string for any other.
+int kind_of(const sElement& definition)
+{
+    const sType& type = definition.get_type();
+    if (type.is_of_type(types::int_field))
+        return LindralListItem::int_kind;
+    if (type.is_of_type(types::bool_field))
+        return LindralListItem::bool_kind;
+    if (type.is_of_type(types::pmx_date_field))
+        return LindralListItem::pmx_date_kind;
+    if (type.is_of_type(types::wf_date_field))
+        return LindralListItem::wf_date_kind;
+    return LindralListItem::string_kind;
+}
+
+std::string string_of(const sElement& e, const sKey& key)
+{
+    const char* text = e.get_value(key).get_string();
+    return text ? text : "";
+}
+
 } // namespace
 
-LindralListView::LindralListView(QWidget* parent) : QTreeWidget(parent)
+LindralListView::LindralListView(QWidget* parent)
+    : QTreeWidget(parent), defaults(std::make_unique<sElement>(defaults_type()))
 {
+    if (const std::string path = lxPlace("listview.tvm", keys::metafile).get_path();
+        !path.empty()) {
+        sElementFactory factory;
+        TaggedElementReceiver receiver(&factory, defaults.get(), defaults.get(), 0, nullptr);
+        TaggedFileReader reader(&receiver);
+        static_cast<void>(reader.read(path.c_str()));
+    }
     setRootIsDecorated(false);
     header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header(), &QWidget::customContextMenuRequested, this,
@@ -72,19 +117,34 @@ void LindralListView::initialize(sElement* settings, sElement* shown)
 void LindralListView::refresh()
 {
     clear();
+    rows = std::make_unique<sElement>(types::list_items);
     for (int i = 0; object && i < object->get_n_members(); ++i) {
-        sElement* member = object->get_member(i);
-        auto* row = new LindralListItem(member);
+        auto* core = dynamic_cast<CoreObject*>(object->get_member(i));
+        if (!core)
+            continue;
+        auto* row = new LindralListItem(core);
+        if (rows->insert(row) != 0) {
+            delete row;
+            continue;
+        }
+        auto* item = new QTreeWidgetItem();
+        item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(row)));
         for (int c = 0; c < int(fields.size()); ++c)
-            row->setText(c, text_of(member, fields[c]));
-        addTopLevelItem(row);
+            item->setText(c, text_of(core, fields[c]));
+        addTopLevelItem(item);
     }
+}
+
+LindralListItem* LindralListView::row_of(const QTreeWidgetItem* item)
+{
+    return item ? static_cast<LindralListItem*>(item->data(0, Qt::UserRole).value<void*>())
+                : nullptr;
 }
 
 void LindralListView::OnCreateShortcut()
 {
-    auto* row = dynamic_cast<LindralListItem*>(currentItem());
-    auto* chosen = row ? dynamic_cast<CoreObject*>(row->get_element()) : nullptr;
+    LindralListItem* row = row_of(currentItem());
+    CoreObject* chosen = row ? row->get_core_object() : nullptr;
     std::unique_ptr<sAttributes> made(chosen ? chosen->make_activation_event() : nullptr);
     if (!dynamic_cast<sElement*>(made.get()))
         return;
@@ -114,4 +174,52 @@ void LindralListView::on_header_menu(const QPoint& at)
     menu.AppendMenu(command_id::HidePropertiesPane, "&Hide Properties Pane");
     const QPoint screen = header()->mapToGlobal(at);
     OnCommand(menu.TrackPopupMenu(screen.x(), screen.y()));
+}
+
+LindralListView::ColumnInfo LindralListView::make_column(const sElement& column,
+                                                         const sElement* metamodel,
+                                                         QString* heading)
+{
+    ColumnInfo info;
+    QString title;
+    if (const std::string field = string_of(column, keys::field); !field.empty()) {
+        info.key = field;
+        const sElement* definition =
+            metamodel ? metamodel->get_member(0, sType(field.c_str()), 1) : nullptr;
+        if (definition) {
+            info.kind = kind_of(*definition);
+            const std::string rid = string_of(*definition, keys::rid);
+            if (!rid.empty())
+                title = QString::fromUtf8(cResString(unsigned(std::atol(rid.c_str()))).get_text());
+            info.value_is_string_id = !rid.empty() && string_of(*definition, keys::value) == rid;
+        }
+    } else if (const std::string name = string_of(column, keys::userdef); !name.empty()) {
+        info.key = name;
+        info.user_defined = true;
+        title = QString::fromStdString(name);
+    }
+    const sValue& width = column.get_value(keys::width);
+    if (!width.is_empty())
+        info.width = int(width);
+    if (heading)
+        *heading = title;
+    return info;
+}
+
+int LindralListView::insert_width(const ColumnInfo& column, const QString& heading) const
+{
+    if (column.width != -1)
+        return column.width;
+    return header()->fontMetrics().horizontalAdvance(heading) * 3 / 2;
+}
+
+sElement* LindralListView::find_layout(const sType& type) const
+{
+    if (ObjectCore::exists())
+        if (OC_Document* document = ObjectCore::instance().get_active_document())
+            if (sElement* own = document->get_settings(types::gct, {types::list_view}))
+                if (sElement* layout = own->get_member(0, type, 1))
+                    return layout;
+    const sElement* built_in = defaults->get_member(0, types::list_view, 1);
+    return built_in ? built_in->get_member(0, type, 1) : nullptr;
 }

@@ -67,11 +67,11 @@ TEST_F(ListPane, InitializeBuildsTheColumnsAndARowPerMember)
     EXPECT_EQ(view->columnWidth(0), 140);
     EXPECT_EQ(view->iconSize(), QSize(16, 16));
     ASSERT_EQ(view->topLevelItemCount(), 2);
-    auto* row = dynamic_cast<LindralListItem*>(view->topLevelItem(1));
+    LindralListItem* row = LindralListView::row_of(view->topLevelItem(1));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->get_element(), shown.get_member(1));
-    EXPECT_EQ(row->text(0).toStdString(), "Session S2");
-    EXPECT_EQ(row->text(1).toStdString(), "S2");
+    EXPECT_EQ(row->get_core_object(), shown.get_member(1));
+    EXPECT_EQ(view->topLevelItem(1)->text(0).toStdString(), "Session S2");
+    EXPECT_EQ(view->topLevelItem(1)->text(1).toStdString(), "S2");
 }
 
 TEST_F(ListPane, RefreshFollowsTheElementShown)
