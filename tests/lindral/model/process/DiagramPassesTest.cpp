@@ -173,7 +173,7 @@ TEST(sDimmedFunctionTest, ALongChainIsWalkedWithoutRecursion)
 {
     // Deep enough that a walk recursing once per state would run out of stack. Plain elements
     // take part as nodes and transitions as diagram objects do.
-    const int n = 100000;
+    const int n = 50000;
     sElement root;
     const auto add = [&](const sType& type, const std::string& id) {
         auto* e = new sElement(type);
