@@ -22,7 +22,10 @@ void ControlPainter::paint_outlined(sCanvas& canvas, const sColour* pen_colour)
                            pen_colour, fill_colour.get());
 }
 
-void ControlPainter::paint(sCanvas& canvas) { paint_outlined(canvas, border_colour.get()); }
+void ControlPainter::paint(sCanvas& canvas)
+{
+    paint_outlined(canvas, border_colour.get());
+}
 
 void ControlPainter::paint_selected(sCanvas& canvas)
 {

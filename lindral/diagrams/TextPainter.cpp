@@ -42,25 +42,21 @@ void TextPainter::make_region(sCanvas& canvas)
     set_size(model, &canvas);
     set_position(model);
     const int grow = is_framed ? 2 : 0;
-    set_region(painter_region::rectangle(x, y, (long long)x + width + grow,
-                                         (long long)y + height + grow));
+    set_region(
+        painter_region::rectangle(x, y, (long long)x + width + grow, (long long)y + height + grow));
 }
 
 void TextPainter::set_size(sElement* from, sCanvas* canvas)
 {
     if (!canvas || !from)
         return;
-    if (sSymbolPainter* parent = parent_symbol(); middle && parent)
-    {
+    if (sSymbolPainter* parent = parent_symbol(); middle && parent) {
         width = parent->get_width();
         height = parent->get_height();
-    }
-    else if (has_max_width)
-    {
+    } else if (has_max_width) {
         width = int(from->get_value(keys::size_width));
         canvas->measure_wrapped_text(width, height, text, &font);
-    }
-    else
+    } else
         canvas->measure_text(width, height, text, &font);
 }
 
@@ -69,8 +65,7 @@ void TextPainter::set_position(sElement* from)
     if (!from)
         return;
     auto* relation = dynamic_cast<sRelationPainter*>(get_parent());
-    if (!relation)
-    {
+    if (!relation) {
         sSymbolPainter::set_position(from);
         return;
     }
@@ -88,18 +83,13 @@ void TextPainter::set_position(sElement* from)
         return;
     const int n = count - 2;
     QPoint anchor, mid;
-    if (n == 0)
-    {
+    if (n == 0) {
         anchor = p[0];
         mid = QPoint((p[0].x() + p[1].x()) / 2, (p[0].y() + p[1].y()) / 2);
-    }
-    else if (n == 1)
-    {
+    } else if (n == 1) {
         anchor = p[0];
         mid = p[1];
-    }
-    else
-    {
+    } else {
         const int m = n / 2;
         anchor = count % 2 ? p[m] : p[m - 1];
         mid = count % 2 ? p[m + 1] : p[m];

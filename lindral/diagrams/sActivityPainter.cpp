@@ -30,8 +30,7 @@ void sActivityPainter::init(sElement* from)
         return;
     sSymbolPainter::init(from);
     const char* category = from->get_value(keys::category_description);
-    if (category && std::strcmp(category, "Trigger") == 0)
-    {
+    if (category && std::strcmp(category, "Trigger") == 0) {
         auto* label = new sElement(sType("text_painter"));
         set(label, sKey("link.name"), "trigger_text");
         set(label, keys::painter, "text_painter");
@@ -54,7 +53,10 @@ void sActivityPainter::paint_outlined(sCanvas& canvas, const sColour* pen_colour
     canvas.draw_rectangle(x, y, width, height, border_width, pen_colour, fill_colour.get());
 }
 
-void sActivityPainter::paint(sCanvas& canvas) { paint_outlined(canvas, border_colour.get()); }
+void sActivityPainter::paint(sCanvas& canvas)
+{
+    paint_outlined(canvas, border_colour.get());
+}
 
 void sActivityPainter::paint_selected(sCanvas& canvas)
 {

@@ -19,13 +19,9 @@ void sAnnotationPainter::init(sElement* from)
     outline = {QPoint(x + w - f, y), QPoint(x, y),         QPoint(x, y + h),
                QPoint(x + w, y + h), QPoint(x + w, y + f), QPoint(x + w - f, y + f),
                QPoint(x + w - f, y), QPoint(x + w, y + f)};
-    set_region(painter_region::polygon({{x, y},
-                                        {x, y + h},
-                                        {x + w, y + h},
-                                        {x + w, y + f},
-                                        {x + w - f, y + f},
-                                        {x + w - f, y}},
-                                       Qt::OddEvenFill));
+    set_region(painter_region::polygon(
+        {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y + f}, {x + w - f, y + f}, {x + w - f, y}},
+        Qt::OddEvenFill));
     leaf_region = std::make_unique<QRegion>(painter_region::polygon(
         {{x + w, y + f}, {x + w - f, y + f}, {x + w - f, y}}, Qt::OddEvenFill));
 }

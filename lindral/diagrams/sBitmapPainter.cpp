@@ -48,13 +48,11 @@ void sBitmapPainter::init(sElement* from)
     image_size = 16;
     const std::string name = text_of(from, keys::bitmap);
     const sElement* owner = from->get_parent();
-    if (name.empty())
-    {
+    if (name.empty()) {
         const std::string icon = text_of(owner, keys::component_gif);
         if (icon.empty())
             file_path = resolve(text_of(owner, keys::bitmap), "bitmap", 1, "bitmap");
-        else
-        {
+        else {
             file_path = resolve(icon, "gif_file", 1, "component_icons");
             // Only the extension: a folder may have ".gif" in its name.
             static const std::string gif = ".gif";
@@ -62,13 +60,10 @@ void sBitmapPainter::init(sElement* from)
                 file_path.compare(file_path.size() - gif.size(), gif.size(), gif) == 0)
                 file_path.replace(file_path.size() - gif.size(), gif.size(), ".bmp");
         }
-    }
-    else if (name == "wfactivestate")
-    {
+    } else if (name == "wfactivestate") {
         file_path = resolve(name, "bitmap", 2, "bitmap");
         image_size = 32;
-    }
-    else
+    } else
         file_path = resolve(name, "bitmap", 1, "bitmap");
 
     std::error_code ec;
@@ -77,8 +72,7 @@ void sBitmapPainter::init(sElement* from)
 
     image_index = -1;
     width = height = 0;
-    if (lxImageList* list = list_of(image_size))
-    {
+    if (lxImageList* list = list_of(image_size)) {
         image_index = list->GetImageIndex(file_path, QColor(192, 192, 192));
         width = list->GetImageWidth();
         height = list->GetImageHeight();

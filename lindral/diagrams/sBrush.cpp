@@ -6,7 +6,10 @@
 
 namespace {
 
-QColor to_qcolor(const sColour& c) { return QColor(c.red(), c.green(), c.blue()); }
+QColor to_qcolor(const sColour& c)
+{
+    return QColor(c.red(), c.green(), c.blue());
+}
 
 } // namespace
 

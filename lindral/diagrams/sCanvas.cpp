@@ -40,9 +40,8 @@ sCanvas::sCanvas(QPainter* dc) : dc(dc)
     if (dc->hasClipping())
         clip_box = dc->clipBoundingRect().toAlignedRect();
     else if (dc->device())
-        clip_box = dc->worldTransform()
-                       .inverted()
-                       .mapRect(QRect(0, 0, dc->device()->width(), dc->device()->height()));
+        clip_box = dc->worldTransform().inverted().mapRect(
+            QRect(0, 0, dc->device()->width(), dc->device()->height()));
 }
 
 sCanvas::sCanvas(QPainter* dc, WholeArea) : dc(dc), clip_box(QPoint(0, 0), QPoint(-1, -1))
@@ -97,9 +96,8 @@ void sCanvas::draw_ellipse(int x, int y, int w, int h, int pen_width, const sCol
     dc->drawEllipse(stroke_box(x + 2, y + 2, x + w - 2, y + h - 2));
 }
 
-void sCanvas::draw_round_rect(int x, int y, int w, int h, int corner_w, int corner_h,
-                              int pen_width, const sColour* pen_colour,
-                              const sColour* fill_colour)
+void sCanvas::draw_round_rect(int x, int y, int w, int h, int corner_w, int corner_h, int pen_width,
+                              const sColour* pen_colour, const sColour* fill_colour)
 {
     sBrush brush(dc);
     sPen pen(dc);

@@ -9,4 +9,7 @@ void sDiagramPainter::make_region(sCanvas& canvas)
     set_region(visible);
 }
 
-void sDiagramPainter::paint(sCanvas& canvas) { make_region(canvas); }
+void sDiagramPainter::paint(sCanvas& canvas)
+{
+    make_region(canvas);
+}

@@ -58,8 +58,7 @@ void sHeaderItemPainter::set_size(sElement*, sCanvas* canvas)
     canvas->measure_text(separator_width, separator_height, separator_text, &font);
     canvas->measure_text(value_width, value_height, value_text, &value_font);
     if (auto* header = dynamic_cast<sHeaderPainter*>(get_parent()))
-        header->update_cell(width, height, separator_width, value_width, value_height, column,
-                            row);
+        header->update_cell(width, height, separator_width, value_width, value_height, column, row);
 }
 
 void sHeaderItemPainter::set_position(sElement*)

@@ -32,9 +32,15 @@ void set(sElement* e, const char* key, long value)
 
 } // namespace
 
-sHeaderPainter::sHeaderPainter() { subscribe(diagram_words::header_turned_off(), nullptr); }
+sHeaderPainter::sHeaderPainter()
+{
+    subscribe(diagram_words::header_turned_off(), nullptr);
+}
 
-bool sHeaderPainter::is_opv() const { return model && model->is_of_type(opv_header()); }
+bool sHeaderPainter::is_opv() const
+{
+    return model && model->is_of_type(opv_header());
+}
 
 void sHeaderPainter::init(sElement* from)
 {
@@ -84,15 +90,12 @@ bool sHeaderPainter::place_cell(int column, int row, int& key_x, int& key_y, int
         key_x = x + column_widths[0] + column_widths[1] + 2 * column_gap;
     separator_x = key_x + key_widths[column];
     value_x = key_x + column_widths[column] - value_widths[column];
-    if (is_opv())
-    {
+    if (is_opv()) {
         int above = 0;
         for (int r = 0; r < row; ++r)
             above += row_heights[r];
         key_y = y + above + row * row_gap;
-    }
-    else
-    {
+    } else {
         int below = 0;
         for (int r = row; r < Rows; ++r)
             below += row_heights[r];
@@ -109,20 +112,17 @@ void sHeaderPainter::compute_geometry()
     header_height =
         -(row_heights[0] + row_heights[1] + row_heights[2] + row_heights[3] + 3 * row_gap);
     height = header_height;
-    if (is_opv())
-    {
+    if (is_opv()) {
         x = int(model->get_value(keys::position_x));
         y = int(model->get_value(keys::position_y));
         set_region(painter_region::rectangle(x, y, (long long)x + header_width,
                                              (long long)y - header_height));
         return;
     }
-    if (!region)
-    {
+    if (!region) {
         lxEventFactory factory;
         std::unique_ptr<sElement> made(factory.create_element(header_created()));
-        if (auto* event = dynamic_cast<sEvent*>(made.get()))
-        {
+        if (auto* event = dynamic_cast<sEvent*>(made.get())) {
             set(event, "x", 0);
             set(event, "y", -header_height);
             set(event, "width", header_width);
@@ -137,8 +137,7 @@ void sHeaderPainter::make_region(sCanvas& canvas)
 {
     reset_layout();
     for (int i = 0; i < get_n_members(); ++i)
-        if (auto* item = dynamic_cast<sHeaderItemPainter*>(get_member(i)))
-        {
+        if (auto* item = dynamic_cast<sHeaderItemPainter*>(get_member(i))) {
             item->clear_geometry();
             item->set_size(item->get_model(), &canvas);
         }

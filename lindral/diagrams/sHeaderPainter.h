@@ -30,8 +30,8 @@ public:
     void update_cell(int key_width, int key_height, int separator_width, int value_width,
                      int value_height, int column, int row);
     // Where a cell's key, separator and value stand; false for a cell outside the table.
-    bool place_cell(int column, int row, int& key_x, int& key_y, int& separator_x,
-                    int& separator_y, int& value_x, int& value_y) const;
+    bool place_cell(int column, int row, int& key_x, int& key_y, int& separator_x, int& separator_y,
+                    int& value_x, int& value_y) const;
     void reset_layout();
     void compute_geometry();
 

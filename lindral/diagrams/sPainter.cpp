@@ -1,7 +1,8 @@
 #include "sPainter.h"
 
-#include "PainterWords.h"
 #include "sCanvas.h"
+
+#include <model/bus/Vocabulary.h>
 
 #include <model/process/DiagramWords.h>
 
@@ -37,12 +38,15 @@ void sPainter::draw(sCanvas& canvas)
 
 void sPainter::draw_selection(sCanvas& canvas)
 {
-    if (model && int(model->get_value(painter_words::is_selectable())) != 0 &&
+    if (model && int(model->get_value(keys::is_selectable)) != 0 &&
         meets_clip(canvas.get_clip_box()))
         paint_selected(canvas);
 }
 
-bool sPainter::hit_test(int x, int y) const { return region && region->contains(QPoint(x, y)); }
+bool sPainter::hit_test(int x, int y) const
+{
+    return region && region->contains(QPoint(x, y));
+}
 
 bool sPainter::meets_clip(const QRect& rectangle) const
 {

@@ -58,7 +58,7 @@ public:
     // The two back corners of an arrowhead of width W and length L with its tip at P2 (L 0: the
     // ends of a segment W wide across P2). None for coincident points, which give no direction.
     static std::optional<std::pair<QPoint, QPoint>> arrow_points(QPoint p1, QPoint p2, int w,
-                                                                  int l);
+                                                                 int l);
     static const sColour& selection_colour();
 
 protected:

@@ -11,8 +11,7 @@ std::vector<QPoint> sRelationPainter::parse_points(const std::string& text)
 {
     std::vector<QPoint> parsed;
     std::istringstream in(text);
-    for (;;)
-    {
+    for (;;) {
         long x = 0, y = 0;
         char separator = 0;
         if (!(in >> x) || !(in >> separator) || !(in >> y))
@@ -36,8 +35,7 @@ void sRelationPainter::init(sElement* from)
     points = parse_points(midpoints ? midpoints : "");
 
     QRegion bands;
-    for (size_t i = 1; i < points.size(); ++i)
-    {
+    for (size_t i = 1; i < points.size(); ++i) {
         const auto front = arrow_points(points[i - 1], points[i], band_width, 0);
         const auto back = arrow_points(points[i], points[i - 1], band_width, 0);
         if (!front || !back)

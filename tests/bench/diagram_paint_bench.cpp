@@ -74,12 +74,12 @@ struct Diagram
         sElement* diagram = new sElement(sType("business_process_diagram"));
         if (model.insert(diagram) != 0)
             std::abort();
-        for (int k = 0; k < PerKind; ++k)
-        {
+        for (int k = 0; k < PerKind; ++k) {
             add(diagram, "activity", "activity_painter", Kinds * k, 80, 40);
             add(diagram, "state", "state_painter", Kinds * k + 1, 40, 40);
             add(diagram, "control", "control_painter", Kinds * k + 2, 60, 30);
-            sElement* relation = add(diagram, "transition", "relation_painter", Kinds * k + 3, 0, 0);
+            sElement* relation =
+                add(diagram, "transition", "relation_painter", Kinds * k + 3, 0, 0);
             const Cell c = cell(Kinds * k + 3);
             set(relation, "midpoints",
                 std::to_string(c.x) + "," + std::to_string(c.y) + ";" + std::to_string(c.x + 60) +
@@ -97,8 +97,7 @@ struct Diagram
 
 void paint_tree(sElement* painters, sCanvas& canvas)
 {
-    for (int i = 0; i < painters->get_n_members(); ++i)
-    {
+    for (int i = 0; i < painters->get_n_members(); ++i) {
         sElement* e = painters->get_member(i);
         if (auto* painter = dynamic_cast<sPainter*>(e))
             painter->draw(canvas);
@@ -114,8 +113,7 @@ void paint_bare(QPainter& dc, const QFont& font)
     const QBrush fill(QColor(255, 255, 160));
     dc.setPen(black);
     dc.setBrush(fill);
-    for (int k = 0; k < PerKind; ++k)
-    {
+    for (int k = 0; k < PerKind; ++k) {
         Cell c = cell(Kinds * k);
         dc.drawRect(c.x, c.y, 79, 39);
         c = cell(Kinds * k + 1);
@@ -145,8 +143,7 @@ void BM_PaintDiagram(benchmark::State& state)
     QFont font("Arial");
     font.setPixelSize(12);
     double ours = 0, bare = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         image.fill(QColor(255, 255, 217));
         auto start = std::chrono::steady_clock::now();
         {

@@ -34,8 +34,7 @@ bool may_be_unauthorised(lxObject* object)
 int sAuthorizationFunction::test(sElement* element)
 {
     set(element, diagram_words::is_authorized(), 1L);
-    if (auto* object = dynamic_cast<lxObject*>(element); object && may_be_unauthorised(object))
-    {
+    if (auto* object = dynamic_cast<lxObject*>(element); object && may_be_unauthorised(object)) {
         CoreObject* core = object->get_core_object();
         if (!core || long(core->get_value(diagram_words::temporary_created_coreobject())) == 1)
             set(element, diagram_words::is_authorized(), 0L);

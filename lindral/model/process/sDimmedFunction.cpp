@@ -26,7 +26,10 @@ std::string text_of(const sElement* e, const sKey& key)
     return text ? text : "";
 }
 
-bool dimmed(const sElement* e) { return long(e->get_value(diagram_words::is_dimmed())) != 0; }
+bool dimmed(const sElement* e)
+{
+    return long(e->get_value(diagram_words::is_dimmed())) != 0;
+}
 
 void set_dimmed(sElement* e, long value)
 {
@@ -55,8 +58,7 @@ void sDimmedFunction::stop()
 {
     index();
     for (sElement* node : nodes)
-        if (text_of(node, keys::begin_state) == "1")
-        {
+        if (text_of(node, keys::begin_state) == "1") {
             walk(node);
             return;
         }
@@ -67,8 +69,7 @@ void sDimmedFunction::index()
 {
     for (sElement* node : nodes)
         first_node.emplace(text_of(node, keys::id), node);
-    for (sElement* transition : transitions)
-    {
+    for (sElement* transition : transitions) {
         by_source[text_of(transition, source_id())].push_back(transition);
         by_destination[text_of(transition, destination_id())].push_back(transition);
     }
@@ -80,8 +81,7 @@ std::optional<sDimmedFunction::Pairs> sDimmedFunction::linked(sElement* node, bo
     const auto found = index.find(text_of(node, keys::id));
     Pairs pairs;
     if (found != index.end())
-        for (sElement* transition : found->second)
-        {
+        for (sElement* transition : found->second) {
             const auto other =
                 first_node.find(text_of(transition, out ? destination_id() : source_id()));
             if (other != first_node.end())
@@ -121,11 +121,9 @@ void sDimmedFunction::walk(sElement* begin)
             pending.push_back(Frame{node, std::move(*out)});
     };
     enter(begin);
-    while (!pending.empty())
-    {
+    while (!pending.empty()) {
         Frame& frame = pending.back();
-        if (frame.next == frame.out.size())
-        {
+        if (frame.next == frame.out.size()) {
             pending.pop_back();
             continue;
         }
@@ -136,12 +134,10 @@ void sDimmedFunction::walk(sElement* begin)
         const std::optional<Pairs> in = incoming(target);
         if (!in || count != long(in->size()))
             continue;
-        if (!dimmed(target))
-        {
+        if (!dimmed(target)) {
             set_dimmed(target, 1);
             for (const auto& [source, arriving] : *in)
-                if (!dimmed(arriving))
-                {
+                if (!dimmed(arriving)) {
                     set_dimmed(target, 0);
                     break;
                 }

@@ -33,7 +33,7 @@ private:
     void index();
     void walk(sElement* begin);
 
-    std::vector<sElement*> nodes;       // not owned, in traversal order
+    std::vector<sElement*> nodes; // not owned, in traversal order
     std::unordered_map<std::string, long> visit_counts;
     std::vector<sElement*> transitions; // not owned, in traversal order
     bool error = false;

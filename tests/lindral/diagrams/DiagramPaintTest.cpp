@@ -45,8 +45,7 @@ sElement* add(sElement* parent, sElement* e, const char* type,
 // The view's artist: every visible painter is drawn, parents before children.
 void paint_tree(sElement* painters, sCanvas& canvas)
 {
-    for (int i = 0; i < painters->get_n_members(); ++i)
-    {
+    for (int i = 0; i < painters->get_n_members(); ++i) {
         sElement* e = painters->get_member(i);
         auto* painter = dynamic_cast<sPainter*>(e);
         if (painter && painter->get_model() &&
@@ -65,9 +64,9 @@ TEST(DiagramPaintTest, PaintedFixtureShowsColoursHatchMarksAndLabels)
     ProcessView::SetCurrentView(&view);
 
     sElement model{sType("lx_model")};
-    sElement* diagram = add(&model, new sElement, "business_process_diagram",
-                            {{"painter", "diagram_painter"}, {"size.width", "400"},
-                             {"size.height", "200"}});
+    sElement* diagram =
+        add(&model, new sElement, "business_process_diagram",
+            {{"painter", "diagram_painter"}, {"size.width", "400"}, {"size.height", "200"}});
     const auto symbol = [&](const char* type, const char* painter, const char* id, int x, int w,
                             int h, const char* colour) {
         sElement* e = type == std::string("activity") ? new lxActivity : new sElement;
@@ -86,18 +85,25 @@ TEST(DiagramPaintTest, PaintedFixtureShowsColoursHatchMarksAndLabels)
     set(begin, "begin.state", "1");
     set(begin, "is_dimmed", "1");
     symbol("activity", "activity_painter", "A1", 100, 80, 40, "rgb(255,255,0)");
-    sElement* unlinked = symbol("activity", "activity_painter", "A2", 220, 80, 40,
-                                "rgb(0,255,255)");
+    sElement* unlinked =
+        symbol("activity", "activity_painter", "A2", 220, 80, 40, "rgb(0,255,255)");
     set(unlinked, "object_type", "manual");
     set(unlinked, "description", "Pay");
     add(unlinked, new sElement, "caption_label",
-        {{"painter", "text_painter"}, {"link.name", "description"}, {"position.type", "BySide"},
-         {"position.side", "middle"}, {"font.size", "8"}});
+        {{"painter", "text_painter"},
+         {"link.name", "description"},
+         {"position.type", "BySide"},
+         {"position.side", "middle"},
+         {"font.size", "8"}});
     symbol("control", "control_painter", "C1", 320, 60, 30, "rgb(255,0,255)");
     add(diagram, new sElement, "transition",
-        {{"painter", "relation_painter"}, {"id", "T1"}, {"source.id", "S0"},
-         {"destination.id", "A1"}, {"midpoints", "60,100;100,100"},
-         {"border.color", "rgb(0,0,255)"}, {"border.width", "1"}});
+        {{"painter", "relation_painter"},
+         {"id", "T1"},
+         {"source.id", "S0"},
+         {"destination.id", "A1"},
+         {"midpoints", "60,100;100,100"},
+         {"border.color", "rgb(0,0,255)"},
+         {"border.width", "1"}});
     sElement* a1 = diagram->get_member(1);
     set(a1, "object_type", "manual");
 

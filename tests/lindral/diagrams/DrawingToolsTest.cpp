@@ -39,8 +39,7 @@ TEST(FontSpecTest, ReadsSizeAndFlagsFromTheElement)
     } cases[] = {{"8", "1", "0", 8, true, false},
                  {"10", "0", "2", 10, false, true},
                  {"12", "x", "", 12, false, false}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         sElement e;
         set(e, "font.size", c.size);
@@ -67,8 +66,7 @@ TEST(sFontTest, SelectedFontIsOneAndAHalfTimesTheSizeHighAndGoesBackAfterwards)
     QFont before("Serif");
     before.setPixelSize(31);
     painter.setFont(before);
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         FontSpec spec{c.size, false, c.bold};
         {
@@ -99,8 +97,7 @@ TEST(sBrushTest, StateRuleGivesHatchGreyOrTheColour)
         {0, 1, Qt::SolidPattern, QColor(0, 0, 255)},
         {0, 7, Qt::SolidPattern, QColor(0, 0, 255)},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dimmed << "/" << c.authorization);
         sBrush brush;
         brush.create_for_state(sColour(255, 0, 0), 0, 1); // replaced by the next call

@@ -159,8 +159,7 @@ TEST(sHeaderPainterTest, RowsStackUpwardAboveTheDiagramAndDownwardInAnOpvHeader)
         int y;
         int want_row2;
     } cases[] = {{"lx_header", 0, -35}, {"OPVHeaderSymbol", 100, 100 + 32 + 6}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         Header h(c.type, 10, c.y);
         FixedItem* items[4];
@@ -200,8 +199,8 @@ TEST(sHeaderPainterTest, CellsOutsideTheTableTakeNoPlaceAndAreNotDrawn)
         sCanvas shifted(&h.dc); // its clip box in the shifted units
         h.header->draw(shifted);
         h.dc.end();
-        return std::make_pair(h.image, QSize(h.header->get_header_width(),
-                                             h.header->get_header_height()));
+        return std::make_pair(h.image,
+                              QSize(h.header->get_header_width(), h.header->get_header_height()));
     };
     const auto [alone, alone_size] = paint(false);
     const auto [strays, strays_size] = paint(true);

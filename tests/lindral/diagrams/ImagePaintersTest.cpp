@@ -74,8 +74,7 @@ TEST_F(Bitmaps, NamedBitmapsComeFromTheListOfTheirSize)
     } cases[] = {{"notauthorized", "notauthorized16.bmp", 16},
                  {"trigger", "trigger16.bmp", 16},
                  {"wfactivestate", "wfactivestate32.bmp", 32}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sBitmapPainter* painter = make(sType("bitmap"), c.name, 5, 6);
         EXPECT_TRUE(ends_with(painter->get_file_path(), std::string("/") + c.file))
@@ -118,15 +117,16 @@ TEST_F(Bitmaps, ComponentIconReplacesOnlyTheExtension)
     const std::string& path = painter->get_file_path();
     EXPECT_TRUE(ends_with(path, ".bmp")) << path;
     EXPECT_NE(path.find("cache.gif.d"), std::string::npos) << path;
-    EXPECT_EQ(path.find(".gif", path.find("cache.gif.d") + std::strlen("cache.gif.d")), std::string::npos) << path;
+    EXPECT_EQ(path.find(".gif", path.find("cache.gif.d") + std::strlen("cache.gif.d")),
+              std::string::npos)
+        << path;
 }
 
 TEST_F(Bitmaps, EmptyNameWithoutComponentIconTakesTheParentsBitmap)
 {
     set(&owner, "bitmap", "trigger");
     sBitmapPainter* painter = make(sType("bitmap"), "");
-    EXPECT_TRUE(ends_with(painter->get_file_path(), "/trigger16.bmp"))
-        << painter->get_file_path();
+    EXPECT_TRUE(ends_with(painter->get_file_path(), "/trigger16.bmp")) << painter->get_file_path();
 }
 
 TEST_F(Bitmaps, MissingActivityTypeFileShowsTheApplicationBitmap)
@@ -181,10 +181,9 @@ TEST(sAnnotationPainterTest, FoldedCornerIsOutOfTheRegionAndPaintedInTheLeafColo
     {
         QPoint p;
         bool hit;
-    } hits[] = {{{65, 5}, true}, {{75, 20}, true}, {{75, 5}, false}, {{78, 2}, false},
-                {{5, 35}, true}, {{80, 20}, false}};
-    for (const auto& h : hits)
-    {
+    } hits[] = {{{65, 5}, true},  {{75, 20}, true}, {{75, 5}, false},
+                {{78, 2}, false}, {{5, 35}, true},  {{80, 20}, false}};
+    for (const auto& h : hits) {
         SCOPED_TRACE(testing::Message() << h.p.x() << "," << h.p.y());
         EXPECT_EQ(painter.hit_test(h.p.x(), h.p.y()), h.hit);
     }

@@ -78,9 +78,8 @@ TEST(sStatePainterTest, BeginStateDrawsAFilledArrowheadPointingRight)
     EXPECT_EQ(painter.get_state_kind(), 1);
     const QImage image = paint(painter, false);
     // Corners (12, 30), (12, 10), tip (32, 20).
-    for (const QPoint p : {QPoint(13, 20), QPoint(13, 12), QPoint(13, 28), QPoint(30, 20),
-                           QPoint(20, 20)})
-    {
+    for (const QPoint p :
+         {QPoint(13, 20), QPoint(13, 12), QPoint(13, 28), QPoint(30, 20), QPoint(20, 20)}) {
         SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
         EXPECT_EQ(at(image, p.x(), p.y()), Black);
     }
@@ -118,8 +117,7 @@ TEST(sStatePainterTest, OnlyAnOrdinaryStateGetsTheTriggerBitmap)
         const char* receiving;
         int marks;
     } cases[] = {{"0", "0", "1", 1}, {"1", "0", "1", 0}, {"0", "1", "1", 0}, {"0", "0", "0", 0}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.begin << c.end << c.receiving);
         auto model = node("state", 10, 20, 40, 40);
         set(*model, "begin.state", c.begin);
@@ -180,10 +178,10 @@ TEST(sActivityPainterTest, TriggerActivityGetsOneTriggerLabel)
     {
         const char* key;
         const char* value;
-    } want[] = {{"link.name", "trigger_text"}, {"painter", "text_painter"},
-                {"is_visible", "1"},           {"position.type", "BySide"},
-                {"position.side", "top_from_right"}, {"font.size", "10"},
-                {"font.is_bold", "1"}};
+    } want[] = {
+        {"link.name", "trigger_text"}, {"painter", "text_painter"},         {"is_visible", "1"},
+        {"position.type", "BySide"},   {"position.side", "top_from_right"}, {"font.size", "10"},
+        {"font.is_bold", "1"}};
     for (const auto& w : want)
         EXPECT_EQ(text(label, w.key), w.value) << w.key;
     EXPECT_EQ(text(model.get(), "trigger_text"), "Trigger");
@@ -213,14 +211,11 @@ TEST(NodePaintersTest, OutlinesAreRedWhenSelectedAndDottedWhenDimmed)
         {"state", [] { return std::make_unique<sStatePainter>(); }, "state", QRect(33, 12, 4, 1),
          QPoint(35, 30)},
     };
-    for (const auto& c : cases)
-    {
-        for (const bool dimmed : {false, true})
-        {
-            for (const bool selected : {false, true})
-            {
-                SCOPED_TRACE(testing::Message()
-                             << c.name << (dimmed ? " dimmed" : "") << (selected ? " selected" : ""));
+    for (const auto& c : cases) {
+        for (const bool dimmed : {false, true}) {
+            for (const bool selected : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << (dimmed ? " dimmed" : "")
+                                                << (selected ? " selected" : ""));
                 auto model = node(c.type, 10, 10, 50, 40);
                 set(*model, "is_dimmed", dimmed ? "1" : "0");
                 auto painter = c.make();
@@ -236,16 +231,13 @@ TEST(NodePaintersTest, OutlinesAreRedWhenSelectedAndDottedWhenDimmed)
                 }
                 const QColor pen = selected ? Red : QColor(0, 128, 0);
                 const int drawn = count_colour(image, c.top_edge, pen);
-                if (dimmed)
-                {
+                if (dimmed) {
                     EXPECT_GT(drawn, 0);
                     EXPECT_LT(drawn, c.top_edge.width());
                     const QColor centre = at(image, c.centre.x(), c.centre.y());
                     EXPECT_TRUE(centre == Hatch || centre == paper());
                     EXPECT_GT(count_colour(image, QRect(c.centre, QSize(6, 6)), Hatch), 0);
-                }
-                else
-                {
+                } else {
                     EXPECT_EQ(drawn, c.top_edge.width());
                     EXPECT_EQ(at(image, c.centre.x(), c.centre.y()), Blue);
                 }

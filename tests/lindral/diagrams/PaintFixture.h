@@ -9,7 +9,10 @@
 
 namespace paint_fixture {
 
-inline QColor paper() { return QColor(255, 255, 217); }
+inline QColor paper()
+{
+    return QColor(255, 255, 217);
+}
 
 inline QImage make_image(int w, int h)
 {
@@ -18,7 +21,10 @@ inline QImage make_image(int w, int h)
     return image;
 }
 
-inline QColor at(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+inline QColor at(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
 
 // Counts the pixels inside `box` (clipped to the image) for which `pred` holds.
 inline int count_if(const QImage& image, const QRect& box, const std::function<bool(QColor)>& pred)

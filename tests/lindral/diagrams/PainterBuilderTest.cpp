@@ -77,8 +77,7 @@ TEST(ProcessPainterFactoryTest, EachPainterTypeMakesItsClass)
         {sType("no_such_painter"), typeid(sElement)},
     };
     ProcessPainterFactory factory;
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<const char*>(c.type));
         std::unique_ptr<sElement> made(factory.create_element(c.type));
         ASSERT_NE(made, nullptr);

@@ -93,8 +93,10 @@ QSize extent(sCanvas& canvas, const QString& text, int size, bool bold = false)
 TEST(TextPainterTest, MiddleLabelCoversItsSymbolAndDrawsInsideIt)
 {
     Labelled t;
-    const char* attrs[][2] = {{"link.name", "description"}, {"position.type", "BySide"},
-                              {"position.side", "middle"},  {"font.size", "8"}};
+    const char* attrs[][2] = {{"link.name", "description"},
+                              {"position.type", "BySide"},
+                              {"position.side", "middle"},
+                              {"font.size", "8"}};
     t.make<sSymbolPainter>(symbol_model(10, 10, 80, 40, "Check order"), attrs, 4);
     EXPECT_EQ(t.label->get_text(), "Check order");
     EXPECT_EQ(t.box(), QRect(10, 10, 80, 40));
@@ -108,12 +110,13 @@ TEST(TextPainterTest, MiddleLabelCoversItsSymbolAndDrawsInsideIt)
 
 TEST(TextPainterTest, LabelBesideASymbolIsMeasuredOnOneLineAndFramedIsTwoLarger)
 {
-    for (const bool framed : {false, true})
-    {
+    for (const bool framed : {false, true}) {
         SCOPED_TRACE(framed);
         Labelled t;
-        const char* attrs[][2] = {{"link.name", "description"}, {"position.type", "BySide"},
-                                  {"position.side", "bottom"},  {"font.size", "8"},
+        const char* attrs[][2] = {{"link.name", "description"},
+                                  {"position.type", "BySide"},
+                                  {"position.side", "bottom"},
+                                  {"font.size", "8"},
                                   {"is_framed", framed ? "1" : "0"}};
         t.make<sSymbolPainter>(symbol_model(20, 30, 60, 20, "Label text"), attrs, 5);
         const QSize one_line = extent(t.canvas, "Label text", 8);
@@ -135,21 +138,19 @@ TEST(TextPainterTest, MaxWidthWrapsAndALongWordWidens)
         const char* text;
         bool wraps;
     } cases[] = {{"one two three four five six seven", true}, {"Unbreakablewordthatislong", false}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         Labelled t;
-        const char* attrs[][2] = {{"link.name", "description"}, {"has_max_width", "1"},
-                                  {"size.width", "50"},         {"font.size", "8"}};
+        const char* attrs[][2] = {{"link.name", "description"},
+                                  {"has_max_width", "1"},
+                                  {"size.width", "50"},
+                                  {"font.size", "8"}};
         t.make<sSymbolPainter>(symbol_model(0, 0, 10, 10, c.text), attrs, 4);
         const QSize one_line = extent(t.canvas, c.text, 8);
-        if (c.wraps)
-        {
+        if (c.wraps) {
             EXPECT_EQ(t.label->get_width(), 50);
             EXPECT_GE(t.label->get_height(), 3 * one_line.height());
-        }
-        else
-        {
+        } else {
             EXPECT_GE(t.label->get_width(), one_line.width());
             EXPECT_EQ(t.label->get_height(), one_line.height());
         }
@@ -181,26 +182,35 @@ TEST(TextPainterTest, RelationLabelStandsBesideOneSegment)
     } cases[] = {
         {"two points, to the side", "0,0;100,0", "0", "10", false, QPoint(50, -10), {}},
         {"two points, beyond the middle", "0,0;100,0", "10", "0", false, QPoint(60, 0), {}},
-        {"three points: the first segment's end", "0,0;100,0;100,100", "0", "0", false,
-         QPoint(100, 0), {}},
-        {"four points: P0 to P1", "0,0;100,0;100,100;200,100", "0", "0", false, QPoint(100, 0),
+        {"three points: the first segment's end",
+         "0,0;100,0;100,100",
+         "0",
+         "0",
+         false,
+         QPoint(100, 0),
          {}},
-        {"five points: P1 to P2", "0,0;100,0;100,100;200,100;200,200", "0", "0", false,
-         QPoint(100, 100), {}},
+        {"four points: P0 to P1", "0,0;100,0;100,100;200,100", "0", "0", false, QPoint(100, 0), {}},
+        {"five points: P1 to P2",
+         "0,0;100,0;100,100;200,100;200,200",
+         "0",
+         "0",
+         false,
+         QPoint(100, 100),
+         {}},
         {"release 4: absolute", "0,0;100,0", "7", "9", true, QPoint(), QPoint(7, 9)},
         {"one point: as it stands", "10,20", "5", "7", false, QPoint(), QPoint(5, 7)},
         {"no points: as it stands", "", "5", "7", false, QPoint(), QPoint(5, 7)},
         {"coincident anchor and middle", "30,30;30,30;30,30", "5", "7", false, QPoint(),
          QPoint(5, 7)},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedService<std::function<bool()>> release(active_release4(),
-                                                     [&] { return c.release4; });
+        ScopedService<std::function<bool()>> release(active_release4(), [&] { return c.release4; });
         Labelled t;
-        const char* attrs[][2] = {{"link.name", "description"}, {"position.x", c.px},
-                                  {"position.y", c.py},         {"font.size", "8"}};
+        const char* attrs[][2] = {{"link.name", "description"},
+                                  {"position.x", c.px},
+                                  {"position.y", c.py},
+                                  {"font.size", "8"}};
         t.make<sRelationPainter>(relation_model(c.midpoints), attrs, 4);
         const int w = t.label->get_width(), h = t.label->get_height();
         ASSERT_GT(w, 0);

@@ -35,8 +35,7 @@ TEST(sCanvasTest, NullColoursGiveBlackOutlineAndWhiteInside)
     }
     // The outline runs on x 5 and 24, y 5 and 14: right and bottom are exclusive.
     for (const QPoint p : {QPoint(5, 5), QPoint(24, 5), QPoint(5, 14), QPoint(24, 14),
-                           QPoint(15, 5), QPoint(15, 14)})
-    {
+                           QPoint(15, 5), QPoint(15, 14)}) {
         SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
         EXPECT_EQ(at(image, p.x(), p.y()), Black);
     }
@@ -54,10 +53,12 @@ TEST(sCanvasTest, StateLooksOfAShape)
         int dimmed;
         int authorization;
         QColor inside; // invalid: the grey hatch with paper between its lines
-    } cases[] = {{1, 1, QColor()}, {1, 0, QColor()}, {0, 0, QColor(240, 240, 240)},
-                 {0, 2, QColor(240, 240, 240)}, {0, 1, QColor(0, 0, 255)}};
-    for (const auto& c : cases)
-    {
+    } cases[] = {{1, 1, QColor()},
+                 {1, 0, QColor()},
+                 {0, 0, QColor(240, 240, 240)},
+                 {0, 2, QColor(240, 240, 240)},
+                 {0, 1, QColor(0, 0, 255)}};
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dimmed << "/" << c.authorization);
         QImage image = make_image(60, 60);
         {
@@ -69,13 +70,10 @@ TEST(sCanvasTest, StateLooksOfAShape)
         }
         const QRect inside(14, 14, 32, 32);
         const QRect top_edge(10, 10, 40, 1);
-        if (c.inside.isValid())
-        {
+        if (c.inside.isValid()) {
             EXPECT_EQ(count_colour(image, inside, c.inside), inside.width() * inside.height());
             EXPECT_EQ(count_colour(image, top_edge, QColor(255, 0, 0)), 40);
-        }
-        else
-        {
+        } else {
             EXPECT_GT(count_colour(image, inside, Hatch), 50);
             EXPECT_GT(count_colour(image, inside, paper()), 50);
             EXPECT_EQ(count_colour(image, inside, Hatch) + count_colour(image, inside, paper()),
@@ -106,8 +104,7 @@ TEST(sCanvasTest, ShapesKeepToTheirInsetBoxes)
         {"square", [&](sCanvas& c) { c.draw_square(3, 4, 10, 1, nullptr, &green); },
          QRect(3, 4, 10, 10)},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QImage image = make_image(40, 40);
         {
@@ -191,8 +188,7 @@ TEST(sCanvasTest, TextBoxShowsTheTextAsItStandsWrappedAndCentred)
 {
     const FontSpec font{10, false, false};
     const char* texts[] = {"A & B", "&&", "one two three four five six"};
-    for (const char* text : texts)
-    {
+    for (const char* text : texts) {
         SCOPED_TRACE(text);
         QImage image = make_image(120, 80);
         {
@@ -233,8 +229,7 @@ TEST(sCanvasTest, TextIsNotClippedToItsBox)
 TEST(sCanvasTest, LabelAndTextOutStandOnTheirTopLeftCorner)
 {
     const FontSpec font{12, true, false};
-    for (int which = 0; which < 2; ++which)
-    {
+    for (int which = 0; which < 2; ++which) {
         SCOPED_TRACE(which);
         QImage image = make_image(200, 60);
         int cx = 0, cy = 0;

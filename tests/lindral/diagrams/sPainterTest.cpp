@@ -70,8 +70,7 @@ TEST(sPainterTest, DrawPaintsWhenTheRegionMeetsTheClipBoxOrThereIsNoneToTest)
         {"region beside the clip", QRegion(50, 50, 5, 5), QRect(0, 0, 10, 10), false, 0},
         {"empty clip box", QRegion(50, 50, 5, 5), QRect(), true, 1},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QImage image = make_image(100, 100);
         QPainter dc(&image);
@@ -97,10 +96,9 @@ TEST(sPainterTest, SelectionIsDrawnOnlyForASelectableModel)
         bool region_outside;
         int want;
     } cases[] = {{nullptr, false, 0}, {"0", false, 0}, {"1", false, 1}, {"1", true, 0}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << (c.selectable ? c.selectable : "absent") << " "
-                                        << c.region_outside);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.selectable ? c.selectable : "absent") << " " << c.region_outside);
         sElement model;
         set(model, "is_selected", "1");
         if (c.selectable)
@@ -125,8 +123,7 @@ TEST(sPainterTest, SymbolSelectionIsASolidRedFrameAlsoWhenDimmed)
     public:
         void make_region(sCanvas&) override { set_region(QRegion(10, 10, 20, 20)); }
     };
-    for (int dimmed : {0, 1})
-    {
+    for (int dimmed : {0, 1}) {
         SCOPED_TRACE(dimmed);
         sElement model;
         set(model, "is_dimmed", dimmed ? "1" : "0");
@@ -158,8 +155,7 @@ TEST(sPainterTest, FlagsAreCopiedFromTheModelAndPassedToTheCanvas)
         int want_authorized;
         int want_dimmed;
     } cases[] = {{"2", "1", 2, 1}, {"1", "0", 1, 0}, {nullptr, nullptr, 0, 0}, {"0", "7", 0, 1}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.authorized ? c.authorized : "absent"));
         sElement model;
         if (c.authorized)
@@ -223,8 +219,7 @@ TEST(sSymbolPainterTest, ItemsBesideASymbolLineUpWithTwoUnitGaps)
         {"middle", {122, 60}, {120, 60}},
         {"Top", {122, 60}, {120, 60}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.side);
         sElement parent_model;
         set(parent_model, "position.x", "100");
@@ -235,8 +230,7 @@ TEST(sSymbolPainterTest, ItemsBesideASymbolLineUpWithTwoUnitGaps)
         sSymbolPainter* parent = symbol(parent_model, &root);
         QPoint got[2];
         const int widths[2] = {16, 20};
-        for (int i = 0; i < 2; ++i)
-        {
+        for (int i = 0; i < 2; ++i) {
             sElement item;
             set(item, "position.type", "BySide");
             set(item, "position.side", c.side);
@@ -298,13 +292,13 @@ TEST(sSymbolPainterTest, OnlyAnExactActivityIsWidenedOnReleaseFour)
         const char* type;
         bool release4;
         int width;
-    } cases[] = {{"activity", true, 92}, {"activity", false, 80}, {"state", true, 80},
+    } cases[] = {{"activity", true, 92},
+                 {"activity", false, 80},
+                 {"state", true, 80},
                  {"activity_like", true, 80}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.release4);
-        ScopedService<std::function<bool()>> release(active_release4(),
-                                                     [&] { return c.release4; });
+        ScopedService<std::function<bool()>> release(active_release4(), [&] { return c.release4; });
         sElement model{sType(c.type)};
         set(model, "size.width", "80");
         sSymbolPainter painter;
@@ -326,8 +320,7 @@ TEST(sPainterTest, ArrowPoints)
         {{10, 20}, {110, 20}, 8, -5, {115, 24}, {115, 16}},
         {{0, 20}, {32, 20}, 20, 20, {12, 30}, {12, 10}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p2.x() << "," << c.p2.y() << " " << c.l);
         const auto got = sPainter::arrow_points(c.p1, c.p2, c.w, c.l);
         ASSERT_TRUE(got);

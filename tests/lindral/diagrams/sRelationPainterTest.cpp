@@ -54,8 +54,7 @@ TEST(sRelationPainterTest, PointsAreReadUntilTheFirstMalformedOne)
         {"abc", {}},
         {"99999999999,1", {{32767, 1}}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(sRelationPainter::parse_points(c.text), c.want);
     }
@@ -76,8 +75,7 @@ TEST(sRelationPainterTest, PolylineEndsInAnOpenArrowheadAtTheLastPoint)
     EXPECT_EQ(painter.get_arrow_b(), QPoint(114, 72));
     const QColor blue(0, 0, 255);
     for (const QPoint p : {QPoint(10, 20), QPoint(60, 20), QPoint(110, 20), QPoint(110, 50),
-                           QPoint(110, 80), QPoint(106, 72), QPoint(114, 72), QPoint(108, 76)})
-    {
+                           QPoint(110, 80), QPoint(106, 72), QPoint(114, 72), QPoint(108, 76)}) {
         SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
         EXPECT_EQ(at(image, p.x(), p.y()), blue);
     }
@@ -88,8 +86,7 @@ TEST(sRelationPainterTest, PolylineEndsInAnOpenArrowheadAtTheLastPoint)
 
 TEST(sRelationPainterTest, SelectedIsAllRedAndDimmedIsDotted)
 {
-    for (const bool dimmed : {false, true})
-    {
+    for (const bool dimmed : {false, true}) {
         SCOPED_TRACE(dimmed);
         auto model = relation("10,20;110,20;110,80", dimmed ? "1" : "0");
         sRelationPainter painter;
@@ -103,13 +100,10 @@ TEST(sRelationPainterTest, SelectedIsAllRedAndDimmedIsDotted)
         }
         const int red = count_colour(image, image.rect(), QColor(255, 0, 0));
         EXPECT_EQ(count_colour(image, image.rect(), QColor(0, 0, 255)), 0);
-        if (!dimmed)
-        {
+        if (!dimmed) {
             EXPECT_GT(red, 100 + 60);
             EXPECT_EQ(at(image, 106, 72), QColor(255, 0, 0));
-        }
-        else
-        {
+        } else {
             EXPECT_GT(red, 40);
             EXPECT_LT(count_colour(image, QRect(11, 20, 98, 1), QColor(255, 0, 0)), 98);
         }
@@ -130,8 +124,7 @@ TEST(sRelationPainterTest, BandAlongEachSegmentIsHit)
         {{50, 14}, false},  {{110, 50}, true},  {{113, 50}, true}, {{117, 50}, false},
         {{110, 85}, false}, {{115, 85}, false}, {{5, 20}, false},  {{60, 50}, false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x() << "," << c.p.y());
         EXPECT_EQ(painter.hit_test(c.p.x(), c.p.y()), c.hit);
     }
@@ -139,8 +132,7 @@ TEST(sRelationPainterTest, BandAlongEachSegmentIsHit)
 
 TEST(sRelationPainterTest, FewerThanTwoPointsOrNoLengthDrawsNothingAndHasAnEmptyRegion)
 {
-    for (const char* midpoints : {"", "10,20", "30,30;30,30"})
-    {
+    for (const char* midpoints : {"", "10,20", "30,30;30,30"}) {
         SCOPED_TRACE(midpoints);
         auto model = relation(midpoints);
         sRelationPainter painter;

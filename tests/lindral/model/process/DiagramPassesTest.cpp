@@ -68,8 +68,7 @@ protected:
     {
         if (!in)
             in = doc.get_container();
-        for (int i = 0; i < in->get_n_members(); ++i)
-        {
+        for (int i = 0; i < in->get_n_members(); ++i) {
             sElement* child = in->get_member(i);
             if (text(child, keys::id) == id)
                 return child;
@@ -104,9 +103,8 @@ std::string node(const char* type, const char* id, const char* extra = "")
 
 std::string transition(const char* id, const char* from, const char* to, const char* extra = "")
 {
-    return std::string("<transition><atr name=\"id\">") + id +
-           "</atr><atr name=\"source.id\">" + from + "</atr><atr name=\"destination.id\">" + to +
-           "</atr>" + extra + "</transition>\n";
+    return std::string("<transition><atr name=\"id\">") + id + "</atr><atr name=\"source.id\">" +
+           from + "</atr><atr name=\"destination.id\">" + to + "</atr>" + extra + "</transition>\n";
 }
 
 const char* Begin = "<atr name=\"begin.state\">1</atr>";
@@ -159,8 +157,7 @@ TEST_F(DiagramPasses, DimmingSpreadsFromTheBeginStateAlongTheTransitions)
              transition("T1", "B", "S1", Undimmed) + transition("T2", "S1", "nowhere", Undimmed),
          {{"T1", "1"}, {"S1", "1"}, {"T2", "0"}}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         load(c.body);
         doc.apply_dimming();
@@ -183,8 +180,7 @@ TEST(sDimmedFunctionTest, ALongChainIsWalkedWithoutRecursion)
     };
     set(add(types::state, "S0"), keys::begin_state, "1");
     set(root.get_member(0), sKey("is_dimmed"), "1");
-    for (int i = 1; i <= n; ++i)
-    {
+    for (int i = 1; i <= n; ++i) {
         add(types::state, "S" + std::to_string(i));
         sElement* t = add(types::transition, "T" + std::to_string(i));
         set(t, sKey("source.id"), ("S" + std::to_string(i - 1)).c_str());
@@ -218,8 +214,7 @@ TEST_F(DiagramPasses, ActivitiesWithoutACoreObjectAreMarkedUnauthorised)
         bool marked;
     } cases[] = {{"11", "1", false}, {"77", "0", true},  {"78", "1", false},
                  {"79", "1", false}, {"80", "1", false}, {"C1", "1", false}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         sElement* e = find(c.id);
         ASSERT_NE(e, nullptr);
