@@ -174,7 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static int argc = 1;
         static char name[] = "diagram_reader_fuzzer";
         static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
+        // Never destroyed: at exit it would tear down after statics its post routines need.
+        static QApplication* application = new QApplication(argc, argv);
+        static_cast<void>(application);
         cTree::metamodel().install(metamodel());
         log_folder_source().install([] { return std::string(); });
         notice_target().install([](const std::string&) {});
