@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 dir=build-release
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$dir" -j "$(nproc)" --target tagged_text_bench gif_decode_bench erp_menu_bench \
-    bmp_decode_bench toolbar_parser_bench work_tree_bench startup_bench tree_search_bench
+    bmp_decode_bench toolbar_parser_bench work_tree_bench startup_bench tree_search_bench \
+    diagram_paint_bench
 
 results="$dir/bench-results"
 rm -rf "$results"
@@ -30,6 +31,8 @@ run bmp_decode "$dir/tests/bench/bmp_decode_bench" "$@"
 run toolbar_parser "$dir/tests/bench/toolbar_parser_bench" "$@"
 # A work tree in its control against a bare QTreeWidget.
 run work_tree "$dir/tests/bench/work_tree_bench" "$@"
+# A 500-symbol diagram painted through its painter tree against a bare QPainter.
+run diagram_paint "$dir/tests/bench/diagram_paint_bench" "$@"
 # The program's start-up in a demo home of the build against an empty QMainWindow program.
 run startup "$dir/tests/bench/startup_bench" "$@"
 # Find All on the search thread against a plain traversal of the same tree.

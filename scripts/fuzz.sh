@@ -43,6 +43,7 @@ cmake --build "$dir" -j "$(nproc)" --target "${names[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp
 
 findings="$dir/findings"
 # The targets that write files write them here.

@@ -13,6 +13,8 @@ packages=(
     # Qt Widgets at run time; libqt6gui6 holds the offscreen platform that the GUI tests use,
     # and offscreen needs a font for text metrics.
     libqt6widgets6 libqt6gui6 fonts-dejavu-core
+    # "Arial" in the process diagrams is the metric-compatible Liberation Sans.
+    fonts-liberation2
     # The fuzz targets (clang with libFuzzer's runtime) and the benchmarks.
     clang libclang-rt-14-dev libbenchmark-dev
     # The program end to end on a virtual display, found by its window and photographed.

@@ -9,9 +9,27 @@
 #include <algorithm>
 #include <memory>
 
-ProcessView::ProcessView(QWidget* parent) : QWidget(parent) {}
+namespace {
 
-ProcessView::~ProcessView() = default;
+ProcessView* current_view = nullptr; // not owned; cleared by the view when it dies
+
+} // namespace
+
+ProcessView::ProcessView(QWidget* parent) : QWidget(parent)
+{
+    small_images.Create(16, 16, ImageListMask | ImageListColorDdb, 0, 10);
+    large_images.Create(32, 32, ImageListMask | ImageListColorDdb, 0, 10);
+}
+
+ProcessView::~ProcessView()
+{
+    if (current_view == this)
+        current_view = nullptr;
+}
+
+ProcessView* ProcessView::GetCurrentView() { return current_view; }
+
+void ProcessView::SetCurrentView(ProcessView* view) { current_view = view; }
 
 void ProcessView::show_diagram(sElement* shown, CoreObject* of)
 {

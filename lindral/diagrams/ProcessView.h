@@ -1,6 +1,7 @@
 #pragma once
 
 #include <model/bus/sPublisher.h>
+#include <shell/lxImageList.h>
 
 #include <QWidget>
 
@@ -55,6 +56,13 @@ public:
     // Runs command `id`; false for an id that is not one of this view's.
     bool OnCommand(int id);
 
+    // The 16 and 32 pixel images the bitmap painters draw, loaded on first use.
+    lxImageList& GetSmallImageList() { return small_images; }
+    lxImageList& GetLargeImageList() { return large_images; }
+    // The view that built its painters most recently (not owned); null when none or it died.
+    static ProcessView* GetCurrentView();
+    static void SetCurrentView(ProcessView* view);
+
 private:
     void set_zoom(double percent);
 
@@ -63,4 +71,6 @@ private:
     double zoom = 100;
     bool header_shown = true;
     bool external_codes_shown = false;
+    lxImageList small_images;
+    lxImageList large_images;
 };

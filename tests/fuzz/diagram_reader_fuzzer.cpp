@@ -2,7 +2,8 @@
 // metamodel, linked to a small core-object tree through a context chain; then runs the
 // selection, external-code and lookup passes, and loads the file a second time so that the first
 // diagram is parked. Every element must name its parent, and the lookups must answer elements
-// of the current diagram.
+// of the current diagram. Each round also runs dimming and authorisation, builds the painter
+// tree and paints it (drawn and selected) into a small image, as the process view does.
 //
 // Any crash, sanitizer report or failed check (abort) is a finding.
 
@@ -13,6 +14,12 @@
 #include <model/process/DiagramHost.h>
 #include <model/process/ProcessDoc.h>
 #include <model/status/UserNotice.h>
+
+#include <diagrams/ProcessPainterFactory.h>
+#include <diagrams/ProcessView.h>
+#include <diagrams/sCanvas.h>
+#include <diagrams/sPainter.h>
+#include <diagrams/sPainterBuilder.h>
 
 #include <kesto/TaggedElementReceiver.h>
 #include <kesto/TaggedFileReader.h>
@@ -26,6 +33,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <unistd.h>
 
@@ -105,6 +116,46 @@ void check_parents(const sElement* root, std::vector<sElement*>& all)
     }
 }
 
+// The view's artist: every visible painter drawn, and drawn selected when its model is.
+void paint_tree(sElement* painters, sCanvas& canvas)
+{
+    std::vector<sElement*> open{painters};
+    while (!open.empty()) {
+        sElement* element = open.back();
+        open.pop_back();
+        if (auto* painter = dynamic_cast<sPainter*>(element); painter && painter->get_model()) {
+            if (long(painter->get_model()->get_value(keys::is_visible)) != 0) {
+                painter->draw(canvas);
+                if (long(painter->get_model()->get_value(keys::is_selected)) != 0)
+                    painter->draw_selection(canvas);
+            }
+        }
+        for (int i = element->get_n_members() - 1; i >= 0; --i)
+            open.push_back(element->get_member(i));
+    }
+}
+
+void paint_diagram(ProcessDoc& doc, ProcessView& view)
+{
+    doc.apply_dimming();
+    doc.apply_authorization();
+    sElement painters;
+    ProcessView::SetCurrentView(&view);
+    {
+        ProcessPainterFactory factory;
+        sPainterBuilder builder(&painters, &factory);
+        doc.get_container()->recurse(builder);
+    }
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor(255, 255, 217));
+    {
+        QPainter dc(&image);
+        sCanvas canvas(&dc);
+        paint_tree(&painters, canvas);
+    }
+    ProcessView::SetCurrentView(nullptr);
+}
+
 bool lies_in(const sElement* element, const sElement* root)
 {
     for (const sElement* e = element; e; e = e->get_parent())
@@ -118,6 +169,14 @@ bool lies_in(const sElement* element, const sElement* root)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool quiet = [] {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "diagram_reader_fuzzer";
+        static char* argv[] = {name, nullptr};
+        // Never destroyed: at exit it would tear down after statics its post routines need.
+        static QApplication* application = new QApplication(argc, argv);
+        static_cast<void>(application);
         cTree::metamodel().install(metamodel());
         log_folder_source().install([] { return std::string(); });
         notice_target().install([](const std::string&) {});
@@ -144,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set(&context, keys::id, "P1");
 
     {
+        ProcessView view;
         ProcessDoc doc;
         for (int round = 0; round < 2; ++round) {
             doc.load(input_path().c_str(), sType("pmx"), &context);
@@ -163,6 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  {doc.get_selected_or_diagram(), doc.find_header(), doc.find_diagram()})
                 if (found && !lies_in(found, current))
                     fail("a lookup answered an element outside the current diagram");
+            paint_diagram(doc, view);
         }
         if (doc.get_n_members() != 2)
             fail("the first diagram was not parked");

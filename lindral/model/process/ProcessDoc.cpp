@@ -7,6 +7,8 @@
 #include <model/process/lxObjectFactory.h>
 #include <model/process/sSelectionSetter.h>
 #include <model/process/sValueFinder.h>
+#include <model/process/sAuthorizationFunction.h>
+#include <model/process/sDimmedFunction.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/lxEventFactory.h>
@@ -183,4 +185,20 @@ sElement* ProcessDoc::find_first(const sType& type) const
     sFinder finder(&found, type, -1);
     container->recurse(finder);
     return found;
+}
+
+void ProcessDoc::apply_dimming()
+{
+    if (!container)
+        return;
+    sDimmedFunction dimming;
+    container->recurse(dimming);
+}
+
+void ProcessDoc::apply_authorization()
+{
+    if (!container)
+        return;
+    sAuthorizationFunction authorization;
+    container->recurse(authorization);
 }

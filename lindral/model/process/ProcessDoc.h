@@ -41,6 +41,12 @@ public:
     sElement* find_header() const;
     sElement* find_diagram() const;
 
+    // Before painters are built: spreads "is_dimmed" from the begin state along the transitions,
+    // then sets "is_authorized" and marks the activities the user may not run. Nothing without a
+    // current diagram.
+    void apply_dimming();
+    void apply_authorization();
+
 private:
     sElement* find_first(const sType& type) const;
 

@@ -3,6 +3,9 @@
 #include <backend/EnvironmentCheck.h>
 #include <backend/dialogs/SignOnDocument.h>
 #include <backend/dialogs/SignOnPropertySheet.h>
+#include <diagrams/sPainter.h>
+#include <model/document/OC_Document.h>
+#include <model/document/ObjectCore.h>
 #include <model/nodes/pxbNode.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
@@ -66,6 +69,10 @@ void InstallProgramServices()
     shell_services().install(services);
 
     CLindralDoc::sign_on_wizard().install(run_sign_on_wizard);
+    active_release4().install([] {
+        OC_Document* record = ObjectCore::instance().get_active_document();
+        return record != nullptr && record->is_release4();
+    });
     pxbApplication::gif_converter().install(
         [](const std::string& path) { return ConvertGifToBmp(path); });
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QBrush>
+
+#include <optional>
+
+class QPainter;
+class sColour;
+
+// A brush that selects itself into a painter and puts the earlier brush back when destroyed.
+class sBrush
+{
+public:
+    // An empty brush, to be given its look by create_for_state.
+    explicit sBrush(QPainter* dc = nullptr) : dc(dc) {}
+    // A solid brush of the colour.
+    sBrush(const sColour& colour, QPainter* dc = nullptr);
+    ~sBrush();
+    sBrush(const sBrush&) = delete;
+    sBrush& operator=(const sBrush&) = delete;
+
+    // Dimmed: a grey (200) diagonal cross hatch; else authorisation 0 or 2: solid grey 240; else
+    // solid in the colour. Replaces any earlier look.
+    void create_for_state(const sColour& colour, int dimmed, int authorization);
+    // Selects the brush into `dc` (when given, it becomes this brush's painter); returns the
+    // brush selected before.
+    QBrush select(QPainter* dc = nullptr);
+
+    const QBrush& get() const { return brush; }
+
+private:
+    QBrush brush;
+    std::optional<QBrush> previous; // set once selected; put back by the destructor
+    QPainter* dc = nullptr;         // not owned
+};

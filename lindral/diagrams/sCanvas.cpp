@@ -1,0 +1,214 @@
+#include "sCanvas.h"
+
+#include "sBrush.h"
+#include "sFont.h"
+#include "sPen.h"
+
+#include <kesto/sColour.h>
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+const int WrapFlags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
+
+// A GDI box (right and bottom exclusive) as the rectangle Qt strokes onto the same pixels.
+QRect stroke_box(int left, int top, int right, int bottom)
+{
+    return QRect(left, top, right - left - 1, bottom - top - 1);
+}
+
+// Text is always black: a canvas never sets another text colour.
+class TextPen
+{
+public:
+    explicit TextPen(QPainter* dc) : pen(sColour(0, 0, 0), 0, dc) { pen.select(); }
+
+private:
+    sPen pen;
+};
+
+} // namespace
+
+sCanvas::sCanvas(QPainter* dc) : dc(dc)
+{
+    dc->setBackgroundMode(Qt::TransparentMode);
+    dc->setRenderHint(QPainter::Antialiasing, false);
+    if (dc->hasClipping())
+        clip_box = dc->clipBoundingRect().toAlignedRect();
+    else if (dc->device())
+        clip_box = dc->worldTransform().inverted().mapRect(
+            QRect(0, 0, dc->device()->width(), dc->device()->height()));
+}
+
+sCanvas::sCanvas(QPainter* dc, WholeArea) : dc(dc), clip_box(QPoint(0, 0), QPoint(-1, -1))
+{
+    dc->setBackgroundMode(Qt::TransparentMode);
+    dc->setRenderHint(QPainter::Antialiasing, false);
+}
+
+void sCanvas::clip_to_client(QRegion& region) const
+{
+    QPaintDevice* device = dc->device();
+    if (!device || device->devType() != QInternal::Widget)
+        return;
+    const auto* widget = static_cast<QWidget*>(device);
+    region = QRegion(dc->worldTransform().inverted().mapRect(widget->rect()));
+}
+
+void sCanvas::prepare_brush_and_pen(sBrush& brush, sPen& pen, int pen_width,
+                                    const sColour* pen_colour, const sColour* fill_colour) const
+{
+    const sColour outline = pen_colour ? *pen_colour : sColour(0, 0, 0);
+    const sColour inside = fill_colour ? *fill_colour : sColour(255, 255, 255);
+    brush.create_for_state(inside, dimmed, authorization);
+    pen.create_for_state(outline, pen_width, dimmed);
+}
+
+void sCanvas::draw_rectangle(int x, int y, int w, int h, int pen_width, const sColour* pen_colour,
+                             const sColour* fill_colour)
+{
+    sBrush brush(dc);
+    sPen pen(dc);
+    prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
+    brush.select();
+    pen.select();
+    dc->drawRect(stroke_box(x, y, x + w, y + h));
+}
+
+void sCanvas::draw_square(int x, int y, int side, int pen_width, const sColour* pen_colour,
+                          const sColour* fill_colour)
+{
+    draw_rectangle(x, y, side, side, pen_width, pen_colour, fill_colour);
+}
+
+void sCanvas::draw_ellipse(int x, int y, int w, int h, int pen_width, const sColour* pen_colour,
+                           const sColour* fill_colour)
+{
+    sBrush brush(dc);
+    sPen pen(dc);
+    prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
+    brush.select();
+    pen.select();
+    dc->drawEllipse(stroke_box(x + 2, y + 2, x + w - 2, y + h - 2));
+}
+
+void sCanvas::draw_round_rect(int x, int y, int w, int h, int corner_w, int corner_h, int pen_width,
+                              const sColour* pen_colour, const sColour* fill_colour)
+{
+    sBrush brush(dc);
+    sPen pen(dc);
+    prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
+    brush.select();
+    pen.select();
+    // The corner is given as the ellipse's full size; Qt takes its radii.
+    dc->drawRoundedRect(stroke_box(x + 2, y + 2, x + w - 2, y + h - 2), (corner_w + 2) / 2.0,
+                        (corner_h + 2) / 2.0, Qt::AbsoluteSize);
+}
+
+void sCanvas::draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, int pen_width,
+                            const sColour* pen_colour, const sColour* fill_colour)
+{
+    sBrush brush(dc);
+    sPen pen(dc);
+    prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
+    brush.select();
+    pen.select();
+    const QPoint corners[3] = {QPoint(x1, y1), QPoint(x2, y2), QPoint(x3, y3)};
+    dc->drawPolygon(corners, 3);
+}
+
+void sCanvas::draw_line(int x1, int y1, int x2, int y2, int width, const sColour* colour)
+{
+    sPen pen(dc);
+    pen.create_for_state(colour ? *colour : sColour(0, 0, 0), width, dimmed);
+    pen.select();
+    // There and back, so that both end points are painted whatever the pen leaves out.
+    dc->drawLine(x1, y1, x2, y2);
+    dc->drawLine(x2, y2, x1, y1);
+}
+
+QBrush sCanvas::state_or_solid(const sColour& colour, int use_state) const
+{
+    sBrush brush(colour);
+    if (use_state != 0)
+        brush.create_for_state(colour, dimmed, authorization);
+    return brush.get();
+}
+
+void sCanvas::frame_region(const QRegion& region, int width, const sColour& colour, int use_state)
+{
+    // The inside is the region shrunk by a width-by-width square (across, then down); the rest
+    // is the frame, as deep as asked wherever the edge runs, inner corners included.
+    QRegion across = region;
+    for (int k = 1; k <= width; ++k)
+        across = across.intersected(region.translated(k, 0)).intersected(region.translated(-k, 0));
+    QRegion inside = across;
+    for (int k = 1; k <= width; ++k)
+        inside = inside.intersected(across.translated(0, k)).intersected(across.translated(0, -k));
+    fill_region(region.subtracted(inside), colour, use_state);
+}
+
+void sCanvas::fill_region(const QRegion& region, const sColour& colour, int use_state)
+{
+    const QBrush brush = state_or_solid(colour, use_state);
+    for (const QRect& r : region)
+        dc->fillRect(r, brush);
+}
+
+void sCanvas::draw_text_box(const QString& text, int left, int top, int right, int bottom,
+                            const FontSpec* font, const sColour*, int)
+{
+    sFont f(font, dc);
+    f.select();
+    TextPen pen(dc);
+    const QRect box(left, top, right - left, bottom - top);
+    const int h = dc->boundingRect(box, WrapFlags, text).height();
+    const QRect centred(left, top + (bottom - top - h) / 2, right - left, h);
+    dc->drawText(centred, WrapFlags | Qt::TextDontClip, text);
+}
+
+void sCanvas::draw_label(const QString& text, int x, int y, const FontSpec* font, const sColour*,
+                         int, const sColour*)
+{
+    text_out(text, x, y, font);
+}
+
+void sCanvas::text_out(const QString& text, int x, int y, const FontSpec* font)
+{
+    sFont f(font, dc);
+    f.select();
+    TextPen pen(dc);
+    dc->drawText(QRect(x, y, 0, 0),
+                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
+void sCanvas::measure_wrapped_text(int& width, int& height, const QString& text,
+                                   const FontSpec* font)
+{
+    sFont f(font, dc);
+    if (font)
+        f.select();
+    const QRect measured = dc->boundingRect(QRect(0, 0, width, height), WrapFlags, text);
+    width = std::max(width, measured.width());
+    height = measured.height();
+}
+
+void sCanvas::measure_text(int& cx, int& cy, const QString& text, const FontSpec* font)
+{
+    sFont f(font, dc);
+    if (font)
+        f.select();
+    const QSize extent = get_text_extent(text);
+    cx = extent.width();
+    cy = extent.height();
+}
+
+QSize sCanvas::get_text_extent(const QString& text) const
+{
+    const QFontMetrics metrics = dc->fontMetrics();
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+class sBrush;
+class sColour;
+class sPen;
+struct FontSpec;
+
+// The drawing surface every painter is handed for one pass: one painter (on a widget, an image,
+// a printer or an SVG generator, in logical units) and the state of the element being drawn.
+// Each operation makes, selects and puts back its own font, brush and pen, so painters never
+// leave the painter changed. Rectangles and regions are GDI-like: right and bottom exclusive.
+class sCanvas
+{
+public:
+    struct WholeArea
+    {
+    };
+
+    // Screen and printer: the clip box is the painter's current clip bounds in logical units
+    // (the whole device when it does not clip).
+    explicit sCanvas(QPainter* dc);
+    // Copies: the clip box is left empty, so everything is drawn.
+    sCanvas(QPainter* dc, WholeArea);
+    virtual ~sCanvas() = default;
+    sCanvas(const sCanvas&) = delete;
+    sCanvas& operator=(const sCanvas&) = delete;
+
+    QPainter* get_dc() const { return dc; }
+    // Painters draw only what meets it; an empty box means everything.
+    const QRect& get_clip_box() const { return clip_box; }
+    void set_dimmed(int d) { dimmed = d; }
+    void set_authorization(int a) { authorization = a; }
+    int get_dimmed() const { return dimmed; }
+    int get_authorization() const { return authorization; }
+    // On a widget the region becomes its client rectangle in logical units; any other device
+    // leaves it as it is.
+    void clip_to_client(QRegion& region) const;
+
+    // Null pen colour is black, null fill colour white; the looks follow the state rules.
+    void prepare_brush_and_pen(sBrush& brush, sPen& pen, int pen_width, const sColour* pen_colour,
+                               const sColour* fill_colour) const;
+
+    void draw_rectangle(int x, int y, int w, int h, int pen_width, const sColour* pen_colour,
+                        const sColour* fill_colour);
+    void draw_square(int x, int y, int side, int pen_width, const sColour* pen_colour,
+                     const sColour* fill_colour);
+    // In the box inset by 2 on every side.
+    void draw_ellipse(int x, int y, int w, int h, int pen_width, const sColour* pen_colour,
+                      const sColour* fill_colour);
+    // In the box inset by 2, the corner ellipse enlarged by 2.
+    void draw_round_rect(int x, int y, int w, int h, int corner_w, int corner_h, int pen_width,
+                         const sColour* pen_colour, const sColour* fill_colour);
+    void draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, int pen_width,
+                       const sColour* pen_colour, const sColour* fill_colour);
+    // A state pen line that paints both end points.
+    void draw_line(int x1, int y1, int x2, int y2, int width, const sColour* colour);
+
+    // Frames the region `width` units deep inside its edge with a solid brush of the colour, or
+    // the state brush when use_state is non-zero.
+    void frame_region(const QRegion& region, int width, const sColour& colour, int use_state);
+    void frame_region(const QRegion& region, const sColour& colour, int use_state)
+    {
+        frame_region(region, 2, colour, use_state);
+    }
+    void fill_region(const QRegion& region, const sColour& colour, int use_state);
+
+    // Word-wrapped, centred across and stood in the middle of the box, not clipped; "&" shows as
+    // it stands. The fill colour and state flag change nothing.
+    void draw_text_box(const QString& text, int left, int top, int right, int bottom,
+                       const FontSpec* font, const sColour* fill_colour = nullptr,
+                       int use_state = 0);
+    // The text with its top-left corner at (x, y); pen and fill arguments change nothing.
+    void draw_label(const QString& text, int x, int y, const FontSpec* font,
+                    const sColour* pen_colour = nullptr, int pen_width = 0,
+                    const sColour* fill_colour = nullptr);
+    void text_out(const QString& text, int x, int y, const FontSpec* font);
+    // The extent of the text wrapped and centred within `width` (a longer word widens it).
+    void measure_wrapped_text(int& width, int& height, const QString& text, const FontSpec* font);
+    // The extent of the text on one line.
+    void measure_text(int& cx, int& cy, const QString& text, const FontSpec* font);
+    // In the painter's current font.
+    QSize get_text_extent(const QString& text) const;
+
+private:
+    QBrush state_or_solid(const sColour& colour, int use_state) const;
+
+    QPainter* dc = nullptr; // not owned
+    QRect clip_box;
+    int dimmed = 0;
+    int authorization = 1;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "FontSpec.h"
+
+#include <shell/CFont.h>
+
+#include <QFont>
+
+#include <optional>
+
+class QPainter;
+
+// A diagram font that selects itself into a painter and puts the painter's earlier font back
+// when it is destroyed, so a drawing call leaves the painter as it found it.
+class sFont : public CFont
+{
+public:
+    explicit sFont(const FontSpec* description = nullptr, QPainter* dc = nullptr);
+    ~sFont() override;
+
+    // Makes the font from the description and selects it into `dc` (when given, it becomes this
+    // font's painter); returns the font that was selected before.
+    QFont select(QPainter* dc = nullptr);
+
+    // Height := size * 3 / 2 logical units, face "Arial", bold 700 else 400.
+    static int height_for(int size) { return size * 3 / 2; }
+
+private:
+    std::optional<QFont> previous; // set once selected; put back by the destructor
+    QPainter* dc = nullptr;        // not owned
+    std::optional<FontSpec> description;
+};

@@ -1,0 +1,49 @@
+#include "sPen.h"
+
+#include <kesto/sColour.h>
+
+#include <QPainter>
+
+namespace {
+
+QPen make_pen(const sColour& c, int width, Qt::PenStyle style)
+{
+    QPen pen(QColor(c.red(), c.green(), c.blue()));
+    // Width 0 is Qt's cosmetic one-pixel pen, as it is the device's thinnest pen in GDI.
+    pen.setWidth(width < 0 ? 0 : width);
+    pen.setStyle(style);
+    return pen;
+}
+
+} // namespace
+
+sPen::sPen(QPainter* dc) : pen(Qt::NoPen), dc(dc) {}
+
+sPen::sPen(const sColour& colour, int width, QPainter* dc)
+    : pen(make_pen(colour, width, Qt::SolidLine)), dc(dc)
+{
+}
+
+sPen::~sPen()
+{
+    if (dc && previous)
+        dc->setPen(*previous);
+}
+
+void sPen::create_for_state(const sColour& colour, int width, int dimmed)
+{
+    pen = dimmed != 0 ? make_pen(colour, 0, Qt::DotLine) : make_pen(colour, width, Qt::SolidLine);
+}
+
+QPen sPen::select(QPainter* dc)
+{
+    if (dc)
+        this->dc = dc;
+    if (!this->dc)
+        return QPen();
+    const QPen before = this->dc->pen();
+    if (!previous)
+        previous = before;
+    this->dc->setPen(pen);
+    return before;
+}

@@ -1,0 +1,70 @@
+#include "sStatePainter.h"
+
+#include "PainterRegion.h"
+#include "sCanvas.h"
+
+#include <model/bus/Vocabulary.h>
+
+namespace {
+
+void set(sElement* e, const sKey& key, const sValue& value)
+{
+    static_cast<void>(e->set_value(key, value));
+}
+
+} // namespace
+
+void sStatePainter::init(sElement* from)
+{
+    if (!from)
+        return;
+    sSymbolPainter::init(from);
+    if (int(from->get_value(keys::begin_state)) == 1)
+        state_kind = 1;
+    else if (int(from->get_value(sKey("end.state"))) == 1)
+        state_kind = 2;
+    else
+        state_kind = 0;
+    if (state_kind == 0 && long(from->get_value(sKey("receiving.external.trigger.state"))) == 1) {
+        auto* mark = new sElement(types::bitmap);
+        set(mark, keys::bitmap, "trigger");
+        set(mark, keys::painter, "bitmap_painter");
+        set(mark, keys::is_visible, 1L);
+        set(mark, keys::position_x, 0L);
+        set(mark, keys::position_y, -15L);
+        if (from->insert(mark) != 0)
+            delete mark;
+    }
+    set_region(painter_region::ellipse(x, y, (long long)x + width + 1, (long long)y + height + 1));
+    read_flags(*from);
+}
+
+void sStatePainter::paint(sCanvas& canvas)
+{
+    apply_flags(canvas);
+    canvas.draw_ellipse(x, y, width, height, border_width, border_colour.get(), fill_colour.get());
+    paint_mark(canvas);
+}
+
+void sStatePainter::paint_selected(sCanvas& canvas)
+{
+    apply_flags(canvas);
+    canvas.draw_ellipse(x, y, width, height, border_width, &selection_colour(), fill_colour.get());
+    paint_mark(canvas);
+}
+
+void sStatePainter::paint_mark(sCanvas& canvas)
+{
+    const sColour black;
+    if (state_kind == 1) {
+        const QPoint p1(x, y + height / 2);
+        const QPoint p2(x + width - 8, y + height / 2);
+        // A state too narrow for a direction gets no arrowhead.
+        if (const auto corners = arrow_points(p1, p2, width / 2, width / 2))
+            canvas.draw_triangle(corners->first.x(), corners->first.y(), corners->second.x(),
+                                 corners->second.y(), p2.x(), p2.y(), border_width,
+                                 border_colour.get(), &black);
+    } else if (state_kind == 2)
+        canvas.draw_square(x + 10, y + 10, (3 * width) / 6, border_width, border_colour.get(),
+                           &black);
+}

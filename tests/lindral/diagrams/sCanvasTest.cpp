@@ -1,0 +1,346 @@
+// The canvas: shapes with their insets and state looks, regions, text placement and measuring,
+// and the clip box on each kind of device.
+#include <diagrams/FontSpec.h>
+#include <diagrams/sCanvas.h>
+
+#include "PaintFixture.h"
+
+#include <kesto/sColour.h>
+#include <shell/CFont.h>
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace paint_fixture;
+
+namespace {
+
+const QColor Black(0, 0, 0);
+const QColor White(255, 255, 255);
+const QColor Hatch(200, 200, 200);
+
+} // namespace
+
+TEST(sCanvasTest, NullColoursGiveBlackOutlineAndWhiteInside)
+{
+    QImage image = make_image(40, 40);
+    {
+        QPainter painter(&image);
+        sCanvas canvas(&painter);
+        canvas.draw_rectangle(5, 5, 20, 10, 1, nullptr, nullptr);
+    }
+    // The outline runs on x 5 and 24, y 5 and 14: right and bottom are exclusive.
+    for (const QPoint p : {QPoint(5, 5), QPoint(24, 5), QPoint(5, 14), QPoint(24, 14),
+                           QPoint(15, 5), QPoint(15, 14)}) {
+        SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
+        EXPECT_EQ(at(image, p.x(), p.y()), Black);
+    }
+    EXPECT_EQ(at(image, 15, 10), White);
+    EXPECT_EQ(at(image, 25, 10), paper());
+    EXPECT_EQ(at(image, 15, 15), paper());
+}
+
+TEST(sCanvasTest, StateLooksOfAShape)
+{
+    const sColour blue(0, 0, 255);
+    const sColour red(255, 0, 0);
+    const struct
+    {
+        int dimmed;
+        int authorization;
+        QColor inside; // invalid: the grey hatch with paper between its lines
+    } cases[] = {{1, 1, QColor()},
+                 {1, 0, QColor()},
+                 {0, 0, QColor(240, 240, 240)},
+                 {0, 2, QColor(240, 240, 240)},
+                 {0, 1, QColor(0, 0, 255)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dimmed << "/" << c.authorization);
+        QImage image = make_image(60, 60);
+        {
+            QPainter painter(&image);
+            sCanvas canvas(&painter);
+            canvas.set_dimmed(c.dimmed);
+            canvas.set_authorization(c.authorization);
+            canvas.draw_rectangle(10, 10, 40, 40, 2, &red, &blue);
+        }
+        const QRect inside(14, 14, 32, 32);
+        const QRect top_edge(10, 10, 40, 1);
+        if (c.inside.isValid()) {
+            EXPECT_EQ(count_colour(image, inside, c.inside), inside.width() * inside.height());
+            EXPECT_EQ(count_colour(image, top_edge, QColor(255, 0, 0)), 40);
+        } else {
+            EXPECT_GT(count_colour(image, inside, Hatch), 50);
+            EXPECT_GT(count_colour(image, inside, paper()), 50);
+            EXPECT_EQ(count_colour(image, inside, Hatch) + count_colour(image, inside, paper()),
+                      inside.width() * inside.height());
+            // Dotted and one pixel: the edge has gaps, and one row in it is the whole pen.
+            const int drawn = count_colour(image, top_edge, QColor(255, 0, 0));
+            EXPECT_GT(drawn, 10);
+            EXPECT_LT(drawn, 40);
+            EXPECT_EQ(count_colour(image, QRect(11, 11, 38, 1), QColor(255, 0, 0)), 0);
+        }
+    }
+}
+
+TEST(sCanvasTest, ShapesKeepToTheirInsetBoxes)
+{
+    const sColour green(0, 160, 0);
+    const struct
+    {
+        const char* name;
+        std::function<void(sCanvas&)> draw;
+        QRect box; // nothing is painted outside it
+    } cases[] = {
+        {"ellipse", [&](sCanvas& c) { c.draw_ellipse(0, 0, 20, 20, 1, nullptr, &green); },
+         QRect(2, 2, 16, 16)},
+        {"round rect",
+         [&](sCanvas& c) { c.draw_round_rect(0, 0, 30, 20, 6, 4, 1, nullptr, &green); },
+         QRect(2, 2, 26, 16)},
+        {"square", [&](sCanvas& c) { c.draw_square(3, 4, 10, 1, nullptr, &green); },
+         QRect(3, 4, 10, 10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = make_image(40, 40);
+        {
+            QPainter painter(&image);
+            sCanvas canvas(&painter);
+            c.draw(canvas);
+        }
+        EXPECT_EQ(ink_box(image), c.box);
+        const QPoint centre = c.box.center();
+        EXPECT_EQ(at(image, centre.x(), centre.y()), QColor(0, 160, 0));
+    }
+}
+
+TEST(sCanvasTest, RoundRectCornersAreRounded)
+{
+    QImage image = make_image(40, 40);
+    {
+        QPainter painter(&image);
+        sCanvas canvas(&painter);
+        canvas.draw_round_rect(0, 0, 30, 20, 10, 10, 1, nullptr, nullptr);
+    }
+    EXPECT_EQ(at(image, 2, 2), paper());
+    EXPECT_EQ(at(image, 15, 2), Black);
+}
+
+TEST(sCanvasTest, TriangleIsFilledAndLinePaintsBothEnds)
+{
+    QImage image = make_image(40, 40);
+    const sColour red(255, 0, 0);
+    {
+        QPainter painter(&image);
+        sCanvas canvas(&painter);
+        canvas.draw_triangle(5, 5, 5, 25, 25, 15, 1, nullptr, &red);
+        canvas.draw_line(30, 2, 30, 12, 1, nullptr);
+    }
+    EXPECT_EQ(at(image, 10, 15), QColor(255, 0, 0));
+    EXPECT_EQ(at(image, 5, 5), Black);
+    EXPECT_EQ(at(image, 30, 2), Black);
+    EXPECT_EQ(at(image, 30, 12), Black);
+    EXPECT_EQ(at(image, 30, 13), paper());
+}
+
+TEST(sCanvasTest, FrameRegionPaintsInsideTheEdgeOnlyAndFillRegionAll)
+{
+    const sColour red(255, 0, 0);
+    // An L shape: the frame follows the inner corner as well.
+    const QRegion region = QRegion(10, 10, 20, 10) + QRegion(10, 20, 10, 10);
+    QImage image = make_image(40, 40);
+    {
+        QPainter painter(&image);
+        sCanvas canvas(&painter);
+        canvas.set_dimmed(1);
+        canvas.frame_region(region, red, 0);
+    }
+    const QColor r(255, 0, 0);
+    EXPECT_EQ(at(image, 10, 10), r);
+    EXPECT_EQ(at(image, 11, 11), r);
+    EXPECT_EQ(at(image, 12, 12), paper());
+    EXPECT_EQ(at(image, 29, 15), r);
+    EXPECT_EQ(at(image, 30, 15), paper());
+    EXPECT_EQ(at(image, 18, 25), r); // the inner edge of the lower arm
+    EXPECT_EQ(at(image, 17, 25), paper());
+    EXPECT_EQ(at(image, 20, 25), paper());
+    EXPECT_EQ(at(image, 15, 29), r);
+    EXPECT_EQ(at(image, 15, 30), paper());
+    EXPECT_EQ(count_colour(image, image.rect(), r), 300 - (16 * 6 + 6 * 10));
+
+    QImage filled = make_image(40, 40);
+    {
+        QPainter painter(&filled);
+        sCanvas canvas(&painter);
+        canvas.set_dimmed(1);
+        canvas.fill_region(region, red, 1); // the state brush
+    }
+    EXPECT_EQ(count_colour(filled, image.rect(), r), 0);
+    EXPECT_GT(count_colour(filled, image.rect(), Hatch), 0);
+    EXPECT_EQ(ink_box(filled).united(QRect(10, 10, 20, 20)), QRect(10, 10, 20, 20));
+}
+
+TEST(sCanvasTest, TextBoxShowsTheTextAsItStandsWrappedAndCentred)
+{
+    const FontSpec font{10, false, false};
+    const char* texts[] = {"A & B", "&&", "one two three four five six"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        QImage image = make_image(120, 80);
+        {
+            QPainter painter(&image);
+            sCanvas canvas(&painter);
+            canvas.draw_text_box(text, 10, 10, 70, 70, &font);
+        }
+        // The same string, font and box drawn by Qt itself, stood in the middle of the box.
+        QImage want = make_image(120, 80);
+        {
+            QPainter painter(&want);
+            CFont f;
+            CreateAppFont(f, 15, false, false, "Arial");
+            painter.setFont(f.GetFont());
+            const int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
+            const int h = painter.boundingRect(QRect(10, 10, 60, 60), flags, text).height();
+            painter.drawText(QRect(10, 10 + (60 - h) / 2, 60, h), flags, text);
+        }
+        EXPECT_EQ(image, want);
+        EXPECT_FALSE(ink_box(image).isNull());
+    }
+}
+
+TEST(sCanvasTest, TextIsNotClippedToItsBox)
+{
+    const FontSpec font{10, false, false};
+    QImage image = make_image(120, 60);
+    {
+        QPainter painter(&image);
+        sCanvas canvas(&painter);
+        canvas.draw_text_box("Unbreakable", 50, 20, 60, 30, &font);
+    }
+    const QRect ink = ink_box(image);
+    EXPECT_LT(ink.left(), 50);
+    EXPECT_GT(ink.right(), 60);
+}
+
+TEST(sCanvasTest, LabelAndTextOutStandOnTheirTopLeftCorner)
+{
+    const FontSpec font{12, true, false};
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which);
+        QImage image = make_image(200, 60);
+        int cx = 0, cy = 0;
+        {
+            QPainter painter(&image);
+            sCanvas canvas(&painter);
+            if (which == 0)
+                canvas.draw_label("Hg label", 20, 30, &font);
+            else
+                canvas.text_out("Hg label", 20, 30, &font);
+            canvas.measure_text(cx, cy, "Hg label", &font);
+        }
+        const QRect ink = ink_box(image);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_GE(ink.top(), 30);
+        EXPECT_LT(ink.top(), 30 + 6);
+        EXPECT_LE(ink.bottom(), 30 + cy);
+        EXPECT_GE(ink.left(), 20);
+        EXPECT_LE(ink.right(), 20 + cx);
+    }
+}
+
+TEST(sCanvasTest, MeasuringWrapsWithinTheWidthAndALongWordWidens)
+{
+    QImage image = make_image(10, 10);
+    QPainter painter(&image);
+    sCanvas canvas(&painter);
+    const FontSpec font{10, false, false};
+    int one_w = 0, one_h = 0;
+    canvas.measure_text(one_w, one_h, "word", &font);
+    ASSERT_GT(one_h, 0);
+
+    int w = 60, h = 0;
+    canvas.measure_wrapped_text(w, h, "word word word word word", &font);
+    EXPECT_EQ(w, 60);
+    EXPECT_GE(h, 3 * one_h);
+
+    int long_w = 20, long_h = 0;
+    canvas.measure_wrapped_text(long_w, long_h, "Extraordinarily", &font);
+    int single_w = 0, single_h = 0;
+    canvas.measure_text(single_w, single_h, "Extraordinarily", &font);
+    // Wrapped measuring may add the bearing of the word's last glyph.
+    EXPECT_GE(long_w, single_w);
+    EXPECT_LT(long_w, single_w + 5);
+    EXPECT_EQ(long_h, one_h);
+    // Measuring leaves the painter's font as it was.
+    EXPECT_NE(painter.font().pixelSize(), 15);
+}
+
+TEST(sCanvasTest, ClipBoxComesFromThePainterOrIsEmptyForACopy)
+{
+    QImage image = make_image(100, 80);
+    QPainter painter(&image);
+    {
+        sCanvas canvas(&painter);
+        EXPECT_EQ(canvas.get_clip_box(), QRect(0, 0, 100, 80));
+    }
+    painter.setClipRect(QRect(10, 20, 30, 40));
+    {
+        sCanvas canvas(&painter);
+        EXPECT_EQ(canvas.get_clip_box(), QRect(10, 20, 30, 40));
+        EXPECT_EQ(canvas.get_dimmed(), 0);
+        EXPECT_EQ(canvas.get_authorization(), 1);
+    }
+    painter.setClipping(false);
+    painter.scale(2, 2);
+    {
+        sCanvas canvas(&painter);
+        EXPECT_EQ(canvas.get_clip_box(), QRect(0, 0, 50, 40));
+    }
+    sCanvas copy(&painter, sCanvas::WholeArea{});
+    EXPECT_TRUE(copy.get_clip_box().isEmpty());
+    EXPECT_EQ(copy.get_clip_box().topLeft(), QPoint(0, 0));
+}
+
+TEST(sCanvasTest, ClipToClientTakesOnlyAWidgetsClientArea)
+{
+    const QRegion given(5, 5, 7, 7);
+    QImage image = make_image(50, 50);
+    {
+        QPainter painter(&image);
+        sCanvas canvas(&painter);
+        QRegion region = given;
+        canvas.clip_to_client(region);
+        EXPECT_EQ(region, given);
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPdfWriter printer(dir.filePath("page.pdf"));
+    {
+        QPainter painter(&printer);
+        sCanvas canvas(&painter);
+        QRegion region = given;
+        canvas.clip_to_client(region);
+        EXPECT_EQ(region, given);
+    }
+    // A widget paints only in its paint event.
+    class Probe : public QWidget
+    {
+    public:
+        QRegion region;
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.scale(2, 2);
+            sCanvas canvas(&painter);
+            canvas.clip_to_client(region);
+        }
+    } widget;
+    widget.region = given;
+    widget.resize(120, 90);
+    widget.grab();
+    EXPECT_EQ(widget.region, QRegion(0, 0, 60, 45));
+}
