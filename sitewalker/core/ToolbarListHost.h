@@ -1,5 +1,8 @@
 #pragma once
 
+#include "AtomTreeView.h"
+#include "ConnectingNotice.h"
+
 #include <com/HResult.h>
 
 #include <memory>
@@ -25,4 +28,18 @@ public:
     // ends. Removing takes every entry of that download.
     virtual void AddDownload(DownloadInFlight* download) = 0;
     virtual void RemoveDownload(DownloadInFlight* download) = 0;
+
+    // The windows of a toolbar, hidden children of the control; none where the control has no
+    // window. The caller owns them.
+    virtual std::unique_ptr<AtomTreeView> CreateAtomTree() { return nullptr; }
+    virtual std::unique_ptr<ConnectingNotice> CreateConnectingDialog() { return nullptr; }
+    // Lays the control's windows out again, after the active toolbar changed.
+    virtual void LayoutWindows() {}
+    // Tells the host's manager that a toolbar's definition arrived.
+    virtual void AnnounceToolbar(const std::string& /*name*/, const std::string& /*url*/,
+                                 long /*handle*/)
+    {
+    }
+    // Opens `url` in the frame `target` (the host's navigation road).
+    virtual void OpenInFrame(const std::string& /*url*/, const std::string& /*target*/) {}
 };

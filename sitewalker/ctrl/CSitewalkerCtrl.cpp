@@ -811,6 +811,16 @@ void CSitewalkerCtrl::RemoveDownload(DownloadInFlight* download)
     std::erase(downloads, download);
 }
 
+void CSitewalkerCtrl::AnnounceToolbar(const std::string& name, const std::string& url,
+                                      long handle)
+{
+    if (!client_site || !external_manager)
+        return;
+    (void)InvokeByName(external_manager.get(), "NewToolbarReceived", VT_EMPTY, nullptr,
+                       {VARIANT::Bstr(name), VARIANT::Bstr(url),
+                        VARIANT::I4(static_cast<std::int32_t>(handle))});
+}
+
 // --- lifecycle ------------------------------------------------------------------------------
 
 bool CSitewalkerCtrl::OnCreate()
@@ -867,6 +877,7 @@ void CSitewalkerCtrl::ConnectWorker()
         auto record = std::make_unique<PluginInstance>();
         record->toolbars = MakeToolbarList();
         record->toolbars->SetHost(this);
+        record->toolbars->SetPluginInstance(record.get());
         plugin.record = record.release();
     }
     WebMultiToolbar& list = *plugin.record->toolbars;

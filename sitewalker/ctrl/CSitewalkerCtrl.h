@@ -75,6 +75,7 @@ public:
     HRESULT StartDownload(std::string& url, std::unique_ptr<UrlNotification> notification) override;
     void AddDownload(DownloadInFlight* download) override;
     void RemoveDownload(DownloadInFlight* download) override;
+    void AnnounceToolbar(const std::string& name, const std::string& url, long handle) override;
 
     // The methods of the automation interface.
     void GoToUrl(const std::string& url);

@@ -1,0 +1,421 @@
+// The toolbar list and its toolbars without widgets: definitions arriving in chunks over the
+// plug-in core, the toolbars they build and announce, the windows the list asks its control for,
+// reloads and failures. The control is a recording fake; its views count what they are told.
+#include <sitewalker/core/KVDCParser.h>
+#include <sitewalker/core/PluginCore.h>
+#include <sitewalker/core/ToolbarCreationRecord.h>
+#include <sitewalker/core/ToolbarListHost.h>
+#include <sitewalker/core/WebMultiToolbar.h>
+#include <sitewalker/core/WebToolBar.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string definition_url = "http://portal.test/p/toolbar.kvdc?USERNAME=u1";
+
+std::string read_f1()
+{
+    std::ifstream in(std::string(SITEWALKER_TEST_DATA) + "/toolbar.kvdc", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct FakeView final : AtomTreeView
+{
+    int fills = 0;
+    int images = 0;
+    bool visible = false;
+    WebToolBar* shown = nullptr;
+    void Fill(WebToolBar& toolbar, bool) override
+    {
+        ++fills;
+        shown = &toolbar;
+    }
+    std::int32_t AddResourceImage(int) override { return images++; }
+    std::int32_t AddImageFile(const std::string&, long) override { return images++; }
+    const WebToolBar* ShownToolbar() const override { return shown; }
+    void UpdateItem(const WebAtom&, int) override {}
+    WebAtom* HitTest(int, int) const override { return nullptr; }
+    WebAtom* GetSelectedAtom() const override { return nullptr; }
+    void SelectAtom(WebAtom*, int) override {}
+    void SetDropHighlight(WebAtom*) override {}
+    WebAtom* GetDropHighlight() const override { return nullptr; }
+    void SetVisible(bool on) override { visible = on; }
+    bool IsVisible() const override { return visible; }
+    void DragScrollStep() override {}
+};
+
+struct FakeNotice final : ConnectingNotice
+{
+    std::string text;
+    bool visible = false;
+    void SetText(const std::string& t) override { text = t; }
+    void SetVisible(bool on) override { visible = on; }
+};
+
+struct Announcement
+{
+    std::string name, url;
+    long handle;
+};
+
+class RecordingControl final : public ToolbarListHost
+{
+public:
+    std::vector<std::string> downloads;
+    std::vector<Announcement> announced;
+    std::vector<std::string> opened;
+    std::vector<FakeView*> views;
+    std::vector<FakeNotice*> notices;
+    bool has_window = true;
+
+    HRESULT StartDownload(std::string& url, std::unique_ptr<UrlNotification>) override
+    {
+        downloads.push_back(url);
+        return S_OK;
+    }
+    void AddDownload(DownloadInFlight*) override {}
+    void RemoveDownload(DownloadInFlight*) override {}
+    std::unique_ptr<AtomTreeView> CreateAtomTree() override
+    {
+        if (!has_window)
+            return nullptr;
+        auto view = std::make_unique<FakeView>();
+        views.push_back(view.get());
+        return view;
+    }
+    std::unique_ptr<ConnectingNotice> CreateConnectingDialog() override
+    {
+        if (!has_window)
+            return nullptr;
+        auto notice = std::make_unique<FakeNotice>();
+        notices.push_back(notice.get());
+        return notice;
+    }
+    void AnnounceToolbar(const std::string& name, const std::string& url, long handle) override
+    {
+        announced.push_back({name, url, handle});
+    }
+    void OpenInFrame(const std::string& url, const std::string& target) override
+    {
+        opened.push_back(url + " " + target);
+    }
+};
+
+class WebMultiToolbarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetPluginHost(nullptr);
+        PluginInitialize();
+        plugin.record = new PluginInstance;
+        list().SetHost(&control);
+    }
+    void TearDown() override { PluginDestroyInstance(&plugin); }
+
+    WebMultiToolbar& list() { return *plugin.record->toolbars; }
+
+    // A toolbar as the control's AddToolbar makes it: waiting for its definition.
+    WebToolBar* add_toolbar(const std::string& url = definition_url)
+    {
+        ToolbarCreationRecord record;
+        record.definition_url = url;
+        record.protocol = "http";
+        record.user_name = "u1";
+        record.login_name = "u1";
+        record.login_password = "pw";
+        WebToolBar* toolbar = list().CreateToolbar(record, false);
+        toolbar->SetLoading(true);
+        return toolbar;
+    }
+
+    // Delivers the text over the core in chunks of `size` (0: whole) and ends the stream.
+    void deliver(DownloadStream& stream, const std::string& text, std::size_t size,
+                 std::int16_t reason = NPRES_DONE)
+    {
+        std::uint16_t type = 0;
+        (void)PluginNewStream(&plugin, "application/KVDNComponent", &stream, false, &type);
+        if (size == 0)
+            size = text.size() ? text.size() : 1;
+        for (std::size_t at = 0; at < text.size(); at += size)
+            PluginWrite(&plugin, &stream, static_cast<long>(at),
+                        std::string_view(text).substr(at, size));
+        PluginDestroyStream(&plugin, &stream, reason);
+    }
+
+    static std::vector<std::string> names(const WebAtom& folder)
+    {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < folder.GetChildCount(); ++i) {
+            const WebAtom* child = folder.GetChild(i);
+            out.push_back(child->GetName());
+            for (const std::string& below : names(*child))
+                out.push_back(child->GetName() + "\\" + below);
+        }
+        return out;
+    }
+
+    PluginHandle plugin;
+    RecordingControl control;
+};
+
+TEST_F(WebMultiToolbarTest, EachToolbarOfADefinitionIsBuiltOnceWhateverTheChunking)
+{
+    const std::string f1 = read_f1();
+    const std::vector<std::string> first_tree = {
+        "Sales",   "Sales\\Orders",   "Sales\\Orders\\Sales Orders", "Sales\\Orders\\Quotes",
+        "Reports", "Reports\\Revenue"};
+    for (const std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{0}}) {
+        SCOPED_TRACE(size);
+        TearDown();
+        control = RecordingControl{};
+        SetUp();
+        WebToolBar* requester = add_toolbar();
+        DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+        deliver(stream, f1, size);
+
+        ASSERT_EQ(list().GetToolbars().size(), 2u);
+        WebToolBar* second = list().GetToolbars()[1];
+        EXPECT_EQ(second->GetName(), "Second");
+        ASSERT_EQ(control.views.size(), 2u);
+        EXPECT_EQ(control.views[0]->fills, 1);
+        EXPECT_EQ(control.views[1]->fills, 1);
+        EXPECT_FALSE(requester->IsLoading());
+        EXPECT_EQ(requester->GetServerUrl(), "portal.test:8080");
+        EXPECT_EQ(second->GetServerUrl(), "portal.test:8080");
+        EXPECT_EQ(names(*requester), first_tree);
+        EXPECT_EQ(names(*second), std::vector<std::string>{"Other"});
+        // The requester under its own name, the toolbar of the end line under its name.
+        ASSERT_EQ(control.announced.size(), 2u);
+        EXPECT_EQ(control.announced[0].name, "");
+        EXPECT_EQ(control.announced[0].handle, WebMultiToolbar::HandleOf(*requester));
+        EXPECT_EQ(control.announced[1].name, "Second");
+        EXPECT_EQ(control.announced[1].handle, WebMultiToolbar::HandleOf(*second));
+        EXPECT_EQ(control.announced[1].url, definition_url);
+    }
+}
+
+TEST_F(WebMultiToolbarTest, NothingIsBuiltBeforeTheEndLineOrTheStreamsEnd)
+{
+    const std::string f1 = read_f1();
+    add_toolbar();
+    DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+    std::uint16_t type = 0;
+    (void)PluginNewStream(&plugin, "application/KVDNComponent", &stream, false, &type);
+    const std::size_t end_line = f1.find("@\t@");
+    PluginWrite(&plugin, &stream, 0, std::string_view(f1).substr(0, end_line));
+    EXPECT_EQ(control.views[0]->fills, 0);
+    PluginWrite(&plugin, &stream, static_cast<long>(end_line),
+                std::string_view(f1).substr(end_line));
+    EXPECT_EQ(control.views[0]->fills, 1);
+    ASSERT_EQ(control.views.size(), 2u);
+    EXPECT_EQ(control.views[1]->fills, 0); // its last line may still grow
+    PluginDestroyStream(&plugin, &stream, NPRES_DONE);
+    EXPECT_EQ(control.views[1]->fills, 1);
+}
+
+TEST_F(WebMultiToolbarTest, TwoToolbarsOfOneSourceFillFromTheirOwnDownloads)
+{
+    const std::string f1 = read_f1();
+    const std::string url = "http://portal.test/p/one.kvdc";
+    const std::string text = f1.substr(0, f1.find("@\t@"));
+    WebToolBar* first = add_toolbar(url);
+    WebToolBar* second = add_toolbar(url);
+    DownloadStream a{url, nullptr, NP_NORMAL}, b{url, nullptr, NP_NORMAL};
+    std::uint16_t type = 0;
+    (void)PluginNewStream(&plugin, "application/KVDNComponent", &a, false, &type);
+    (void)PluginNewStream(&plugin, "application/KVDNComponent", &b, false, &type);
+    // Side by side, cut at different places.
+    for (std::size_t at = 0; at < text.size(); at += 5) {
+        PluginWrite(&plugin, &a, static_cast<long>(at), std::string_view(text).substr(at, 5));
+        if (at % 2 == 0)
+            PluginWrite(&plugin, &b, static_cast<long>(at), std::string_view(text).substr(at, 10));
+    }
+    PluginDestroyStream(&plugin, &a, NPRES_DONE);
+    PluginDestroyStream(&plugin, &b, NPRES_DONE);
+    EXPECT_FALSE(first->IsLoading());
+    EXPECT_FALSE(second->IsLoading());
+    EXPECT_EQ(names(*first).size(), 6u);
+    EXPECT_EQ(names(*second).size(), 6u);
+    EXPECT_EQ(list().GetToolbars().size(), 2u);
+}
+
+TEST_F(WebMultiToolbarTest, ADefinitionNoToolbarAskedForBuildsAndMakesNothing)
+{
+    add_toolbar();
+    DownloadStream stream{"http://portal.test/p/other.kvdc", nullptr, NP_NORMAL};
+    deliver(stream, read_f1(), 7);
+    EXPECT_EQ(list().GetToolbars().size(), 1u);
+    EXPECT_TRUE(control.announced.empty());
+    EXPECT_EQ(control.views[0]->fills, 0);
+}
+
+TEST_F(WebMultiToolbarTest, AFailedDefinitionSaysSoAndARefreshTriesAgain)
+{
+    const struct
+    {
+        const char* name;
+        std::string body;
+        std::int16_t reason;
+    } cases[] = {
+        {"broken off", read_f1().substr(0, 40), NPRES_NETWORK_ERR},
+        {"not found page", "<html><body>404 Not Found</body></html>", NPRES_DONE},
+        {"empty", "", NPRES_DONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        control = RecordingControl{};
+        SetUp();
+        WebToolBar* toolbar = add_toolbar();
+        DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+        deliver(stream, c.body, 0, c.reason);
+        EXPECT_EQ(control.notices[0]->text, WebToolBar::LoadFailedText);
+        EXPECT_TRUE(control.notices[0]->visible);
+        EXPECT_FALSE(control.views[0]->visible);
+
+        list().ReloadToolbar(toolbar->GetDefinitionUrl());
+        ASSERT_EQ(control.downloads.size(), 1u);
+        EXPECT_EQ(control.notices[0]->text, WebToolBar::ConnectingText);
+        DownloadStream again{control.downloads[0], nullptr, NP_NORMAL};
+        deliver(again, read_f1(), 0);
+        EXPECT_FALSE(toolbar->IsLoading());
+        EXPECT_TRUE(control.views[0]->visible);
+        EXPECT_FALSE(control.notices[0]->visible);
+    }
+}
+
+TEST_F(WebMultiToolbarTest, ReloadsAskNotForANewDesktopAndKeepTheToolbars)
+{
+    const struct
+    {
+        std::string url, request;
+    } cases[] = {
+        {"http://p/t.kvdc", "http://p/t.kvdc?NEW_DESKTOP=NO"},
+        {"http://p/t.kvdc?a=1", "http://p/t.kvdc?NEW_DESKTOP=NO&a=1"},
+        {"http://p/t.kvdc?NEW_DESKTOP=NO&USERNAME=u1",
+         "http://p/t.kvdc?NEW_DESKTOP=NO&USERNAME=u1"},
+        {"http://p/x?y/t.kvdc", "http://p/x?y/t.kvdc?NEW_DESKTOP=NO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        TearDown();
+        control = RecordingControl{};
+        SetUp();
+        WebToolBar* toolbar = add_toolbar(c.url);
+        list().ReloadToolbar(c.url);
+        const std::string with_user = c.request.find("USERNAME") == std::string::npos
+                                          ? c.request + "&USERNAME=u1"
+                                          : c.request;
+        ASSERT_EQ(control.downloads.size(), 1u);
+        EXPECT_EQ(control.downloads[0], with_user);
+        EXPECT_EQ(toolbar->GetDefinitionUrl(), c.request);
+    }
+}
+
+TEST_F(WebMultiToolbarTest, RefreshingFillsTheSameToolbarsAndKeepsOpenFolders)
+{
+    WebToolBar* requester = add_toolbar();
+    DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+    deliver(stream, read_f1(), 7);
+    WebAtom* sales = requester->GetChild(0);
+    sales->AddFlags(WebAtom::FolderOpen);
+    const long sales_number = sales->GetNumber();
+    list().ReloadToolbar(requester->GetDefinitionUrl());
+    ASSERT_EQ(control.downloads.size(), 1u);
+    DownloadStream again{control.downloads[0], nullptr, NP_NORMAL};
+    deliver(again, read_f1(), 0);
+    EXPECT_EQ(list().GetToolbars().size(), 2u);
+    EXPECT_EQ(control.views[0]->fills, 2);
+    EXPECT_EQ(control.views[1]->fills, 2);
+    WebAtom* new_sales = requester->GetChild(0);
+    ASSERT_NE(new_sales, nullptr);
+    EXPECT_TRUE(new_sales->HasFlags(WebAtom::FolderOpen));
+    EXPECT_EQ(WebAtom::FromNumber(sales_number), nullptr);
+}
+
+TEST_F(WebMultiToolbarTest, WindowsByLookTypeAndTheActiveToolbar)
+{
+    const struct
+    {
+        std::int16_t look;
+        std::size_t views;
+    } cases[] = {{10, 3}, {15, 1}, {20, 1}, {7, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        TearDown();
+        control = RecordingControl{};
+        SetUp();
+        list().SetLookType(c.look);
+        WebToolBar* a = add_toolbar("http://p/a.kvdc");
+        WebToolBar* b = add_toolbar("http://p/b.kvdc");
+        WebToolBar* third = add_toolbar("http://p/c.kvdc");
+        EXPECT_EQ(control.views.size(), c.views);
+        EXPECT_EQ(control.notices.size(), c.views);
+        EXPECT_EQ(list().TreeViewCount(), c.views);
+        if (c.look == 15)
+            EXPECT_EQ(a->GetTreeView(), third->GetTreeView());
+        if (c.look == 7)
+            EXPECT_EQ(a->GetTreeView(), nullptr);
+        EXPECT_EQ(list().GetActiveToolbar(), a);
+        EXPECT_FALSE(b->IsActive());
+        list().ActivateToolbar(b);
+        EXPECT_EQ(list().GetActiveToolbar(), b);
+        EXPECT_FALSE(a->IsActive());
+        if (c.views)
+            EXPECT_TRUE(static_cast<FakeNotice*>(b->GetNotice())->visible); // b still loads
+    }
+}
+
+TEST_F(WebMultiToolbarTest, UnsupportedVersionsOpenTheLocationInsteadOfAnnouncing)
+{
+    const struct
+    {
+        const char* version;
+        bool supported;
+    } cases[] = {{"0", true}, {"300FF", true}, {"30000", true}, {"40000", false}, {"30100", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        TearDown();
+        control = RecordingControl{};
+        SetUp();
+        WebToolBar* toolbar = add_toolbar();
+        toolbar->SetTarget("Desktop");
+        const std::string text = std::string("#Version=") + c.version +
+                                 "\r\n#Location=http://portal.test/old\r\n#View=1\r\n#FULL=1\r\n"
+                                 "#URL=portal.test:8080\r\n@Top\r\n";
+        DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+        deliver(stream, text, 3);
+        EXPECT_EQ(toolbar->IsSupportedVersion(), c.supported);
+        EXPECT_EQ(control.announced.size(), c.supported ? 1u : 0u);
+        EXPECT_EQ(control.opened, c.supported
+                                      ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"http://portal.test/old Desktop"});
+    }
+}
+
+TEST_F(WebMultiToolbarTest, TheLoginStaysInMemoryAndOutOfEveryUrl)
+{
+    WebToolBar* requester = add_toolbar();
+    DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+    deliver(stream, read_f1(), 0);
+    list().ReloadToolbar(requester->GetDefinitionUrl());
+    ASSERT_EQ(list().GetToolbars().size(), 2u);
+    EXPECT_EQ(list().GetToolbars()[1]->GetLoginPassword(), "pw");
+    for (const Announcement& a : control.announced)
+        EXPECT_EQ(a.url.find("pw"), std::string::npos) << a.url;
+    for (const std::string& url : control.downloads)
+        EXPECT_EQ(url.find("pw"), std::string::npos) << url;
+    for (const WebToolBar* toolbar : list().GetToolbars())
+        EXPECT_EQ(toolbar->GetDefinitionUrl().find('@'), std::string::npos);
+}
+
+} // namespace
