@@ -10,6 +10,7 @@
 struct ColourSet;
 struct PluginInstance;
 class IDispatch;
+class QWidget;
 class WebFolder;
 class WebToolBar;
 
@@ -64,6 +65,9 @@ public:
     virtual bool AcceptsDrop() const;
     // Sending requests belongs to the execution of atoms, which is not here yet: nothing is sent.
     virtual bool Execute(const char* url, const char* rest, std::int8_t mode, IDispatch* manager);
+    // Shows the atom's context menu at a screen point over `owner`; the menus come with the
+    // atoms' commands: nothing yet.
+    virtual void ShowContextMenu(int /*screen_x*/, int /*screen_y*/, QWidget* /*owner*/) {}
     virtual void SetToolbar(WebToolBar* toolbar) { this->toolbar = toolbar; }
     virtual void SetName(const char* text);
     virtual void SetTypePath(const char* text);

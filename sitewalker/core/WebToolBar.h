@@ -125,6 +125,10 @@ public:
     void ShowNotice(const std::string& text);
     const std::string& GetNoticeText() const { return notice_text; }
 
+    // Asks the server to rename the atom, or to make a folder of that name in it; nothing is
+    // sent until the toolbar can send requests.
+    virtual void RenameAtom(WebAtom&, const std::string&) {}
+    virtual void CreateFolder(WebAtom&, const std::string&) {}
     // Hands a dropped text to the server for `atom`, with the drop's destination; nothing is
     // sent until the toolbar can send requests.
     virtual void Drop(const std::string&, WebAtom*, IDispatch*) {}

@@ -12,6 +12,8 @@
 #include <sitewalker/core/WebAtomFactory.h>
 #include <sitewalker/core/WebMultiToolbar.h>
 #include <sitewalker/core/WebToolBar.h>
+#include <sitewalker/ui/CMsgDlg.h>
+#include <sitewalker/ui/CTbTreeCtrl.h>
 #include <sitewalker/ui/ErrorBox.h>
 
 #include <com/ComApi.h>
@@ -819,6 +821,31 @@ void CSitewalkerCtrl::AnnounceToolbar(const std::string& name, const std::string
     (void)InvokeByName(external_manager.get(), "NewToolbarReceived", VT_EMPTY, nullptr,
                        {VARIANT::Bstr(name), VARIANT::Bstr(url),
                         VARIANT::I4(static_cast<std::int32_t>(handle))});
+}
+
+std::unique_ptr<AtomTreeView> CSitewalkerCtrl::CreateAtomTree()
+{
+    if (!window)
+        return nullptr;
+    std::string look;
+    const bool flat = LoadControlString(136, look) && std::atoi(look.c_str()) != 0;
+    auto tree = std::make_unique<CTbTreeCtrl>(window, &colours, flat);
+    tree->setObjectName(QStringLiteral("15"));
+    if (!flat) {
+        tree->setRootIsDecorated(true);
+        tree->setItemsExpandable(true);
+    }
+    tree->setGeometry(window->rect());
+    return tree;
+}
+
+std::unique_ptr<ConnectingNotice> CSitewalkerCtrl::CreateConnectingDialog()
+{
+    if (!window)
+        return nullptr;
+    auto notice = std::make_unique<CMsgDlg>(window);
+    notice->setGeometry(window->rect());
+    return notice;
 }
 
 // --- lifecycle ------------------------------------------------------------------------------

@@ -76,6 +76,9 @@ public:
     void AddDownload(DownloadInFlight* download) override;
     void RemoveDownload(DownloadInFlight* download) override;
     void AnnounceToolbar(const std::string& name, const std::string& url, long handle) override;
+    std::unique_ptr<AtomTreeView> CreateAtomTree() override;
+    std::unique_ptr<ConnectingNotice> CreateConnectingDialog() override;
+    void LayoutWindows() override;
 
     // The methods of the automation interface.
     void GoToUrl(const std::string& url);
@@ -126,7 +129,6 @@ private:
     void ConnectWorker();
     bool ReadColorSet();
     void ReleaseConnections();
-    void LayoutWindows();
     void SetModified() { modified = true; }
     HRESULT GetProperty(DISPID member, VARIANT& value) const;
     HRESULT PutProperty(DISPID member, const VARIANT& value);
