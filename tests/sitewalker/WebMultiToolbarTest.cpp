@@ -419,3 +419,129 @@ TEST_F(WebMultiToolbarTest, TheLoginStaysInMemoryAndOutOfEveryUrl)
 }
 
 } // namespace
+
+namespace {
+
+// Atoms of a toolbar of the list, executed as the tree, CallComponent and routed links do.
+class AtomExecutionTest : public WebMultiToolbarTest
+{
+protected:
+    WebToolBar* toolbar_with(const char* protocol, const char* user, std::string_view header)
+    {
+        ToolbarCreationRecord record;
+        record.definition_url = "http://portal.test/p/t.kvdc";
+        record.target = "Desktop";
+        record.protocol = protocol;
+        record.user_name = user;
+        record.login_name = "u1";
+        record.login_password = "pw";
+        WebToolBar* toolbar = list().CreateToolbar(record, false);
+        KVDCParser parser;
+        KVDCParser::RecordList records;
+        ToolbarCreationRecord info;
+        parser.Parse(header, 0, records, info, true);
+        toolbar->TakeHeader(parser);
+        return toolbar;
+    }
+    WebAtom* atom_of(WebToolBar& toolbar, const char* type_path, const char* parameters,
+                     const char* server = "srv")
+    {
+        AtomRecord record;
+        record.name = "A";
+        record.server = server;
+        record.type_path = type_path;
+        record.parameters = parameters;
+        WebAtom* atom = toolbar.CreateAtom(record);
+        EXPECT_NE(atom, nullptr) << type_path;
+        if (atom)
+            toolbar.AttachAtoms({atom});
+        return atom;
+    }
+};
+
+constexpr std::string_view version_30000 = "#Version=30000\r\n#URL=srv\r\n";
+
+TEST_F(AtomExecutionTest, AClickOpensTheServerUrlInTheTargetFrame)
+{
+    const struct
+    {
+        const char* protocol;
+        const char* user;
+        const char* server;
+        const char* type_path;
+        const char* parameters;
+        std::string opened;
+    } cases[] = {
+        {"http", "", "srv", "srv/Action/Orders", "", "http://srv/kvnp$30000/srv/Action/Orders"},
+        {"https", "", "gate/fwd", "srv/Action/Orders", "",
+         "https://gate/srv/kvnp$30000/srv/Action/Orders"},
+        {"http", "", "srv", "srv/Action/O", "A=1&PASS_PARAMS&B=2",
+         "http://srv/kvnp$30000/srv/Action/O?A=1&B=2"},
+        {"http", "", "srv", "srv/Action/O", "PASS_PARAMS&e=a@b",
+         "http://srv/kvnp$30000/srv/Action/O?e=a@b"},
+        {"http", "", "srv", "srv/Action/O", "x@y=1", "http://srv/kvnp$30000/srv/Action/O?y=1"},
+        {"http", "u1", "srv", "srv/Action/O", "", "http://srv/kvnp$30000/srv/Action/O?USERNAME=u1"},
+        {"http", "john doe&x", "srv", "srv/Action/O", "x@y=1",
+         "http://srv/kvnp$30000/srv/Action/O?y=1&USERNAME=john%20doe&x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened);
+        control.opened.clear();
+        WebToolBar* toolbar = toolbar_with(c.protocol, c.user, version_30000);
+        WebAtom* atom = atom_of(*toolbar, c.type_path, c.parameters, c.server);
+        EXPECT_TRUE(atom->Execute(nullptr, nullptr, 0, nullptr));
+        // The login stays with the toolbar: no URL carries it.
+        EXPECT_EQ(control.opened, std::vector<std::string>{c.opened + " Desktop"});
+    }
+    EXPECT_TRUE(control.downloads.empty());
+}
+
+TEST_F(AtomExecutionTest, ServerActionsAndRoutedRequestsGoWhereTheyBelong)
+{
+    WebToolBar* toolbar = toolbar_with("http", "", version_30000);
+    WebAtom* action = atom_of(*toolbar, "srv/ExternalAction[Tevo]/5", "");
+    action->Execute(nullptr, nullptr, 0, nullptr);
+    EXPECT_TRUE(control.opened.empty());
+    EXPECT_EQ(control.downloads,
+              std::vector<std::string>{"http://srv/kvnp$30000/srv/ExternalAction[Tevo]/5"});
+
+    const struct
+    {
+        const char* what;
+        bool folder;
+        const char* parameters;
+        const char* rest;
+        std::int8_t mode;
+        bool opens;
+    } cases[] = {
+        {"plain atom without a manager", false, "", "p=1", -1, true},
+        {"plain atom with a manager", false, "", "p=1", 1, false},
+        {"folder", true, "", "p=1", -1, false},
+        {"folder that behaves as an atom", true, "ATOM_BEHAVE=1", "p=1", -1, true},
+        {"folder asked to show the result", true, "", "p=1&SHOW_RES", -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        control.opened.clear();
+        control.downloads.clear();
+        WebAtom* atom = atom_of(*toolbar, c.folder ? "srv/Folder/f" : "srv/Action/a", c.parameters);
+        atom->Execute("kvnp://x", c.rest, c.mode, nullptr);
+        const std::string url = std::string("http://srv/kvnp$30000/") +
+                                (c.folder ? "srv/Folder/f" : "srv/Action/a") + "<" + c.rest;
+        ASSERT_EQ(control.opened.size(), c.opens ? 1u : 0u);
+        ASSERT_EQ(control.downloads.size(), c.opens ? 0u : 1u);
+        const std::string sent = c.opens ? control.opened[0] : control.downloads[0];
+        EXPECT_EQ(sent.substr(0, url.size()), url);
+    }
+    control.opened.clear();
+    control.downloads.clear();
+    WebAtom* atom = atom_of(*toolbar, "srv/Action/a", "");
+    atom->SetExtraQuery("q=1");
+    atom->Execute("kvnp://x", "a?b", -1, nullptr);
+    EXPECT_EQ(control.opened,
+              std::vector<std::string>{"http://srv/kvnp$30000/srv/Action/a<a?b&q=1 Desktop"});
+    atom->Execute("kvnp://x", nullptr, -1, nullptr); // a URL without a rest does nothing
+    EXPECT_EQ(control.opened.size(), 1u);
+}
+
+} // namespace
