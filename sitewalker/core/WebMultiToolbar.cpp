@@ -256,7 +256,11 @@ void WebMultiToolbar::take_header(DefinitionStream& state, WebToolBar& toolbar, 
         if (host)
             host->AnnounceToolbar(toolbar.GetName(), state.url, HandleOf(toolbar));
     } else if (host) {
-        host->OpenInFrame(toolbar.GetLocation(), toolbar.GetTarget());
+        // The location comes from the definition's text: only a web page is opened for it.
+        const std::string& location = toolbar.GetLocation();
+        if (::strncasecmp(location.c_str(), "http://", 7) == 0 ||
+            ::strncasecmp(location.c_str(), "https://", 8) == 0)
+            host->OpenInFrame(location, toolbar.GetTarget());
     }
 }
 

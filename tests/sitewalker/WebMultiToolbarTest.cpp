@@ -381,24 +381,30 @@ TEST_F(WebMultiToolbarTest, UnsupportedVersionsOpenTheLocationInsteadOfAnnouncin
     {
         const char* version;
         bool supported;
-    } cases[] = {{"0", true}, {"300FF", true}, {"30000", true}, {"40000", false}, {"30100", false}};
+        const char* location;
+    } cases[] = {
+        {"0", true, "http://portal.test/old"},       {"300FF", true, "http://portal.test/old"},
+        {"30000", true, "http://portal.test/old"},   {"40000", false, "http://portal.test/old"},
+        {"30100", false, "HTTPS://portal.test/old"}, {"40000", false, "file:///etc/passwd"},
+        {"40000", false, "javascript:alert(1)"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.version);
+        SCOPED_TRACE(std::string(c.version) + " " + c.location);
         TearDown();
         control = RecordingControl{};
         SetUp();
         WebToolBar* toolbar = add_toolbar();
         toolbar->SetTarget("Desktop");
         const std::string text = std::string("#Version=") + c.version +
-                                 "\r\n#Location=http://portal.test/old\r\n#View=1\r\n#FULL=1\r\n"
-                                 "#URL=portal.test:8080\r\n@Top\r\n";
+                                 "\r\n#Location=" + c.location +
+                                 "\r\n#View=1\r\n#FULL=1\r\n#URL=portal.test:8080\r\n@Top\r\n";
+        const bool web = std::string_view(c.location).substr(0, 4) != "file" &&
+                         std::string_view(c.location).substr(0, 4) != "java";
         DownloadStream stream{definition_url, nullptr, NP_NORMAL};
         deliver(stream, text, 3);
         EXPECT_EQ(toolbar->IsSupportedVersion(), c.supported);
         EXPECT_EQ(control.announced.size(), c.supported ? 1u : 0u);
-        EXPECT_EQ(control.opened, c.supported
-                                      ? std::vector<std::string>{}
-                                      : std::vector<std::string>{"http://portal.test/old Desktop"});
+        const std::vector<std::string> opened{std::string(c.location) + " Desktop"};
+        EXPECT_EQ(control.opened, c.supported || !web ? std::vector<std::string>{} : opened);
     }
 }
 
