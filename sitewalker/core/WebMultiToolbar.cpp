@@ -388,6 +388,12 @@ void WebMultiToolbar::ReloadToolbar(const std::string& url)
         (void)host->StartDownload(request, nullptr);
 }
 
+bool WebMultiToolbar::OpenUrl(const std::string& url, WebAtom* atom, IDispatch* manager)
+{
+    WebToolBar* toolbar = GetActiveToolbar();
+    return toolbar && toolbar->HandleUrl(url.c_str(), atom, manager);
+}
+
 const KVDCParser* WebMultiToolbar::ParserOf(const void* stream) const
 {
     const auto found = streams.find(stream);

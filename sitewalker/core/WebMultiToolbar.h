@@ -103,8 +103,8 @@ public:
     // Requests the definition of `url` again (NEW_DESKTOP=NO and the user name added); the data
     // refills the toolbars of the URL.
     virtual void ReloadToolbar(const std::string& url);
-    // True when a toolbar took the URL.
-    virtual bool OpenUrl(const std::string&, WebAtom*, IDispatch*) { return false; }
+    // Hands a link to the active toolbar (HandleUrl); true when it took the URL.
+    virtual bool OpenUrl(const std::string& url, WebAtom* atom, IDispatch* manager);
 
     // What a download in flight has read so far; none for a stream the list does not know.
     const KVDCParser* ParserOf(const void* stream) const;

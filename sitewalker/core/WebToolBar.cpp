@@ -4,13 +4,18 @@
 #include "ColourSet.h"
 #include "ConnectingNotice.h"
 #include "KVDCParser.h"
+#include "PluginCore.h"
 #include "ToolbarCreationRecord.h"
+#include "ToolbarListHost.h"
 #include "UrlHelpers.h"
 #include "WebAtomFactory.h"
+#include "WebMultiToolbar.h"
 
 #include <strings.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -242,8 +247,127 @@ void WebToolBar::AppendUserName(std::string& url) const
 {
     if (user_name.empty())
         return;
+    if (const WebAtom* atom = GetCurrentAtom())
+        if (atom->GetTypePath().compare(0, atom->GetServer().size(), atom->GetServer()) != 0)
+            return;
     url += url.find('?') == std::string::npos ? "?USERNAME=" : "&USERNAME=";
     url += PercentEncode(user_name);
+}
+
+// --- requests -------------------------------------------------------------------------------
+
+namespace {
+
+ToolbarListHost* host_of(const WebToolBar& toolbar)
+{
+    PluginInstance* instance = toolbar.GetInstance();
+    return instance && instance->toolbars ? instance->toolbars->GetHost() : nullptr;
+}
+
+std::string version_text(std::uint32_t version)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%lx", static_cast<unsigned long>(version));
+    return text;
+}
+
+} // namespace
+
+void WebToolBar::CreateFolder(WebAtom& folder, const std::string& name)
+{
+    if (!folder.IsFolder())
+        return;
+    std::string url = protocol + "://" + folder.GetServer() + "/kvnp$" +
+                      version_text(definition_version) + "/" + folder.GetTypePath() +
+                      "?Button=MAKE_FOLDER&Name=" + PercentEncode(name);
+    AppendUserName(url);
+    if (ToolbarListHost* host = host_of(*this)) {
+        auto notification = std::make_unique<UrlNotification>();
+        notification->text = definition_url;
+        (void)host->StartDownload(url, std::move(notification));
+    }
+}
+
+void WebToolBar::RenameAtom(WebAtom& atom, const std::string& name)
+{
+    std::string url = protocol + "://" + atom.GetServer() + "/kvnp$" +
+                      version_text(definition_version) + "/" + atom.GetTypePath() +
+                      "?Button=RENAME_ATOM&Name=" + PercentEncode(name);
+    AppendUserName(url);
+    if (ToolbarListHost* host = host_of(*this)) {
+        auto notification = std::make_unique<UrlNotification>();
+        notification->text = definition_url;
+        (void)host->StartDownload(url, std::move(notification));
+    }
+}
+
+void WebToolBar::Drop(const std::string& text, WebAtom* atom, IDispatch* destination)
+{
+    (void)HandleUrl(text.c_str(), atom, destination);
+}
+
+bool WebToolBar::HandleUrl(const char* url, WebAtom* atom, IDispatch* manager)
+{
+    if (definition_version == 0)
+        return false;
+    const char* rest = nullptr;
+    if (url) {
+        const char* link = std::strstr(url, "kvnp://");
+        if (link) {
+            rest = link + 7;
+        } else if (::strcasecmp(protocol.c_str(), "https") == 0 &&
+                   std::strstr(url, (protocol + "://").c_str())) {
+            const char* fixed = std::strstr(url, "/kvnp$30000/");
+            if (!fixed)
+                return false;
+            rest = fixed + 12;
+        } else {
+            return false;
+        }
+    }
+    if (!atom)
+        atom = GetDropHighlight();
+    if (!atom)
+        return OpenPortalPath(rest);
+    SetDropHighlight(nullptr);
+    SelectAtom(atom, 9);
+    return manager ? atom->Execute(url, rest, 1, manager) : atom->Execute(url, rest, -1, nullptr);
+}
+
+bool WebToolBar::OpenPortalPath(const char* path_text)
+{
+    if (!path_text)
+        return false;
+    const std::string path = path_text;
+    const std::size_t slash = path.find('/');
+    std::string host = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    bool routed = false;
+    if (slash != std::string::npos) {
+        for (std::size_t at = path.find('<'); at != std::string::npos;
+             at = path.find('<', at + 1)) {
+            const std::size_t end = path.find('/', at + 1);
+            if (end == std::string::npos)
+                break;
+            const std::string segment = path.substr(at + 1, end - at - 1);
+            if (::strcasecmp(segment.c_str(), host.c_str()) != 0) {
+                routed = true;
+                break;
+            }
+        }
+    }
+    if (routed) {
+        const std::string head = path.substr(0, std::min<std::size_t>(path.find('<'), 512));
+        WebAtom* owner = Find(head.c_str(), MatchTypePath);
+        if (!owner)
+            return false;
+        host = owner->GetServer();
+    }
+    std::string url =
+        protocol + "://" + host + "/kvnp$" + version_text(definition_version) + "/" + path;
+    AppendUserName(url);
+    if (ToolbarListHost* listener = host_of(*this))
+        listener->OpenInFrame(url, target);
+    return true;
 }
 
 // --- windows --------------------------------------------------------------------------------

@@ -127,13 +127,21 @@ public:
 
     // Asks the server to rename the atom, or to make a folder of that name in it; nothing is
     // sent until the toolbar can send requests.
-    virtual void RenameAtom(WebAtom&, const std::string&) {}
-    virtual void CreateFolder(WebAtom&, const std::string&) {}
-    // Hands a dropped text to the server for `atom`, with the drop's destination; nothing is
-    // sent until the toolbar can send requests.
-    virtual void Drop(const std::string&, WebAtom*, IDispatch*) {}
+    // The answer reloads the toolbar's definition, which then shows the change.
+    virtual void RenameAtom(WebAtom& atom, const std::string& name);
+    virtual void CreateFolder(WebAtom& folder, const std::string& name);
+    // Hands a dropped text to the server for `atom`, with the drop's destination.
+    virtual void Drop(const std::string& text, WebAtom* atom, IDispatch* destination);
+    // A link of the control's own scheme (a drop, or a URL from the host): executed by the atom
+    // given or under the drop highlight, else opened as a portal path. False when the toolbar
+    // has no definition version or the URL is no such link.
+    virtual bool HandleUrl(const char* url, WebAtom* atom, IDispatch* manager);
+    // Opens a path of the portal server in the target frame; a path routed through another
+    // server goes to the server of the atom whose type path it starts with, or nowhere.
+    bool OpenPortalPath(const char* path);
     // Adds USERNAME with the toolbar's user name (percent-encoded) to a URL: behind "?" when it
-    // has no query yet, else behind "&". Nothing without a user name.
+    // has no query yet, else behind "&". Nothing without a user name, nor while the current atom
+    // belongs to another server.
     void AppendUserName(std::string& url) const;
 
     // Starts the background download of an atom's image.

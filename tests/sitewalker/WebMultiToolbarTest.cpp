@@ -76,9 +76,11 @@ public:
     std::vector<FakeNotice*> notices;
     bool has_window = true;
 
-    HRESULT StartDownload(std::string& url, std::unique_ptr<UrlNotification>) override
+    std::vector<std::string> notes; // the notification texts of the downloads
+    HRESULT StartDownload(std::string& url, std::unique_ptr<UrlNotification> note) override
     {
         downloads.push_back(url);
+        notes.push_back(note ? note->text : "-");
         return S_OK;
     }
     void AddDownload(DownloadInFlight*) override {}
@@ -548,6 +550,119 @@ TEST_F(AtomExecutionTest, ServerActionsAndRoutedRequestsGoWhereTheyBelong)
               std::vector<std::string>{"http://srv/kvnp$30000/srv/Action/a<a?b&q=1 Desktop"});
     atom->Execute("kvnp://x", nullptr, -1, nullptr); // a URL without a rest does nothing
     EXPECT_EQ(control.opened.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AtomExecutionTest, NewFoldersAndRenamesAreAskedForAndReloadTheToolbar)
+{
+    WebToolBar* toolbar = toolbar_with("http", "u1", version_30000);
+    WebAtom* folder = atom_of(*toolbar, "srv/Folder/f", "");
+    WebAtom* plain = atom_of(*toolbar, "srv/Action/a", "");
+    toolbar->CreateFolder(*plain, "X"); // no folder: nothing
+    EXPECT_TRUE(control.downloads.empty());
+    toolbar->CreateFolder(*folder, "New Folder");
+    toolbar->RenameAtom(*plain, "Sold 50%");
+    EXPECT_EQ(control.downloads,
+              (std::vector<std::string>{
+                  "http://srv/kvnp$30000/srv/Folder/f?Button=MAKE_FOLDER&Name=New%20Folder"
+                  "&USERNAME=u1",
+                  "http://srv/kvnp$30000/srv/Action/a?Button=RENAME_ATOM&Name=Sold%2050%"
+                  "&USERNAME=u1"}));
+    ASSERT_EQ(control.notes.size(), 2u);
+    EXPECT_EQ(control.notes[0], toolbar->GetDefinitionUrl());
+
+    // The answer's first data reloads the toolbar's definition.
+    UrlNotification note{control.notes[0], nullptr};
+    control.downloads.clear();
+    PluginUrlNotify(&plugin, "http://srv/x", 0, &note);
+    EXPECT_EQ(control.downloads,
+              std::vector<std::string>{"http://portal.test/p/t.kvdc?NEW_DESKTOP=NO&USERNAME=u1"});
+}
+
+TEST_F(AtomExecutionTest, LinksOfTheControlsSchemeOpenAtomsOrPortalPaths)
+{
+    WebToolBar* plain = toolbar_with("http", "", version_30000);
+    WebAtom* routed_owner = atom_of(*plain, "a/Action/x", "", "other:81");
+    const struct
+    {
+        const char* what;
+        const char* protocol;
+        const char* url;
+        bool taken;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"no link", "http", "http://srv/a", false, {}},
+        {"portal path",
+         "http",
+         "kvnp://srv/Action/7",
+         true,
+         {"http://srv/kvnp$30000/srv/Action/7 Desktop"}},
+        {"path routed through the atom's server",
+         "http",
+         "kvnp://a/Action/x<b/y",
+         true,
+         {"http://other:81/kvnp$30000/a/Action/x<b/y Desktop"}},
+        {"routed path no atom has", "http", "kvnp://a/Action/z<b/y", false, {}},
+        {"not routed: the same host",
+         "http",
+         "kvnp://a/q<a/y",
+         true,
+         {"http://a/kvnp$30000/a/q<a/y Desktop"}},
+        {"https with the fixed version",
+         "https",
+         "https://gate/kvnp$30000/srv/Action/7",
+         true,
+         {"https://srv/kvnp$30000/srv/Action/7 Desktop"}},
+        {"http ignores the fixed version",
+         "http",
+         "http://gate/kvnp$30000/srv/Action/7",
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        control.opened.clear();
+        WebToolBar* toolbar = plain;
+        if (std::string_view(c.protocol) == "https") {
+            toolbar = toolbar_with("https", "", version_30000);
+            toolbar->AttachAtoms({});
+        }
+        EXPECT_EQ(toolbar->HandleUrl(c.url, nullptr, nullptr), c.taken);
+        EXPECT_EQ(control.opened, c.opened);
+    }
+    (void)routed_owner;
+
+    // With an atom: the atom runs the routed request; a toolbar without version takes nothing.
+    control.opened.clear();
+    WebAtom* atom = atom_of(*plain, "srv/Action/a", "");
+    EXPECT_TRUE(plain->HandleUrl("kvnp://p=1", atom, nullptr));
+    EXPECT_EQ(control.opened,
+              std::vector<std::string>{"http://srv/kvnp$30000/srv/Action/a<p=1 Desktop"});
+    WebToolBar* unversioned = toolbar_with("http", "", "#Version=0\r\n#URL=srv\r\n");
+    EXPECT_FALSE(unversioned->HandleUrl("kvnp://srv/Action/7", nullptr, nullptr));
+}
+
+TEST_F(AtomExecutionTest, NoUserNameWhileTheCurrentAtomBelongsToAnotherServer)
+{
+    WebToolBar* toolbar = toolbar_with("http", "u1", version_30000);
+    WebAtom* own = atom_of(*toolbar, "srv/Action/a", "", "srv");
+    WebAtom* foreign = atom_of(*toolbar, "srv/Action/b", "", "elsewhere");
+    const struct
+    {
+        WebAtom* current;
+        std::string want;
+    } cases[] = {
+        {nullptr, "http://x?USERNAME=u1"}, {own, "http://x?USERNAME=u1"}, {foreign, "http://x"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        toolbar->SetCurrentAtom(c.current);
+        std::string url = "http://x";
+        toolbar->AppendUserName(url);
+        EXPECT_EQ(url, c.want);
+    }
 }
 
 } // namespace
