@@ -3,12 +3,14 @@
 #include "AtomTreeView.h"
 #include "ConnectingNotice.h"
 
+#include <com/Guid.h>
 #include <com/HResult.h>
 
 #include <memory>
 #include <string>
 
 class DownloadInFlight;
+class IUnknown;
 struct UrlNotification;
 
 // What the toolbar list and its toolbars ask of the control that holds them. The control
@@ -33,6 +35,14 @@ public:
     // window. The caller owns them.
     virtual std::unique_ptr<AtomTreeView> CreateAtomTree() { return nullptr; }
     virtual std::unique_ptr<ConnectingNotice> CreateConnectingDialog() { return nullptr; }
+    // Makes the component of the class as a hidden child window of the control (`name` is the
+    // window's name) and gives its IUnknown (one reference for the caller); a failure makes none.
+    virtual HRESULT CreateComponentWindow(const CLSID& /*clsid*/, const std::string& /*name*/,
+                                          IUnknown** component)
+    {
+        *component = nullptr;
+        return E_NOTIMPL;
+    }
     // Lays the control's windows out again, after the active toolbar changed.
     virtual void LayoutWindows() {}
     // Tells the host's manager that a toolbar's definition arrived.

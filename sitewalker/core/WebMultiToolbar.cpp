@@ -1,15 +1,20 @@
 #include "WebMultiToolbar.h"
 
 #include "AtomTreeView.h"
+#include "ComHelpers.h"
 #include "ConnectingNotice.h"
 #include "PluginCore.h"
 #include "ToolbarListHost.h"
 #include "WebToolBar.h"
+#include "XParamParser.h"
+
+#include <com/IDispatch.h>
 
 #include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 WebMultiToolbar::WebMultiToolbar() = default;
 
@@ -69,10 +74,60 @@ WebToolBar* WebMultiToolbar::CreateToolbar(const ToolbarCreationRecord& record, 
     return made_one;
 }
 
-WebToolBar* WebMultiToolbar::CreateComponentToolbar(const std::string&, const std::string&,
-                                                    IDispatch*)
+WebToolBar* WebMultiToolbar::CreateComponentToolbar(const std::string& class_id,
+                                                    const std::string& parameters,
+                                                    IDispatch* container)
 {
-    return nullptr;
+    if (look_type != 10)
+        return nullptr;
+    CLSID clsid;
+    if (FAILED(CLSIDFromString(class_id, clsid)))
+        return nullptr;
+    auto toolbar = std::make_unique<WebToolBar>();
+    WebToolBar* made_one = toolbar.get();
+    made.push_back(std::move(toolbar));
+    toolbars.push_back(made_one);
+    if (toolbars.size() == 1)
+        made_one->SetActive(true);
+    made_one->SetInstance(instance);
+    IUnknown* component = nullptr;
+    if (!host || FAILED(host->CreateComponentWindow(clsid, class_id, &component)) || !component)
+        return nullptr;
+    made_one->SetComponent(component);
+    component->Release();
+    return ConnectComponent(*component, parameters, container) ? made_one : nullptr;
+}
+
+bool WebMultiToolbar::ConnectComponent(IUnknown& component, const std::string& parameters,
+                                       IDispatch* container)
+{
+    IDispatch* dispatch = nullptr;
+    if (FAILED(component.QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) ||
+        !dispatch)
+        return false;
+    (void)InvokeByName(dispatch, "SetContainer", VT_EMPTY, nullptr, {VARIANT::Dispatch(container)});
+    std::optional<std::string> activate;
+    const char* text = parameters.c_str();
+    for (;;) {
+        std::optional<std::string> name, value;
+        const std::int32_t used = XParamParser::Parse(text, name, value);
+        if (used < 0)
+            break;
+        text += used;
+        if (!name)
+            continue;
+        if (::strcasecmp(name->c_str(), "ActivateMethod") == 0)
+            activate = value.value_or("");
+        else
+            (void)InvokeByName(dispatch, *name, VT_EMPTY, nullptr,
+                               {VARIANT::Bstr(value.value_or(""))});
+        if (used == 0)
+            break;
+    }
+    if (activate)
+        (void)InvokeByName(dispatch, *activate, VT_EMPTY, nullptr);
+    dispatch->Release();
+    return true;
 }
 
 void WebMultiToolbar::ActivateToolbar(WebToolBar* toolbar)

@@ -13,6 +13,7 @@
 class WebToolBar;
 class WebAtom;
 class IDispatch;
+class IUnknown;
 struct PluginInstance;
 class ToolbarListHost;
 class AtomTreeView;
@@ -52,8 +53,10 @@ public:
     // A new toolbar of the list made from the record, active when it is the first one or when
     // `activate` is set; none when the list cannot make one.
     virtual WebToolBar* CreateToolbar(const ToolbarCreationRecord& record, bool activate);
-    // A toolbar that hosts the component of the class named by `class_id` with its parameter
-    // text and container; none while the list cannot make such toolbars.
+    // A toolbar that hosts the component of the class named by `class_id` (look 10 only), which
+    // gets the container and then the parameter text's pairs as calls by name, "ActivateMethod"
+    // naming the call made last. None for a bad class id or a component that cannot be made or
+    // has no IDispatch; the toolbar stays in the list once made.
     virtual WebToolBar* CreateComponentToolbar(const std::string& class_id,
                                                const std::string& parameters, IDispatch* container);
     // Makes the toolbar the one active toolbar of the list and lays the control's windows out.
@@ -115,6 +118,8 @@ public:
     std::size_t NoticeCount() const { return notices.size(); }
 
 private:
+    bool ConnectComponent(IUnknown& component, const std::string& parameters, IDispatch* container);
+
     std::vector<WebToolBar*> toolbars;
     std::vector<std::unique_ptr<WebToolBar>> made; // the toolbars this list made
     ToolbarListHost* host = nullptr;

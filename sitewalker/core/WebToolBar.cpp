@@ -11,6 +11,8 @@
 #include "WebAtomFactory.h"
 #include "WebMultiToolbar.h"
 
+#include <com/IUnknown.h>
+
 #include <strings.h>
 
 #include <cctype>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -63,6 +66,7 @@ WebToolBar::WebToolBar()
 
 WebToolBar::~WebToolBar()
 {
+    SetComponent(nullptr);
     // The views outlive the toolbar only inside the list; they must not point to its atoms.
     tree_view = nullptr;
     notice = nullptr;
@@ -395,6 +399,14 @@ void WebToolBar::show_windows()
             tree_view->Fill(*this, true);
         tree_view->SetVisible(!loading);
     }
+}
+
+void WebToolBar::SetComponent(IUnknown* component)
+{
+    if (component)
+        component->AddRef();
+    if (IUnknown* old = std::exchange(component_object, component))
+        old->Release();
 }
 
 void WebToolBar::SetActive(bool on)

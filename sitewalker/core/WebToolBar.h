@@ -12,6 +12,7 @@ struct ToolbarCreationRecord;
 class AtomTreeView;
 class ConnectingNotice;
 class KVDCParser;
+class IUnknown;
 
 // One toolbar: the top of one tree of atoms, with the server settings its atoms build their URLs
 // from. The toolbar list makes it, hands it the records of its definition and the windows that
@@ -111,6 +112,9 @@ public:
     void SetWindows(AtomTreeView* tree, ConnectingNotice* notice);
     AtomTreeView* GetTreeView() const { return tree_view; }
     ConnectingNotice* GetNotice() const { return notice; }
+    // The component a component toolbar hosts (one reference held); none for other toolbars.
+    void SetComponent(IUnknown* component);
+    IUnknown* GetComponent() const { return component_object; }
     // Only the active toolbar shows its windows: the tree, or the notice while loading.
     void SetActive(bool on);
     bool IsActive() const { return active; }
@@ -190,8 +194,9 @@ private:
     bool loading = false;
     bool load_failed = false;
     std::string notice_text = ConnectingText;
-    AtomTreeView* tree_view = nullptr;  // owned by the toolbar list
-    ConnectingNotice* notice = nullptr; // owned by the toolbar list
+    AtomTreeView* tree_view = nullptr;    // owned by the toolbar list
+    ConnectingNotice* notice = nullptr;   // owned by the toolbar list
+    IUnknown* component_object = nullptr; // one reference held
     std::int32_t top_folder_image = -1;
     std::unique_ptr<WebAtom> preferences;
     long drag_start_atom = 0;

@@ -954,6 +954,27 @@ HRESULT CSitewalkerCtrl::CreateBrowserApplication()
     return S_OK;
 }
 
+HRESULT CSitewalkerCtrl::CreateComponentWindow(const CLSID& clsid, const std::string& name,
+                                               IUnknown** component)
+{
+    *component = nullptr;
+    if (!window)
+        return E_FAIL;
+    ComPtr<IHostedControl> hosted;
+    HRESULT hr =
+        CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IHostedControl, hosted.put_void());
+    if (FAILED(hr))
+        return hr;
+    hr = hosted->CreateControlWindow(window, 0, 0, 0, 0);
+    if (FAILED(hr))
+        return hr;
+    if (QWidget* hosted_window = hosted->GetControlWindow()) {
+        hosted_window->setObjectName(QString::fromStdString(name));
+        hosted_window->hide();
+    }
+    return hosted->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(component));
+}
+
 std::unique_ptr<AtomTreeView> CSitewalkerCtrl::CreateAtomTree()
 {
     if (!window)

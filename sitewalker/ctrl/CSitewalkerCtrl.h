@@ -79,6 +79,8 @@ public:
     void RemoveDownload(DownloadInFlight* download) override;
     void AnnounceToolbar(const std::string& name, const std::string& url, long handle) override;
     void OpenInFrame(const std::string& url, const std::string& target) override;
+    HRESULT CreateComponentWindow(const CLSID& clsid, const std::string& name,
+                                  IUnknown** component) override;
     std::unique_ptr<AtomTreeView> CreateAtomTree() override;
     std::unique_ptr<ConnectingNotice> CreateConnectingDialog() override;
     void LayoutWindows() override;

@@ -8,6 +8,9 @@
 #include <sitewalker/core/WebMultiToolbar.h>
 #include <sitewalker/core/WebToolBar.h>
 
+#include <com/ComPtr.h>
+#include <com/DispatchObject.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -108,6 +111,18 @@ public:
     void OpenInFrame(const std::string& url, const std::string& target) override
     {
         opened.push_back(url + " " + target);
+    }
+    // The component the next CreateComponentWindow hands out; none: it fails.
+    ComPtr<IUnknown> component;
+    std::vector<std::string> component_windows;
+    HRESULT CreateComponentWindow(const CLSID&, const std::string& name, IUnknown** made) override
+    {
+        component_windows.push_back(name);
+        *made = component.get();
+        if (!*made)
+            return E_FAIL;
+        (*made)->AddRef();
+        return S_OK;
     }
 };
 
@@ -663,6 +678,58 @@ TEST_F(AtomExecutionTest, NoUserNameWhileTheCurrentAtomBelongsToAnotherServer)
         toolbar->AppendUserName(url);
         EXPECT_EQ(url, c.want);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A component that records the calls it gets by name.
+class RecordingComponent final : public DispatchObject<IDispatch>
+{
+public:
+    explicit RecordingComponent(std::vector<std::string>& calls)
+        : DispatchObject({{"SetContainer", 1}, {"Title", 2}, {"Go", 3}, {"Other", 4}}), calls(calls)
+    {
+    }
+
+protected:
+    HRESULT Call(DISPID member, WORD, std::vector<VARIANT>& args, VARIANT&) override
+    {
+        static const char* const names[] = {"", "SetContainer", "Title", "Go", "Other"};
+        std::string call = names[member];
+        for (const VARIANT& arg : args)
+            call += " " + (arg.vt() == VT_BSTR ? std::string(arg.bstrVal()) : "(dispatch)");
+        calls.push_back(call);
+        return S_OK;
+    }
+
+private:
+    std::vector<std::string>& calls;
+};
+
+TEST_F(WebMultiToolbarTest, ComponentToolbarsHostTheirComponentAndCallItByName)
+{
+    std::vector<std::string> calls;
+    control.component = ComPtr<IUnknown>(new RecordingComponent(calls));
+    const std::string id = "{1A2B3C4D-5E6F-4071-8293-A4B5C6D7E8F9}";
+    WebToolBar* toolbar = list().CreateComponentToolbar(
+        id,
+        "<param name='Title' value='T 1'> <param name='ActivateMethod' value='Other'>"
+        "<param name='activatemethod' value='Go'><param name='Unknown' value='x'>",
+        nullptr);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(control.component_windows, std::vector<std::string>{id});
+    EXPECT_EQ(calls, (std::vector<std::string>{"SetContainer (dispatch)", "Title T 1", "Go"}));
+    EXPECT_TRUE(toolbar->IsActive());
+    EXPECT_EQ(toolbar->GetComponent(), control.component.get());
+
+    EXPECT_EQ(list().CreateComponentToolbar("not an id", "", nullptr), nullptr);
+    control.component = ComPtr<IUnknown>();
+    EXPECT_EQ(list().CreateComponentToolbar(id, "", nullptr), nullptr);
+    EXPECT_EQ(list().GetToolbars().size(), 2u); // the toolbar stays, without its component
+    list().SetLookType(15);
+    EXPECT_EQ(list().CreateComponentToolbar(id, "", nullptr), nullptr);
 }
 
 } // namespace
