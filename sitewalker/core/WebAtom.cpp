@@ -239,7 +239,7 @@ std::int16_t WebAtom::Notify(int kind, const void* data)
     switch (kind) {
     case CarryStateOver:
         if (toolbar) {
-            WebAtom* same = toolbar->Find(this, MatchSameAtom);
+            WebAtom* same = toolbar->FindSameAtom(*this);
             if (same && same != this) {
                 same->tree_item = tree_item;
                 same->flags = flags;

@@ -209,7 +209,13 @@ void WebToolBar::BuildAtoms(const std::vector<std::unique_ptr<AtomRecord>>& reco
     parked.SetName(GetName().c_str());
     SetChildCount(0);
     AttachAtoms(atoms);
+    // Every old atom looks for its counterpart: found through an index, not a walk per atom.
+    same_atoms.clear();
+    index_tree(*this);
+    same_atoms_ready = true;
     parked.Notify(CarryStateOver, nullptr);
+    same_atoms_ready = false;
+    same_atoms.clear();
     parked.DeleteChildren();
 
     AddFlags(NoOwnItem);
@@ -219,6 +225,32 @@ void WebToolBar::BuildAtoms(const std::vector<std::unique_ptr<AtomRecord>>& reco
     SetLoading(false);
     if (active_mode != 0)
         SetActiveMode(active_mode);
+}
+
+std::string WebToolBar::sameness_key(const WebAtom& atom)
+{
+    std::string path;
+    atom.GetAncestorPath(path);
+    return atom.GetTypePath() + '\0' + path + atom.GetName();
+}
+
+void WebToolBar::index_tree(const WebAtom& folder)
+{
+    if (!folder.GetName().empty() && !folder.GetTypePath().empty())
+        same_atoms.emplace(sameness_key(folder), const_cast<WebAtom*>(&folder));
+    for (std::size_t i = 0; i < folder.GetChildCount(); ++i)
+        if (const WebAtom* child = folder.GetChild(i))
+            index_tree(*child);
+}
+
+WebAtom* WebToolBar::FindSameAtom(const WebAtom& other)
+{
+    if (!same_atoms_ready)
+        return Find(&other, MatchSameAtom);
+    if (other.GetName().empty() || other.GetTypePath().empty())
+        return nullptr;
+    const auto found = same_atoms.find(sameness_key(other));
+    return found == same_atoms.end() ? nullptr : found->second;
 }
 
 void WebToolBar::OpenPreferences()

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct ToolbarCreationRecord;
@@ -53,6 +54,8 @@ public:
     virtual void BuildAtoms(const std::vector<std::unique_ptr<AtomRecord>>& records);
     // The atom of one record of this toolbar, or none for a type word without an atom class.
     WebAtom* CreateAtom(AtomRecord& record);
+    // The first atom of the tree, in pre-order, that is the same as `other` (IsSameAtom).
+    WebAtom* FindSameAtom(const WebAtom& other);
     WebAtom* GetPreferencesAtom() const { return preferences.get(); }
     void OpenPreferences();
 
@@ -174,6 +177,8 @@ public:
 
 private:
     void show_windows();
+    static std::string sameness_key(const WebAtom& atom);
+    void index_tree(const WebAtom& folder);
 
     std::int16_t active_mode = 0;
     long current_atom = 0;
@@ -202,6 +207,9 @@ private:
     long drag_start_atom = 0;
     std::string dragged_text;
     bool dragging_text = false;
+    // While a rebuild carries state over: the new tree's atoms by what makes atoms the same.
+    std::unordered_map<std::string, WebAtom*> same_atoms;
+    bool same_atoms_ready = false;
     std::vector<std::string> drop_rows;
     std::map<std::string, std::size_t> drop_keys;
 };
