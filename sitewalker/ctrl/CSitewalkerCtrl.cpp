@@ -1135,9 +1135,9 @@ void CSitewalkerCtrl::LayoutWindows()
         parent->setGeometry(client);
         window->setGeometry(parent->rect());
     }
-    for (QWidget* child : window->findChildren<QWidget*>())
-        if (QWidget* owner = child->parentWidget())
-            child->setGeometry(owner->rect());
+    // The toolbars' windows fill the control; what they hold inside lays itself out.
+    for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->setGeometry(window->rect());
 }
 
 void CSitewalkerCtrl::OnSize()

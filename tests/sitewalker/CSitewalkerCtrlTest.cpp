@@ -16,6 +16,7 @@
 
 #include <com/Com.h>
 
+#include <QAbstractScrollArea>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -467,5 +468,14 @@ TEST_F(CSitewalkerCtrlTest, ToolbarsGetATreeAndANoticeInTheControlsWindow)
     EXPECT_TRUE(tree->isHidden());
     EXPECT_FALSE(notice->isHidden());
     EXPECT_TRUE(dynamic_cast<QWidget*>(toolbars[1]->GetNotice())->isHidden());
+    // Laying the control out again leaves what the tree holds inside (its framed viewport).
+    auto* area = dynamic_cast<QAbstractScrollArea*>(tree);
+    ASSERT_NE(area, nullptr);
+    const QRect viewport = area->viewport()->geometry();
+    ASSERT_NE(viewport, tree->rect());
+    call(control.get(), "ActivateToolbar",
+         {VARIANT::I4(static_cast<std::int32_t>(WebMultiToolbar::HandleOf(*toolbars[1])))});
+    EXPECT_TRUE(toolbars[1]->IsActive());
+    EXPECT_EQ(area->viewport()->geometry(), viewport);
     EXPECT_EQ(control->DestroyControlWindow(), S_OK);
 }
