@@ -107,7 +107,10 @@ void take_window(PluginInstance& record)
 
 } // namespace
 
-PluginInstance::PluginInstance() : toolbars(std::make_unique<WebMultiToolbar>()) {}
+PluginInstance::PluginInstance() : toolbars(std::make_unique<WebMultiToolbar>())
+{
+    toolbars->SetPluginInstance(this);
+}
 
 PluginInstance::~PluginInstance() = default;
 
@@ -208,7 +211,7 @@ std::int32_t PluginWrite(PluginHandle* instance, DownloadStream* stream, long of
         return length;
     WebMultiToolbar& list = *instance->record->toolbars;
     if (is_definition(stream->url))
-        list.OnDefinitionData(chunk, offset, stream->url);
+        list.OnDefinitionData(stream, chunk, offset, stream->url);
     else if (is_action(stream->url))
         return PluginWriteCollected;
     else
@@ -216,12 +219,17 @@ std::int32_t PluginWrite(PluginHandle* instance, DownloadStream* stream, long of
     return length;
 }
 
-std::int16_t PluginDestroyStream(PluginHandle* instance, DownloadStream* stream, std::int16_t)
+std::int16_t PluginDestroyStream(PluginHandle* instance, DownloadStream* stream,
+                                 std::int16_t reason)
 {
     if (!instance)
         return NPERR_INVALID_INSTANCE_ERROR;
     if (!stream)
         return NPERR_NO_ERROR;
+    if (is_definition(stream->url) && instance->record && instance->record->toolbars) {
+        // The definition's toolbars are built once, from the whole text.
+        instance->record->toolbars->OnDefinitionEnd(stream, stream->url, reason == NPRES_DONE);
+    }
     if (is_action(stream->url))
         return PluginStreamServerActions;
     if (stream->notification && stream->notification->manager)

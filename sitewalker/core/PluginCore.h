@@ -34,6 +34,9 @@ inline constexpr std::int16_t NPERR_INVALID_INSTANCE_ERROR = 2;
 inline constexpr std::int16_t NPERR_INVALID_PARAM = 9;
 inline constexpr std::int16_t NPERR_NO_DATA = 12;
 inline constexpr std::uint16_t NP_NORMAL = 1;
+// PluginDestroyStream's reasons: the whole stream arrived, or it broke off.
+inline constexpr std::int16_t NPRES_DONE = 0;
+inline constexpr std::int16_t NPRES_NETWORK_ERR = 1;
 inline constexpr std::uint16_t NP_ASFILE = 3;
 // PluginWrite: the reply is collected and read at the stream's end.
 inline constexpr std::int32_t PluginWriteCollected = -32015;

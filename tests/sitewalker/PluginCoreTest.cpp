@@ -45,10 +45,11 @@ public:
     bool takes_urls = false;
 
     explicit RecordingList(std::vector<std::string>& log) : log(log) {}
-    void OnDefinitionData(std::string_view chunk, long offset, const std::string& url) override
+    void OnDefinitionData(const void* stream, std::string_view chunk, long offset,
+                          const std::string& url) override
     {
         log.push_back("definition " + url);
-        WebMultiToolbar::OnDefinitionData(chunk, offset, url);
+        WebMultiToolbar::OnDefinitionData(stream, chunk, offset, url);
     }
     bool HandleServerReply(std::string_view chunk, const std::string& url) override
     {
@@ -201,7 +202,9 @@ TEST_F(PluginCoreTest, DefinitionArrivingAsAnAtomFileIsParsed)
     std::ifstream in(std::string(SITEWALKER_TEST_DATA) + "/toolbar.kvdc", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    const std::string file = text.str();
+    // Up to the end line: no toolbar asked for it, so the lines of a finished toolbar go.
+    const std::string whole = text.str();
+    const std::string file = whole.substr(0, whole.find("@\t@"));
     std::vector<std::string> log;
     PluginHandle* plugin = instance(log);
     DownloadStream stream{"http://portal.test/p/toolbar.kvd", nullptr, 0};
@@ -209,11 +212,12 @@ TEST_F(PluginCoreTest, DefinitionArrivingAsAnAtomFileIsParsed)
     EXPECT_EQ(PluginNewStream(plugin, "image/bmp", &stream, false, &type), 12);
     for (std::size_t at = 0; at < file.size(); at += 7)
         PluginWrite(plugin, &stream, static_cast<long>(at), std::string_view(file).substr(at, 7));
-    const auto& records = lists.back()->records();
+    ASSERT_NE(lists.back()->PendingRecordsOf(&stream), nullptr);
+    const auto& records = *lists.back()->PendingRecordsOf(&stream);
     ASSERT_GE(records.size(), 6u);
     EXPECT_EQ(records[0]->type_path, "/TopFolder/Sales");
     EXPECT_EQ(records[1]->name, "Orders");
-    EXPECT_EQ(lists.back()->parser().location(), "Portal");
+    EXPECT_EQ(lists.back()->ParserOf(&stream)->location(), "Portal");
 }
 
 TEST_F(PluginCoreTest, WindowsAndTopLevelWindows)
