@@ -215,7 +215,7 @@ std::int32_t PluginWrite(PluginHandle* instance, DownloadStream* stream, long of
     else if (is_action(stream->url))
         return PluginWriteCollected;
     else
-        list.HandleServerReply(chunk, stream->url);
+        stream->reply.append(chunk);
     return length;
 }
 
@@ -226,9 +226,15 @@ std::int16_t PluginDestroyStream(PluginHandle* instance, DownloadStream* stream,
         return NPERR_INVALID_INSTANCE_ERROR;
     if (!stream)
         return NPERR_NO_ERROR;
-    if (is_definition(stream->url) && instance->record && instance->record->toolbars) {
+    WebMultiToolbar* list = instance->record ? instance->record->toolbars.get() : nullptr;
+    if (is_definition(stream->url) && list) {
         // The definition's toolbars are built once, from the whole text.
-        instance->record->toolbars->OnDefinitionEnd(stream, stream->url, reason == NPRES_DONE);
+        list->OnDefinitionEnd(stream, stream->url, reason == NPRES_DONE);
+    } else if (!is_action(stream->url) && list && reason == NPRES_DONE && !stream->reply.empty()) {
+        // Handed on whole; a reply that broke off is no reply.
+        const std::string reply = std::move(stream->reply);
+        stream->reply.clear();
+        list->HandleServerReply(reply, stream->url);
     }
     if (is_action(stream->url))
         return PluginStreamServerActions;

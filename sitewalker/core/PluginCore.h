@@ -63,6 +63,9 @@ struct DownloadStream
     std::string url;
     UrlNotification* notification = nullptr; // not owned
     std::uint16_t type = NP_NORMAL;
+    // A reply that is neither a definition nor server actions, kept until the stream ends: the
+    // network may split one block of it anywhere.
+    std::string reply;
 };
 
 // One control's record in the core.

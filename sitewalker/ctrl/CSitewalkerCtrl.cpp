@@ -12,6 +12,7 @@
 #include <sitewalker/core/WebAtomFactory.h>
 #include <sitewalker/core/WebMultiToolbar.h>
 #include <sitewalker/core/WebToolBar.h>
+#include <sitewalker/net/DownloadList.h>
 #include <sitewalker/ui/CMsgDlg.h>
 #include <sitewalker/ui/CTbTreeCtrl.h>
 #include <sitewalker/ui/ErrorBox.h>
@@ -799,7 +800,28 @@ void CSitewalkerCtrl::SetColorsSet(const std::string& background, const std::str
 HRESULT CSitewalkerCtrl::StartDownload(std::string& url,
                                        std::unique_ptr<UrlNotification> notification)
 {
-    return BeginDownload(client_site.get(), *this, url, std::move(notification));
+    // Nothing is fetched for a control whose window has ended: no data could reach it.
+    if (window_ended)
+        return E_FAIL;
+    if (!download_list)
+        download_list = std::make_unique<DownloadList>(*this);
+    return download_list->StartDownload(url, std::move(notification));
+}
+
+PluginHandle* CSitewalkerCtrl::PluginInstanceHandle()
+{
+    return plugin.record ? &plugin : nullptr;
+}
+
+void CSitewalkerCtrl::ShowToolbarText(WebToolBar* toolbar, const std::string& text)
+{
+    if (toolbar)
+        toolbar->ShowNotice(text);
+}
+
+QWidget* CSitewalkerCtrl::DialogParent()
+{
+    return window;
 }
 
 void CSitewalkerCtrl::AddDownload(DownloadInFlight* download)
@@ -1035,6 +1057,8 @@ void CSitewalkerCtrl::OnDestroy()
         PluginDestroyInstance(&plugin);
         navigator = nullptr;
     }
+    // Aborted, not finished: no callback of a running download may reach the ending control.
+    download_list.reset();
     const bool locked = std::exchange(external_lock, false);
     if (const DWORD cookie = std::exchange(running_cookie, 0))
         RevokeActiveObject(cookie);

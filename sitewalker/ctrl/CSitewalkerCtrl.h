@@ -3,6 +3,7 @@
 #include <sitewalker/core/ColourSet.h>
 #include <sitewalker/core/PluginCore.h>
 #include <sitewalker/core/ToolbarListHost.h>
+#include <sitewalker/net/DownloadHost.h>
 
 #include <com/ComPtr.h>
 #include <com/ControlHosting.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class DownloadList;
 class QWidget;
 class SitewalkerWindow;
 class WebMultiToolbar;
@@ -25,10 +27,12 @@ class WebMultiToolbar;
 // instance in the plug-in core and through it the toolbar list. The first window of the process
 // starts the core and the last one stops it. While its window lives, the control keeps itself
 // alive for outside clients (when the running-object table took it) and holds the host's
-// navigation callback. UI thread only.
+// navigation callback. Its downloads run in a list of its own, aborted when the window ends.
+// UI thread only.
 class CSitewalkerCtrl : public DispatchObject<IDispatch>,
                         public IHostedControl,
-                        public ToolbarListHost
+                        public ToolbarListHost,
+                        public DownloadHost
 {
 public:
     // The dispatch ids, in the order of the interface's tables.
@@ -84,6 +88,12 @@ public:
     std::unique_ptr<AtomTreeView> CreateAtomTree() override;
     std::unique_ptr<ConnectingNotice> CreateConnectingDialog() override;
     void LayoutWindows() override;
+
+    PluginHandle* PluginInstanceHandle() override;
+    void ShowToolbarText(WebToolBar* toolbar, const std::string& text) override;
+    QWidget* DialogParent() override;
+    // The running downloads; none before the first download and after the window ended.
+    DownloadList* GetDownloadList() const { return download_list.get(); }
 
     // The methods of the automation interface.
     void GoToUrl(const std::string& url);
@@ -184,5 +194,6 @@ private:
     std::int16_t active_mode = 0;
     ColourSet colours;
     std::vector<DownloadInFlight*> downloads; // owned while listed
+    std::unique_ptr<DownloadList> download_list; // made with the first download
     bool modified = false;
 };

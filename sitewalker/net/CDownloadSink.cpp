@@ -138,7 +138,7 @@ void CDownloadSink::OnFinished()
         return;
     }
     if (first_given)
-        (void)PluginDestroyStream(list->Host().PluginInstanceHandle(), &stream, 1);
+        (void)PluginDestroyStream(list->Host().PluginInstanceHandle(), &stream, NPRES_NETWORK_ERR);
     if (list && is_definition(request.url))
         list->DefinitionFailed(request.url);
 }
@@ -216,7 +216,7 @@ void CDownloadSink::CloseStream()
             return;
     }
     const auto answer = static_cast<std::uint16_t>(
-        PluginDestroyStream(list->Host().PluginInstanceHandle(), &stream, 0) & 0xFFFF);
+        PluginDestroyStream(list->Host().PluginInstanceHandle(), &stream, NPRES_DONE) & 0xFFFF);
     if (!list)
         return;
     if (answer == static_cast<std::uint16_t>(PluginStreamServerActions)) {

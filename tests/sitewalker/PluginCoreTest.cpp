@@ -164,8 +164,13 @@ TEST_F(PluginCoreTest, DownloadsAreRoutedByTheirPath)
                                  : std::string(c.routed) == "reply"
                                      ? std::string("reply ") + c.url + " chunk"
                                      : std::string(c.routed) + " " + c.url;
-        EXPECT_EQ(log, want.empty() ? std::vector<std::string>{} : std::vector<std::string>{want});
+        const std::vector<std::string> routed =
+            want.empty() ? std::vector<std::string>{} : std::vector<std::string>{want};
+        // A plain reply is handed on at the stream's end, everything else as it arrives.
+        const bool at_end = *c.routed != 0 && std::string(c.routed) == "reply";
+        EXPECT_EQ(log, at_end ? std::vector<std::string>{} : routed);
         EXPECT_EQ(PluginDestroyStream(plugin, &stream, 0), c.ended);
+        EXPECT_EQ(log, routed);
     }
     std::vector<std::string> log;
     PluginHandle* plugin = instance(log);
@@ -179,6 +184,40 @@ TEST_F(PluginCoreTest, DownloadsAreRoutedByTheirPath)
     UrlNotification no_manager{"text", nullptr};
     stream.notification = &no_manager;
     EXPECT_EQ(PluginDestroyStream(plugin, &stream, 0), 0);
+}
+
+TEST_F(PluginCoreTest, APlainReplyIsHandedOnWholeOnceItsStreamEnded)
+{
+    const std::string url = "http://portal.test/kvnp$1/srv/Answer?x=1";
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> chunks;
+        std::int16_t reason;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"split anywhere", {"#ACT", "ION=NO", "TIFY\r\nli", "ne"}, NPRES_DONE,
+         {"reply " + url + " #ACTION=NOTIFY\r\nline"}},
+        {"one write", {"whole"}, NPRES_DONE, {"reply " + url + " whole"}},
+        {"broke off", {"par", "tial"}, NPRES_NETWORK_ERR, {}},
+        {"empty", {}, NPRES_DONE, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        PluginHandle* plugin = instance(log);
+        DownloadStream stream{url, nullptr, 0};
+        std::uint16_t type = 0;
+        (void)PluginNewStream(plugin, "image/bmp", &stream, false, &type);
+        long offset = 0;
+        for (const std::string& chunk : c.chunks) {
+            EXPECT_EQ(PluginWrite(plugin, &stream, offset, chunk), long(chunk.size()));
+            offset += static_cast<long>(chunk.size());
+        }
+        EXPECT_TRUE(log.empty());
+        (void)PluginDestroyStream(plugin, &stream, c.reason);
+        EXPECT_EQ(log, c.want);
+    }
 }
 
 TEST_F(PluginCoreTest, MissingInstancesAndRecords)
