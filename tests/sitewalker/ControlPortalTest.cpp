@@ -166,9 +166,10 @@ TEST_F(ControlPortalTest, TheDemoDefinitionIsDownloadedAndItsFoldersFillARealTre
     ASSERT_NE(tree, nullptr);
     const std::vector<std::string> texts = item_texts(*tree);
     SCOPED_TRACE(::testing::PrintToString(texts));
-    EXPECT_TRUE(contains(texts, "Sales"));
-    EXPECT_TRUE(contains(texts, "Reports"));
-    EXPECT_TRUE(contains(texts, "Sales/New Order") || contains(texts, "Sales/New_Order"));
+    for (const char* text : {"Sales", "Reports", "Sales/Orders", "Sales/New Order",
+                             "Sales/Open Orders"}) {
+        EXPECT_TRUE(contains(texts, text)) << text;
+    }
     EXPECT_TRUE(control->errors.empty());
 
     const auto journal = standin.journal();
