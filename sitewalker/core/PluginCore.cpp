@@ -284,7 +284,7 @@ void PluginUrlNotify(PluginHandle* instance, std::string_view, std::int16_t reas
                      const UrlNotification* notification)
 {
     if (!instance || !instance->record || !instance->record->toolbars || !notification ||
-        reason != 0 || notification->text.empty())
+        reason != NPRES_DONE || notification->text.empty())
         return;
     WebMultiToolbar& list = *instance->record->toolbars;
     if (list.FindToolbarExact(notification->text))

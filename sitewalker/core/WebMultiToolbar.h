@@ -101,7 +101,8 @@ public:
     // The definition of `url` could not be had at all (no data came): its toolbars that wait
     // for it say that it failed.
     virtual void DefinitionFailed(const std::string& url);
-    // A reply that is no definition; true when it was a server action.
+    // A reply that is neither a definition nor server actions, whole, once its stream ended
+    // complete; true when it was a server action.
     virtual bool HandleServerReply(std::string_view, const std::string&) { return false; }
     // Requests the definition of `url` again (NEW_DESKTOP=NO and the user name added); the data
     // refills the toolbars of the URL.

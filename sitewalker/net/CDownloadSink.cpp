@@ -174,7 +174,7 @@ bool CDownloadSink::OnDownloadData(int flags, const QByteArray& chunk)
 bool CDownloadSink::OpenStream()
 {
     if (request.notification) {
-        PluginUrlNotify(list->Host().PluginInstanceHandle(), stream.url, 0,
+        PluginUrlNotify(list->Host().PluginInstanceHandle(), stream.url, NPRES_DONE,
                         request.notification.get());
         if (!list)
             return false;

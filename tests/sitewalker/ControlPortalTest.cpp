@@ -54,10 +54,7 @@ public:
     std::vector<std::int16_t> errors;
 
 protected:
-    void ShowError(std::int16_t code, const std::string&, long) override
-    {
-        errors.push_back(code);
-    }
+    void ShowError(std::int16_t code, const std::string&, long) override { errors.push_back(code); }
 };
 
 // Answers each login dialog from a list of (name, password, accept); records the host shown.
@@ -92,7 +89,8 @@ std::vector<std::string> item_texts(const QTreeWidget& tree)
         const QTreeWidgetItem* top = tree.topLevelItem(i);
         texts.push_back(top->text(0).toStdString());
         for (int j = 0; j < top->childCount(); ++j)
-            texts.push_back(top->text(0).toStdString() + "/" + top->child(j)->text(0).toStdString());
+            texts.push_back(top->text(0).toStdString() + "/" +
+                            top->child(j)->text(0).toStdString());
     }
     return texts;
 }
@@ -166,18 +164,24 @@ TEST_F(ControlPortalTest, TheDemoDefinitionIsDownloadedAndItsFoldersFillARealTre
     ASSERT_NE(tree, nullptr);
     const std::vector<std::string> texts = item_texts(*tree);
     SCOPED_TRACE(::testing::PrintToString(texts));
-    for (const char* text : {"Sales", "Reports", "Sales/Orders", "Sales/New Order",
-                             "Sales/Open Orders"}) {
+    for (const char* text :
+         {"Sales", "Reports", "Sales/Orders", "Sales/New Order", "Sales/Open Orders"}) {
         EXPECT_TRUE(contains(texts, text)) << text;
     }
     EXPECT_TRUE(control->errors.empty());
 
-    const auto journal = standin.journal();
-    ASSERT_GE(journal.size(), 2u);
-    EXPECT_EQ(journal[0].method, "GET");
-    EXPECT_EQ(journal[0].target, "/kvnp$30000/toolbar.kvdc?USERNAME=u1");
-    EXPECT_EQ(journal[0].status, 200);
-    EXPECT_EQ(journal[1].path, "/kvnp$30000/toolbar.rel");
+    // The definition and its relation file, each journalled as its answer ended.
+    ASSERT_TRUE(wait_for([&] {
+        return control->GetDownloadList()->RunningCount() == 0 && standin.journal().size() >= 2;
+    }));
+    std::vector<std::string> requests;
+    for (const PortalJournalEntry& entry : standin.journal())
+        requests.push_back(entry.method + " " + entry.target + " " + std::to_string(entry.status));
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(requests, (std::vector<std::string>{
+                            "GET /kvnp$30000/toolbar.kvdc?USERNAME=u1 200",
+                            "GET /kvnp$30000/toolbar.rel?USERNAME=u1 200",
+                        }));
 }
 
 TEST_F(ControlPortalTest, ALoginTheServerAsksForIsAnsweredInTheDialogAndTheRetryFillsTheToolbar)
@@ -210,13 +214,17 @@ TEST_F(ControlPortalTest, ALoginTheServerAsksForIsAnsweredInTheDialogAndTheRetry
             const auto journal = standin.journal();
             ASSERT_GE(journal.size(), 2u);
             EXPECT_EQ(journal[0].status, 401);
-            EXPECT_EQ(journal[1].status, 200);
-            EXPECT_EQ(journal[1].target, "/kvnp$30000/toolbar.kvdc?USERNAME=u1");
-            EXPECT_EQ(journal[1].header("Authorization"), "Basic dTE6cHc=");
+            EXPECT_EQ(journal[0].header("Authorization"), "");
+            // The retry is the definition's request again, now with the login.
+            const auto retry = std::find_if(journal.begin(), journal.end(), [](const auto& e) {
+                return e.status == 200 && e.path == "/kvnp$30000/toolbar.kvdc";
+            });
+            ASSERT_NE(retry, journal.end());
+            EXPECT_EQ(retry->target, "/kvnp$30000/toolbar.kvdc?USERNAME=u1");
+            EXPECT_EQ(retry->header("Authorization"), "Basic dTE6cHc=");
         } else {
-            ASSERT_TRUE(wait_for([&] {
-                return toolbar.GetNoticeText() == DownloadList::LoginCancelledText;
-            }));
+            ASSERT_TRUE(wait_for(
+                [&] { return toolbar.GetNoticeText() == DownloadList::LoginCancelledText; }));
             EXPECT_TRUE(toolbar.IsLoading());
             EXPECT_EQ(standin.journal().size(), 1u);
         }
@@ -260,7 +268,8 @@ TEST_F(ControlPortalTest, AWindowEndedDuringADelayedBodyHearsNothingMoreOfIt)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const std::size_t requests = standin.journal().size();
     std::string url = standin.url("/kvnp$30000/toolbar.kvdc");
-    EXPECT_EQ(control->StartDownload(url, nullptr), E_FAIL) << "nothing starts for an ended control";
+    EXPECT_EQ(control->StartDownload(url, nullptr), E_FAIL)
+        << "nothing starts for an ended control";
     wait_for([] { return false; }, 300);
     EXPECT_EQ(standin.journal().size(), requests);
     EXPECT_TRUE(control->errors.empty());

@@ -295,8 +295,7 @@ TEST_F(DownloadListTest, ADefinitionArrivesInOrderWhateverTheWritesAndEndsOnce)
         parsed.resize(std::min<std::size_t>(parsed.size(), 6));
         names.push_back(parsed);
         EXPECT_EQ(fresh.flushed, std::vector<std::string>{url});
-        EXPECT_EQ(fresh.toolbars().ends,
-                  (std::vector<std::pair<std::string, bool>>{{url, true}}));
+        EXPECT_EQ(fresh.toolbars().ends, (std::vector<std::pair<std::string, bool>>{{url, true}}));
     }
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], (std::vector<std::string>{"Sales", "Orders", "Sales_Orders", "Quotes",

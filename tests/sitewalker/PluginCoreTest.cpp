@@ -196,7 +196,9 @@ TEST_F(PluginCoreTest, APlainReplyIsHandedOnWholeOnceItsStreamEnded)
         std::int16_t reason;
         std::vector<std::string> want;
     } cases[] = {
-        {"split anywhere", {"#ACT", "ION=NO", "TIFY\r\nli", "ne"}, NPRES_DONE,
+        {"split anywhere",
+         {"#ACT", "ION=NO", "TIFY\r\nli", "ne"},
+         NPRES_DONE,
          {"reply " + url + " #ACTION=NOTIFY\r\nline"}},
         {"one write", {"whole"}, NPRES_DONE, {"reply " + url + " whole"}},
         {"broke off", {"par", "tial"}, NPRES_NETWORK_ERR, {}},
