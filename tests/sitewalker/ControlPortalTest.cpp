@@ -211,8 +211,13 @@ TEST_F(ControlPortalTest, ALoginTheServerAsksForIsAnsweredInTheDialogAndTheRetry
             ASSERT_NE(tree_of(toolbar), nullptr);
             EXPECT_TRUE(contains(item_texts(*tree_of(toolbar)), "Sales"));
             EXPECT_EQ(toolbar.GetDefinitionUrl(), definition());
+            // The stand-in journals an answer once it is out: the refusal, the retry and the
+            // relation file.
+            ASSERT_TRUE(wait_for([&] {
+                return control->GetDownloadList()->RunningCount() == 0 &&
+                       standin.journal().size() >= 3;
+            }));
             const auto journal = standin.journal();
-            ASSERT_GE(journal.size(), 2u);
             EXPECT_EQ(journal[0].status, 401);
             EXPECT_EQ(journal[0].header("Authorization"), "");
             // The retry is the definition's request again, now with the login.
@@ -226,6 +231,8 @@ TEST_F(ControlPortalTest, ALoginTheServerAsksForIsAnsweredInTheDialogAndTheRetry
             ASSERT_TRUE(wait_for(
                 [&] { return toolbar.GetNoticeText() == DownloadList::LoginCancelledText; }));
             EXPECT_TRUE(toolbar.IsLoading());
+            ASSERT_TRUE(wait_for([&] { return !standin.journal().empty(); }));
+            wait_for([] { return false; }, 100); // room for a request that must not come
             EXPECT_EQ(standin.journal().size(), 1u);
         }
         EXPECT_EQ(login.hosts.size(), 1u);
