@@ -119,6 +119,8 @@ protected:
         login_presenter().install(login_installed);
         control.reset();
         parent.reset();
+        // The downloads the ended window aborted are deleted later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         standin.stop();
         CoUninitialize();
         PlatformFixture::TearDown();
