@@ -10,7 +10,7 @@ dir=build-release
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$dir" -j "$(nproc)" --target tagged_text_bench gif_decode_bench erp_menu_bench \
     bmp_decode_bench toolbar_parser_bench work_tree_bench startup_bench tree_search_bench \
-    diagram_paint_bench
+    diagram_paint_bench toolbar_refresh_bench
 
 results="$dir/bench-results"
 rm -rf "$results"
@@ -29,6 +29,8 @@ run erp_menu "$dir/tests/bench/erp_menu_bench" "$@"
 run bmp_decode "$dir/tests/bench/bmp_decode_bench" "$@"
 # The toolbar definition parser in 512-byte chunks against one chunk.
 run toolbar_parser "$dir/tests/bench/toolbar_parser_bench" "$@"
+# A toolbar refreshed with its state carried over, against its first build.
+run toolbar_refresh "$dir/tests/bench/toolbar_refresh_bench" "$@"
 # A work tree in its control against a bare QTreeWidget.
 run work_tree "$dir/tests/bench/work_tree_bench" "$@"
 # A 500-symbol diagram painted through its painter tree against a bare QPainter.

@@ -57,6 +57,8 @@ public:
     const std::string& url() const { return url_; }
     std::int32_t full() const { return full_; }
     std::uint16_t flags() const { return flags_; }
+    // The header of the file being read is whole and its values are set.
+    bool HeaderComplete() const { return (flags_ & HeaderRead) != 0 && !awaiting_header_; }
     const std::string& pending() const { return pending_; }
 
 private:

@@ -107,7 +107,10 @@ void take_window(PluginInstance& record)
 
 } // namespace
 
-PluginInstance::PluginInstance() : toolbars(std::make_unique<WebMultiToolbar>()) {}
+PluginInstance::PluginInstance() : toolbars(std::make_unique<WebMultiToolbar>())
+{
+    toolbars->SetPluginInstance(this);
+}
 
 PluginInstance::~PluginInstance() = default;
 
@@ -208,20 +211,31 @@ std::int32_t PluginWrite(PluginHandle* instance, DownloadStream* stream, long of
         return length;
     WebMultiToolbar& list = *instance->record->toolbars;
     if (is_definition(stream->url))
-        list.OnDefinitionData(chunk, offset, stream->url);
+        list.OnDefinitionData(stream, chunk, offset, stream->url);
     else if (is_action(stream->url))
         return PluginWriteCollected;
     else
-        list.HandleServerReply(chunk, stream->url);
+        stream->reply.append(chunk);
     return length;
 }
 
-std::int16_t PluginDestroyStream(PluginHandle* instance, DownloadStream* stream, std::int16_t)
+std::int16_t PluginDestroyStream(PluginHandle* instance, DownloadStream* stream,
+                                 std::int16_t reason)
 {
     if (!instance)
         return NPERR_INVALID_INSTANCE_ERROR;
     if (!stream)
         return NPERR_NO_ERROR;
+    WebMultiToolbar* list = instance->record ? instance->record->toolbars.get() : nullptr;
+    if (is_definition(stream->url) && list) {
+        // The definition's toolbars are built once, from the whole text.
+        list->OnDefinitionEnd(stream, stream->url, reason == NPRES_DONE);
+    } else if (!is_action(stream->url) && list && reason == NPRES_DONE && !stream->reply.empty()) {
+        // Handed on whole; a reply that broke off is no reply.
+        const std::string reply = std::move(stream->reply);
+        stream->reply.clear();
+        list->HandleServerReply(reply, stream->url);
+    }
     if (is_action(stream->url))
         return PluginStreamServerActions;
     if (stream->notification && stream->notification->manager)
@@ -270,7 +284,7 @@ void PluginUrlNotify(PluginHandle* instance, std::string_view, std::int16_t reas
                      const UrlNotification* notification)
 {
     if (!instance || !instance->record || !instance->record->toolbars || !notification ||
-        reason != 0 || notification->text.empty())
+        reason != NPRES_DONE || notification->text.empty())
         return;
     WebMultiToolbar& list = *instance->record->toolbars;
     if (list.FindToolbarExact(notification->text))

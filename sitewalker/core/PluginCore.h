@@ -34,6 +34,9 @@ inline constexpr std::int16_t NPERR_INVALID_INSTANCE_ERROR = 2;
 inline constexpr std::int16_t NPERR_INVALID_PARAM = 9;
 inline constexpr std::int16_t NPERR_NO_DATA = 12;
 inline constexpr std::uint16_t NP_NORMAL = 1;
+// PluginDestroyStream's reasons: the whole stream arrived, or it broke off.
+inline constexpr std::int16_t NPRES_DONE = 0;
+inline constexpr std::int16_t NPRES_NETWORK_ERR = 1;
 inline constexpr std::uint16_t NP_ASFILE = 3;
 // PluginWrite: the reply is collected and read at the stream's end.
 inline constexpr std::int32_t PluginWriteCollected = -32015;
@@ -60,6 +63,9 @@ struct DownloadStream
     std::string url;
     UrlNotification* notification = nullptr; // not owned
     std::uint16_t type = NP_NORMAL;
+    // A reply that is neither a definition nor server actions, kept until the stream ends: the
+    // network may split one block of it anywhere.
+    std::string reply;
 };
 
 // One control's record in the core.

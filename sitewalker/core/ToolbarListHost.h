@@ -1,11 +1,16 @@
 #pragma once
 
+#include "AtomTreeView.h"
+#include "ConnectingNotice.h"
+
+#include <com/Guid.h>
 #include <com/HResult.h>
 
 #include <memory>
 #include <string>
 
 class DownloadInFlight;
+class IUnknown;
 struct UrlNotification;
 
 // What the toolbar list and its toolbars ask of the control that holds them. The control
@@ -25,4 +30,26 @@ public:
     // ends. Removing takes every entry of that download.
     virtual void AddDownload(DownloadInFlight* download) = 0;
     virtual void RemoveDownload(DownloadInFlight* download) = 0;
+
+    // The windows of a toolbar, hidden children of the control; none where the control has no
+    // window. The caller owns them.
+    virtual std::unique_ptr<AtomTreeView> CreateAtomTree() { return nullptr; }
+    virtual std::unique_ptr<ConnectingNotice> CreateConnectingDialog() { return nullptr; }
+    // Makes the component of the class as a hidden child window of the control (`name` is the
+    // window's name) and gives its IUnknown (one reference for the caller); a failure makes none.
+    virtual HRESULT CreateComponentWindow(const CLSID& /*clsid*/, const std::string& /*name*/,
+                                          IUnknown** component)
+    {
+        *component = nullptr;
+        return E_NOTIMPL;
+    }
+    // Lays the control's windows out again, after the active toolbar changed.
+    virtual void LayoutWindows() {}
+    // Tells the host's manager that a toolbar's definition arrived.
+    virtual void AnnounceToolbar(const std::string& /*name*/, const std::string& /*url*/,
+                                 long /*handle*/)
+    {
+    }
+    // Opens `url` in the frame `target` (the host's navigation road).
+    virtual void OpenInFrame(const std::string& /*url*/, const std::string& /*target*/) {}
 };

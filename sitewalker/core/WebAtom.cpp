@@ -1,10 +1,16 @@
 #include "WebAtom.h"
 
+#include "PluginCore.h"
+#include "ToolbarListHost.h"
 #include "UrlHelpers.h"
 #include "WebFolder.h"
+#include "WebMultiToolbar.h"
 #include "WebToolBar.h"
 
 #include <strings.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <unordered_map>
 
@@ -107,8 +113,69 @@ bool WebAtom::AcceptsDrop() const
     return !WebAtom::CanRename();
 }
 
-bool WebAtom::Execute(const char*, const char*, std::int8_t, IDispatch*)
+std::string WebAtom::QueryText(const char* rest) const
 {
+    if (has_extra_query)
+        return (rest && std::strchr(rest, '?') ? "&" : "?") + extra_query;
+    if (parameters.find("PASS_PARAMS") != std::string::npos) {
+        std::string passed = parameters;
+        RemoveQueryParam(passed, "PASS_PARAMS");
+        return "?" + passed;
+    }
+    const std::size_t at = parameters.find('@');
+    if (at != std::string::npos)
+        return "?" + parameters.substr(at + 1);
+    return {};
+}
+
+std::string WebAtom::GetServerUrl(const char* rest) const
+{
+    if (!toolbar)
+        return {};
+    char version[16];
+    std::snprintf(version, sizeof version, "%lx",
+                  static_cast<unsigned long>(toolbar->GetDefinitionVersion()));
+    const std::string& scheme = toolbar->GetProtocolName();
+    if (rest)
+        return scheme + "://" + server + "/kvnp$" + version + "/" + type_path + "<" + rest +
+               QueryText(rest);
+    std::string host = type_path.substr(0, type_path.find('/'));
+    if (::strcasecmp(scheme.c_str(), "https") == 0) {
+        const std::size_t slash = server.find('/');
+        host = (slash == std::string::npos ? server : server.substr(0, slash + 1)) + host;
+    }
+    return scheme + "://" + host + "/kvnp$" + version + "/" + type_path + QueryText(nullptr);
+}
+
+bool WebAtom::Execute(const char* url, const char* rest, std::int8_t mode, IDispatch* manager)
+{
+    ToolbarListHost* host = nullptr;
+    if (instance && instance->toolbars)
+        host = instance->toolbars->GetHost();
+    if (!toolbar || !host || (url && !rest))
+        return true;
+    // The toolbar's login never goes into a URL: URLs reach the host, its log and other
+    // windows; the downloads send it as a header to the asking server alone.
+    std::string request = GetServerUrl(rest);
+    toolbar->AppendUserName(request);
+    const auto in_background = [&](std::string text) {
+        auto notification = std::make_unique<UrlNotification>();
+        notification->text = std::move(text);
+        notification->manager = manager;
+        (void)host->StartDownload(request, std::move(notification));
+    };
+    if (!url) {
+        if (type_path.find("ExternalAction") != std::string::npos)
+            in_background("ExternalAction");
+        else
+            host->OpenInFrame(request, toolbar->GetTarget());
+        return true;
+    }
+    if ((!IsFolder() && mode == -1) || parameters.find("ATOM_BEHAVE") != std::string::npos ||
+        std::strstr(rest, "SHOW_RES") != nullptr)
+        host->OpenInFrame(request, toolbar->GetTarget());
+    else
+        in_background(IsFolder() ? toolbar->GetDefinitionUrl() : request);
     return true;
 }
 
@@ -172,7 +239,7 @@ std::int16_t WebAtom::Notify(int kind, const void* data)
     switch (kind) {
     case CarryStateOver:
         if (toolbar) {
-            WebAtom* same = toolbar->Find(this, MatchSameAtom);
+            WebAtom* same = toolbar->FindSameAtom(*this);
             if (same && same != this) {
                 same->tree_item = tree_item;
                 same->flags = flags;

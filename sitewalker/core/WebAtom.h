@@ -10,6 +10,7 @@
 struct ColourSet;
 struct PluginInstance;
 class IDispatch;
+class QWidget;
 class WebFolder;
 class WebToolBar;
 
@@ -62,8 +63,14 @@ public:
     virtual void SetType(std::int32_t code) { type_code = code; }
     virtual bool CanRename() const;
     virtual bool AcceptsDrop() const;
-    // Sending requests belongs to the execution of atoms, which is not here yet: nothing is sent.
+    // Asks the server for the atom's page: shown in the toolbar's target frame, or fetched in the
+    // background for server actions, a routed request's manager or a folder's definition. A
+    // routed request (of the control's link scheme) gives the URL and its rest; a URL without a
+    // rest does nothing. Always true.
     virtual bool Execute(const char* url, const char* rest, std::int8_t mode, IDispatch* manager);
+    // Shows the atom's context menu at a screen point over `owner`; the menus come with the
+    // atoms' commands: nothing yet.
+    virtual void ShowContextMenu(int /*screen_x*/, int /*screen_y*/, QWidget* /*owner*/) {}
     virtual void SetToolbar(WebToolBar* toolbar) { this->toolbar = toolbar; }
     virtual void SetName(const char* text);
     virtual void SetTypePath(const char* text);
@@ -87,6 +94,13 @@ public:
     virtual bool CopyFrom(const WebAtom& source);
     virtual bool ConvertTo(std::int32_t code, WebAtom& new_atom);
     virtual void SetColourSet(const ColourSet* colours) { colour_set = colours; }
+
+    // The atom's server URL: scheme://host/kvnp$version/type path and the query; with a routed
+    // request's rest, scheme://server/kvnp$version/type path<rest and the query.
+    std::string GetServerUrl(const char* rest) const;
+    // "?" (or "&" behind a rest holding "?") and the extra query; else the parameters without
+    // PASS_PARAMS when they hold it; else the text behind their first "@"; else empty.
+    std::string QueryText(const char* rest) const;
 
     bool IsSameAtom(const WebAtom& other) const;
     // This atom takes the place of `old` in the live table: the old number names this atom from

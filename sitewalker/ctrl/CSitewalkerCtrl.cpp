@@ -12,6 +12,9 @@
 #include <sitewalker/core/WebAtomFactory.h>
 #include <sitewalker/core/WebMultiToolbar.h>
 #include <sitewalker/core/WebToolBar.h>
+#include <sitewalker/net/DownloadList.h>
+#include <sitewalker/ui/CMsgDlg.h>
+#include <sitewalker/ui/CTbTreeCtrl.h>
 #include <sitewalker/ui/ErrorBox.h>
 
 #include <com/ComApi.h>
@@ -797,7 +800,28 @@ void CSitewalkerCtrl::SetColorsSet(const std::string& background, const std::str
 HRESULT CSitewalkerCtrl::StartDownload(std::string& url,
                                        std::unique_ptr<UrlNotification> notification)
 {
-    return BeginDownload(client_site.get(), *this, url, std::move(notification));
+    // Nothing is fetched for a control whose window has ended: no data could reach it.
+    if (window_ended)
+        return E_FAIL;
+    if (!download_list)
+        download_list = std::make_unique<DownloadList>(*this);
+    return download_list->StartDownload(url, std::move(notification));
+}
+
+PluginHandle* CSitewalkerCtrl::PluginInstanceHandle()
+{
+    return plugin.record ? &plugin : nullptr;
+}
+
+void CSitewalkerCtrl::ShowToolbarText(WebToolBar* toolbar, const std::string& text)
+{
+    if (toolbar)
+        toolbar->ShowNotice(text);
+}
+
+QWidget* CSitewalkerCtrl::DialogParent()
+{
+    return window;
 }
 
 void CSitewalkerCtrl::AddDownload(DownloadInFlight* download)
@@ -809,6 +833,193 @@ void CSitewalkerCtrl::AddDownload(DownloadInFlight* download)
 void CSitewalkerCtrl::RemoveDownload(DownloadInFlight* download)
 {
     std::erase(downloads, download);
+}
+
+void CSitewalkerCtrl::AnnounceToolbar(const std::string& name, const std::string& url, long handle)
+{
+    if (!client_site || !external_manager)
+        return;
+    (void)InvokeByName(
+        external_manager.get(), "NewToolbarReceived", VT_EMPTY, nullptr,
+        {VARIANT::Bstr(name), VARIANT::Bstr(url), VARIANT::I4(static_cast<std::int32_t>(handle))});
+}
+
+// --- navigation -----------------------------------------------------------------------------
+
+void CSitewalkerCtrl::OpenInFrame(const std::string& url, const std::string& target)
+{
+    (void)NavigateTarget(url, target);
+}
+
+HRESULT CSitewalkerCtrl::NavigateTarget(const std::string& url, const std::string& target)
+{
+    if (!IsConnected())
+        return 1;
+    HRESULT result = E_FAIL;
+    if (!(request_sender == CLSID_Sitewalker))
+        result = NavigateThroughHost(url, target);
+    if (FAILED(result))
+        result = NavigateThroughContainer(url, target);
+    return result;
+}
+
+void CSitewalkerCtrl::PrepareNavigateArguments(std::string& url, VARIANT& target_frame,
+                                               VARIANT& post_data, const std::string& target)
+{
+    target_frame = VARIANT::Bstr(target);
+    post_data.Clear();
+    if (url.size() < 2048)
+        return;
+    const std::size_t query = url.find('?');
+    if (query == std::string::npos)
+        return;
+    post_data = VARIANT::ByteArray(std::vector<std::uint8_t>(url.begin() + query + 1, url.end()));
+    url.erase(query);
+}
+
+HRESULT CSitewalkerCtrl::NavigateThroughHost(const std::string& url, const std::string& target)
+{
+    if (!host_callback) {
+        ComPtr<ISiteWalkNavigate> callback;
+        const HRESULT hr =
+            GetOrCreateObject(request_sender, IID_ISiteWalkNavigate, callback.put_void());
+        if (FAILED(hr)) {
+            ShowError(-1010, "IID_ISiteWalkNavigate", hr);
+            return hr;
+        }
+        host_callback = std::move(callback);
+    }
+    // The host opens the URL in its own web view, which takes no post data: it gets the whole
+    // URL, however long.
+    VARIANT empty;
+    VARIANT target_frame = VARIANT::Bstr(target);
+    VARIANT post_data;
+    return host_callback->Navigate(url.c_str(), &empty, &target_frame, &post_data, &empty);
+}
+
+HRESULT CSitewalkerCtrl::NavigateThroughContainer(const std::string& url, const std::string& target)
+{
+    VARIANT empty, target_frame, post_data;
+    ComPtr<IWebBrowserApp> browser;
+    if (SUCCEEDED(GetContainerBrowser(IID_IWebBrowserApp, browser.put_void())) && browser) {
+        std::string request = url;
+        PrepareNavigateArguments(request, target_frame, post_data, target);
+        return browser->Navigate(request.c_str(), &empty, &target_frame, &post_data, &empty);
+    }
+    const HRESULT started = CreateBrowserApplication();
+    if (FAILED(started))
+        return started;
+    std::string frame_set = FrameSetUrl(url);
+    PrepareNavigateArguments(frame_set, target_frame, post_data, target);
+    return browser_app->Navigate(frame_set.c_str(), &empty, &target_frame, &post_data, &empty);
+}
+
+std::string CSitewalkerCtrl::FrameSetUrl(const std::string& url) const
+{
+    const WebMultiToolbar* list = GetToolbarList();
+    const WebToolBar* first =
+        list && !list->GetToolbars().empty() ? list->GetToolbars().front() : nullptr;
+    const std::size_t link = url.find("/kvnp$");
+    const std::string from = link == std::string::npos ? url : url.substr(link + 1);
+    const std::size_t slash = from.find('/');
+    const std::string segment =
+        "/" + (slash == std::string::npos ? from : from.substr(0, slash + 1));
+    const std::string server = first ? first->GetServerUrl() : std::string();
+    // The page is asked for as the toolbar asks for everything else.
+    const std::string scheme =
+        first && !first->GetProtocolName().empty() ? first->GetProtocolName() : "http";
+    return scheme + "://" + server + segment + server + "/Action/20[frameset]?REALURL=" + url;
+}
+
+HRESULT CSitewalkerCtrl::GetContainerBrowser(const IID& iid, void** out)
+{
+    *out = nullptr;
+    ComPtr<IServiceProvider> services;
+    HRESULT hr = client_site
+                     ? client_site->QueryInterface(IID_IServiceProvider, services.put_void())
+                     : E_NOINTERFACE;
+    if (FAILED(hr) && external_manager) {
+        // The manager answers the site as an interface, which is reference counted and typed.
+        VARIANT site;
+        if (SUCCEEDED(InvokeByName(external_manager.get(), "GetClientSiteX", VT_EMPTY, &site)) &&
+            site.punkVal())
+            hr = site.punkVal()->QueryInterface(IID_IServiceProvider, services.put_void());
+    }
+    if (FAILED(hr) || !services)
+        return FAILED(hr) ? hr : E_NOINTERFACE;
+    return services->QueryService(SID_SWebBrowserApp, iid, out);
+}
+
+HRESULT CSitewalkerCtrl::CreateBrowserApplication()
+{
+    if (browser_app)
+        return S_OK;
+    CLSID clsid;
+    HRESULT hr = CLSIDFromProgID("InternetExplorer.Application", clsid);
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IUnknown> object;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, object.put_void());
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IServiceProvider> services;
+    hr = object->QueryInterface(IID_IServiceProvider, services.put_void());
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IWebBrowserApp> browser;
+    hr = services->QueryService(SID_SWebBrowserApp, IID_IWebBrowserApp, browser.put_void());
+    if (FAILED(hr))
+        return hr;
+    browser_object = std::move(object);
+    browser_services = std::move(services);
+    browser_app = std::move(browser);
+    return S_OK;
+}
+
+HRESULT CSitewalkerCtrl::CreateComponentWindow(const CLSID& clsid, const std::string& name,
+                                               IUnknown** component)
+{
+    *component = nullptr;
+    if (!window)
+        return E_FAIL;
+    ComPtr<IHostedControl> hosted;
+    HRESULT hr =
+        CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IHostedControl, hosted.put_void());
+    if (FAILED(hr))
+        return hr;
+    hr = hosted->CreateControlWindow(window, 0, 0, 0, 0);
+    if (FAILED(hr))
+        return hr;
+    if (QWidget* hosted_window = hosted->GetControlWindow()) {
+        hosted_window->setObjectName(QString::fromStdString(name));
+        hosted_window->hide();
+    }
+    return hosted->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(component));
+}
+
+std::unique_ptr<AtomTreeView> CSitewalkerCtrl::CreateAtomTree()
+{
+    if (!window)
+        return nullptr;
+    std::string look;
+    const bool flat = LoadControlString(136, look) && std::atoi(look.c_str()) != 0;
+    auto tree = std::make_unique<CTbTreeCtrl>(window, &colours, flat);
+    tree->setObjectName(QStringLiteral("15"));
+    if (!flat) {
+        tree->setRootIsDecorated(true);
+        tree->setItemsExpandable(true);
+    }
+    tree->setGeometry(window->rect());
+    return tree;
+}
+
+std::unique_ptr<ConnectingNotice> CSitewalkerCtrl::CreateConnectingDialog()
+{
+    if (!window)
+        return nullptr;
+    auto notice = std::make_unique<CMsgDlg>(window);
+    notice->setGeometry(window->rect());
+    return notice;
 }
 
 // --- lifecycle ------------------------------------------------------------------------------
@@ -846,6 +1057,8 @@ void CSitewalkerCtrl::OnDestroy()
         PluginDestroyInstance(&plugin);
         navigator = nullptr;
     }
+    // Aborted, not finished: no callback of a running download may reach the ending control.
+    download_list.reset();
     const bool locked = std::exchange(external_lock, false);
     if (const DWORD cookie = std::exchange(running_cookie, 0))
         RevokeActiveObject(cookie);
@@ -867,6 +1080,7 @@ void CSitewalkerCtrl::ConnectWorker()
         auto record = std::make_unique<PluginInstance>();
         record->toolbars = MakeToolbarList();
         record->toolbars->SetHost(this);
+        record->toolbars->SetPluginInstance(record.get());
         plugin.record = record.release();
     }
     WebMultiToolbar& list = *plugin.record->toolbars;
@@ -922,6 +1136,9 @@ bool CSitewalkerCtrl::ReadColorSet()
 void CSitewalkerCtrl::ReleaseConnections()
 {
     external_manager.reset();
+    browser_app.reset();
+    browser_services.reset();
+    browser_object.reset();
 }
 
 void CSitewalkerCtrl::LayoutWindows()
@@ -942,9 +1159,9 @@ void CSitewalkerCtrl::LayoutWindows()
         parent->setGeometry(client);
         window->setGeometry(parent->rect());
     }
-    for (QWidget* child : window->findChildren<QWidget*>())
-        if (QWidget* owner = child->parentWidget())
-            child->setGeometry(owner->rect());
+    // The toolbars' windows fill the control; what they hold inside lays itself out.
+    for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->setGeometry(window->rect());
 }
 
 void CSitewalkerCtrl::OnSize()

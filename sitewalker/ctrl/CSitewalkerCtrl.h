@@ -3,17 +3,21 @@
 #include <sitewalker/core/ColourSet.h>
 #include <sitewalker/core/PluginCore.h>
 #include <sitewalker/core/ToolbarListHost.h>
+#include <sitewalker/net/DownloadHost.h>
 
 #include <com/ComPtr.h>
 #include <com/ControlHosting.h>
 #include <com/DispatchObject.h>
+#include <com/IServiceProvider.h>
 #include <com/NavigatorInterfaces.h>
+#include <com/WebBrowser.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class DownloadList;
 class QWidget;
 class SitewalkerWindow;
 class WebMultiToolbar;
@@ -23,10 +27,12 @@ class WebMultiToolbar;
 // instance in the plug-in core and through it the toolbar list. The first window of the process
 // starts the core and the last one stops it. While its window lives, the control keeps itself
 // alive for outside clients (when the running-object table took it) and holds the host's
-// navigation callback. UI thread only.
+// navigation callback. Its downloads run in a list of its own, aborted when the window ends.
+// UI thread only.
 class CSitewalkerCtrl : public DispatchObject<IDispatch>,
                         public IHostedControl,
-                        public ToolbarListHost
+                        public ToolbarListHost,
+                        public DownloadHost
 {
 public:
     // The dispatch ids, in the order of the interface's tables.
@@ -75,6 +81,19 @@ public:
     HRESULT StartDownload(std::string& url, std::unique_ptr<UrlNotification> notification) override;
     void AddDownload(DownloadInFlight* download) override;
     void RemoveDownload(DownloadInFlight* download) override;
+    void AnnounceToolbar(const std::string& name, const std::string& url, long handle) override;
+    void OpenInFrame(const std::string& url, const std::string& target) override;
+    HRESULT CreateComponentWindow(const CLSID& clsid, const std::string& name,
+                                  IUnknown** component) override;
+    std::unique_ptr<AtomTreeView> CreateAtomTree() override;
+    std::unique_ptr<ConnectingNotice> CreateConnectingDialog() override;
+    void LayoutWindows() override;
+
+    PluginHandle* PluginInstanceHandle() override;
+    void ShowToolbarText(WebToolBar* toolbar, const std::string& text) override;
+    QWidget* DialogParent() override;
+    // The running downloads; none before the first download and after the window ended.
+    DownloadList* GetDownloadList() const { return download_list.get(); }
 
     // The methods of the automation interface.
     void GoToUrl(const std::string& url);
@@ -101,6 +120,16 @@ public:
     ISiteWalkNavigate* GetHostCallback() const { return host_callback.get(); }
     IDispatch* GetExternalManager() const { return external_manager.get(); }
     std::int16_t GetActiveMode() const { return active_mode; }
+    // Shows `url` in the frame `target`: through the host's navigation callback (the whole URL),
+    // else the browser that contains the control, else a browser application of its own showing
+    // the portal's frame-set page. 1 while not connected.
+    HRESULT NavigateTarget(const std::string& url, const std::string& target);
+    // The target frame and, for a URL of 2048 characters or more, its query as post data, the
+    // URL then cut at its "?".
+    static void PrepareNavigateArguments(std::string& url, VARIANT& target_frame,
+                                         VARIANT& post_data, const std::string& target);
+    // The frame-set page that shows `url` in a browser of the control's own.
+    std::string FrameSetUrl(const std::string& url) const;
     // The windows of the process's controls.
     static int InstanceCount();
 
@@ -125,8 +154,11 @@ private:
     void ConnectWorker();
     bool ReadColorSet();
     void ReleaseConnections();
-    void LayoutWindows();
     void SetModified() { modified = true; }
+    HRESULT NavigateThroughHost(const std::string& url, const std::string& target);
+    HRESULT NavigateThroughContainer(const std::string& url, const std::string& target);
+    HRESULT GetContainerBrowser(const IID& iid, void** out);
+    HRESULT CreateBrowserApplication();
     HRESULT GetProperty(DISPID member, VARIANT& value) const;
     HRESULT PutProperty(DISPID member, const VARIANT& value);
     HRESULT CallMethod(DISPID member, std::vector<VARIANT>& args, VARIANT& result);
@@ -153,10 +185,15 @@ private:
     ComPtr<IControlSite> client_site;
     ComPtr<IDispatch> external_manager;
     ComPtr<ISiteWalkNavigate> host_callback;
+    // A browser application the control started itself, kept until the connections go.
+    ComPtr<IUnknown> browser_object;
+    ComPtr<IServiceProvider> browser_services;
+    ComPtr<IWebBrowserApp> browser_app;
     DWORD running_cookie = 0;
     bool external_lock = false; // taken only when the running-object table took the control
     std::int16_t active_mode = 0;
     ColourSet colours;
     std::vector<DownloadInFlight*> downloads; // owned while listed
+    std::unique_ptr<DownloadList> download_list; // made with the first download
     bool modified = false;
 };

@@ -138,7 +138,7 @@ void CDownloadSink::OnFinished()
         return;
     }
     if (first_given)
-        (void)PluginDestroyStream(list->Host().PluginInstanceHandle(), &stream, 1);
+        (void)PluginDestroyStream(list->Host().PluginInstanceHandle(), &stream, NPRES_NETWORK_ERR);
     if (list && is_definition(request.url))
         list->DefinitionFailed(request.url);
 }
@@ -174,7 +174,7 @@ bool CDownloadSink::OnDownloadData(int flags, const QByteArray& chunk)
 bool CDownloadSink::OpenStream()
 {
     if (request.notification) {
-        PluginUrlNotify(list->Host().PluginInstanceHandle(), stream.url, 0,
+        PluginUrlNotify(list->Host().PluginInstanceHandle(), stream.url, NPRES_DONE,
                         request.notification.get());
         if (!list)
             return false;
@@ -216,7 +216,7 @@ void CDownloadSink::CloseStream()
             return;
     }
     const auto answer = static_cast<std::uint16_t>(
-        PluginDestroyStream(list->Host().PluginInstanceHandle(), &stream, 0) & 0xFFFF);
+        PluginDestroyStream(list->Host().PluginInstanceHandle(), &stream, NPRES_DONE) & 0xFFFF);
     if (!list)
         return;
     if (answer == static_cast<std::uint16_t>(PluginStreamServerActions)) {

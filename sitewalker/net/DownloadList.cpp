@@ -153,8 +153,9 @@ void DownloadList::DefinitionFailed(const std::string& url)
 {
     std::string address = url;
     SetUrlCredentials(address, "", "");
-    if (WebToolBar* toolbar = FindToolbar(address))
-        host.ShowToolbarText(toolbar, LoadFailedText);
+    PluginHandle* instance = host.PluginInstanceHandle();
+    if (instance && instance->record && instance->record->toolbars)
+        instance->record->toolbars->DefinitionFailed(address);
 }
 
 WebToolBar* DownloadList::FindToolbar(const std::string& url) const

@@ -33,12 +33,9 @@ class DownloadList : public QObject
 public:
     // The limit of a GET URL.
     static constexpr std::size_t MaxGetUrl = 1792;
-    // What a toolbar shows when the user cancels the login, and when its definition fails.
+    // What a toolbar shows when the user cancels the login.
     static constexpr const char* LoginCancelledText =
         "Access request to the server was canceled by the user.\nIn order to re-connect to the "
-        "server, please refresh the toolbar.";
-    static constexpr const char* LoadFailedText =
-        "Loading the toolbar from the Weftline server failed.\nIn order to re-connect to the "
         "server, please refresh the toolbar.";
 
     explicit DownloadList(DownloadHost& host); // not owned; outlives the list
@@ -62,7 +59,8 @@ public:
     // Called by a download the server refused for want of a login: asks the user and sends the
     // request again.
     void LoginRequired(CDownloadSink* sink);
-    // Called by a definition download that failed: its toolbar says so.
+    // Called by a definition download that failed before any data came: the toolbars waiting
+    // for it say so.
     void DefinitionFailed(const std::string& url);
 
 private:

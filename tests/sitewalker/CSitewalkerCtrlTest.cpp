@@ -16,6 +16,7 @@
 
 #include <com/Com.h>
 
+#include <QAbstractScrollArea>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -443,4 +444,38 @@ TEST_F(CSitewalkerCtrlTest, OpenedUrlsAndDataRequestsReachTheToolbarList)
     call(control.get(), "GetNextDataAsync", {VARIANT::Bstr("CURSOR=1"), VARIANT::I4(20)});
     call(control.get(), "GetNextDataAsync", {VARIANT::Bstr(""), VARIANT::I4(20)});
     EXPECT_EQ(log.data_requests, (std::vector<std::string>{"|CURSOR=1", "|(none)"}));
+}
+
+TEST_F(CSitewalkerCtrlTest, ToolbarsGetATreeAndANoticeInTheControlsWindow)
+{
+    ControlLog log;
+    const ComPtr<TestCtrl> control = make(log);
+    connect_as_the_portal_tab(*control.get(), "http://portal.test/kvdc/toolbar.kvdc");
+    call(control.get(), "AddToolbar",
+         {VARIANT::Bstr("http://portal.test/b.kvdc"), VARIANT::Bstr(""), VARIANT::Bstr(""),
+          VARIANT::Bstr("http"), VARIANT::Bstr(""), VARIANT::I4(0)});
+    const auto& toolbars = control->GetToolbarList()->GetToolbars();
+    ASSERT_EQ(toolbars.size(), 2u);
+    QWidget* window = control->GetControlWindow();
+    auto* tree = dynamic_cast<QWidget*>(toolbars[0]->GetTreeView());
+    auto* notice = dynamic_cast<QWidget*>(toolbars[0]->GetNotice());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(tree->parentWidget(), window);
+    EXPECT_EQ(tree->geometry(), window->rect());
+    EXPECT_NE(toolbars[1]->GetTreeView(), toolbars[0]->GetTreeView()); // look 10: one each
+    // The first toolbar is active and loading: its notice shows in place of its tree.
+    EXPECT_TRUE(tree->isHidden());
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(dynamic_cast<QWidget*>(toolbars[1]->GetNotice())->isHidden());
+    // Laying the control out again leaves what the tree holds inside (its framed viewport).
+    auto* area = dynamic_cast<QAbstractScrollArea*>(tree);
+    ASSERT_NE(area, nullptr);
+    const QRect viewport = area->viewport()->geometry();
+    ASSERT_NE(viewport, tree->rect());
+    call(control.get(), "ActivateToolbar",
+         {VARIANT::I4(static_cast<std::int32_t>(WebMultiToolbar::HandleOf(*toolbars[1])))});
+    EXPECT_TRUE(toolbars[1]->IsActive());
+    EXPECT_EQ(area->viewport()->geometry(), viewport);
+    EXPECT_EQ(control->DestroyControlWindow(), S_OK);
 }

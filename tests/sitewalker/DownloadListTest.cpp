@@ -37,10 +37,20 @@ bool wait_for(const std::function<bool()>& done, int ms = 10000)
     return done();
 }
 
-// A toolbar that keeps what its relation files held when they were handed to it.
+// A toolbar that keeps what its relation files held when they were handed to it, and the
+// record names of every build of its atoms.
 class RecordingToolbar : public WebToolBar
 {
 public:
+    std::vector<std::vector<std::string>> builds;
+    void BuildAtoms(const std::vector<std::unique_ptr<AtomRecord>>& records) override
+    {
+        std::vector<std::string> names;
+        for (const auto& record : records)
+            names.push_back(record->name);
+        builds.push_back(names);
+        WebToolBar::BuildAtoms(records);
+    }
     std::vector<std::string> drop_rules;
     void LoadDropRules(const std::string& file) override
     {
@@ -52,15 +62,23 @@ public:
     std::vector<std::string> files;
 };
 
-// A toolbar list that keeps every definition chunk with its offset.
+// A toolbar list that keeps every definition chunk with its offset, and every end of a
+// definition's stream.
 class RecordingToolbars : public WebMultiToolbar
 {
 public:
     std::vector<std::pair<long, std::string>> chunks;
-    void OnDefinitionData(std::string_view chunk, long offset, const std::string& url) override
+    void OnDefinitionData(const void* stream, std::string_view chunk, long offset,
+                          const std::string& url) override
     {
         chunks.emplace_back(offset, std::string(chunk));
-        WebMultiToolbar::OnDefinitionData(chunk, offset, url);
+        WebMultiToolbar::OnDefinitionData(stream, chunk, offset, url);
+    }
+    std::vector<std::pair<std::string, bool>> ends;
+    void OnDefinitionEnd(const void* stream, const std::string& url, bool complete) override
+    {
+        ends.emplace_back(url, complete);
+        WebMultiToolbar::OnDefinitionEnd(stream, url, complete);
     }
     std::vector<std::string> reloads;
     void ReloadToolbar(const std::string& url) override { reloads.push_back(url); }
@@ -255,6 +273,9 @@ TEST_F(DownloadListTest, ADefinitionArrivesInOrderWhateverTheWritesAndEndsOnce)
         routes(R"({"routes": {"/kvnp$30000/toolbar.kvdc": {"write_size": )" +
                std::to_string(write_size) + R"(, "delay_ms": 1}}})");
         RecordingHost fresh;
+        RecordingToolbar toolbar;
+        toolbar.SetDefinitionUrl(url);
+        fresh.toolbars().AddToolbar(&toolbar);
         DownloadList list(fresh);
         ASSERT_EQ(list.StartDownload(url), S_OK);
         std::filesystem::remove(top + "/journal.jsonl");
@@ -268,13 +289,13 @@ TEST_F(DownloadListTest, ADefinitionArrivesInOrderWhateverTheWritesAndEndsOnce)
         if (write_size == 7) {
             EXPECT_GT(fresh.toolbars().chunks.size(), 10u);
         }
-        // The records of the first toolbar, up to its end line.
-        std::vector<std::string> parsed;
-        for (const auto& record : fresh.toolbars().records())
-            parsed.push_back(record->name);
+        // The first toolbar is built once, from its records up to its end line.
+        ASSERT_EQ(toolbar.builds.size(), 1u);
+        std::vector<std::string> parsed = toolbar.builds[0];
         parsed.resize(std::min<std::size_t>(parsed.size(), 6));
         names.push_back(parsed);
         EXPECT_EQ(fresh.flushed, std::vector<std::string>{url});
+        EXPECT_EQ(fresh.toolbars().ends, (std::vector<std::pair<std::string, bool>>{{url, true}}));
     }
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], (std::vector<std::string>{"Sales", "Orders", "Sales_Orders", "Quotes",
@@ -362,16 +383,21 @@ TEST_F(DownloadListTest, ARequestersDataGoesToItsManagerByName)
 
 TEST_F(DownloadListTest, AFailedDefinitionSaysSoOnItsToolbar)
 {
-    RecordingToolbar toolbar;
+    RecordingToolbar toolbar, other;
     const std::string url = standin.url("/kvnp$30000/missing.kvdc");
     toolbar.SetDefinitionUrl(url);
+    toolbar.SetLoading(true);
+    other.SetDefinitionUrl(standin.url("/kvnp$30000/toolbar.kvdc"));
+    other.SetLoading(true);
+    host.toolbars().AddToolbar(&other);
     host.toolbars().AddToolbar(&toolbar);
     DownloadList list(host);
     ASSERT_EQ(list.StartDownload(url), S_OK);
     settle(list, 1);
-    ASSERT_EQ(host.texts.size(), 1u);
-    EXPECT_EQ(host.texts[0].first, &toolbar);
-    EXPECT_EQ(host.texts[0].second, DownloadList::LoadFailedText);
+    EXPECT_TRUE(toolbar.LoadFailed());
+    EXPECT_EQ(toolbar.GetNoticeText(), WebToolBar::LoadFailedText);
+    EXPECT_FALSE(other.LoadFailed());
+    EXPECT_TRUE(toolbar.builds.empty());
     EXPECT_TRUE(host.flushed.empty());
     EXPECT_TRUE(toolbar.drop_rules.empty());
 }
@@ -413,7 +439,8 @@ TEST_F(DownloadLoginTest, TheLoginGoesAsAHeaderToItsOriginAndTheRequestIsSentAga
     EXPECT_EQ(toolbar.GetDefinitionUrl(), url);
     EXPECT_EQ(host.logins, std::vector<std::string>{"u1:pw"});
     EXPECT_EQ(host.flushed, std::vector<std::string>{url});
-    EXPECT_GE(host.toolbars().records().size(), 5u);
+    ASSERT_EQ(toolbar.builds.size(), 1u);
+    EXPECT_GE(toolbar.builds[0].size(), 5u);
     for (const auto& entry : journal)
         EXPECT_EQ(entry.target.find("pw"), std::string::npos) << entry.target;
 
@@ -515,16 +542,14 @@ TEST_F(DownloadListTest, AListDestroyedDuringADelayedBodyAbortsItWithoutAWord)
     auto list = std::make_unique<DownloadList>(host);
     ASSERT_EQ(list->StartDownload(standin.url("/kvnp$30000/toolbar.kvd")), S_OK);
     // The first write has arrived; the rest is still to come.
-    ASSERT_TRUE(wait_for([&] {
-        return !host.toolbars().parser().pending().empty() ||
-               host.toolbars().parser().version() != 0;
-    }));
+    ASSERT_TRUE(wait_for([&] { return !host.toolbars().chunks.empty(); }));
     list.reset();
     ASSERT_TRUE(wait_for([&] { return standin.journal().size() == 1; }));
     EXPECT_FALSE(standin.journal()[0].complete);
     QCoreApplication::processEvents();
     EXPECT_TRUE(host.flushed.empty());
     EXPECT_TRUE(host.actions.empty());
+    EXPECT_TRUE(host.toolbars().ends.empty());
 }
 
 TEST_F(DownloadListTest, AListDestroyedByWhatItsDataReachedStopsThere)

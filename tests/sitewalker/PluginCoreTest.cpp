@@ -45,10 +45,11 @@ public:
     bool takes_urls = false;
 
     explicit RecordingList(std::vector<std::string>& log) : log(log) {}
-    void OnDefinitionData(std::string_view chunk, long offset, const std::string& url) override
+    void OnDefinitionData(const void* stream, std::string_view chunk, long offset,
+                          const std::string& url) override
     {
         log.push_back("definition " + url);
-        WebMultiToolbar::OnDefinitionData(chunk, offset, url);
+        WebMultiToolbar::OnDefinitionData(stream, chunk, offset, url);
     }
     bool HandleServerReply(std::string_view chunk, const std::string& url) override
     {
@@ -163,8 +164,13 @@ TEST_F(PluginCoreTest, DownloadsAreRoutedByTheirPath)
                                  : std::string(c.routed) == "reply"
                                      ? std::string("reply ") + c.url + " chunk"
                                      : std::string(c.routed) + " " + c.url;
-        EXPECT_EQ(log, want.empty() ? std::vector<std::string>{} : std::vector<std::string>{want});
+        const std::vector<std::string> routed =
+            want.empty() ? std::vector<std::string>{} : std::vector<std::string>{want};
+        // A plain reply is handed on at the stream's end, everything else as it arrives.
+        const bool at_end = *c.routed != 0 && std::string(c.routed) == "reply";
+        EXPECT_EQ(log, at_end ? std::vector<std::string>{} : routed);
         EXPECT_EQ(PluginDestroyStream(plugin, &stream, 0), c.ended);
+        EXPECT_EQ(log, routed);
     }
     std::vector<std::string> log;
     PluginHandle* plugin = instance(log);
@@ -178,6 +184,42 @@ TEST_F(PluginCoreTest, DownloadsAreRoutedByTheirPath)
     UrlNotification no_manager{"text", nullptr};
     stream.notification = &no_manager;
     EXPECT_EQ(PluginDestroyStream(plugin, &stream, 0), 0);
+}
+
+TEST_F(PluginCoreTest, APlainReplyIsHandedOnWholeOnceItsStreamEnded)
+{
+    const std::string url = "http://portal.test/kvnp$1/srv/Answer?x=1";
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> chunks;
+        std::int16_t reason;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"split anywhere",
+         {"#ACT", "ION=NO", "TIFY\r\nli", "ne"},
+         NPRES_DONE,
+         {"reply " + url + " #ACTION=NOTIFY\r\nline"}},
+        {"one write", {"whole"}, NPRES_DONE, {"reply " + url + " whole"}},
+        {"broke off", {"par", "tial"}, NPRES_NETWORK_ERR, {}},
+        {"empty", {}, NPRES_DONE, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        PluginHandle* plugin = instance(log);
+        DownloadStream stream{url, nullptr, 0};
+        std::uint16_t type = 0;
+        (void)PluginNewStream(plugin, "image/bmp", &stream, false, &type);
+        long offset = 0;
+        for (const std::string& chunk : c.chunks) {
+            EXPECT_EQ(PluginWrite(plugin, &stream, offset, chunk), long(chunk.size()));
+            offset += static_cast<long>(chunk.size());
+        }
+        EXPECT_TRUE(log.empty());
+        (void)PluginDestroyStream(plugin, &stream, c.reason);
+        EXPECT_EQ(log, c.want);
+    }
 }
 
 TEST_F(PluginCoreTest, MissingInstancesAndRecords)
@@ -201,7 +243,9 @@ TEST_F(PluginCoreTest, DefinitionArrivingAsAnAtomFileIsParsed)
     std::ifstream in(std::string(SITEWALKER_TEST_DATA) + "/toolbar.kvdc", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    const std::string file = text.str();
+    // Up to the end line: no toolbar asked for it, so the lines of a finished toolbar go.
+    const std::string whole = text.str();
+    const std::string file = whole.substr(0, whole.find("@\t@"));
     std::vector<std::string> log;
     PluginHandle* plugin = instance(log);
     DownloadStream stream{"http://portal.test/p/toolbar.kvd", nullptr, 0};
@@ -209,11 +253,12 @@ TEST_F(PluginCoreTest, DefinitionArrivingAsAnAtomFileIsParsed)
     EXPECT_EQ(PluginNewStream(plugin, "image/bmp", &stream, false, &type), 12);
     for (std::size_t at = 0; at < file.size(); at += 7)
         PluginWrite(plugin, &stream, static_cast<long>(at), std::string_view(file).substr(at, 7));
-    const auto& records = lists.back()->records();
+    ASSERT_NE(lists.back()->PendingRecordsOf(&stream), nullptr);
+    const auto& records = *lists.back()->PendingRecordsOf(&stream);
     ASSERT_GE(records.size(), 6u);
     EXPECT_EQ(records[0]->type_path, "/TopFolder/Sales");
     EXPECT_EQ(records[1]->name, "Orders");
-    EXPECT_EQ(lists.back()->parser().location(), "Portal");
+    EXPECT_EQ(lists.back()->ParserOf(&stream)->location(), "Portal");
 }
 
 TEST_F(PluginCoreTest, WindowsAndTopLevelWindows)

@@ -47,6 +47,8 @@ protected:
         prompts.reset();
         SetActiveObjectFailure(S_OK);
         grand.reset();
+        // Downloads a connected control aborted as its window ended are deleted later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CoUninitialize();
         PlatformFixture::TearDown();
     }
