@@ -2,10 +2,13 @@
 
 #include <platform/Service.h>
 
+#include <initializer_list>
+
 class CLindralDoc;
 class OC_Document;
 class lxTree;
 class sElement;
+class sType;
 
 // What the panes ask of the application core and its document records: finding the record of a
 // workplace document, binding a work tree to the active document and the top nodes a record
@@ -32,6 +35,17 @@ public:
     // Told by a dying work tree: the record the stamp names forgets the tree when it is bound to
     // it. The base knows no records.
     virtual void release_tree(const sElement* stamp, lxTree* tree) {}
+    // The active document's record (not owned); null when none. The base knows no records.
+    virtual OC_Document* get_active_record() { return nullptr; }
+    // The record's settings element of the kind ("sct", "gct") at the path (not owned); null
+    // without a record or such an element.
+    virtual sElement* get_record_settings(OC_Document* record, const sType& kind,
+                                          std::initializer_list<sType> path)
+    {
+        return nullptr;
+    }
+    // Has the record ask the back end for the current company.
+    virtual void update_company(OC_Document* record) {}
 };
 
 // The core in use (not owned); null when none.
