@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -275,10 +276,29 @@ bool lxTreeCtrl::edit(const QModelIndex&, EditTrigger, QEvent*)
 
 bool lxTreeCtrl::OnCommand(int id)
 {
-    // Every command but the pane toggle runs under a wait cursor.
-    std::unique_ptr<cWaitCursor> wait;
-    if (id != command_id::HideNavigationPane)
-        wait = std::make_unique<cWaitCursor>();
+    // The tree commands run under a wait cursor; the pane toggle and the base control's
+    // commands (which may ask first) do not.
+    std::optional<cWaitCursor> wait;
+    switch (id) {
+    case command_id::HideNavigationPane:
+        if (PaneHost* host = PaneHost::of(this))
+            host->TogglePane(Pane::navigation);
+        return true;
+    case command_id::OpenTreeItem:
+    case command_id::FindFromHere:
+    case command_id::Properties:
+    case command_id::ChangeCompany:
+    case command_id::RefreshAll:
+    case command_id::RefreshItem:
+    case command_id::Roles:
+    case command_id::ShowParentProcess:
+    case command_id::DocumentProperties:
+    case command_id::CreateShortcut:
+        wait.emplace();
+        break;
+    default:
+        return cTreeCtrl::OnCommand(id);
+    }
     switch (id) {
     case command_id::OpenTreeItem:
         OnOpenTreeItem();
@@ -310,12 +330,8 @@ bool lxTreeCtrl::OnCommand(int id)
     case command_id::CreateShortcut:
         OnCreateShortcut();
         return true;
-    case command_id::HideNavigationPane:
-        if (PaneHost* host = PaneHost::of(this))
-            host->TogglePane(Pane::navigation);
-        return true;
     default:
-        return cTreeCtrl::OnCommand(id);
+        return true;
     }
 }
 
