@@ -3,6 +3,8 @@
 #include <panes/TreeTab.h>
 
 #include <model/core/DocumentCore.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
 
 namespace {
 
@@ -11,9 +13,9 @@ NavigationView* instance = nullptr; // not owned; the one pane
 } // namespace
 
 NavigationView::NavigationView(QWidget* parent)
-    : TabView(parent), tree_tab(new TreeTab(QStringLiteral("Work")))
+    : TabView(parent), tree_tab(new TreeTab(static_cast<lxTree*>(nullptr)))
 {
-    add_tab(tree_tab);
+    tree_tab->create(QString(), QString::fromUtf8(cResString(string_ids::WorkTab).get_text()), this);
     instance = this;
 }
 

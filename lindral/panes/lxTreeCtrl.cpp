@@ -16,13 +16,78 @@
 
 #include <shell/CLindralMenu.h>
 
+#include <model/core/DocumentCore.h>
+#include <model/core/sElementCopier.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
+
+#include <kesto/sElementFactory.h>
+
+#include <QGuiApplication>
+
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
 CoreObject* object_of(lxNode* node)
 {
     return node ? dynamic_cast<CoreObject*>(node->get_core_object()) : nullptr;
+}
+
+void set_text(sElement* e, const char* key, const std::string& text)
+{
+    static_cast<void>(e->set_value(sKey(key), sValue(text.c_str())));
+}
+
+std::string text_of(const sElement* e, const char* key)
+{
+    return e ? e->get_value(sKey(key)).get_string() : std::string();
+}
+
+// A section of the properties: "label" and, as members, rows.
+sElement* add_section(sElement* properties, unsigned label)
+{
+    auto* section = new sElement(sType());
+    set_text(section, "label", cResString(label).get_text());
+    if (properties->insert(section) != 0) {
+        delete section;
+        return nullptr;
+    }
+    return section;
+}
+
+void add_row(sElement* section, unsigned label, const std::string& code,
+             const std::string& description)
+{
+    auto* row = new sElement(sType());
+    set_text(row, "label", cResString(label).get_text());
+    set_text(row, "code", code);
+    set_text(row, "description", description);
+    if (section->insert(row) != 0)
+        delete row;
+}
+
+// Copies of the members of the first member of the object's properties, as rows.
+void add_object_rows(sElement* section, CoreObject* object)
+{
+    sElement* properties = object->get_properties();
+    sElement* first = properties ? properties->get_member(0) : nullptr;
+    if (!first)
+        return;
+    sElementFactory plain;
+    for (int i = 0; i < first->get_n_members(); ++i) {
+        sElementCopier copier(section, &plain);
+        first->get_member(i)->apply_and_recurse(copier);
+    }
+}
+
+CoreObject* object_at(sElement* node)
+{
+    auto* work_node = dynamic_cast<lxNode*>(node);
+    return work_node ? object_of(work_node) : nullptr;
 }
 
 } // namespace
@@ -91,18 +156,182 @@ void lxTreeCtrl::OnCreateShortcut()
         std::unique_ptr<sElement>(node ? node->make_activation_element() : nullptr));
 }
 
+void lxTreeCtrl::OnFind()
+{
+    lxNode* node = get_selected_node();
+    if (!node)
+        return;
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(Qt::ArrowCursor);
+    if (PaneHost* host = PaneHost::of(this))
+        host->ShowSearchDialog(node);
+}
+
+void lxTreeCtrl::OnChangeCompany()
+{
+    if (DocumentCore* core = document_core().get())
+        if (OC_Document* record = core->get_active_record())
+            core->update_company(record);
+}
+
+void lxTreeCtrl::OnRefreshAll()
+{
+    lxEvent event(sType("refresh_all_event"));
+    publish(event);
+}
+
+void lxTreeCtrl::OnRefresh()
+{
+    CoreObject* object = object_of(get_selected_node());
+    if (!object)
+        return;
+    const char* kind = object->is_of_type(sType("erp_root"))     ? "refresh_erp_event"
+                       : object->is_of_type(sType("pxb_folder")) ? "refresh_pxb_event"
+                                                                 : nullptr;
+    if (!kind)
+        return;
+    lxEvent event{sType(kind)};
+    object->add_context(&event);
+    object->publish(event);
+}
+
+void lxTreeCtrl::OnShowParentProcess()
+{
+    CoreObject* object = object_of(get_selected_node());
+    if (object && object->is_of_type(sType("process")))
+        object->show_parent_process();
+}
+
+void lxTreeCtrl::build_properties()
+{
+    DocumentCore* core = document_core().get();
+    OC_Document* record = core ? core->get_active_record() : nullptr;
+    auto settings = [&](const char* kind, std::initializer_list<sType> path) -> sElement* {
+        return core ? core->get_record_settings(record, sType(kind), path) : nullptr;
+    };
+    const std::string options =
+        text_of(settings("sct", {sType("general"), sType("user_startup_options")}),
+                "user.startup.options");
+    const bool process_browser = options.find("PB") != std::string::npos;
+    const bool erp_menus = options.find("MB") != std::string::npos;
+
+    sEvent event(sType("view_properties"));
+    sElement properties(sType("properties"));
+    set_text(&properties, "caption", "");
+
+    if (CoreObject* user = core ? object_at(core->get_user_node(record)) : nullptr)
+        if (sElement* general = add_section(&properties, string_ids::General))
+            add_object_rows(general, user);
+
+    CoreObject* pxb = process_browser && core ? object_at(core->get_pxb_root(record)) : nullptr;
+    if (pxb)
+        if (sElement* section = add_section(&properties, string_ids::ProcessBrowserDescription)) {
+            add_object_rows(section, pxb);
+            sElement* dataset = settings("sct", {sType("pmx"), sType("dataset")});
+            const struct
+            {
+                unsigned label;
+                const char* code;
+                const char* description;
+            } rows[] = {{string_ids::Company, "company", "company.description"},
+                        {string_ids::ModelLabel, "model", "model.description"},
+                        {string_ids::VersionLabel, "version", "version.description"},
+                        {string_ids::OptimizationPhase, "optimization.phase", "phase.description"}};
+            for (const auto& row : rows)
+                add_row(section, row.label, text_of(dataset, row.code),
+                        text_of(dataset, row.description));
+        }
+
+    CoreObject* erp = erp_menus && core ? object_at(core->get_erp_root(record)) : nullptr;
+    if (erp)
+        if (sElement* section = add_section(&properties, string_ids::ErpRootDescription))
+            add_object_rows(section, erp);
+
+    sElement* link = settings("gct", {sType("tdn")});
+    if (link && link->get_value(sKey("enabled")).get_long() == 1)
+        if (sElement* section = add_section(&properties, string_ids::PullAndLink)) {
+            sElement* server = settings("sct", {sType("tdn")});
+            add_row(section, string_ids::HostName, text_of(server, "server"), "");
+            add_row(section, string_ids::UserName, text_of(link, "user"), "");
+            add_row(section, string_ids::PortLabel, text_of(server, "port"), "");
+            add_row(section, string_ids::StartMode, text_of(link, "mode"),
+                    cResString(link->get_value(sKey("mode")).get_long() == 0
+                                   ? string_ids::WebPage
+                                   : string_ids::TevoSession)
+                        .get_text());
+        }
+
+    sElementFactory plain;
+    sElementCopier copier(&event, &plain);
+    properties.apply_and_recurse(copier);
+    publish(event);
+}
+
+bool lxTreeCtrl::edit(const QModelIndex&, EditTrigger, QEvent*)
+{
+    return false;
+}
+
 bool lxTreeCtrl::OnCommand(int id)
 {
+    // The tree commands run under a wait cursor; the pane toggle and the base control's
+    // commands (which may ask first) do not.
+    std::optional<cWaitCursor> wait;
     switch (id) {
-    case command_id::CreateShortcut:
-        OnCreateShortcut();
-        return true;
     case command_id::HideNavigationPane:
         if (PaneHost* host = PaneHost::of(this))
             host->TogglePane(Pane::navigation);
         return true;
+    case command_id::OpenTreeItem:
+    case command_id::FindFromHere:
+    case command_id::Properties:
+    case command_id::ChangeCompany:
+    case command_id::RefreshAll:
+    case command_id::RefreshItem:
+    case command_id::Roles:
+    case command_id::ShowParentProcess:
+    case command_id::DocumentProperties:
+    case command_id::CreateShortcut:
+        wait.emplace();
+        break;
     default:
         return cTreeCtrl::OnCommand(id);
+    }
+    switch (id) {
+    case command_id::OpenTreeItem:
+        OnOpenTreeItem();
+        return true;
+    case command_id::FindFromHere:
+        OnFind();
+        return true;
+    case command_id::Properties:
+        OnProperties();
+        return true;
+    case command_id::ChangeCompany:
+        OnChangeCompany();
+        return true;
+    case command_id::RefreshAll:
+        OnRefreshAll();
+        return true;
+    case command_id::RefreshItem:
+        OnRefresh();
+        return true;
+    case command_id::Roles:
+        OnRoles();
+        return true;
+    case command_id::ShowParentProcess:
+        OnShowParentProcess();
+        return true;
+    case command_id::DocumentProperties:
+        build_properties();
+        return true;
+    case command_id::CreateShortcut:
+        OnCreateShortcut();
+        return true;
+    default:
+        return true;
     }
 }
 

@@ -30,6 +30,21 @@ public:
     void OnRoles();
     // Publishes "create_shortcut_event" whose one member is the selected node's activation event.
     void OnCreateShortcut();
+    // Has the frame show the document's search dialog looking in the selected node.
+    void OnFind();
+    // Has the active record ask the back end for the current company.
+    void OnChangeCompany();
+    // Publishes "refresh_all_event" (the refresher acts on it).
+    void OnRefreshAll();
+    // The selected node's object publishes "refresh_erp_event" when it is the ERP root,
+    // "refresh_pxb_event" when it is a process-browser folder, with its context; others nothing.
+    void OnRefresh();
+    // The selected node's object, when it is a process, shows its parent process.
+    void OnShowParentProcess();
+    // Publishes "view_properties" with the active document's properties: General (the user's),
+    // the process browser's and the ERP menus' as the stored start-up options show them, and
+    // the pull-and-link link's when it is enabled.
+    void build_properties();
     bool OnCommand(int id) override;
     // Acts on the selected item as a left click on it does.
     void click_selected_item();
@@ -39,6 +54,10 @@ public:
     // Shows the menu of a node's object with the control as its owner, which runs the chosen
     // command. What work-tree nodes show unless another is installed.
     static void show_node_menu(lxNode* node, void* window, int x, int y);
+
+protected:
+    // Labels are never edited.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     lxTree* tree = nullptr; // not owned

@@ -27,4 +27,13 @@ inline constexpr int BarCopy = 39229;
 inline constexpr int BarRenameShortcut = 39231;
 inline constexpr int BarRemoveShortcut = 39232;
 inline constexpr int BarRemoveGroup = 39233;
+// The Work tab's tree commands and the File menu's document properties.
+inline constexpr int OpenTreeItem = 39194;
+inline constexpr int FindFromHere = 39188;
+inline constexpr int Properties = 39005;
+inline constexpr int ChangeCompany = 39024;
+inline constexpr int RefreshItem = 39038;
+inline constexpr int Roles = 39084;
+inline constexpr int ShowParentProcess = 39020;
+inline constexpr int DocumentProperties = 39037;
 } // namespace command_id

@@ -1,6 +1,7 @@
 #pragma once
 
 class QWidget;
+class cTreeNode;
 
 // The four panes of a child frame, numbered as the frame's pane toggles number them.
 enum class Pane { work_bar = 0, navigation = 1, information = 2, list = 3 };
@@ -13,6 +14,9 @@ class PaneHost
 public:
     // Shows the pane when it is hidden and hides it when it is shown.
     virtual void TogglePane(Pane pane) = 0;
+    // Shows the document's search dialog with the node as the place to look in. Hosts without
+    // one do nothing.
+    virtual void ShowSearchDialog(cTreeNode* node) {}
 
     // The nearest parent widget of `widget` (itself included) that is a pane host; null when none.
     static PaneHost* of(QWidget* widget);

@@ -2,12 +2,15 @@
 
 #include <platform/Service.h>
 
+#include <initializer_list>
+
 class CLindralDoc;
 class OC_Document;
 class lxSearchCriteria;
 class lxSearchState;
 class lxTree;
 class sElement;
+class sType;
 
 // What the panes ask of the application core and its document records: finding the record of a
 // workplace document, binding a work tree to the active document and the top nodes a record
@@ -43,6 +46,17 @@ public:
     // Connects the active document's back-end link; returns once connected or once the user chose
     // to stay offline. The base does nothing.
     virtual void connect_back_end() {}
+    // The active document's record (not owned); null when none. The base knows no records.
+    virtual OC_Document* get_active_record() { return nullptr; }
+    // The record's settings element of the kind ("sct", "gct") at the path (not owned); null
+    // without a record or such an element.
+    virtual sElement* get_record_settings(OC_Document* record, const sType& kind,
+                                          std::initializer_list<sType> path)
+    {
+        return nullptr;
+    }
+    // Has the record ask the back end for the current company.
+    virtual void update_company(OC_Document* record) {}
 };
 
 // The core in use (not owned); null when none.

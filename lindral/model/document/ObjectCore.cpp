@@ -442,3 +442,15 @@ void ObjectCore::show_status_text(const std::string& text)
 {
     SetStatusPaneText(status_pane::message, text);
 }
+
+sElement* ObjectCore::get_record_settings(OC_Document* record, const sType& kind,
+                                          std::initializer_list<sType> path)
+{
+    return record ? record->get_settings(kind, path) : nullptr;
+}
+
+void ObjectCore::update_company(OC_Document* record)
+{
+    if (record)
+        record->update_company();
+}

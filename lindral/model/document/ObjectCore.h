@@ -86,6 +86,10 @@ public:
     sElement* get_pxb_root(OC_Document* record) override;
     sElement* get_erp_root(OC_Document* record) override;
     void release_tree(const sElement* stamp, lxTree* tree) override;
+    OC_Document* get_active_record() override { return get_active_document(); }
+    sElement* get_record_settings(OC_Document* record, const sType& kind,
+                                  std::initializer_list<sType> path) override;
+    void update_company(OC_Document* record) override;
     // The active record's back-end user name; empty without one.
     std::string get_user_name() const;
     // The caption text of the main frame; null when no record is active. Valid until the next

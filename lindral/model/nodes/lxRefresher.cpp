@@ -5,10 +5,9 @@
 
 lxRefresher::lxRefresher(OC_Document* document) : lxSubscriber(document), document(document)
 {
-    for (const sType* type :
-         {&types::refresh_event, &types::refresh_all_event, &types::refresh_erp_event,
-          &types::refresh_pxb_event, &types::refresh_just_opened_doc_event})
-        subscribe(*type, nullptr);
+    // The refresh kinds are based on "refresh_event" in the metamodel, so this one subscription
+    // hears each of them once; subscribing to them as well would deliver each twice.
+    subscribe(types::refresh_event, nullptr);
 }
 
 lxRefresher::~lxRefresher() = default;

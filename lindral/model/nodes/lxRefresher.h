@@ -6,9 +6,9 @@
 class OC_Document;
 class sElement;
 
-// Reloads the trees of one document on the refresh events ("refresh_event",
-// "refresh_all_event", "refresh_erp_event", "refresh_pxb_event" and
-// "refresh_just_opened_doc_event"). It is a publisher too: what it publishes while reloading is
+// Reloads the trees of one document on the refresh events: "refresh_event" and the kinds the
+// metamodel bases on it ("refresh_all_event", "refresh_erp_event", "refresh_pxb_event",
+// "refresh_just_opened_doc_event"), each heard once. It is a publisher too: what it publishes while reloading is
 // not the user's doing, so receivers test the publisher (events from the refresher are not
 // interactive). The document record owns it.
 class lxRefresher : public lxSubscriber, public sPublisher

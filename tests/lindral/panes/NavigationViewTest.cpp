@@ -7,6 +7,7 @@
 #include <panes/lxTreeCtrl.h>
 
 #include <model/core/DocumentCore.h>
+#include <panes/TabView.h>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,61 @@ TEST_F(WorkTab, ActivateTabForItsDocumentAndNameClicksTheSelectedItem)
             EXPECT_EQ(at_node.types(), std::vector<std::string>{"node_selected_event"});
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorkTabPage, TheNavigationPaneMakesItWithItsCaptionAndStampingFactory)
+{
+    NavigationView view;
+    EXPECT_EQ(view.get_tab_ctrl()->tabText(0), "Work ");
+    auto* tab = static_cast<TreeTab*>(view.get_tree_tab());
+    EXPECT_TRUE(tab->is_created());
+    EXPECT_EQ(tab->get_name(), "Work ");
+
+    ActiveDocument active(7);
+    std::unique_ptr<sEvent> event(
+        cTree::make_event(tab->get_tree()->get_factory(), sType("node_selected_event")));
+    ASSERT_NE(dynamic_cast<lxEvent*>(event.get()), nullptr);
+    EXPECT_EQ(text(event.get(), keys::stamp), "7");
+}
+
+TEST(WorkTabPage, AHiddenWorkTabsControlIsDisabledAndShownAgainEnabled)
+{
+    NavigationView view;
+    view.add_tab(new Tab(QStringLiteral("Pull-and-Link")));
+    view.resize(300, 400);
+    view.show();
+    lxTreeCtrl* control = static_cast<TreeTab*>(view.get_tree_tab())->get_tree_ctrl();
+    const struct
+    {
+        int index;
+        bool enabled;
+    } cases[] = {{1, false}, {0, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        view.select_tab(c.index);
+        EXPECT_EQ(control->isEnabled(), c.enabled);
+        EXPECT_EQ(control->isVisible(), c.enabled);
+    }
+}
+
+TEST(WorkTabPage, PlacingItBeforeItIsCreatedDoesNothing)
+{
+    TreeTab tab(static_cast<lxTree*>(nullptr));
+    const QRect before = tab.geometry();
+    tab.set_window_pos(QRect(5, 6, 70, 80));
+    EXPECT_EQ(tab.geometry(), before);
+    EXPECT_FALSE(tab.isVisible());
+
+    TabView view;
+    tab.create(QString(), QStringLiteral("Work "), &view);
+    tab.set_window_pos(QRect(5, 6, 70, 80));
+    EXPECT_EQ(tab.geometry(), QRect(5, 6, 70, 80));
+    tab.get_tab_item()->release(); // the tab is this test's, not the pane's
+    tab.setParent(nullptr);
 }
 
 } // namespace

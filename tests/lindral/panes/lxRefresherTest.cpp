@@ -5,6 +5,10 @@
 
 #include <model/core/DocumentCore.h>
 
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/sElementFactory.h>
+
 #include <gtest/gtest.h>
 
 using namespace pane_test;
@@ -49,8 +53,15 @@ public:
     std::vector<std::string> seen;
 };
 
-TEST(lxRefresherTest, ListensToTheRefreshEventsOfEveryPublisher)
+TEST(lxRefresherTest, HearsEachRefreshKindOnceFromEveryPublisher)
 {
+    // The refresh kinds are based on "refresh_event" as the metamodel declares them.
+    sElement metamodel;
+    sElementFactory factory;
+    TaggedElementReceiver receiver(&factory, &metamodel, &metamodel, 0, nullptr);
+    TaggedFileReader reader(&receiver);
+    ASSERT_EQ(reader.read(LINDRAL_METAMODEL_FILE), TaggedDataReceiver::read_done);
+
     CountingRefresher refresher(nullptr);
     sPublisher frame;
     for (const sType& type :
@@ -60,7 +71,8 @@ TEST(lxRefresherTest, ListensToTheRefreshEventsOfEveryPublisher)
         frame.publish_event(type);
     EXPECT_EQ(refresher.seen,
               (std::vector<std::string>{"refresh_event", "refresh_all_event", "refresh_erp_event",
-                                        "refresh_pxb_event", "refresh_just_opened_doc_event"}));
+                                        "refresh_pxb_event", "refresh_just_opened_doc_event",
+                                        "refresh_wf_event"}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <panes/lxTreeCtrl.h>
 
 #include <model/core/CoreObject.h>
+#include <model/core/DocumentCore.h>
 #include <model/places/lxPlace.h>
 #include <model/text/lxFileName.h>
 #include <shell/lxImage.h>
@@ -17,12 +18,14 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -292,6 +295,236 @@ TEST(lxTreeCtrlTest, EveryNodeKindShowsABitmapOfItsOwn)
                   name + (folder ? "x16.bmp" : "16.bmp"));
     }
     EXPECT_EQ(paths.size(), names.size());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShownWorkTree, RefreshReloadsOnlyTheErpRootAndTheProcessBrowserFolders)
+{
+    const struct
+    {
+        const char* type;
+        const char* published; // "" for nothing
+    } cases[] = {{"erp_folder", ""},
+                 {"erp_root", "refresh_erp_event"},
+                 {"pxb_folder", "refresh_pxb_event"},
+                 {"process", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto* object = new CoreObject();
+        object->set_type(sType(c.type));
+        ASSERT_EQ(process->insert(object), 0);
+        tree.select_node(node(p_node, c.type, object));
+        EventLog log;
+        EXPECT_TRUE(ctrl->OnCommand(command_id::RefreshItem));
+        if (!*c.published) {
+            EXPECT_TRUE(log.events.empty());
+            continue;
+        }
+        ASSERT_EQ(log.types(), std::vector<std::string>{c.published});
+        EXPECT_EQ(log.events[0].publisher, static_cast<sPublisher*>(object));
+        EXPECT_NE(log.events[0].copy->get_member(types::context), nullptr);
+    }
+}
+
+TEST_F(ShownWorkTree, ShowParentProcessActsOnProcessesOnly)
+{
+    auto* folder = new CoreObject();
+    folder->set_type(sType("erp_folder"));
+    ASSERT_EQ(process->insert(folder), 0);
+    lxNode* folder_node = node(p_node, "Folder", folder);
+    const struct
+    {
+        bool sub_process;
+        bool shown;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sub_process);
+        tree.select_node(c.sub_process ? q_node : folder_node);
+        EventLog log;
+        EXPECT_TRUE(ctrl->OnCommand(command_id::ShowParentProcess));
+        EXPECT_EQ(log.types(), c.shown ? std::vector<std::string>{"view_process"}
+                                       : std::vector<std::string>{});
+    }
+}
+
+TEST_F(ShownWorkTree, RefreshAllIsPublishedStampedByTheControl)
+{
+    ActiveDocument active(8);
+    EventLog log;
+    EXPECT_TRUE(ctrl->OnCommand(command_id::RefreshAll));
+    ASSERT_EQ(log.types(), std::vector<std::string>{"refresh_all_event"});
+    EXPECT_EQ(log.events[0].publisher, static_cast<sPublisher*>(ctrl));
+    EXPECT_EQ(text(log.events[0].copy.get(), keys::stamp), "8");
+}
+
+TEST_F(ShownWorkTree, LabelsNeverOpenAnEditor)
+{
+    frame.resize(300, 300);
+    ctrl->resize(300, 300);
+    frame.show();
+    QTreeWidgetItem* item = ctrl->topLevelItem(0);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    ctrl->setCurrentItem(item);
+    ctrl->setFocus();
+    QTest::keyClick(ctrl, Qt::Key_F2);
+    EXPECT_EQ(ctrl->findChild<QLineEdit*>(), nullptr);
+    ctrl->editItem(item); // as a slow second click asks
+    EXPECT_EQ(ctrl->findChild<QLineEdit*>(), nullptr);
+    EXPECT_EQ(item->text(0), "Order to cash");
+}
+
+// An object whose properties show one page of rows named by `rows`.
+class WithProperties : public CoreObject
+{
+public:
+    explicit WithProperties(std::initializer_list<const char*> rows)
+    {
+        auto* page = new sElement(sType());
+        for (const char* label : rows) {
+            auto* row = new sElement(sType());
+            set(row, sKey("label"), label);
+            EXPECT_EQ(page->insert(row), 0);
+        }
+        EXPECT_EQ(props.insert(page), 0);
+    }
+    sElement* get_properties() override { return &props; }
+    sElement props{sType("properties")};
+};
+
+// The application core as the properties see it: one record with its settings and top nodes.
+class PropertiesCore : public DocumentCore
+{
+public:
+    PropertiesCore()
+    {
+        document_core().install(this);
+        user.set_core_object(&user_object);
+        pxb.set_core_object(&pxb_object);
+        erp.set_core_object(&erp_object);
+    }
+    OC_Document* find_document(CLindralDoc*) override { return record; }
+    void attach_tree(lxTree*) override {}
+    sElement* get_user_node(OC_Document* r) override { return r == record ? &user : nullptr; }
+    sElement* get_pxb_root(OC_Document* r) override { return r == record ? &pxb : nullptr; }
+    sElement* get_erp_root(OC_Document* r) override { return r == record ? &erp : nullptr; }
+    OC_Document* get_active_record() override { return record; }
+    sElement* get_record_settings(OC_Document* r, const sType& kind,
+                                  std::initializer_list<sType> path) override
+    {
+        std::string name = static_cast<const char*>(kind);
+        for (const sType& t : path)
+            name += std::string("/") + static_cast<const char*>(t);
+        auto found = settings.find(name);
+        return r == record && found != settings.end() ? found->second.get() : nullptr;
+    }
+    sElement* setting(const std::string& name)
+    {
+        auto& e = settings[name];
+        if (!e)
+            e = std::make_unique<sElement>(sType());
+        return e.get();
+    }
+    void update_company(OC_Document* r) override { companies_asked.push_back(r); }
+
+    OC_Document* record = reinterpret_cast<OC_Document*>(0x30);
+    WithProperties user_object{"Name", "Role"};
+    WithProperties pxb_object{"Server"};
+    WithProperties erp_object{"Host"};
+    lxNode user, pxb, erp;
+    std::map<std::string, std::unique_ptr<sElement>> settings;
+    std::vector<OC_Document*> companies_asked;
+};
+
+// "Section: label=code=description | ..." per section.
+std::string sections(const sElement* properties)
+{
+    std::string out;
+    for (int i = 0; i < properties->get_n_members(); ++i) {
+        const sElement* section = properties->get_member(i);
+        out += (out.empty() ? "" : "\n") + text(section, sKey("label")) + ":";
+        for (int j = 0; j < section->get_n_members(); ++j) {
+            const sElement* row = section->get_member(j);
+            out += " " + text(row, sKey("label"));
+            if (row->has_value(sKey("code"), 0))
+                out += "=" + text(row, sKey("code")) + "=" + text(row, sKey("description"));
+        }
+    }
+    return out;
+}
+
+TEST(lxTreeCtrlProperties, SectionsFollowTheStartUpOptionsAndThePullAndLinkLink)
+{
+    const struct
+    {
+        const char* options;
+        long mode;
+        long enabled;
+        const char* want;
+    } cases[] = {
+        {"PB", 0, 1,
+         "General: Name Role\n"
+         "Tevo Process Browser: Server Company=C1=Cars Model=M=Main Version=V=v2 "
+         "Optimization Phase=O=Open\n"
+         "Pull-and-Link: Host Name=S= User Name=anna= Port=8080= Start Mode=0=Web Page"},
+        {"PB;MB", 1, 1,
+         "General: Name Role\n"
+         "Tevo Process Browser: Server Company=C1=Cars Model=M=Main Version=V=v2 "
+         "Optimization Phase=O=Open\n"
+         "TevoERP: Host\n"
+         "Pull-and-Link: Host Name=S= User Name=anna= Port=8080= Start Mode=1=Tevo Session"},
+        {"MB", 0, 0, "General: Name Role\nTevoERP: Host"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        PropertiesCore core;
+        set(core.setting("sct/general/user_startup_options"), sKey("user.startup.options"),
+            c.options);
+        sElement* dataset = core.setting("sct/pmx/dataset");
+        for (auto [k, v] : {std::pair{"company", "C1"}, {"company.description", "Cars"},
+                            {"model", "M"}, {"model.description", "Main"}, {"version", "V"},
+                            {"version.description", "v2"}, {"optimization.phase", "O"},
+                            {"phase.description", "Open"}})
+            set(dataset, sKey(k), v);
+        set(core.setting("gct/tdn"), sKey("enabled"), sValue(c.enabled));
+        set(core.setting("gct/tdn"), sKey("mode"), sValue(c.mode));
+        set(core.setting("gct/tdn"), sKey("user"), "anna");
+        set(core.setting("sct/tdn"), sKey("server"), "S");
+        set(core.setting("sct/tdn"), sKey("port"), "8080");
+
+        lxTreeCtrl ctrl;
+        EventLog log;
+        EXPECT_TRUE(ctrl.OnCommand(command_id::DocumentProperties));
+        ASSERT_EQ(log.types(), std::vector<std::string>{"view_properties"});
+        EXPECT_EQ(log.events[0].publisher, static_cast<sPublisher*>(&ctrl));
+        const sElement* properties = log.events[0].copy->get_member(sType("properties"));
+        ASSERT_NE(properties, nullptr);
+        EXPECT_EQ(sections(properties), c.want);
+    }
+}
+
+TEST(lxTreeCtrlProperties, SectionsWithoutTheirObjectAreLeftOut)
+{
+    PropertiesCore core;
+    set(core.setting("sct/general/user_startup_options"), sKey("user.startup.options"), "PB;MB");
+    core.user.set_core_object(nullptr);
+    core.erp.set_core_object(nullptr);
+    lxTreeCtrl ctrl;
+    EventLog log;
+    ctrl.build_properties();
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(sections(log.events[0].copy->get_member(sType("properties"))),
+              "Tevo Process Browser: Server Company== Model== Version== Optimization Phase==");
+}
+
+TEST(lxTreeCtrlProperties, ChangeCompanyAsksTheActiveRecord)
+{
+    PropertiesCore core;
+    lxTreeCtrl ctrl;
+    EXPECT_TRUE(ctrl.OnCommand(command_id::ChangeCompany));
+    EXPECT_EQ(core.companies_asked, std::vector<OC_Document*>{core.record});
 }
 
 } // namespace
