@@ -192,8 +192,11 @@ TEST_F(CPropertySheetOptionsTest, WithoutABrowserRootTwoPagesAndLoadsTheFrames)
     EXPECT_FALSE(view.run_program_check->isEnabled()); // no ERP root
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(sheet.get(), &f1);
-    button(*sheet, "Help");
-    EXPECT_EQ(frames.topics, std::vector<int>{24});
+    sheet->show();
+    QPushButton* help = button(*sheet, "Help");
+    ASSERT_NE(help, nullptr);
+    help->click();
+    EXPECT_EQ(frames.topics, (std::vector<int>{24, 24}));
 }
 
 TEST_F(CPropertySheetOptionsTest, ApplyChangesTheFramesAtOnceInOrder)
