@@ -61,13 +61,13 @@ public:
     int run_program_bar = 0;
     int status_bar = 0;
 
-    QCheckBox* pane_check[4] = {};  // 1146, 1148, 1150, 1207
+    QCheckBox* pane_check[4] = {};              // 1146, 1148, 1150, 1207
     QRadioButton* navigation_bottom = nullptr;  // 1153 (1151 top)
     QRadioButton* information_bottom = nullptr; // 1160 (1154 top)
-    QCheckBox* standard_check = nullptr;    // 1139
-    QCheckBox* worklist_check = nullptr;    // 1142
-    QCheckBox* run_program_check = nullptr; // 1141
-    QCheckBox* status_check = nullptr;      // 1140
+    QCheckBox* standard_check = nullptr;        // 1139
+    QCheckBox* worklist_check = nullptr;        // 1142
+    QCheckBox* run_program_check = nullptr;     // 1141
+    QCheckBox* status_check = nullptr;          // 1140
 
 private:
     QRadioButton* navigation_top = nullptr;
@@ -96,12 +96,12 @@ public:
     std::string navigator_host;
     std::string navigator_port;
 
-    QCheckBox* enable_check = nullptr; // 1197
-    QLineEdit* host_edit = nullptr;    // 1137
-    QLineEdit* port_edit = nullptr;    // 1138
-    QLineEdit* user_edit = nullptr;    // 1190
-    QRadioButton* web_radio = nullptr;   // 1195
-    QRadioButton* tevo_radio = nullptr;  // 1196
+    QCheckBox* enable_check = nullptr;  // 1197
+    QLineEdit* host_edit = nullptr;     // 1137
+    QLineEdit* port_edit = nullptr;     // 1138
+    QLineEdit* user_edit = nullptr;     // 1190
+    QRadioButton* web_radio = nullptr;  // 1195
+    QRadioButton* tevo_radio = nullptr; // 1196
 
 private:
     bool controls_usable() const;

@@ -34,8 +34,8 @@ protected:
 
 private:
     DialogHost& host;
-    QTreeWidget* rows = nullptr;     // control 1156
-    sElement* element = nullptr;     // borrowed
+    QTreeWidget* rows = nullptr; // control 1156
+    sElement* element = nullptr; // borrowed
     std::string label;
     bool initialised = false;
 };

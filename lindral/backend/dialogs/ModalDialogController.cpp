@@ -90,8 +90,7 @@ void ModalDialogController::show_roles(sElement* roles)
     if (!has_members(host, roles, string_ids::NoRoles, string_ids::OfflineRoles,
                      Prompt::Icon::none))
         return;
-    RoleDialog dialog(host, caption_of(roles, "caption", string_ids::Roles),
-                      dialog_parent(host));
+    RoleDialog dialog(host, caption_of(roles, "caption", string_ids::Roles), dialog_parent(host));
     dialog.set_roles(roles);
     static_cast<void>(dialog.DoModal());
 }
@@ -102,8 +101,8 @@ void ModalDialogController::show_subapps(sEvent& event)
     if (!object)
         return;
     sElement* list = object->get_subapplications();
-    if (!has_members(host, list, string_ids::NoSubapplications,
-                     string_ids::OfflineSubapplications, Prompt::Icon::none))
+    if (!has_members(host, list, string_ids::NoSubapplications, string_ids::OfflineSubapplications,
+                     Prompt::Icon::none))
         return;
     SubApplDialog dialog(host, caption_of(list, "description", string_ids::Subapplications),
                          dialog_parent(host));

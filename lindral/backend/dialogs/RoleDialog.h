@@ -35,6 +35,6 @@ public:
 private:
     QTreeWidget* rows = nullptr; // control 1157
     int show_excluded = 1;
-    sElement* roles = nullptr;   // borrowed
+    sElement* roles = nullptr; // borrowed
     std::string caption;
 };

@@ -33,7 +33,7 @@ public:
     QPushButton* shortcut_button() const { return shortcut; }
 
 private:
-    OC_Document* record = nullptr; // borrowed
-    QComboBox* sessions = nullptr;  // control 1247
+    OC_Document* record = nullptr;   // borrowed
+    QComboBox* sessions = nullptr;   // control 1247
     QPushButton* shortcut = nullptr; // control 39255
 };

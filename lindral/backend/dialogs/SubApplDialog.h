@@ -36,8 +36,8 @@ public:
     QPushButton* view_roles_button() const { return view_roles; }
 
 private:
-    QTreeWidget* rows = nullptr;        // control 1158
-    QPushButton* view_roles = nullptr;  // control 1192
+    QTreeWidget* rows = nullptr;       // control 1158
+    QPushButton* view_roles = nullptr; // control 1192
     std::string title;
     sElement* subapplications = nullptr; // borrowed from the publishing object
 };

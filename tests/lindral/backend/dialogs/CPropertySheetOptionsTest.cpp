@@ -36,8 +36,8 @@ public:
     bool IsBarVisible(int bar) override { return bars[bar]; }
     void SetBarVisible(int bar, bool visible, int delay) override
     {
-        journal.push_back("SetBarVisible " + std::to_string(bar) + " " +
-                          std::to_string(visible) + " " + std::to_string(delay));
+        journal.push_back("SetBarVisible " + std::to_string(bar) + " " + std::to_string(visible) +
+                          " " + std::to_string(delay));
     }
     bool has_tabs_on_top(int strip) override { return top[strip]; }
     void set_tabs_top(int strip) override { journal.push_back("top " + std::to_string(strip)); }
@@ -50,10 +50,7 @@ public:
     void remove_navigator_tab() override { journal.push_back("remove_navigator_tab"); }
     int selected_tab() override { return 2; }
     void select_tab(int tab) override { journal.push_back("select_tab " + std::to_string(tab)); }
-    void lock_view_updates(bool locked) override
-    {
-        journal.push_back(locked ? "lock" : "unlock");
-    }
+    void lock_view_updates(bool locked) override { journal.push_back(locked ? "lock" : "unlock"); }
     void repaint() override { journal.push_back("repaint"); }
     void ShowHelpTopic(int topic) override { topics.push_back(topic); }
 
@@ -210,11 +207,10 @@ TEST_F(CPropertySheetOptionsTest, ApplyChangesTheFramesAtOnceInOrder)
     EXPECT_TRUE(sheet->apply_button()->isEnabled());
     sheet->apply_button()->click();
     const std::vector<std::string> frame_calls(frames.journal.begin(), frames.journal.begin() + 10);
-    EXPECT_EQ(frame_calls,
-              (std::vector<std::string>{"ShowPane 0", "ShowPane 1", "ShowPane 2", "HidePane 3",
-                                        "SetBarVisible 2 0 0", "SetBarVisible 0 1 0",
-                                        "SetBarVisible 1 1 0", "SetBarVisible 3 1 0", "bottom 0",
-                                        "bottom 1"}));
+    EXPECT_EQ(frame_calls, (std::vector<std::string>{
+                               "ShowPane 0", "ShowPane 1", "ShowPane 2", "HidePane 3",
+                               "SetBarVisible 2 0 0", "SetBarVisible 0 1 0", "SetBarVisible 1 1 0",
+                               "SetBarVisible 3 1 0", "bottom 0", "bottom 1"}));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(events.published.empty()); // the mode did not change
 }
@@ -288,15 +284,17 @@ TEST_F(CPropertySheetOptionsTest, PullAndLinkSwitchesTheNavigatorTab)
 {
     const struct
     {
-        const char* stored;   // gct/tdn "enabled" before
-        bool click;           // click 1197
-        const char* host;     // typed host, or null
+        const char* stored; // gct/tdn "enabled" before
+        bool click;         // click 1197
+        const char* host;   // typed host, or null
         std::vector<std::string> calls;
     } cases[] = {
         {"0", true, nullptr, {"add_navigator_tab", "repaint"}},
         {"1", true, nullptr, {"show_tree_tab", "repaint", "remove_navigator_tab"}},
         {"1", false, "NAV.example", {}},
-        {"1", false, "other.example",
+        {"1",
+         false,
+         "other.example",
          {"lock", "remove_navigator_tab", "add_navigator_tab", "select_tab 2", "unlock",
           "repaint"}},
     };

@@ -50,7 +50,8 @@ std::unique_ptr<sEvent> properties_event(bool with_help, const char* help_id = "
     add(general, new sElement(sType("row"))); // no attributes: skipped
     add(properties, element("page", {{"label", "Empty"}}));
     if (with_help)
-        add(event.get(), element("show_help_on_object_type", {{"help_id_properties_dialog", help_id}}));
+        add(event.get(),
+            element("show_help_on_object_type", {{"help_id_properties_dialog", help_id}}));
     return event;
 }
 
@@ -238,9 +239,9 @@ protected:
 
     void add_subapplication(const char* id, const char* description)
     {
-        add(list, element("subapplication", {{"id", id},
-                                             {"description", description},
-                                             {"authorization_desc", "Read"}}));
+        add(list,
+            element("subapplication",
+                    {{"id", id}, {"description", description}, {"authorization_desc", "Read"}}));
     }
 
     CoreObject parent;
