@@ -1,0 +1,57 @@
+#include <backend/dialogs/DialogHost.h>
+
+#include <model/document/OC_Document.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
+#include <shell/help/HelpSystem.h>
+
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPushButton>
+
+void DialogHost::ShowHelpTopic(int topic)
+{
+    ::ShowHelpTopic(topic);
+}
+
+int DialogHost::get_roles(sElement* object, sElement* target)
+{
+    OC_Document* record = active_record();
+    return record ? record->get_pmx_link().get_roles(object, target) : -1;
+}
+
+bool DialogHost::run_session(OC_Document& record, const std::string& code)
+{
+    return record.get_erp_link().run_session(code);
+}
+
+void show_message(unsigned string_id, Prompt::Icon icon, QWidget* parent)
+{
+    Prompt prompt(cResString(string_ids::ProgramTitle).get_text(),
+                  cResString(string_id).get_text());
+    prompt.AddButton(IDOK, "OK");
+    prompt.SetCancelId(IDOK);
+    prompt.SetIcon(icon);
+    static_cast<void>(prompt.DoModal(parent));
+}
+
+TopicDialog::TopicDialog(DialogHost& host, int topic, QWidget* parent)
+    : QDialog(parent), host(host), topic(topic)
+{
+}
+
+void TopicDialog::add_help_button(QDialogButtonBox* box)
+{
+    QPushButton* help = box->addButton(QDialogButtonBox::Help);
+    help->setAutoDefault(false);
+    connect(box, &QDialogButtonBox::helpRequested, this, [this] { host.ShowHelpTopic(topic); });
+}
+
+void TopicDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        host.ShowHelpTopic(topic);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

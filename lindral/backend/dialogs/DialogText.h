@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class QTreeWidget;
+class QWidget;
+class sAttributes;
+
+// The text of an attribute with its leading white space stripped; "" when missing.
+std::string attribute_text(const sAttributes* element, const char* key);
+// A report list: one row per item, full-row selection, no tree decoration.
+QTreeWidget* make_report_list(QWidget* parent);
+// Sets the columns: a string-table heading and a width each.
+void set_columns(QTreeWidget* list, const std::vector<std::pair<unsigned, int>>& columns);
+// Appends a row; answers its index.
+int add_row(QTreeWidget* list, const std::vector<std::string>& texts);
