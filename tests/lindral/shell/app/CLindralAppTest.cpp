@@ -13,19 +13,24 @@
 #include <model/text/StringIds.h>
 
 #include <platform/AppProfile.h>
+#include <platform/IniFile.h>
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace app_test;
@@ -138,6 +143,35 @@ TEST_F(CLindralAppTest, TheFirstStartRunsTheWizardAndMarksTheFirstStartDone)
     EXPECT_EQ(app->GetMainFrame()->windowTitle(), "Lindral");
     exit();
     EXPECT_EQ(read_setting_int(true, "Settings", "LindralClosedCorrectly"), 1);
+}
+
+// The marker of a running program is on disk before the first document opens, even when its
+// write is held up: here another writer holds the settings file's lock for a while.
+TEST_F(CLindralAppTest, TheRunningMarkerIsOnDiskBeforeTheFirstDocumentOpens)
+{
+    make_local();
+    write_setting_int(true, "Settings", "LindralClosedCorrectly", 1);
+    int marker_at_open = -1;
+    CLindralDoc::sign_on_wizard().install([&](CLindralDoc&, QWidget*) {
+        marker_at_open = IniFile::GetPrivateProfileInt("Settings", "LindralClosedCorrectly", -1,
+                                                       get_settings_file_path(true));
+        return IDOK;
+    });
+    const QString lock_path = QString::fromStdString(get_settings_file_path(true) + ".lock");
+    std::latch locked(1);
+    std::thread other_writer([&] {
+        QLockFile lock(lock_path);
+        const bool held = lock.lock();
+        locked.count_down();
+        EXPECT_TRUE(held);
+        if (held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    locked.wait();
+    const bool started = start({});
+    other_writer.join();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(marker_at_open, 0);
 }
 
 TEST_F(CLindralAppTest, ACancelledWizardEndsTheFirstStart)
