@@ -27,6 +27,7 @@
 #include <platform/AppProfile.h>
 #include <platform/ErrorCodes.h>
 #include <platform/FileDialog.h>
+#include <platform/IniFile.h>
 #include <platform/Folders.h>
 #include <platform/Prompt.h>
 #include <platform/RegKey.h>
@@ -165,6 +166,7 @@ CLindralApp::CLindralApp(QApplication& qt) : qt(qt)
 
 CLindralApp::~CLindralApp()
 {
+    FinishRunningMarker();
     if (doc_template)
         doc_template->set_frame_host(nullptr);
     main_frame.reset();
@@ -192,16 +194,17 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
     command_line.ParseCommandLine(args);
     mode = command_line.mode;
     // 2: a run that did not end cleanly reopens nothing.
-    if (read_setting_int(true, "Settings", "LindralClosedCorrectly") == 0) {
+    const bool unclean = read_setting_int(true, "Settings", "LindralClosedCorrectly") == 0;
+    if (unclean)
         command_line.file_name.clear();
-        write_setting_string(true, "Settings", "LastDocName", "-");
-    }
-    write_setting_int(true, "Settings", "LindralClosedCorrectly", 0);
+    WriteRunningMarker(unclean);
     // 3: the root folder.
     SetRootFolder(command_line.root.empty() ? Folders::install_root() : command_line.root);
     // 4: the automation classes, or their registration and the end of the run.
-    if (!StartComServer())
+    if (!StartComServer()) {
+        FinishRunningMarker();
         return false;
+    }
     started = true;
     // 5: the desktop shortcut of a first start on a central installation.
     if (!is_local_installation() && IsFirstStart() &&
@@ -243,6 +246,8 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
     CSplashWnd::ShowSplashScreen(main_frame.get());
     // 15: the shell's file type.
     write_file_type_registration();
+    // Every path from here may open a document, which the marker must precede on disk.
+    FinishRunningMarker();
     // 16: started for a client: hidden, no document.
     if (command_line.run_embedded || command_line.run_automated) {
         AfxOleSetUserCtrl(false);
@@ -354,8 +359,36 @@ void CLindralApp::StopComServer()
     CoUninitialize();
 }
 
+void CLindralApp::WriteRunningMarker(bool unclean)
+{
+    const std::string file = get_settings_file_path(true);
+    if (file.empty()) {
+        // Kept in memory: nothing to wait for.
+        if (unclean)
+            write_setting_string(true, "Settings", "LastDocName", "-");
+        write_setting_int(true, "Settings", "LindralClosedCorrectly", 0);
+        return;
+    }
+    // The file is replaced whole and synced, which takes milliseconds on a busy disk; the steps
+    // up to the first document touch other files, so the write goes on beside them. The
+    // settings file's own lock orders it against any other writer.
+    marker_write = std::thread([file, unclean] {
+        if (unclean)
+            static_cast<void>(IniFile::WritePrivateProfileString("Settings", "LastDocName", "-", file));
+        static_cast<void>(
+            IniFile::WritePrivateProfileString("Settings", "LindralClosedCorrectly", "0", file));
+    });
+}
+
+void CLindralApp::FinishRunningMarker()
+{
+    if (marker_write.joinable())
+        marker_write.join();
+}
+
 int CLindralApp::ExitInstance()
 {
+    FinishRunningMarker();
     SavePlacement();
     save_recent_files();
     shortcut_timer.reset();

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class AppWaitCursor;
@@ -125,6 +126,11 @@ public:
 private:
     bool StartComServer();
     void StopComServer();
+    // The unclean-exit marker in the per-user settings ("LindralClosedCorrectly" 0, and
+    // "LastDocName" "-" after a run that did not end cleanly), written on a thread of its own;
+    // FinishRunningMarker waits until it is on disk.
+    void WriteRunningMarker(bool unclean);
+    void FinishRunningMarker();
     void load_recent_files();
     void save_recent_files() const;
 
@@ -145,6 +151,7 @@ private:
     std::vector<std::string> recent_files;
     unsigned long class_cookie = 0;
     long class_object_result = 0;
+    std::thread marker_write;
     bool started = false;     // InitInstance ran past the registration modes
     bool initialized = false; // InitInstance ran to its end
 };

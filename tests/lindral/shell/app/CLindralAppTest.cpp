@@ -13,19 +13,24 @@
 #include <model/text/StringIds.h>
 
 #include <platform/AppProfile.h>
+#include <platform/IniFile.h>
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace app_test;
@@ -138,6 +143,57 @@ TEST_F(CLindralAppTest, TheFirstStartRunsTheWizardAndMarksTheFirstStartDone)
     EXPECT_EQ(app->GetMainFrame()->windowTitle(), "Lindral");
     exit();
     EXPECT_EQ(read_setting_int(true, "Settings", "LindralClosedCorrectly"), 1);
+}
+
+// The marker of a running program is on disk before the first document opens and when the
+// start-up returns (a client may open documents from then on), even when its write is held up:
+// here another writer holds the settings file's lock for a while.
+TEST_F(CLindralAppTest, TheRunningMarkerIsOnDiskBeforeAnyDocumentOpens)
+{
+    make_local();
+    const std::string file = get_settings_file_path(true);
+    const auto marker = [&file] {
+        return IniFile::GetPrivateProfileInt("Settings", "LindralClosedCorrectly", -1, file);
+    };
+    const struct
+    {
+        std::vector<std::string> args;
+        int wizard_runs;
+    } cases[] = {{{}, 1}, {{"-Embedding"}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "first start" : c.args.front());
+        app.reset();
+        exited = false;
+        write_setting_int(true, "Settings", "LindralClosedCorrectly", 1);
+        write_setting_string(true, "Settings", "First Time", ""); // a first start
+        int runs = 0;
+        int marker_at_open = -1;
+        CLindralDoc::sign_on_wizard().install([&](CLindralDoc&, QWidget*) {
+            ++runs;
+            marker_at_open = marker();
+            return IDOK;
+        });
+        std::latch locked(1);
+        std::thread other_writer([&] {
+            QLockFile lock(QString::fromStdString(file + ".lock"));
+            const bool held = lock.lock();
+            locked.count_down();
+            EXPECT_TRUE(held);
+            if (held)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        });
+        locked.wait();
+        const bool started = start(c.args);
+        const int marker_at_return = marker();
+        other_writer.join();
+        ASSERT_TRUE(started);
+        EXPECT_EQ(marker_at_return, 0);
+        EXPECT_EQ(runs, c.wizard_runs);
+        if (runs)
+            EXPECT_EQ(marker_at_open, 0);
+        exit();
+        EXPECT_EQ(marker(), 1);
+    }
 }
 
 TEST_F(CLindralAppTest, ACancelledWizardEndsTheFirstStart)
