@@ -31,6 +31,8 @@ LINDRAL_PORTAL_ADDRESS="127.0.0.1:$(sed -n 's/^port //p' "$portal_dir/port")"
 export LINDRAL_PORTAL_ADDRESS
 rm -rf "$portal_dir"
 echo "Portal stand-in: http://$LINDRAL_PORTAL_ADDRESS/kvnp\$30000/toolbar.kvdc"
+# Until the program has a portal tab, a small host shows the toolbars and prints each URL clicked.
+build/bin/lindral-portal-host &
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     exec dbus-run-session -- build/bin/lindral "$@"
 fi

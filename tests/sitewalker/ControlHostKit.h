@@ -90,15 +90,17 @@ struct NavigateLog
 {
     int objects = 0;
     std::vector<std::string> urls;
+    std::vector<std::string> targets; // the target frame of each URL, "" when none was named
 };
 
 class RecordingNavigate final : public DispatchObject<ISiteWalkNavigate>
 {
 public:
     explicit RecordingNavigate(NavigateLog& log) : DispatchObject({}), log(log) { ++log.objects; }
-    HRESULT Navigate(const char* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override
+    HRESULT Navigate(const char* url, VARIANT*, VARIANT* target, VARIANT*, VARIANT*) override
     {
         log.urls.emplace_back(url ? url : "");
+        log.targets.push_back(target && target->vt() == VT_BSTR ? target->bstrVal() : "");
         return S_OK;
     }
 

@@ -1,7 +1,8 @@
 // The control made in-process and connected to the portal stand-in as the portal tab connects
 // it: the definition comes over the control's own downloads, its toolbar's tree is built in a
-// real atom tree, a server that asks for a login is answered through the login dialog, and a
-// control whose window ends while a body is on its way hears nothing more of it.
+// real atom tree, a click in that tree reaches the program's navigation callback, a server that
+// asks for a login is answered through the login dialog (and the password goes nowhere but the
+// header), and a control whose window ends while a body is on its way hears nothing more of it.
 #include "ControlHostKit.h"
 
 #include <sitewalker/core/WebMultiToolbar.h>
@@ -16,11 +17,14 @@
 #include <standins/PortalStandin.h>
 
 #include <com/Com.h>
+#include <com/NavigatorInterfaces.h>
+#include <com/Registration.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidgetItem>
 #include <QWidget>
 
@@ -79,6 +83,31 @@ public:
         dialog.PasswordEdit()->setText(QString::fromStdString(answer.password));
         return answer.accept ? QDialog::Accepted : QDialog::Rejected;
     }
+};
+
+// The program's toolbar manager: keeps the arguments of each announcement, joined by "|".
+class RecordingManager final : public DispatchObject<IDispatch>
+{
+public:
+    explicit RecordingManager(std::vector<std::string>& announced)
+        : DispatchObject({{"NewToolbarReceived", 1}}), announced(announced)
+    {
+    }
+
+protected:
+    HRESULT Call(DISPID member, WORD, std::vector<VARIANT>& args, VARIANT&) override
+    {
+        if (member != 1)
+            return DISP_E_MEMBERNOTFOUND;
+        std::string text;
+        for (const VARIANT& arg : args)
+            text += (arg.vt() == VT_BSTR ? arg.bstrVal() : std::string("#")) + "|";
+        announced.push_back(text);
+        return S_OK;
+    }
+
+private:
+    std::vector<std::string>& announced;
 };
 
 // The texts of a tree's items, a folder's children behind it as "folder/child".
@@ -143,6 +172,46 @@ protected:
         return *list->GetToolbars().back();
     }
 
+    // What the portal tab does: the control on its site with the program's manager, the
+    // properties, the callback's class id, mode 0 and Connect.
+    WebToolBar& connect_as_portal_tab()
+    {
+        control = ComPtr<PortalCtrl>(new PortalCtrl);
+        EXPECT_EQ(control->SetClientSite(ComPtr<IControlSite>(new Site(parent.get())).get()), S_OK);
+        control->InitNew();
+        EXPECT_EQ(control->CreateControlWindow(parent.get(), 0, 0, 240, 300), S_OK);
+        ComPtr<IDispatch> manager(new RecordingManager(announced));
+        (void)call(control.get(), "SetExternalMgr", {VARIANT::Dispatch(manager.get())});
+        put(control.get(), "src", VARIANT::Bstr(standin.url("/kvnp$30000/toolbar.kvdc")));
+        put(control.get(), "target", VARIANT::Bstr("Desktop"));
+        put(control.get(), "username", VARIANT::Bstr("u1"));
+        put(control.get(), "requestSenderCLSID",
+            VARIANT::Bstr("A85CAE89-910D-11d3-9930-00805FC1C6BC"));
+        (void)call(control.get(), "SetActiveMode", {VARIANT::I2(0)});
+        (void)call(control.get(), "Connect");
+        WebMultiToolbar* list = control->GetToolbarList();
+        EXPECT_NE(list, nullptr);
+        EXPECT_FALSE(list->GetToolbars().empty());
+        return *list->GetToolbars().back();
+    }
+
+    // A left click on the text of the item `text` of the toolbar's tree, the window on screen.
+    void click_item(const WebToolBar& toolbar, const QString& text)
+    {
+        CTbTreeCtrl* tree = tree_of(toolbar);
+        ASSERT_NE(tree, nullptr);
+        const QList<QTreeWidgetItem*> found =
+            tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        parent->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.get()));
+        tree->scrollToItem(found[0]);
+        const QRect rect = tree->ExecuteRect(found[0]);
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          QPoint(rect.left() + 24, rect.center().y()));
+    }
+
     static CTbTreeCtrl* tree_of(const WebToolBar& toolbar)
     {
         return dynamic_cast<CTbTreeCtrl*>(toolbar.GetTreeView());
@@ -154,6 +223,8 @@ protected:
     ScriptedLogin login;
     LoginPresenter* login_installed = nullptr;
     std::unique_ptr<QWidget> parent;
+    NavigateLog navigations;
+    std::vector<std::string> announced;
     ComPtr<PortalCtrl> control;
 };
 
@@ -184,6 +255,64 @@ TEST_F(ControlPortalTest, TheDemoDefinitionIsDownloadedAndItsFoldersFillARealTre
                             "GET /kvnp$30000/toolbar.kvdc?USERNAME=u1 200",
                             "GET /kvnp$30000/toolbar.rel?USERNAME=u1 200",
                         }));
+}
+
+TEST_F(ControlPortalTest, AClickOnAnActionOfThePortalTabsToolbarOpensItThroughTheProgram)
+{
+    CallbackClass callbacks(CLSID_SiteWalkNavigate, navigations);
+    WebToolBar& toolbar = connect_as_portal_tab();
+    ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
+    ASSERT_NE(tree_of(toolbar), nullptr);
+    EXPECT_FALSE(toolbar.LoadFailed());
+    EXPECT_EQ(navigations.objects, 1);
+    EXPECT_TRUE(navigations.urls.empty()) << "the definition opens nothing by itself";
+    ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
+    const std::size_t requests = standin.journal().size();
+
+    click_item(toolbar, "New Order");
+    const std::string server = standin.address();
+    EXPECT_EQ(navigations.urls, std::vector<std::string>{"http://" + server + "/kvnp$30000/" +
+                                                         server + "/Action/102?USERNAME=u1"});
+    EXPECT_EQ(navigations.targets, std::vector<std::string>{"Desktop"});
+    // The program opens it in its own view: the control requests nothing for it.
+    wait_for([] { return false; }, 100);
+    EXPECT_EQ(standin.journal().size(), requests);
+    EXPECT_TRUE(control->errors.empty());
+}
+
+TEST_F(ControlPortalTest, AfterALoginThePasswordIsInNoUrlAnnouncementOrLogLine)
+{
+    routes(R"({"routes": {
+        "/kvnp$30000/toolbar.kvdc": {"challenge": "Portal", "user": "u1", "password": "pw"},
+        "/kvnp$30000/toolbar.rel": {"challenge": "Portal", "user": "u1", "password": "pw"}}})");
+    std::vector<std::string> logged;
+    SetDebugTextSink([&](std::string_view text) { logged.emplace_back(text); });
+    CallbackClass callbacks(CLSID_SiteWalkNavigate, navigations);
+    login.answers = {{"u1", "pw", true}};
+    WebToolBar& toolbar = connect_as_portal_tab();
+    ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
+    ASSERT_TRUE(wait_for([&] {
+        return control->GetDownloadList()->RunningCount() == 0 && standin.journal().size() >= 3;
+    }));
+    click_item(toolbar, "New Order");
+    SetDebugTextSink(nullptr);
+
+    ASSERT_EQ(navigations.urls.size(), 1u);
+    ASSERT_FALSE(announced.empty());
+    const auto journal = standin.journal();
+    std::vector<std::string> passed = navigations.urls;
+    passed.insert(passed.end(), announced.begin(), announced.end());
+    passed.insert(passed.end(), logged.begin(), logged.end());
+    for (const PortalJournalEntry& entry : journal)
+        passed.push_back(entry.target);
+    for (const std::string& text : passed) {
+        // The password, and the login as the header carries it.
+        EXPECT_EQ(text.find("pw"), std::string::npos) << text;
+        EXPECT_EQ(text.find("dTE6cHc"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(std::any_of(journal.begin(), journal.end(), [](const PortalJournalEntry& e) {
+        return e.header("Authorization") == "Basic dTE6cHc=";
+    })) << "the login went as a header";
 }
 
 TEST_F(ControlPortalTest, ALoginTheServerAsksForIsAnsweredInTheDialogAndTheRetryFillsTheToolbar)
