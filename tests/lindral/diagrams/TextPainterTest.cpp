@@ -223,7 +223,7 @@ TEST(TextPainterTest, RelationLabelStandsBesideOneSegment)
 
 TEST(TextPainterTest, TwentyByTenLabelOnAHorizontalRelation)
 {
-    // A label of the size the specification's example gives: placed by its measured size.
+    // A label of a fixed size: placed by its measured size.
     sElement painters;
     auto* relation = new sRelationPainter;
     ASSERT_EQ(painters.insert(relation), 0);
