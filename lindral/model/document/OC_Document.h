@@ -30,6 +30,8 @@ class aStarter;
 class erpController;
 class lxFilter;
 class lxRefresher;
+class lxSearchCriteria;
+class lxSearchState;
 class lxTree;
 class pxbController;
 class pxbSynchronizer;
@@ -122,6 +124,18 @@ public:
     {
         back_end_connector = std::move(connector);
     }
+    // Connects through the workplace document's connector: true once connected, false when it
+    // stays offline; without a connector, whether the automation link handed over is connected.
+    bool connect_back_end() { return link_host.connect_back_end(); }
+    // The search criteria and search state the workplace document owns and hands over (not
+    // owned; null until it does). The Find dialog of the active document works on them.
+    void set_search_records(lxSearchCriteria* criteria, lxSearchState* state)
+    {
+        search_criteria = criteria;
+        search_state = state;
+    }
+    lxSearchCriteria* get_search_criteria() const { return search_criteria; }
+    lxSearchState* get_search_state() const { return search_state; }
     // Set once the ERP menu library did not answer: the ERP link skips its calls from then on.
     bool is_erp_menu_unavailable() const { return erp_menu_unavailable; }
     void set_erp_menu_unavailable(bool unavailable) { erp_menu_unavailable = unavailable; }
@@ -275,6 +289,8 @@ private:
     DocumentLinks* links = nullptr;       // not owned; answers in place of the record's own
     TevoLink* tevo_link = nullptr;        // not owned; the document's automation link
     std::function<bool()> back_end_connector; // the workplace document's connection on demand
+    lxSearchCriteria* search_criteria = nullptr; // not owned; the workplace document's
+    lxSearchState* search_state = nullptr;       // not owned; the workplace document's
     bool erp_menu_unavailable = false;
     // Embedded; the link goes before its host and answers.
     LinkHost link_host{*this};

@@ -243,6 +243,25 @@ lxTree* ObjectCore::get_active_tree() const
     return record ? record->get_tree() : nullptr;
 }
 
+lxSearchCriteria* ObjectCore::get_search_criteria() const
+{
+    OC_Document* record = get_active_document();
+    return record ? record->get_search_criteria() : nullptr;
+}
+
+lxSearchState* ObjectCore::get_search_state() const
+{
+    OC_Document* record = get_active_document();
+    return record ? record->get_search_state() : nullptr;
+}
+
+void ObjectCore::connect_back_end()
+{
+    // The search runs the same offline, on what the tree already holds.
+    if (OC_Document* record = get_active_document())
+        static_cast<void>(record->connect_back_end());
+}
+
 ObjectContainer* ObjectCore::get_active_container() const
 {
     return active ? active->get_container() : nullptr;

@@ -86,6 +86,12 @@ public:
     sElement* get_pxb_root(OC_Document* record) override;
     sElement* get_erp_root(OC_Document* record) override;
     void release_tree(const sElement* stamp, lxTree* tree) override;
+    // The active record's search criteria and search state (not owned); null without an active
+    // record or before its workplace document handed them over.
+    lxSearchCriteria* get_search_criteria() const override;
+    lxSearchState* get_search_state() const override;
+    // Connects the active record's back-end link; nothing without an active record.
+    void connect_back_end() override;
     OC_Document* get_active_record() override { return get_active_document(); }
     sElement* get_record_settings(OC_Document* record, const sType& kind,
                                   std::initializer_list<sType> path) override;

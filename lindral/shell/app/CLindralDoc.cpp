@@ -79,6 +79,8 @@ CLindralDoc::CLindralDoc()
     core_document = ObjectCore::instance().create_document(this);
     // The record's query links connect through this document, whichever document is active.
     core_document->set_back_end_connector([this] { return ConnectBackEnd(); });
+    // The Find dialog reaches this document's search through the core's active record.
+    core_document->set_search_records(&search_criteria, &search_state);
     ResetConnectionState();
 }
 

@@ -7,6 +7,8 @@
 #include <model/document/erpController.h>
 #include <model/document/erpFolderObject.h>
 #include <model/document/userController.h>
+#include <model/nodes/lxSearchCriteria.h>
+#include <model/nodes/lxSearchState.h>
 #include <model/nodes/lxTree.h>
 #include <model/status/StatusPanes.h>
 
@@ -843,3 +845,46 @@ TEST_F(OC_DocumentTest, RecordOwnsItsErpLinkAndControllersAndItsObjectsFindItsOw
 }
 
 } // namespace
+
+TEST_F(OC_DocumentTest, TheCoreAnswersTheSearchAndConnectionOfTheActiveChildsDocument)
+{
+    OC_Document* a = open_record(0);
+    OC_Document* b = open_record(1);
+    lxSearchCriteria criteria_a, criteria_b;
+    lxSearchState state_a, state_b;
+    a->set_search_records(&criteria_a, &state_a);
+    b->set_search_records(&criteria_b, &state_b);
+    int connects_a = 0, connects_b = 0;
+    a->set_back_end_connector([&] { return ++connects_a, true; });
+    b->set_back_end_connector([&] { return ++connects_b, false; });
+    DocumentCore* panes_core = document_core().get();
+    ASSERT_EQ(panes_core, &core());
+
+    // Without a main frame there is no active document: nothing to search, nothing connected.
+    EXPECT_EQ(panes_core->get_search_criteria(), nullptr);
+    EXPECT_EQ(panes_core->get_search_state(), nullptr);
+    panes_core->connect_back_end();
+    EXPECT_EQ(connects_a + connects_b, 0);
+
+    Frame frame;
+    const ScopedService<FrameLink*> framed(ObjectCore::frame_link(), &frame);
+    // The active child's document, not the record made last.
+    frame.active_child = doc(0);
+    EXPECT_EQ(panes_core->get_search_criteria(), &criteria_a);
+    EXPECT_EQ(panes_core->get_search_state(), &state_a);
+    panes_core->connect_back_end();
+    EXPECT_EQ(connects_a, 1);
+    EXPECT_EQ(connects_b, 0);
+
+    frame.active_child = doc(1);
+    EXPECT_EQ(panes_core->get_search_criteria(), &criteria_b);
+    EXPECT_EQ(panes_core->get_search_state(), &state_b);
+    panes_core->connect_back_end(); // offline: returns all the same
+    EXPECT_EQ(connects_a, 1);
+    EXPECT_EQ(connects_b, 1);
+
+    // A record whose document handed nothing over answers none.
+    b->set_search_records(nullptr, nullptr);
+    EXPECT_EQ(panes_core->get_search_criteria(), nullptr);
+    EXPECT_EQ(panes_core->get_search_state(), nullptr);
+}

@@ -345,3 +345,15 @@ TEST_F(CLindralDocTest, TheLastLockEndsARunWithoutUserControl)
 }
 
 } // namespace
+
+TEST_F(CLindralDocTest, EachRecordHoldsItsOwnDocumentsSearch)
+{
+    install();
+    CLindralDoc* a = make();
+    CLindralDoc* b = make();
+    for (CLindralDoc* doc : {a, b}) {
+        EXPECT_EQ(doc->GetCoreDocument()->get_search_criteria(), &doc->GetSearchCriteria());
+        EXPECT_EQ(doc->GetCoreDocument()->get_search_state(), &doc->GetSearchState());
+    }
+    EXPECT_NE(&a->GetSearchCriteria(), &b->GetSearchCriteria());
+}
