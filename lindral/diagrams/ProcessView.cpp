@@ -6,6 +6,7 @@
 #include <diagrams/sPainterBuilder.h>
 
 #include <model/process/ProcessDoc.h>
+#include <model/process/lxObject.h>
 #include <platform/PrintDialog.h>
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <model/core/lxEvent.h>
 
 #include <algorithm>
+#include <string>
 #include <memory>
 
 namespace {
@@ -36,6 +38,29 @@ const QColor paper(255, 255, 217);
 bool reads_non_zero(const sElement* model, const char* key)
 {
     return model && long(model->get_value(sKey(key))) != 0;
+}
+
+std::string stored_text(const sElement* settings, const char* key)
+{
+    const char* text = settings ? static_cast<const char*>(settings->get_value(sKey(key))) : nullptr;
+    return text ? text : "";
+}
+
+// Mode 0 off, 1 on, 2 toggle between 0 and 1 only, 3 unchanged.
+void apply_mode(sElement* settings, const char* key, int mode)
+{
+    if (!settings)
+        return;
+    const std::string now = stored_text(settings, key);
+    const char* next = nullptr;
+    if (mode == 0)
+        next = "0";
+    else if (mode == 1)
+        next = "1";
+    else if (mode == 2 && (now == "0" || now == "1"))
+        next = now == "1" ? "0" : "1";
+    if (next)
+        static_cast<void>(settings->set_value(sKey(key), sValue(next)));
 }
 
 // Visits every descendant, parents before their children.
@@ -56,6 +81,9 @@ ProcessView::ProcessView(QWidget* parent) : QAbstractScrollArea(parent)
     colours.setColor(QPalette::Window, paper);
     viewport()->setPalette(colours);
     viewport()->setAutoFillBackground(true);
+    own_settings = std::make_unique<sElement>();
+    static_cast<void>(own_settings->set_value(sKey("header"), sValue("1")));
+    static_cast<void>(own_settings->set_value(sKey("external.code"), sValue("0")));
     small_images.Create(16, 16, ImageListMask | ImageListColorDdb, 0, 10);
     large_images.Create(32, 32, ImageListMask | ImageListColorDdb, 0, 10);
 }
@@ -125,14 +153,53 @@ void ProcessView::OnShowParentProcess()
 
 void ProcessView::OnShowProcessHeader()
 {
-    header_shown = !header_shown;
-    viewport()->update();
+    ApplyHeaderSetting(2);
+    viewport()->repaint();
 }
 
 void ProcessView::OnShowExternalCodes()
 {
-    external_codes_shown = !external_codes_shown;
+    ApplyExternalCodeSetting(2);
     viewport()->update();
+}
+
+sElement* ProcessView::get_settings() const
+{
+    return settings ? settings : own_settings.get();
+}
+
+bool ProcessView::IsProcessHeaderShown() const
+{
+    return stored_text(get_settings(), "header") == "1";
+}
+
+bool ProcessView::IsExternalCodeShown() const
+{
+    return stored_text(get_settings(), "external.code") == "1";
+}
+
+void ProcessView::ApplyHeaderSetting(int mode)
+{
+    apply_mode(get_settings(), "header", mode);
+    auto* header = dynamic_cast<lxHeader*>(process_doc ? process_doc->find_header() : nullptr);
+    if (!header)
+        return;
+    // The header switches from what it is told it is, so it ends up as the setting says.
+    static_cast<void>(header->set_value(sKey("is_visible"), sValue(IsProcessHeaderShown() ? "0" : "1")));
+    header->toggle_visibility();
+}
+
+void ProcessView::ApplyExternalCodeSetting(int mode)
+{
+    apply_mode(get_settings(), "external.code", mode);
+    auto* shown = dynamic_cast<lxObject*>(process_doc ? process_doc->find_diagram() : nullptr);
+    if (!shown || !shown->get_core_object())
+        return;
+    sPublisher publisher;
+    lxEvent event(sType("set_external_code"));
+    static_cast<void>(
+        event.set_value(sKey("is_visible"), sValue(IsExternalCodeShown() ? "1" : "0")));
+    publisher.publish(event);
 }
 
 void ProcessView::OnProperties()

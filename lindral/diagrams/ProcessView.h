@@ -92,8 +92,18 @@ public:
     bool CanZoomOut() const;
     // The diagram's core object has an ancestor of type "process".
     bool HasParentProcess() const;
-    bool IsProcessHeaderShown() const { return header_shown; }
-    bool IsExternalCodeShown() const { return external_codes_shown; }
+    // The check marks: the stored "header" is 1, the stored "external.code" reads "1".
+    bool IsProcessHeaderShown() const;
+    bool IsExternalCodeShown() const;
+
+    // The document's view settings ("header", "external.code"; not owned). Without them the
+    // view keeps its own, header shown and external codes hidden.
+    void set_settings(sElement* settings_element) { settings = settings_element; }
+    sElement* get_settings() const;
+    // Mode 0 off, 1 on, 2 toggle (a stored value other than 0 and 1 stays), 3 the stored value
+    // as it stands; then the diagram's header or external codes follow the stored value.
+    void ApplyHeaderSetting(int mode);
+    void ApplyExternalCodeSetting(int mode);
 
     // Zoom 100 %, times 1.25 (at most 400) and divided by 1.25 (at least 10).
     void OnActualSize();
@@ -139,8 +149,8 @@ private:
     QPoint header_offset;
     bool fit_in_window = false;
     int zoom = 100;
-    bool header_shown = true;
-    bool external_codes_shown = false;
+    sElement* settings = nullptr;                // not owned; the document's
+    std::unique_ptr<sElement> own_settings;      // used while there are none
     lxImageList small_images;
     lxImageList large_images;
 };

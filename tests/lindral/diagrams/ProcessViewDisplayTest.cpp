@@ -349,4 +349,62 @@ TEST_F(ShownView, CancelledPrintDialogPrintsNothing)
     EXPECT_FALSE(QFile::exists(printer.path));
 }
 
+TEST(ProcessViewSettings, ModesChangeTheStoredValuesAndTheCheckMarksFollow)
+{
+    const struct
+    {
+        const char* label;
+        const char* stored; // null: none stored
+        int mode;
+        const char* after;  // null: still none
+        bool checked;
+    } cases[] = {
+        {"off", "1", 0, "0", false},
+        {"on", "0", 1, "1", true},
+        {"toggle 1", "1", 2, "0", false},
+        {"toggle 0", "0", 2, "1", true},
+        {"toggle keeps any other value", "2", 2, "2", false},
+        {"toggle keeps none", nullptr, 2, nullptr, false},
+        {"as stored", "1", 3, "1", true},
+        {"on from none", nullptr, 1, "1", true},
+    };
+    for (const char* key : {"header", "external.code"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(key) + ": " + c.label);
+            ProcessView view;
+            sElement settings;
+            if (c.stored)
+                set(&settings, key, c.stored);
+            view.set_settings(&settings);
+            if (key == std::string("header"))
+                view.ApplyHeaderSetting(c.mode);
+            else
+                view.ApplyExternalCodeSetting(c.mode);
+            const char* now = settings.get_value(sKey(key));
+            if (c.after)
+                EXPECT_STREQ(now, c.after);
+            else
+                EXPECT_TRUE(now == nullptr || *now == 0) << now;
+            const bool checked = key == std::string("header") ? view.IsProcessHeaderShown()
+                                                              : view.IsExternalCodeShown();
+            EXPECT_EQ(checked, c.checked);
+        }
+    }
+}
+
+TEST(ProcessViewSettings, TheCommandsToggleTheDocumentsSettings)
+{
+    ProcessView view;
+    sElement settings;
+    set(&settings, "header", "1");
+    set(&settings, "external.code", "0");
+    view.set_settings(&settings);
+    view.OnShowProcessHeader();
+    view.OnShowExternalCodes();
+    EXPECT_STREQ(settings.get_value(sKey("header")), "0");
+    EXPECT_STREQ(settings.get_value(sKey("external.code")), "1");
+    EXPECT_FALSE(view.IsProcessHeaderShown());
+    EXPECT_TRUE(view.IsExternalCodeShown());
+}
+
 } // namespace
