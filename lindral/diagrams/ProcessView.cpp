@@ -336,6 +336,27 @@ QSize ProcessView::ComputeExtent()
     return extent;
 }
 
+QString ProcessView::diagram_caption() const
+{
+    const sElement* shown = no_diagram || !process_doc ? nullptr : process_doc->find_diagram();
+    const char* description =
+        shown ? static_cast<const char*>(shown->get_value(sKey("description"))) : nullptr;
+    return description && *description ? QString::fromUtf8(description)
+                                       : QStringLiteral("Process");
+}
+
+void ProcessView::RefreshDiagram()
+{
+    viewport()->update();
+    emit caption_changed(diagram_caption());
+    if (fit_in_window) {
+        FitToClient();
+        ZoomFromScale();
+    }
+    if (parentWidget())
+        parentWidget()->update();
+}
+
 void ProcessView::FitTo(int width, int height)
 {
     const QSize size = ComputeExtent();

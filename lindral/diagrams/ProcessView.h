@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 
@@ -49,6 +50,11 @@ public:
     void RebuildPaintersFrom(sElement* container);
     sElement* get_painter_root() const { return painter_root.get(); }
     bool has_no_diagram() const { return no_diagram; }
+
+    // Repaints, re-fits when fit in window is on, and announces the tab caption: the shown
+    // diagram's description, or "Process".
+    void RefreshDiagram();
+    QString diagram_caption() const;
 
     // Fits the diagram's extent into width x height; nothing for an empty box or extent.
     void FitTo(int width, int height);
@@ -127,6 +133,10 @@ public:
     // The view that built its painters most recently (not owned); null when none or it died.
     static ProcessView* GetCurrentView();
     static void SetCurrentView(ProcessView* view);
+
+signals:
+    // The tab page's caption and the request to bring the page to the front.
+    void caption_changed(const QString& caption);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

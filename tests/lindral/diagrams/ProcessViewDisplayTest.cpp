@@ -277,6 +277,26 @@ TEST_F(ShownView, CopyOfAScrolledViewPutsTheWholeDiagramOnTheClipboard)
     EXPECT_EQ(view.horizontalScrollBar()->value(), 300);
 }
 
+TEST_F(ShownView, RefreshRefitsOnlyInFitInWindowAndAnnouncesTheCaption)
+{
+    model.activity("A", 0, 0, 1900, 400, "rgb(255,255,0)");
+    view.RebuildPaintersFrom(&model.container);
+    view.show_diagram(model.diagram, nullptr);
+    QStringList captions;
+    QObject::connect(&view, &ProcessView::caption_changed,
+                     [&](const QString& caption) { captions << caption; });
+
+    view.resize(800, 600);
+    view.RefreshDiagram();
+    EXPECT_EQ(view.get_zoom(), 100) << "fit in window off";
+    view.OnFitInWindow();
+    const int small = view.get_zoom();
+    view.resize(1600, 1200);
+    view.RefreshDiagram();
+    EXPECT_GT(view.get_zoom(), small);
+    EXPECT_EQ(captions, QStringList({"Process", "Process"})) << "no process document";
+}
+
 class PdfPrinter final : public PrintDialogPresenter
 {
 public:
