@@ -168,6 +168,7 @@ TEST_F(ShownView, ExtentCoversTheSymbolsWithAMarginButNotTheDiagramArea)
         static_cast<void>(view.viewport()->grab());
         EXPECT_EQ(view.ComputeExtent(), QSize(c.cx, c.cy)) << "after resizing";
         view.resize(400, 300);
+        view.RebuildPaintersFrom(nullptr); // before the model goes
     }
     view.RebuildPaintersFrom(nullptr);
     EXPECT_EQ(view.ComputeExtent(), QSize(100, 100)) << "no symbols: the margin alone";
@@ -199,6 +200,7 @@ TEST_F(ShownView, FitScalesTheSideThatOverflowsMost)
         EXPECT_EQ(view.get_viewport_extent(), c.v);
         view.ZoomFromScale();
         EXPECT_EQ(view.get_zoom(), c.zoom);
+        view.RebuildPaintersFrom(nullptr); // before the model goes
     }
 }
 
