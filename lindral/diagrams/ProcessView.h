@@ -3,15 +3,25 @@
 #include <model/bus/sPublisher.h>
 #include <shell/lxImageList.h>
 
-#include <QWidget>
+#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <memory>
 
 class CoreObject;
+class ProcessDoc;
+class QPainter;
+class QPrinter;
 class sElement;
 
 // The diagram view inside the information pane: shows the diagram of one core object at a zoom
 // between 10 and 400 percent, with or without the process header and the external codes, and
-// runs the diagram commands that the child frame forwards to it.
-class ProcessView : public QWidget, public sPublisher
+// runs the diagram commands that the child frame forwards to it. A logical length L of the
+// diagram is shown as L * v / w pixels, shifted by the header offset; painting, copying and
+// printing all go through that one mapping.
+class ProcessView : public QAbstractScrollArea, public sPublisher
 {
     Q_OBJECT
 
@@ -30,6 +40,57 @@ public:
     // The zoom in percent.
     double get_zoom() const { return zoom; }
 
+    // The process document whose container the painters are built from (not owned).
+    void set_process_doc(ProcessDoc* doc) { process_doc = doc; }
+    ProcessDoc* get_process_doc() const { return process_doc; }
+    // Discards the painters and builds them again from the process document's container, after
+    // dimming and authorisation have run over it.
+    void RebuildPainters();
+    // The same from a given container (null: none), without the runs over the model.
+    void RebuildPaintersFrom(sElement* container);
+    sElement* get_painter_root() const { return painter_root.get(); }
+    bool has_no_diagram() const { return no_diagram; }
+
+    // Repaints, re-fits when fit in window is on, and announces the tab caption: the shown
+    // diagram's description, or "Process".
+    void RefreshDiagram();
+    QString diagram_caption() const;
+
+    // Fits the diagram's extent into width x height; nothing for an empty box or extent.
+    void FitTo(int width, int height);
+    void FitToClient();
+    // (w, v) from the zoom; the zoom back from (w, v).
+    void ApplyZoom();
+    void ZoomFromScale();
+    // Scroll range from extent and zoom; false when they give a negative size.
+    bool UpdateScrollSizes();
+    // Sets the mapping of logical diagram units on `dc`, whose origin is the view's top left.
+    void PrepareScale(QPainter& dc) const;
+    // United regions of the symbol painters, with a margin of 100; stored as the extent.
+    QSize ComputeExtent();
+    QSize GetExtent() const { return extent; }
+    void SetExtent(int cx, int cy) { extent = QSize(cx, cy); }
+    void SetHeaderOffset(int x, int y) { header_offset = QPoint(x, y); }
+    QPoint GetHeaderOffset() const { return header_offset; }
+    int get_window_extent() const { return w; }
+    int get_viewport_extent() const { return v; }
+    QSize get_scroll_size() const { return scroll_size; }
+    bool IsFitInWindow() const { return fit_in_window; }
+    bool CanFitInWindow() const { return HasDiagram() && !fit_in_window; }
+    void OnFitInWindow();
+
+    // Draws every visible painter (and the selection of the selected ones) onto `dc`, already
+    // prepared; `whole` draws everything, else only what meets the painter's clip.
+    void DrawPainters(QPainter& dc, bool whole) const;
+    // Draws the diagram into a device of its own (a copy): no scrolling, nothing clipped.
+    void DrawIntoContext(QPainter& dc);
+    // Puts the diagram on the clipboard as SVG and as a PNG image.
+    void OnEditCopy();
+    // Shows the print dialog, then prints the whole diagram on one page; the zoom is kept.
+    void PrintProcess();
+    // Prints onto a printer already set up.
+    void PrintTo(QPrinter& printer);
+
     // The view is visible and shows a diagram: the base test of every diagram command.
     bool HasDiagram() const;
     bool CanActualSize() const;
@@ -37,8 +98,18 @@ public:
     bool CanZoomOut() const;
     // The diagram's core object has an ancestor of type "process".
     bool HasParentProcess() const;
-    bool IsProcessHeaderShown() const { return header_shown; }
-    bool IsExternalCodeShown() const { return external_codes_shown; }
+    // The check marks: the stored "header" is 1, the stored "external.code" reads "1".
+    bool IsProcessHeaderShown() const;
+    bool IsExternalCodeShown() const;
+
+    // The document's view settings ("header", "external.code"; not owned). Without them the
+    // view keeps its own, header shown and external codes hidden.
+    void set_settings(sElement* settings_element) { settings = settings_element; }
+    sElement* get_settings() const;
+    // Mode 0 off, 1 on, 2 toggle (a stored value other than 0 and 1 stays), 3 the stored value
+    // as it stands; then the diagram's header or external codes follow the stored value.
+    void ApplyHeaderSetting(int mode);
+    void ApplyExternalCodeSetting(int mode);
 
     // Zoom 100 %, times 1.25 (at most 400) and divided by 1.25 (at least 10).
     void OnActualSize();
@@ -63,14 +134,33 @@ public:
     static ProcessView* GetCurrentView();
     static void SetCurrentView(ProcessView* view);
 
+signals:
+    // The tab page's caption and the request to bring the page to the front.
+    void caption_changed(const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
 private:
-    void set_zoom(double percent);
+    void set_zoom(int percent);
+    QPoint scroll_origin() const;
 
     sElement* diagram = nullptr;  // not owned; a diagram of the document's process document
     CoreObject* object = nullptr; // not owned; lives in the document's object tree
-    double zoom = 100;
-    bool header_shown = true;
-    bool external_codes_shown = false;
+    ProcessDoc* process_doc = nullptr;       // not owned; the workplace document's
+    std::unique_ptr<sElement> painter_root; // descendants are the painters
+    bool no_diagram = true;
+    QSize scroll_size{-1, -1};
+    QSize extent{0, 0};
+    int w = 100; // window extent
+    int v = 100; // viewport extent
+    QPoint header_offset;
+    bool fit_in_window = false;
+    int zoom = 100;
+    sElement* settings = nullptr;                // not owned; the document's
+    std::unique_ptr<sElement> own_settings;      // used while there are none
     lxImageList small_images;
     lxImageList large_images;
 };
