@@ -3,7 +3,11 @@
 #include <panes/TreeTab.h>
 #include <panes/ZenlarkTab.h>
 
+#include <shell/servers/DragDrop.h>
+
 #include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/places/LogError.h>
 #include <model/places/lxPlace.h>
 #include <model/text/lxFileName.h>
 
@@ -31,12 +35,19 @@ QString bitmap_path(const char* name)
 NavigationView::NavigationView(QWidget* parent)
     : TabView(parent), tree_tab(new TreeTab(static_cast<lxTree*>(nullptr)))
 {
-    tree_tab->create(QString(), QString::fromUtf8(cResString(string_ids::WorkTab).get_text()), this);
+    subscribe(types::start_drag, nullptr);
+    subscribe(types::set_active_mode_event, nullptr);
+    tree_tab->create(bitmap_path("work"),
+                     QString::fromUtf8(cResString(string_ids::WorkTab).get_text()), this);
+    drop_enabler = std::make_unique<DropEnabler>();
+    drop_enabler->Register(this, DropEnabler::link_item);
     instance = this;
 }
 
 NavigationView::~NavigationView()
 {
+    drop_enabler.reset();
+    unsubscribeAll();
     // The pane deletes the portal tab through its item.
     portal_tab = nullptr;
     if (instance == this)
@@ -117,4 +128,29 @@ void NavigationView::connect_portal()
 {
     if (portal_tab)
         portal_tab->connect();
+}
+
+void NavigationView::process(sEvent& event)
+{
+    if (!is_same_document(&event))
+        return;
+    if (event.is_of_type(types::start_drag)) {
+        const auto given = [&event](const sKey& key) {
+            const char* text = event.get_value(key).get_string();
+            return text && *text;
+        };
+        if (given(keys::dropped_kvnp)) {
+            if (portal_tab && portal_tab->get_tab_item())
+                show_tab(portal_tab->get_tab_item());
+        } else if (given(keys::dropped_process) || given(keys::dropped_lindraldoc)) {
+            if (tree_tab->get_tab_item())
+                show_tab(tree_tab->get_tab_item());
+        }
+    } else if (event.is_of_type(types::set_active_mode_event)) {
+        const int mode = int(event.get_value(keys::mode));
+        if (portal_tab)
+            portal_tab->set_active_mode(mode);
+        else
+            LogError(24, 0);
+    }
 }

@@ -2,15 +2,22 @@
 
 #include <panes/TabView.h>
 
+#include <model/core/lxSubscriber.h>
+
+#include <memory>
+
 class CLindralDoc;
+class DropEnabler;
 class OC_Document;
 class Tab;
 class TreeTab;
 class ZenlarkTab;
 
 // The navigation pane: a tabbed pane whose tab 0 is the Work tab with the document's work tree.
-// There is one; the child frame creates it in column 1 of its outer splitter.
-class NavigationView : public TabView
+// There is one; the child frame creates it in column 1 of its outer splitter. It hears the
+// events of the document active when it was made: a drag brings the tab to the front that takes
+// the dragged data, and a start-mode change goes to the portal tab.
+class NavigationView : public TabView, public lxSubscriber
 {
     Q_OBJECT
 
@@ -48,7 +55,11 @@ public:
     static bool is_browser_control_installed();
     static void set_browser_control_installed(bool installed);
 
+protected:
+    void process(sEvent& event) override;
+
 private:
+    std::unique_ptr<DropEnabler> drop_enabler;
     TreeTab* tree_tab;               // Qt child; tab 0
     ZenlarkTab* portal_tab = nullptr; // owned through its item while it lives
     OC_Document* document = nullptr; // not owned

@@ -6,6 +6,8 @@
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/DocumentCore.h>
+#include <model/core/lxEvent.h>
+#include <model/places/LogError.h>
 #include <platform/Prompt.h>
 
 #include <com/ClassFactory.h>
@@ -16,11 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace pane_test;
 
 namespace {
 
@@ -339,6 +345,81 @@ TEST_F(PortalTab, ShowingTheTabPlacesTheControlInItsClientArea)
     EXPECT_TRUE(tab->get_control()->isVisible());
     view.select_tab(0);
     EXPECT_FALSE(tab->isVisible());
+}
+
+// A pane made while document 3 is active, with its portal tab, and the diagnostic log in a
+// folder of its own.
+class PaneEvents : public PortalTab
+{
+protected:
+    void publish(long document, const sType& type, const sKey& key, const sValue& value)
+    {
+        ActiveDocument active(document);
+        sPublisher someone;
+        lxEvent event(type);
+        static_cast<void>(event.set_value(key, value));
+        someone.publish(event);
+    }
+    std::string log() const
+    {
+        QFile file(logs.filePath(LogFileName));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
+
+    QTemporaryDir logs;
+    ScopedService<std::function<std::string()>> logging{
+        log_folder_source(), [this] { return logs.path().toStdString(); }};
+    ActiveDocument made_in{3};
+    NavigationView view;
+};
+
+TEST_F(PaneEvents, ADragBringsTheTabThatTakesTheDataToTheFront)
+{
+    ASSERT_EQ(view.add_portal_tab(), 1);
+    view.resize(200, 300);
+    view.show();
+    struct Case
+    {
+        const char* what;
+        long document;
+        const sKey& key;
+        int shown; // the tab in front afterwards
+    };
+    const Case cases[] = {{"navigator item", 3, keys::dropped_kvnp, 1},
+                          {"process", 3, keys::dropped_process, 0},
+                          {"navigator item again", 3, keys::dropped_kvnp, 1},
+                          {"workplace document", 3, keys::dropped_lindraldoc, 0},
+                          {"another document's navigator item", 4, keys::dropped_kvnp, 0},
+                          {"something else", 3, keys::dropped_kvnp, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool empty = std::string(c.what) == "something else";
+        publish(c.document, types::start_drag, c.key, sValue(empty ? "" : "x"));
+        EXPECT_EQ(view.get_current_tab(), view.get_tab(c.shown));
+    }
+}
+
+TEST_F(PaneEvents, ANavigatorDragWithoutPortalTabChangesNothing)
+{
+    view.show();
+    view.select_tab(0);
+    publish(3, types::start_drag, keys::dropped_kvnp, sValue("x"));
+    EXPECT_EQ(view.get_current_tab(), view.get_tree_tab());
+    EXPECT_TRUE(view.get_tree_tab()->isVisible());
+}
+
+TEST_F(PaneEvents, AModeChangeReachesThePortalTabOrIsLogged)
+{
+    publish(3, types::set_active_mode_event, keys::mode, sValue(1L));
+    EXPECT_NE(log().find("Error 024"), std::string::npos);
+    EXPECT_TRUE(calls.empty());
+
+    ASSERT_EQ(view.add_portal_tab(), 1);
+    calls.clear();
+    publish(4, types::set_active_mode_event, keys::mode, sValue(1L));
+    EXPECT_TRUE(calls.empty());
+    publish(3, types::set_active_mode_event, keys::mode, sValue(1L));
+    EXPECT_EQ(calls, std::vector<std::string>{"SetActiveMode I2:1"});
 }
 
 } // namespace
