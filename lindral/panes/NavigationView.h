@@ -2,14 +2,22 @@
 
 #include <panes/TabView.h>
 
+#include <model/core/lxSubscriber.h>
+
+#include <memory>
+
 class CLindralDoc;
+class DropEnabler;
 class OC_Document;
 class Tab;
 class TreeTab;
+class ZenlarkTab;
 
 // The navigation pane: a tabbed pane whose tab 0 is the Work tab with the document's work tree.
-// There is one; the child frame creates it in column 1 of its outer splitter.
-class NavigationView : public TabView
+// There is one; the child frame creates it in column 1 of its outer splitter. It hears the
+// events of the document active when it was made: a drag brings the tab to the front that takes
+// the dragged data, and a start-mode change goes to the portal tab.
+class NavigationView : public TabView, public lxSubscriber
 {
     Q_OBJECT
 
@@ -29,7 +37,30 @@ public:
     // The Work tab.
     Tab* get_tree_tab() const;
 
+    // Makes and connects the portal tab when the machine has the browser and navigator controls
+    // and the active document enables the portal: 1 when done or nothing to do, 0 when making
+    // the tab failed (the pane keeps the Work tab alone).
+    virtual int add_portal_tab();
+    // Takes the portal tab out and deletes it; nothing without one.
+    virtual void remove_portal_tab();
+    // Configures and connects the portal tab's control; nothing without a tab.
+    void connect_portal();
+    // The portal tab; null while there is none.
+    ZenlarkTab* get_portal_tab() const { return portal_tab; }
+
+    // Whether the start-up check found the navigator control registered in a usable version.
+    static bool is_sitewalker_available();
+    static void set_sitewalker_available(bool available);
+    // Whether the web browser control can be used on this machine.
+    static bool is_browser_control_installed();
+    static void set_browser_control_installed(bool installed);
+
+protected:
+    void process(sEvent& event) override;
+
 private:
+    std::unique_ptr<DropEnabler> drop_enabler;
     TreeTab* tree_tab;               // Qt child; tab 0
+    ZenlarkTab* portal_tab = nullptr; // owned through its item while it lives
     OC_Document* document = nullptr; // not owned
 };

@@ -2,6 +2,8 @@
 
 #include <model/places/LogError.h>
 
+#include <com/ComApi.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -20,9 +22,76 @@ VARIANT converted(const VARIANT& value, VARTYPE vt)
     return out;
 }
 
+// The container's side of the control: the control's window is a child of the wrapper.
+class WrapperSite final : public IControlSite
+{
+public:
+    explicit WrapperSite(QWidget* window) : window(window) {}
+    HRESULT QueryInterface(const IID& riid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IControlSite) {
+            *out = static_cast<IControlSite*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    QWidget* GetParentWidget() override { return window; }
+
+private:
+    ~WrapperSite() = default;
+    QWidget* window;
+    ULONG refs = 0;
+};
+
 } // namespace
 
 CSitewalker::CSitewalker(QWidget* parent) : QWidget(parent) {}
+
+CSitewalker::~CSitewalker()
+{
+    if (windowed) {
+        static_cast<void>(windowed->DestroyControlWindow());
+        static_cast<void>(windowed->SetClientSite(nullptr));
+    }
+}
+
+bool CSitewalker::Create(const QRect& area, QWidget* parent, int id)
+{
+    if (windowed)
+        return false;
+    ComPtr<IHostedControl> made;
+    if (FAILED(CoCreateInstance(control_class, nullptr, CLSCTX_INPROC_SERVER, IID_IHostedControl,
+                                made.put_void())))
+        return false;
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(made.as(dispatch)))
+        return false;
+    setParent(parent);
+    setObjectName(QString::number(id));
+    setGeometry(area);
+    static_cast<void>(made->SetClientSite(ComPtr<IControlSite>(new WrapperSite(this)).get()));
+    static_cast<void>(made->InitNew());
+    if (FAILED(made->CreateControlWindow(this, 0, 0, area.width(), area.height()))) {
+        static_cast<void>(made->SetClientSite(nullptr));
+        return false;
+    }
+    windowed = made;
+    hosted = dispatch;
+    QWidget::show();
+    return true;
+}
 
 void CSitewalker::set_control(IDispatch* control)
 {

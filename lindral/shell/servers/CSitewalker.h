@@ -1,8 +1,10 @@
 #pragma once
 
 #include <com/ComPtr.h>
+#include <com/ControlHosting.h>
 #include <com/IDispatch.h>
 
+#include <QRect>
 #include <QWidget>
 
 #include <cstdint>
@@ -20,6 +22,13 @@ public:
     static constexpr CLSID control_class = make_guid("8E64C025-80C6-11D0-9263-00C0D15700EA");
 
     explicit CSitewalker(QWidget* parent = nullptr);
+    // Ends the control's window with this one.
+    ~CSitewalker() override;
+
+    // Makes the control by its class, without stored state or licence, and puts its window in
+    // this one at the rectangle given (in `parent`'s coordinates); `parent` and `id` place and
+    // name this window. False when the class is not registered or the control has no window.
+    bool Create(const QRect& area, QWidget* parent, int id);
 
     // The control hosted in this window; null for none.
     void set_control(IDispatch* control);
@@ -73,4 +82,5 @@ private:
     std::int32_t call_for_number(const char* name, std::initializer_list<VARIANT> args);
 
     ComPtr<IDispatch> hosted;
+    ComPtr<IHostedControl> windowed; // the hosting side of a control made by Create
 };
