@@ -9,6 +9,7 @@
 #include <model/nodes/pxbNode.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
+#include <panes/NavigationView.h>
 #include <shell/CImage.h>
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CLindralDoc.h>
@@ -57,7 +58,13 @@ int run_sign_on_wizard(CLindralDoc& doc, QWidget* parent)
 void InstallProgramServices()
 {
     ShellServices services;
-    services.CheckInstalledEnvironment = [] { CheckInstalledEnvironment(); };
+    services.CheckInstalledEnvironment = [] {
+        CheckInstalledEnvironment();
+        // The navigation pane offers its portal tab only with both controls usable.
+        const InstalledControls& controls = installed_controls().get();
+        NavigationView::set_browser_control_installed(controls.browser_usable);
+        NavigationView::set_sitewalker_available(controls.navigator_usable);
+    };
     services.FreeEnvironmentList = [] { FreeEnvironmentList(); };
     services.LoadLanguageModule = [] { LoadLanguageModule(); };
     services.ShowHelpTopic = [](unsigned topic) { ShowHelpTopic(static_cast<int>(topic)); };
