@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 #include <cstring>
 #include <string>
@@ -424,9 +425,20 @@ void CChildFrame::ApplyToolbarSettings()
         return;
     OC_Document* doc = record();
     const sElement* bars = doc ? doc->get_settings(types::gct, {types::toolbars}) : nullptr;
-    // Only the status bar exists of the main frame's bars so far.
+    // Shown or hidden as recorded, without recording again.
+    if (QToolBar* standard = main->GetToolBar(CMainFrame::standard_bar))
+        standard->setVisible(text_of(bars, sKey("standard")) != "0");
+    if (QToolBar* worklist = main->GetToolBar(CMainFrame::worklist_bar))
+        worklist->hide();
     if (CLindralStatusBar* status = main->GetStatusBar())
         status->setVisible(text_of(bars, sKey("status")) != "0");
+    // The run-program bar only for a document that reaches the back end's menus.
+    const bool run_program =
+        doc && doc->get_erp_root() && text_of(bars, sKey("runprogram")) != "0";
+    if (QToolBar* run = main->GetToolBar(CMainFrame::run_program_bar))
+        run->setVisible(run_program);
+    if (run_program)
+        main->FillRunProgramBox();
 }
 
 void CChildFrame::UpdateTreeMenus()

@@ -194,6 +194,12 @@ void CChildFrame::set_filter(const char* type)
     publish(event);
 }
 
+void CChildFrame::ShowSearchDialog(cTreeNode* node)
+{
+    if (document)
+        document->ShowSearchDialog(node);
+}
+
 void CChildFrame::publish_refresh(const sType& type)
 {
     cWaitCursor wait;

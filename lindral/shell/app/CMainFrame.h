@@ -2,12 +2,15 @@
 
 #include <shell/app/CDocTemplate.h>
 
+#include <model/bus/sPublisher.h>
 #include <model/document/FrameLink.h>
+#include <platform/Service.h>
 
 #include <QMainWindow>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -15,6 +18,8 @@ class CChildFrame;
 class CDocument;
 class CLindralStatusBar;
 class QAction;
+class QComboBox;
+class QToolBar;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -23,13 +28,33 @@ class QMenu;
 // and the File, Window and Help menus, whose commands keep their ids and go to the active
 // document, its child frame, this frame and then the application. Captioned with the
 // application core's title. While it lives it is the core's frame link and the template's frame
-// host.
-class CMainFrame : public QMainWindow, public FrameLink, public DocFrameHost
+// host. Its three toolbars (standard, worklist, run program) share their actions with the menus,
+// so a command has one action whose image the menu shows too. It publishes the run-program box's
+// open and create-shortcut events.
+class CMainFrame : public QMainWindow, public FrameLink, public DocFrameHost, public sPublisher
 {
     Q_OBJECT
 
 public:
     enum : int { ID_FILE_CLOSE = 57602, ID_FILE_SAVE = 57603, ID_FILE_SAVE_AS = 57604 };
+    enum : int {
+        ID_VIEW_STATUS_BAR = 39254,
+        ID_VIEW_STANDARD_BAR = 39075,
+        ID_VIEW_WORKLIST_BAR = 39077,
+        ID_VIEW_RUN_PROGRAM_BAR = 39251,
+        ID_TOOLS_OPTIONS = 39167,
+        ID_RUN_PROGRAM = 39249,
+        ID_CREATE_SHORTCUT = 39255,
+        ID_FOCUS_RUN_PROGRAM = 39253,
+        ID_WINDOW_ARRANGE = 57649,
+        ID_RUN_PROGRAM_BOX = 1247,
+    };
+    // Bars as GetToolBar and SetBarVisible number them.
+    enum : int { standard_bar = 0, worklist_bar = 1, status_bar_number = 2, run_program_bar = 3 };
+    // The administrator-message poll's period.
+    static constexpr int message_poll_ms = 15000;
+    // What each tick of the administrator-message poll runs; nothing until one is installed.
+    static Service<std::function<void()>>& administrator_message_check();
 
     CMainFrame();
     ~CMainFrame() override;
@@ -48,6 +73,22 @@ public:
     void update_action(QAction* action);
     // The menu action of a command; null for none.
     QAction* action_of(int id) const;
+
+    // 0 standard, 1 worklist, 3 run program; null for any other number.
+    QToolBar* GetToolBar(int bar) const;
+    bool IsBarVisible(int bar) const;
+    // Records the visibility in the active document's "toolbars" settings and shows or hides
+    // the bar (bar 2 is the status bar); the worklist bar stays hidden whatever is recorded.
+    void SetBarVisible(int bar, bool visible, int delay);
+    // The run-program box holds the active document's run-program list, the first selected.
+    void FillRunProgramBox();
+    QComboBox* GetRunProgramBox() const { return run_program_box; }
+    void RunProgram();
+    void CreateShortcut();
+    // The bar menu for a right click at the global point; null where none is shown.
+    std::unique_ptr<QMenu> bar_menu_at(const QPoint& global);
+    // Whether the administrator-message poll runs.
+    bool message_poll_running() const;
 
     QMdiArea* GetMdiArea() const { return mdi_area; }
     CLindralStatusBar* GetStatusBar() const { return status_bar; }
@@ -68,6 +109,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    QMenu* createPopupMenu() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // With LINDRAL_STARTUP_PROBE naming a file, the first showing is noted there (the monotonic
     // clock in nanoseconds) once it has been painted, and the program then ends as the user
     // would end it: the start-up benchmark's measure.
@@ -79,6 +124,10 @@ private:
     void update_title();
     void child_activated(QMdiSubWindow* window);
     void place_child(CChildFrame* frame);
+    void make_toolbars();
+    bool active_has_erp();
+    bool bar_command(int id);
+    std::string run_program_text() const;
 
     QMdiArea* mdi_area = nullptr;              // owned (Qt child)
     CLindralStatusBar* status_bar = nullptr;   // owned (Qt child)
@@ -91,4 +140,10 @@ private:
     std::function<void(const std::string&)> previous_notice_target;
     QTimer* idle_timer = nullptr; // owned (Qt child)
     bool shown_once = false;
+    QToolBar* standard_toolbar = nullptr;    // owned (Qt child)
+    QToolBar* worklist_toolbar = nullptr;    // owned (Qt child)
+    QToolBar* run_program_toolbar = nullptr; // owned (Qt child)
+    QComboBox* run_program_box = nullptr;    // owned (Qt child)
+    QTimer* message_timer = nullptr;         // owned (Qt child); null when no poll runs
+    bool message_check_running = false;
 };

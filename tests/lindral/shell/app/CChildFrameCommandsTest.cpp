@@ -12,6 +12,7 @@
 #include <model/document/ObjectCore.h>
 #include <model/nodes/lxFilter.h>
 #include <panes/NavigationView.h>
+#include <panes/SearchDialog.h>
 
 #include <QMdiArea>
 #include <QMenu>
@@ -320,6 +321,26 @@ TEST_F(CChildFrameCommandsTest, TheReleaseSubmenusItemsShowTheirStateAndRunThrou
     for (QAction* action : tree->actions())
         if (!action->isSeparator())
             EXPECT_FALSE(action->isEnabled()) << action->data().toInt();
+}
+
+} // namespace
+
+namespace {
+
+// The tree's "Find" reaches the frame as a pane host: each frame opens its own document's
+// Find dialog, not the active one's.
+TEST_F(CChildFrameCommandsTest, ThePaneHostsSearchOpensItsOwnDocumentsFindDialog)
+{
+    CChildFrame* first = open("PB;MB");
+    CLindralDoc* first_doc = docs.back();
+    open("PB;MB");
+    CLindralDoc* second_doc = docs.back();
+    PaneHost* host = first;
+    host->ShowSearchDialog(nullptr);
+    SearchDialog* dialog = first_doc->GetSearchDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(second_doc->GetSearchDialog(), nullptr);
 }
 
 } // namespace

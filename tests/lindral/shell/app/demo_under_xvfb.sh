@@ -19,6 +19,8 @@ fi
 
 # shellcheck source=/dev/null
 . "$out/demo/env.sh"
+# The program is to open real windows on the virtual display, whatever the tests run with.
+unset QT_QPA_PLATFORM
 # The X keyboard library hands strndup a name that fills its buffer to the end without a
 # terminator; the sanitizer's strndup check reads past it. Our code is not involved.
 if [ -n "${ASAN_OPTIONS:-}" ]; then
