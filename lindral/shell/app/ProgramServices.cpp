@@ -10,11 +10,13 @@
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <shell/CImage.h>
+#include <shell/app/CChildFrame.h>
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CLindralDoc.h>
 #include <shell/app/ShellServices.h>
 #include <shell/help/HelpSystem.h>
 #include <shell/help/UiLanguage.h>
+#include <shell/workbar/LindralBarView.h>
 
 #include <string>
 
@@ -67,6 +69,7 @@ void InstallProgramServices()
     services.NavigatorVersion = [] { return installed_controls().get().navigator_version; };
     services.HelpControlVersion = [] { return installed_controls().get().help_version; };
     shell_services().install(services);
+    CChildFrame::SetWorkBarMaker([](CChildFrame&) -> QWidget* { return new LindralBarView; });
 
     CLindralDoc::sign_on_wizard().install(run_sign_on_wizard);
     active_release4().install([] {
