@@ -3,6 +3,7 @@
 #include <shell/app/AppLocks.h>
 #include <shell/app/CDocTemplate.h>
 #include <shell/app/CChildFrame.h>
+#include <shell/servers/DragDrop.h>
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CLindralView.h>
 #include <shell/app/CSplashWnd.h>
@@ -255,7 +256,8 @@ void CLindralDoc::OnCloseDocument()
 void CLindralDoc::SetPathName(const std::string& path, bool add_to_mru)
 {
     CDocument::SetPathName(path, add_to_mru);
-    // The drag source of the document's items is remade here once drag and drop exists.
+    // Remade with each name, for the document active now.
+    drag_enabler = std::make_unique<DragEnabler>();
 }
 
 void CLindralDoc::ResetConnectionState()

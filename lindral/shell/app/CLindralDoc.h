@@ -14,6 +14,7 @@
 #include <string>
 
 class CChildFrame;
+class DragEnabler;
 class CLindralView;
 class OC_Document;
 class QWidget;
@@ -115,6 +116,8 @@ private:
     lxSearchCriteria search_criteria;
     lxSearchState search_state;
     std::unique_ptr<SearchDialog> search_dialog;
+    // Starts the drags of this document's items.
+    std::unique_ptr<DragEnabler> drag_enabler;
     int connection_state = not_connected;
     bool holds_lock = false; // the application lock this document took
 };

@@ -11,6 +11,7 @@
 #include <panes/InformationView.h>
 #include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
+#include <shell/workbar/LindralBarView.h>
 
 #include <kesto/sElement.h>
 
@@ -41,4 +42,6 @@ void CLindralView::BindPanes()
         list->initialize(record->get_settings(types::gct, {types::list_view}), object);
     }
     record->set_view(this);
+    if (auto* bar_view = dynamic_cast<LindralBarView*>(work_bar))
+        bar_view->LoadShortcutBar();
 }

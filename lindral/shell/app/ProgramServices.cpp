@@ -11,11 +11,13 @@
 #include <model/text/cResString.h>
 #include <panes/NavigationView.h>
 #include <shell/CImage.h>
+#include <shell/app/CChildFrame.h>
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CLindralDoc.h>
 #include <shell/app/ShellServices.h>
 #include <shell/help/HelpSystem.h>
 #include <shell/help/UiLanguage.h>
+#include <shell/workbar/LindralBarView.h>
 
 #include <string>
 
@@ -74,6 +76,7 @@ void InstallProgramServices()
     services.NavigatorVersion = [] { return installed_controls().get().navigator_version; };
     services.HelpControlVersion = [] { return installed_controls().get().help_version; };
     shell_services().install(services);
+    CChildFrame::SetWorkBarMaker([](CChildFrame&) -> QWidget* { return new LindralBarView; });
 
     CLindralDoc::sign_on_wizard().install(run_sign_on_wizard);
     active_release4().install([] {

@@ -18,6 +18,12 @@
 
 #include <QApplication>
 
+#include <shell/servers/DragDrop.h>
+#include <model/core/DocumentStamper.h>
+#include <com/NavigatorInterfaces.h>
+
+#include <QMimeData>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -357,3 +363,47 @@ TEST_F(CLindralDocTest, EachRecordHoldsItsOwnDocumentsSearch)
     }
     EXPECT_NE(&a->GetSearchCriteria(), &b->GetSearchCriteria());
 }
+
+namespace {
+
+class CLindralDocDragTest : public CLindralDocTest
+{
+};
+
+// Each named document starts the drags of its own items only, linking, as tagged text with a NUL.
+TEST_F(CLindralDocDragTest, ADocumentDragsOnlyItsOwnItems)
+{
+    install();
+    std::vector<std::pair<QByteArray, Qt::DropActions>> drags;
+    ScopedService<DragRunner> runner(drag_runner(),
+                                     [&](std::unique_ptr<QMimeData> data, Qt::DropActions allowed) {
+                                         drags.push_back({data->data(lindral_xml_mime), allowed});
+                                     });
+    CLindralDoc* a = make();
+    a->SetPathName("a.lxd", false);
+    CLindralDoc* b = make();
+    b->SetPathName("b.lxd", false);
+    auto drag = [](const OC_Document* record) {
+        sPublisher publisher;
+        sEvent event(types::drag_xml_event);
+        DocumentStamper::stamp_with(record, &event);
+        ASSERT_EQ(event.insert(new sElement(types::open_url)), 0);
+        publisher.publish(event);
+    };
+    drag(a->GetCoreDocument());
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].second, Qt::DropActions(Qt::LinkAction));
+    ASSERT_FALSE(drags[0].first.isEmpty());
+    EXPECT_EQ(drags[0].first.back(), '\0');
+    EXPECT_NE(drags[0].first.indexOf("open_url"), -1);
+    drag(b->GetCoreDocument());
+    EXPECT_EQ(drags.size(), 2u);
+    sPublisher publisher;
+    sEvent foreign(types::drag_xml_event);
+    static_cast<void>(foreign.set_value(keys::stamp, sValue(987654L)));
+    ASSERT_EQ(foreign.insert(new sElement(types::open_url)), 0);
+    publisher.publish(foreign);
+    EXPECT_EQ(drags.size(), 2u);
+}
+
+} // namespace
