@@ -160,7 +160,7 @@ void sCanvas::fill_region(const QRegion& region, const sColour& colour, int use_
 }
 
 void sCanvas::draw_text_box(const QString& text, int left, int top, int right, int bottom,
-                            const FontSpec* font, const sColour*, int)
+                            const FontStyle* font, const sColour*, int)
 {
     sFont f(font, dc);
     f.select();
@@ -171,13 +171,13 @@ void sCanvas::draw_text_box(const QString& text, int left, int top, int right, i
     dc->drawText(centred, WrapFlags | Qt::TextDontClip, text);
 }
 
-void sCanvas::draw_label(const QString& text, int x, int y, const FontSpec* font, const sColour*,
+void sCanvas::draw_label(const QString& text, int x, int y, const FontStyle* font, const sColour*,
                          int, const sColour*)
 {
     text_out(text, x, y, font);
 }
 
-void sCanvas::text_out(const QString& text, int x, int y, const FontSpec* font)
+void sCanvas::text_out(const QString& text, int x, int y, const FontStyle* font)
 {
     sFont f(font, dc);
     f.select();
@@ -187,7 +187,7 @@ void sCanvas::text_out(const QString& text, int x, int y, const FontSpec* font)
 }
 
 void sCanvas::measure_wrapped_text(int& width, int& height, const QString& text,
-                                   const FontSpec* font)
+                                   const FontStyle* font)
 {
     sFont f(font, dc);
     if (font)
@@ -197,7 +197,7 @@ void sCanvas::measure_wrapped_text(int& width, int& height, const QString& text,
     height = measured.height();
 }
 
-void sCanvas::measure_text(int& cx, int& cy, const QString& text, const FontSpec* font)
+void sCanvas::measure_text(int& cx, int& cy, const QString& text, const FontStyle* font)
 {
     sFont f(font, dc);
     if (font)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontSpec.h"
+#include "FontStyle.h"
 #include "sPainter.h"
 
 #include <string>
@@ -26,13 +26,13 @@ public:
     int get_y() const { return y; }
     int get_width() const { return width; }
     int get_height() const { return height; }
-    const FontSpec& get_font() const { return font; }
+    const FontStyle& get_font() const { return font; }
 
 protected:
     // The symbol painter this one hangs below in the painter tree, or null.
     sSymbolPainter* parent_symbol() const;
 
-    FontSpec font;
+    FontStyle font;
     int x = 0;
     int y = 0;
     int width = 0;

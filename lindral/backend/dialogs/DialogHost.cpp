@@ -1,9 +1,9 @@
 #include <backend/dialogs/DialogHost.h>
 
+#include <backend/dialogs/HelpTopic.h>
 #include <model/document/OC_Document.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
-#include <shell/help/HelpSystem.h>
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -11,7 +11,7 @@
 
 void DialogHost::ShowHelpTopic(int topic)
 {
-    ::ShowHelpTopic(topic);
+    show_help_topic(topic);
 }
 
 int DialogHost::get_roles(sElement* object, sElement* target)

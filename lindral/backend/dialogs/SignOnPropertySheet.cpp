@@ -1,5 +1,6 @@
 #include <backend/dialogs/SignOnPropertySheet.h>
 
+#include <backend/dialogs/HelpTopic.h>
 #include <backend/dialogs/SignOnDocument.h>
 
 #include <backend/EnvironmentCheck.h>
@@ -16,7 +17,6 @@
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <model/text/lxFileName.h>
-#include <shell/help/HelpSystem.h>
 
 #include <kesto/sAttribute.h>
 #include <kesto/sElement.h>
@@ -874,7 +874,7 @@ void SignOnPropertySheet::reject()
 bool SignOnPropertySheet::event(QEvent* event)
 {
     if (event->type() == QEvent::EnterWhatsThisMode) {
-        ShowHelpTopic(25);
+        show_help_topic(25);
         return true;
     }
     return QWizard::event(event);
@@ -883,7 +883,7 @@ bool SignOnPropertySheet::event(QEvent* event)
 void SignOnPropertySheet::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        ShowHelpTopic(25);
+        show_help_topic(25);
         return;
     }
     QWizard::keyPressEvent(event);

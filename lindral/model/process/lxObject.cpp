@@ -293,11 +293,11 @@ void lxHeader::sync_in()
         sElement* item = get_member(i);
         if (item->get_type() != types::lx_header_item || number(item, keys::is_visible) == 0)
             continue;
-        sElement* spec = item->get_member(types::header_value);
-        if (!spec)
+        sElement* value_member = item->get_member(types::header_value);
+        if (!value_member)
             continue;
-        const std::string key_text = spec->get_value(keys::value_spec_atr).get_string();
-        const std::string type_text = spec->get_value(keys::value_spec_type).get_string();
+        const std::string key_text = value_member->get_value(keys::value_spec_atr).get_string();
+        const std::string type_text = value_member->get_value(keys::value_spec_type).get_string();
         const sKey key(key_text.c_str());
         sElement* owner = nullptr;
         sValueFinder finder(&owner, key, sType(type_text.c_str()), -1);

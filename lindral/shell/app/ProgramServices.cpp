@@ -1,6 +1,7 @@
 #include <shell/app/ProgramServices.h>
 
 #include <backend/EnvironmentCheck.h>
+#include <backend/dialogs/HelpTopic.h>
 #include <backend/dialogs/SignOnDocument.h>
 #include <backend/dialogs/SignOnPropertySheet.h>
 #include <diagrams/sPainter.h>
@@ -76,6 +77,7 @@ void InstallProgramServices()
     services.NavigatorVersion = [] { return installed_controls().get().navigator_version; };
     services.HelpControlVersion = [] { return installed_controls().get().help_version; };
     shell_services().install(services);
+    help_topic_shower().install([](int topic) { ShowHelpTopic(topic); });
     CChildFrame::SetWorkBarMaker([](CChildFrame&) -> QWidget* { return new LindralBarView; });
 
     CLindralDoc::sign_on_wizard().install(run_sign_on_wizard);

@@ -1,6 +1,7 @@
 // The sign-on wizard as the user drives it: the real QWizard (offscreen) over a real document
 // record with its settings, the installed environments with their configuration files, and a
 // document whose back end answers from the test.
+#include <backend/dialogs/HelpTopic.h>
 #include <backend/dialogs/SignOnDocument.h>
 #include <backend/dialogs/SignOnPropertySheet.h>
 
@@ -8,6 +9,7 @@
 #include <backend/TevoEnvironment.h>
 #include <model/bus/Vocabulary.h>
 #include <model/places/lxPlace.h>
+#include <shell/help/HelpSystem.h>
 #include <shell/help/HelpWindow.h>
 #include <shell/help/UiLanguage.h>
 
@@ -579,6 +581,9 @@ TEST_F(SignOnPropertySheetTest, HelpKeyShowsTheWizardsTopic)
     controls.help_usable = true;
     installed_controls().install(controls);
 
+    // The program's help, as the program installs it.
+    ScopedService<std::function<void(int)>> shower(help_topic_shower(),
+                                                   [](int topic) { ShowHelpTopic(topic); });
     auto sheet = make_sheet();
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(sheet.get(), &f1);

@@ -155,10 +155,10 @@ TEST_F(DiagramObjects, HeaderItemsWithValuesFillColumnsOfFourRows)
         auto* label = new sElement(types::header_key);
         set(label, keys::description, c.key);
         EXPECT_EQ(item->insert(label), 0);
-        auto* spec = new sElement(types::header_value);
-        set(spec, keys::value_spec_atr, c.key);
-        set(spec, keys::value_spec_type, "business_process_diagram");
-        EXPECT_EQ(item->insert(spec), 0);
+        auto* value_member = new sElement(types::header_value);
+        set(value_member, keys::value_spec_atr, c.key);
+        set(value_member, keys::value_spec_type, "business_process_diagram");
+        EXPECT_EQ(item->insert(value_member), 0);
         made.push_back(item);
     }
     header->sync_in();

@@ -1,4 +1,4 @@
-#include "FontSpec.h"
+#include "FontStyle.h"
 
 #include <kesto/sElement.h>
 #include <kesto/sKey.h>
@@ -24,7 +24,7 @@ const sKey& italic_key()
 
 } // namespace
 
-void FontSpec::read(const sElement& element)
+void FontStyle::read(const sElement& element)
 {
     size = int(element.get_value(size_key()));
     is_bold = int(element.get_value(bold_key())) != 0;
