@@ -273,7 +273,9 @@ public:
         turnstile = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         // Without a turnstile (a file system that has no locks) waiting is unfair, not unsafe.
         bool queued = turnstile < 0;
-        Pause pause;
+        // The turnstile is free only while its last holder saves, about a millisecond: a waiter that
+        // slept longer would miss it again and again, so it looks at it often.
+        Pause pause{std::chrono::microseconds(100), std::chrono::microseconds(400)};
         while (!queued) {
             if (::flock(turnstile, LOCK_EX | LOCK_NB) == 0) {
                 queued = true;
@@ -287,7 +289,7 @@ public:
         }
         bool locked = false;
         if (queued) {
-            pause = {};
+            pause = Pause{std::chrono::microseconds(500), std::chrono::microseconds(8000)};
             while (!(locked = lock_file.tryLock(0)) && pause.wait_until(deadline)) {
             }
         }
@@ -296,10 +298,11 @@ public:
     }
 
 private:
-    // Short waits that grow a little: the lock is held for one read and save.
+    // Short waits that grow a little, up to a bound: a lock is held for one read and save.
     struct Pause
     {
-        std::chrono::microseconds next{500};
+        std::chrono::microseconds next;
+        std::chrono::microseconds longest;
 
         bool wait_until(std::chrono::steady_clock::time_point deadline)
         {
@@ -308,7 +311,7 @@ private:
                 return false;
             std::this_thread::sleep_for(
                 std::min<std::chrono::steady_clock::duration>(next, deadline - now));
-            next = std::min(next * 2, std::chrono::microseconds(8000));
+            next = std::min(next * 2, longest);
             return true;
         }
     };
