@@ -87,4 +87,6 @@ class WebFolderX : public WebFolder
 {
 public:
     bool AcceptsDrop() const override { return false; }
+    // The atom menu, not the folder menu.
+    bool BuildContextMenu(AtomMenu& menu) const override { return WebAtom::BuildContextMenu(menu); }
 };

@@ -13,6 +13,7 @@
 #include <sitewalker/core/WebMultiToolbar.h>
 #include <sitewalker/core/WebToolBar.h>
 #include <sitewalker/net/DownloadList.h>
+#include <sitewalker/ui/AtomMenuTracking.h>
 #include <sitewalker/ui/CDropTarget.h>
 #include <sitewalker/ui/CMsgDlg.h>
 #include <sitewalker/ui/CTbTreeCtrl.h>
@@ -1034,6 +1035,7 @@ bool CSitewalkerCtrl::OnCreate()
         SetPluginHost(&plugin_host);
         PluginInitialize();
         InstallSitewalkerQuestions();
+        InstallSitewalkerMenus();
     }
     ++instance_count;
     IUnknown* controlling = static_cast<IDispatch*>(this);

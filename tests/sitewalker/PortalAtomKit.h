@@ -48,6 +48,8 @@ inline AtomRecord portal_record(std::int32_t id, const char* name, const char* t
 class PortalAtomTest : public ::testing::Test
 {
 protected:
+    static constexpr const char* definition_url = "http://portal.test/p/toolbar.kvdc?USERNAME=u1";
+
     void SetUp() override
     {
         SetPluginHost(nullptr);
@@ -57,15 +59,29 @@ protected:
     }
     void TearDown() override { PluginDestroyInstance(&plugin); }
 
-    WebToolBar* add_toolbar(const char* protocol = "http")
+    WebToolBar* add_toolbar(const char* protocol = "http", std::int32_t version_argument = 0)
     {
         ToolbarCreationRecord record;
-        record.definition_url = "http://portal.test/p/toolbar.kvdc?USERNAME=u1";
+        record.definition_url = definition_url;
         record.protocol = protocol;
         record.user_name = "u1";
         record.login_name = "u1";
         record.login_password = "pw";
+        record.version_argument = version_argument;
         return plugin.record->toolbars->CreateToolbar(record, false);
+    }
+
+    // Delivers a definition (CR LF lines) for the toolbar `add_toolbar` made, as its download
+    // would; its atoms are built when the stream ends.
+    void deliver(const std::string& definition)
+    {
+        plugin.record->toolbars->GetToolbars().back()->SetLoading(true);
+        DownloadStream stream{definition_url, nullptr, NP_NORMAL, {}};
+        std::uint16_t type = 0;
+        (void)PluginNewStream(&plugin, "application/KVDNComponent", &stream, false, &type);
+        PluginWrite(&plugin, &stream, 0, definition);
+        PluginDestroyStream(&plugin, &stream, NPRES_DONE);
+        host.downloads.clear();
     }
 
     // The atom as its toolbar makes it; the image request it sends is forgotten.
