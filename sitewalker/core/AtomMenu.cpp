@@ -41,8 +41,8 @@ bool LoadAtomMenuResource(std::string_view name, AtomMenu& menu)
                 separator(),
                 sub_menu("New Item",
                          {command(32809, "Question"), command(32810, "Question - Single Line"),
-                          command(32811, "Alert"), command(32815, "News"),
-                          command(32816, "Links"), command(32818, "Vistlet")}),
+                          command(32811, "Alert"), command(32815, "News"), command(32816, "Links"),
+                          command(32818, "Vistlet")}),
                 separator(),
                 sub_menu("Import Item", {command(32820, "Vistlet")})};
         return true;

@@ -4,8 +4,8 @@
 #include <com/DispCall.h>
 #include <com/Registration.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -111,9 +111,9 @@ void RunBackEndCall(const char* call_text, char* reply)
         hr = E_POINTER;
     VARIANT value;
     if (SUCCEEDED(hr))
-        hr = DispCallMethod(object, execute_id,
-                            {VARIANT::Bstr(BackEndLibrary), VARIANT::Bstr(call_text ? call_text : "")},
-                            &value);
+        hr = DispCallMethod(
+            object, execute_id,
+            {VARIANT::Bstr(BackEndLibrary), VARIANT::Bstr(call_text ? call_text : "")}, &value);
     if (SUCCEEDED(hr))
         hr = DispGetProperty(object, error_code_id, value);
     if (SUCCEEDED(hr))

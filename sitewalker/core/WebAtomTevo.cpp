@@ -111,8 +111,8 @@ bool WebAtomExternal::Execute(const char* url, const char* rest, std::int8_t, ID
     if (!toolbar || !host || (url && !rest))
         return true;
     // The toolbar's protocol: an https portal must not be asked over plain http.
-    const std::string scheme = toolbar->GetProtocolName().empty() ? "http"
-                                                                  : toolbar->GetProtocolName();
+    const std::string scheme =
+        toolbar->GetProtocolName().empty() ? "http" : toolbar->GetProtocolName();
     const std::string& path = GetTypePath();
     std::string request;
     auto notification = std::make_unique<UrlNotification>();

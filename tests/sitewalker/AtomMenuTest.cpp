@@ -83,7 +83,9 @@ TEST_F(AtomMenuTest, AtomMenusComeFromTheResourceOrFromParametersAndState)
         const char* parameters;
         Entries entries;
     } cases[] = {
-        {1, "srv/Action/a", "RSRC_MENU=MENU_ITEM&ADMINMENU=YES",
+        {1,
+         "srv/Action/a",
+         "RSRC_MENU=MENU_ITEM&ADMINMENU=YES",
          {"Edit Item 32801", "Duplicate Item 32802"}},
         {1, "srv/Action/a", "RSRC_MENU=MENU_NONE&ADMINMENU=YES", {"none"}},
         {1, "srv/Action/a", "ADMINMENU=YES&RSRC_MENU", {"none"}},
@@ -95,10 +97,15 @@ TEST_F(AtomMenuTest, AtomMenusComeFromTheResourceOrFromParametersAndState)
         {2, "srv/FolderX/x", "ADMINMENU=YES", {"&Edit 32822"}},
         {2, "srv/Folder/f", "", {"&Create Folder 32768"}},
         {2, "srv/Folder/f", "OPEN=NO", {"none"}},
-        {1, "srv/Folder/f", "ADMINMENU=YES",
-         {"&User Preferences 32770", "&Create Folder 32768", "&New Component>&Web Component 32821"}},
+        {1,
+         "srv/Folder/f",
+         "ADMINMENU=YES",
+         {"&User Preferences 32770", "&Create Folder 32768",
+          "&New Component>&Web Component 32821"}},
         {2, "/TopFolder/Sales", "", {"none"}},
-        {2, "srv/Folder/f", "RSRC_MENU=MENU_CHANNEL",
+        {2,
+         "srv/Folder/f",
+         "RSRC_MENU=MENU_CHANNEL",
          {"Edit Channel 32804", "Role Definition 32805", "New Channel 32806", "-",
           "New Item>Question 32809", "New Item>Question - Single Line 32810",
           "New Item>Alert 32811", "New Item>News 32815", "New Item>Links 32816",
@@ -125,8 +132,7 @@ TEST_F(AtomMenuTest, EditOpensTheAdministrationPageOfTheAtom)
         atom->OnMenuCommand(ignored);
     EXPECT_TRUE(host.opened.empty());
     atom->OnMenuCommand(ID_ATOM_EDIT);
-    EXPECT_EQ(host.opened,
-              Entries{"http://srv/kvnp$0/srv/Action/203?&MODE=1&COMPID=42 _blank"});
+    EXPECT_EQ(host.opened, Entries{"http://srv/kvnp$0/srv/Action/203?&MODE=1&COMPID=42 _blank"});
     EXPECT_EQ(atom->GetParameters(), "WebCompAction=/Action/203&ADMINMENU=YES");
 
     host.opened.clear();
@@ -141,10 +147,12 @@ TEST_F(AtomMenuTest, EditOpensTheAdministrationPageOfTheAtom)
 TEST_F(AtomMenuTest, ACommandChosenInTheTreeReachesTheAtomUnderTheRightClick)
 {
     add_toolbar("http", 2);
-    deliver("#Version=30000\r\n#Location=Portal\r\n#View=1\r\n#FULL=1\r\n"
-            "#URL=srv\r\n@Links\r\n"
-            "10\tBox\tsrv\tsrv/Folder/box\timg/b.bmp\terp\t0\tWebCompAction=/Action/7&ADMINMENU=YES\r\n"
-            "11\tNote\tsrv\tsrv/Action/n\timg/n.bmp\terp\t0\tWebCompAction=/Action/8&ADMINMENU=YES\r\n");
+    deliver(
+        "#Version=30000\r\n#Location=Portal\r\n#View=1\r\n#FULL=1\r\n"
+        "#URL=srv\r\n@Links\r\n"
+        "10\tBox\tsrv\tsrv/Folder/box\timg/b.bmp\terp\t0\tWebCompAction=/Action/7&ADMINMENU=YES\r\n"
+        "11\tNote\tsrv\tsrv/Action/n\timg/n.bmp\terp\t0\tWebCompAction=/Action/"
+        "8&ADMINMENU=YES\r\n");
     WebToolBar* toolbar = plugin.record->toolbars->GetToolbars().back();
     CTbTreeCtrl tree(nullptr, nullptr, false);
     tree.resize(300, 200);
@@ -152,7 +160,8 @@ TEST_F(AtomMenuTest, ACommandChosenInTheTreeReachesTheAtomUnderTheRightClick)
     tree.expandAll();
     tree.show();
     const auto item = [&](const char* name) {
-        const auto found = tree.findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found =
+            tree.findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.front();
     };
     ASSERT_NE(item("Box"), nullptr);

@@ -30,10 +30,10 @@ namespace {
 
 const std::string definition_url = "http://portal.test/p/toolbar.kvdc?USERNAME=u1";
 // One action that takes drops (a report) and one that does not (a data item).
-const std::string definition =
-    "#Version=30000\r\n#Location=Portal\r\n#View=1\r\n#FULL=1\r\n#URL=portal.test:8080\r\n@Links\r\n"
-    "11\tInbox\tportal.test:8080\tp/Report/in\timg/in.bmp\terp\t0\t\r\n"
-    "12\tNotes\tportal.test:8080\tp/Data/notes\timg/n.bmp\terp\t0\t\r\n";
+const std::string definition = "#Version=30000\r\n#Location=Portal\r\n#View=1\r\n#FULL=1\r\n#URL="
+                               "portal.test:8080\r\n@Links\r\n"
+                               "11\tInbox\tportal.test:8080\tp/Report/in\timg/in.bmp\terp\t0\t\r\n"
+                               "12\tNotes\tportal.test:8080\tp/Data/notes\timg/n.bmp\terp\t0\t\r\n";
 
 class TreeHost final : public ToolbarListHost
 {
@@ -122,8 +122,8 @@ protected:
 
     QTreeWidgetItem* item_named(const char* name) const
     {
-        const auto found = host.tree->findItems(QString::fromUtf8(name),
-                                                Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found =
+            host.tree->findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.front();
     }
 
@@ -145,8 +145,10 @@ TEST(DropTargetFormatsTest, LinkFormatThenUnicodeThenPlainText)
         {"link before text",
          {{"text/plain", "plain"}, {weftline_mime, QByteArray("link\0rest", 9)}},
          "link"},
-        {"unicode converted", {{"text/plain;charset=utf-16", utf16(u"Gr\u00fc\u00dfe")}},
-         "Gr\xc3\xbc\xc3\x9f" "e"},
+        {"unicode converted",
+         {{"text/plain;charset=utf-16", utf16(u"Gr\u00fc\u00dfe")}},
+         "Gr\xc3\xbc\xc3\x9f"
+         "e"},
         {"utf-8 before plain",
          {{"text/plain", "plain"}, {"text/plain;charset=utf-8", "\xc3\xa9t\xc3\xa9"}},
          "\xc3\xa9t\xc3\xa9"},
@@ -188,12 +190,18 @@ TEST_F(DropTargetTest, DropOpensThePortalPathWithTheKeys)
         int keys;
         std::vector<std::string> opened;
     } cases[] = {
-        {5, "kvnp://portal.test:8080/ERP/page", 0,
+        {5,
+         "kvnp://portal.test:8080/ERP/page",
+         0,
          {"http://portal.test:8080/kvnp$30000/portal.test:8080/ERP/page?USERNAME=u1"}},
-        {5, "kvnp://portal.test:8080/ERP/a page", 8,
+        {5,
+         "kvnp://portal.test:8080/ERP/a page",
+         8,
          {"http://portal.test:8080/kvnp$30000/portal.test:8080/ERP/a%20page"
           "?BUTTON=MODIFIER&MODIFIER_MASK=8&USERNAME=u1"}},
-        {3, "kvnp://portal.test:8080/ERP/a page", 12,
+        {3,
+         "kvnp://portal.test:8080/ERP/a page",
+         12,
          {"http://portal.test:8080/kvnp$30000/portal.test:8080/ERP/a page"
           "?BUTTON=MODIFIER&MODIFIER_MASK=12&USERNAME=u1"}},
         {3, "kvnp://portal.test:8080/ERP/a\r\nHost: evil", 0, {}},
@@ -243,8 +251,8 @@ TEST_F(DropTargetTest, DraggingLightsTheAtomUnderTheCursorAndDropsRouteToIt)
     EXPECT_TRUE(back.isAccepted());
     EXPECT_EQ(host.tree->GetDropHighlight(), CTbTreeCtrl::AtomOf(inbox));
 
-    QDropEvent drop(QPointF(host.tree->visualItemRect(inbox).center()), Qt::CopyAction,
-                    link.get(), Qt::NoButton, Qt::ControlModifier);
+    QDropEvent drop(QPointF(host.tree->visualItemRect(inbox).center()), Qt::CopyAction, link.get(),
+                    Qt::NoButton, Qt::ControlModifier);
     QApplication::sendEvent(host.tree->viewport(), &drop);
     EXPECT_EQ(host.opened, std::vector<std::string>{
                                "http://portal.test:8080/kvnp$30000/p/Report/in<portal.test:8080/"

@@ -29,8 +29,7 @@ namespace {
 std::string call_text(const std::string& kind, const std::string& code)
 {
     return "abrtlnkdsp.start.node(\"<node><atr name=\"\"type\"\">" + kind +
-           "</atr><atr name=\"\"id\"\">" + code + "</atr></node>" + std::string(3800, ' ') +
-           "\")";
+           "</atr><atr name=\"\"id\"\">" + code + "</atr></node>" + std::string(3800, ' ') + "\")";
 }
 
 AtomRecord launcher_record(const char* name, const char* type_path = "srv/ExternalAction[Tevo]/99",
@@ -61,7 +60,8 @@ public:
 protected:
     HRESULT Call(DISPID member, WORD flags, std::vector<VARIANT>& args, VARIANT& result) override
     {
-        std::string line = std::to_string(member) + ((flags & DISPATCH_METHOD) ? " method" : " get");
+        std::string line =
+            std::to_string(member) + ((flags & DISPATCH_METHOD) ? " method" : " get");
         for (const VARIANT& arg : args)
             line += " [" + arg.bstrVal() + "]";
         calls.push_back(line);
@@ -95,8 +95,8 @@ protected:
         RecordingBackEnd* object = recording.get();
         ComPtr<IClassFactory> factory(new ClassFactory(
             [object](const IID& riid, void** out) { return object->QueryInterface(riid, out); }));
-        ASSERT_EQ(CoRegisterClassObject(BackEndAutomationClsid, factory.get(),
-                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+        ASSERT_EQ(CoRegisterClassObject(BackEndAutomationClsid, factory.get(), CLSCTX_INPROC_SERVER,
+                                        REGCLS_MULTIPLEUSE, &cookie),
                   S_OK);
     }
 
@@ -197,8 +197,8 @@ TEST_F(ExternalAtomTest, CallGivesLibraryThenTextAndCutsTheReply)
         RunBackEndCall(buffer, buffer);
         EXPECT_EQ(std::strlen(buffer), c.kept);
         EXPECT_EQ(std::string(buffer), std::string(c.kept, 'r'));
-        const std::vector<std::string> want = {"8 method [oabrtlnkdsp] [f(\"a\")]", "2 get", "3 get",
-                                               "4 get"};
+        const std::vector<std::string> want = {"8 method [oabrtlnkdsp] [f(\"a\")]", "2 get",
+                                               "3 get", "4 get"};
         EXPECT_EQ(recording->calls, want);
     }
 }
@@ -256,7 +256,8 @@ TEST_F(ExternalAtomTest, LauncherNamesKeepTheirMarkerOnlyWithId99)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<WebAtom> atom = make(launcher_record(c.name, "srv/ExternalAction[Tevo]/99", c.id));
+        std::unique_ptr<WebAtom> atom =
+            make(launcher_record(c.name, "srv/ExternalAction[Tevo]/99", c.id));
         auto* launcher = dynamic_cast<WebAtomTevoOstra*>(atom.get());
         ASSERT_NE(launcher, nullptr);
         EXPECT_EQ(launcher->GetName(), c.shown);

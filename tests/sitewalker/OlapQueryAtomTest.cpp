@@ -109,12 +109,18 @@ TEST_F(OlapQueryAtomTest, RoutedUpdatesOfASavedViewAskFirstAndCarryTheMarker)
         std::vector<std::string> opened;
     } cases[] = {
         // Sent with mode 1: in the background, the request its own notice.
-        {IDOK, "q?v=$OLAPVIEW$", -1,
+        {IDOK,
+         "q?v=$OLAPVIEW$",
+         -1,
          {base + "q?Button=UPDATE_ATOM&Data=v=$OLAPVIEW$&USERNAME=u1 " + base +
           "q?Button=UPDATE_ATOM&Data=v=$OLAPVIEW$&USERNAME=u1"},
          {}},
         {IDCANCEL, "q?v=$OLAPVIEW$", -1, {}, {}},
-        {IDOK, "v=$OLAPVIEW$", -1, {}, {base + "v=$OLAPVIEW$?Button=UPDATE_ATOM&Data=&USERNAME=u1 _blank"}},
+        {IDOK,
+         "v=$OLAPVIEW$",
+         -1,
+         {},
+         {base + "v=$OLAPVIEW$?Button=UPDATE_ATOM&Data=&USERNAME=u1 _blank"}},
         {IDCANCEL, "v=$OLAPVIEW$", 1, {}, {}},
     };
     for (const auto& c : cases) {
@@ -157,8 +163,8 @@ TEST_F(OlapQueryAtomTest, QueryExecutionsCarryTheProcesssNextInstanceNumber)
     ASSERT_EQ(text.rfind("INSTANCE_GUID=", 0), 0u) << text;
     const unsigned long number = std::stoul(text.substr(14));
     EXPECT_GE(number, 1u);
-    EXPECT_EQ(host.opened,
-              std::vector<std::string>{"http://srv/kvnp$0/srv/QI/1?" + text + "&USERNAME=u1 _blank"});
+    EXPECT_EQ(host.opened, std::vector<std::string>{"http://srv/kvnp$0/srv/QI/1?" + text +
+                                                    "&USERNAME=u1 _blank"});
 
     ASSERT_TRUE(second->Execute(nullptr, nullptr, 0, nullptr));
     EXPECT_EQ(*second->GetExtraQuery(), "INSTANCE_GUID=" + std::to_string(number + 1));

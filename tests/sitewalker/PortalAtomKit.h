@@ -96,4 +96,3 @@ protected:
     PluginHandle plugin;
     RecordingHost host;
 };
-

@@ -13,7 +13,7 @@ void start_node(BackendCall& call)
 
 } // namespace
 
-BackendLibrary link_dispatch_library()
+BackendLibrary linkdsp_library()
 {
     return {"oabrtlnkdsp", {{"abrtlnkdsp.start.node", "s", start_node}}};
 }

@@ -27,8 +27,8 @@ bool xdotool(const QStringList& arguments)
 
 bool move_pointer(QPoint global)
 {
-    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
-                    QString::number(global.y())});
+    return xdotool(
+        {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
 }
 
 // Starts the drag of a link when pressed, as a page or the program's trees do.
@@ -79,7 +79,8 @@ TEST_F(RealDragTest, ALinkDraggedOntoAnAtomLightsItAndIsRoutedToIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
 
-    const auto found = tree.findItems(QStringLiteral("Inbox"), Qt::MatchExactly | Qt::MatchRecursive);
+    const auto found =
+        tree.findItems(QStringLiteral("Inbox"), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_FALSE(found.isEmpty());
     const QPoint over_inbox = tree.viewport()->mapToGlobal(tree.visualItemRect(found[0]).center());
     WebAtom* lit = nullptr;
