@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QTreeWidgetItem>
 #include <QWidget>
@@ -238,6 +239,15 @@ TEST_F(DropTargetTest, DraggingLightsTheAtomUnderTheCursorAndDropsRouteToIt)
     QApplication::sendEvent(&window, &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(host.tree->GetDropHighlight(), CTbTreeCtrl::AtomOf(inbox));
+    // Drawn lit: the row under the cursor on the highlight colour, the other row not.
+    const QImage shot = host.tree->viewport()->grab().toImage();
+    const QColor lit = host.tree->palette().highlight().color();
+    const auto row_colour = [&](QTreeWidgetItem* row) {
+        const QRect rect = host.tree->visualItemRect(row);
+        return shot.pixelColor(rect.right() - 3, rect.center().y());
+    };
+    EXPECT_EQ(row_colour(inbox), lit);
+    EXPECT_NE(row_colour(notes), lit);
 
     // Viewport points over an atom that takes no drops: no effect, nothing lit.
     const QPoint over_notes = host.tree->visualItemRect(notes).center();
