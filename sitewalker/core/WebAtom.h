@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomMenu.h"
 #include "AtomRecord.h"
 
 #include <cstdint>
@@ -68,9 +69,15 @@ public:
     // routed request (of the control's link scheme) gives the URL and its rest; a URL without a
     // rest does nothing. Always true.
     virtual bool Execute(const char* url, const char* rest, std::int8_t mode, IDispatch* manager);
-    // Shows the atom's context menu at a screen point over `owner`; the menus come with the
-    // atoms' commands: nothing yet.
-    virtual void ShowContextMenu(int /*screen_x*/, int /*screen_y*/, QWidget* /*owner*/) {}
+    // Shows the atom's context menu (BuildContextMenu) at a screen point over `owner`, which
+    // gets the chosen command; an empty menu shows nothing.
+    virtual void ShowContextMenu(int screen_x, int screen_y, QWidget* owner);
+    // The control's menu resource that RSRC_MENU names, else the commands that the parameters
+    // and the atom's state offer. False, and no items, for a resource the control lacks.
+    virtual bool BuildContextMenu(AtomMenu& menu) const;
+    // A command of the atom's menu that the tree does not carry out itself; only "&Edit" does
+    // something here: it opens the atom's administration page.
+    virtual void OnMenuCommand(int id);
     virtual void SetToolbar(WebToolBar* toolbar) { this->toolbar = toolbar; }
     virtual void SetName(const char* text);
     virtual void SetTypePath(const char* text);

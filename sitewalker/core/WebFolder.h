@@ -28,6 +28,10 @@ public:
     // Pre-order: the folder before its children.
     WebAtom* Find(const void* key, MatchFunction match) override;
     std::int16_t Notify(int kind, const void* data) override;
+    // The folder menu: preferences, new folder, rename and the new component sub-menu.
+    bool BuildContextMenu(AtomMenu& menu) const override;
+    // Only "&Web Component" does something: it opens the folder's administration page.
+    void OnMenuCommand(int id) override;
 
     virtual void AddChild(WebAtom* atom);
     // Resizes the child array; places cut off are dropped without deleting their atoms.

@@ -449,6 +449,24 @@ bool WebMultiToolbar::OpenUrl(const std::string& url, WebAtom* atom, IDispatch* 
     return toolbar && toolbar->HandleUrl(url.c_str(), atom, manager);
 }
 
+void WebMultiToolbar::DragEnter(const char* text)
+{
+    if (WebToolBar* toolbar = GetActiveToolbar())
+        toolbar->DragEnter(text);
+}
+
+void WebMultiToolbar::DragOver(int x, int y, std::uint32_t& effect)
+{
+    if (WebToolBar* toolbar = GetActiveToolbar())
+        toolbar->DragOver(x, y, effect);
+}
+
+void WebMultiToolbar::DragLeave()
+{
+    if (WebToolBar* toolbar = GetActiveToolbar())
+        toolbar->DragLeave();
+}
+
 const KVDCParser* WebMultiToolbar::ParserOf(const void* stream) const
 {
     const auto found = streams.find(stream);

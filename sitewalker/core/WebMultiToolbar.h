@@ -109,6 +109,12 @@ public:
     virtual void ReloadToolbar(const std::string& url);
     // Hands a link to the active toolbar (HandleUrl); true when it took the URL.
     virtual bool OpenUrl(const std::string& url, WebAtom* atom, IDispatch* manager);
+    // A drag over the control, handed to the active toolbar (none: nothing, and `effect` stays).
+    // `text` is the dragged link, or null when the drag offers none; the point is in the active
+    // toolbar's tree view coordinates.
+    void DragEnter(const char* text);
+    void DragOver(int x, int y, std::uint32_t& effect);
+    void DragLeave();
 
     // What a download in flight has read so far; none for a stream the list does not know.
     const KVDCParser* ParserOf(const void* stream) const;

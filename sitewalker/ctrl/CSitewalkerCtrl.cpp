@@ -13,9 +13,12 @@
 #include <sitewalker/core/WebMultiToolbar.h>
 #include <sitewalker/core/WebToolBar.h>
 #include <sitewalker/net/DownloadList.h>
+#include <sitewalker/ui/AtomMenuTracking.h>
+#include <sitewalker/ui/CDropTarget.h>
 #include <sitewalker/ui/CMsgDlg.h>
 #include <sitewalker/ui/CTbTreeCtrl.h>
 #include <sitewalker/ui/ErrorBox.h>
+#include <sitewalker/ui/QuestionBox.h>
 
 #include <com/ComApi.h>
 #include <com/Registration.h>
@@ -1010,6 +1013,8 @@ std::unique_ptr<AtomTreeView> CSitewalkerCtrl::CreateAtomTree()
         tree->setItemsExpandable(true);
     }
     tree->setGeometry(window->rect());
+    if (drop_target)
+        drop_target->RegisterTree(tree->viewport());
     return tree;
 }
 
@@ -1029,6 +1034,8 @@ bool CSitewalkerCtrl::OnCreate()
     if (instance_count == 0) {
         SetPluginHost(&plugin_host);
         PluginInitialize();
+        InstallSitewalkerQuestions();
+        InstallSitewalkerMenus();
     }
     ++instance_count;
     IUnknown* controlling = static_cast<IDispatch*>(this);
@@ -1053,6 +1060,7 @@ void CSitewalkerCtrl::OnDestroy()
     window_ended = true;
     if (--instance_count == 0)
         PluginShutdown();
+    drop_target.reset();
     if (plugin.record) {
         PluginDestroyInstance(&plugin);
         navigator = nullptr;
@@ -1082,6 +1090,8 @@ void CSitewalkerCtrl::ConnectWorker()
         record->toolbars->SetHost(this);
         record->toolbars->SetPluginInstance(record.get());
         plugin.record = record.release();
+        if (window)
+            drop_target = std::make_unique<CDropTarget>(*plugin.record->toolbars, window);
     }
     WebMultiToolbar& list = *plugin.record->toolbars;
     list.SetLookType(look_type);

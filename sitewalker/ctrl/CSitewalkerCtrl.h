@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CDropTarget;
 class DownloadList;
 class QWidget;
 class SitewalkerWindow;
@@ -94,6 +95,8 @@ public:
     QWidget* DialogParent() override;
     // The running downloads; none before the first download and after the window ended.
     DownloadList* GetDownloadList() const { return download_list.get(); }
+    // What takes the links dropped on the toolbars; none without a window.
+    CDropTarget* GetDropTarget() const { return drop_target.get(); }
 
     // The methods of the automation interface.
     void GoToUrl(const std::string& url);
@@ -195,5 +198,6 @@ private:
     ColourSet colours;
     std::vector<DownloadInFlight*> downloads; // owned while listed
     std::unique_ptr<DownloadList> download_list; // made with the first download
+    std::unique_ptr<CDropTarget> drop_target; // made with the instance; dies before its list
     bool modified = false;
 };

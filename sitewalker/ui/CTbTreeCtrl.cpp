@@ -435,6 +435,10 @@ void CTbTreeCtrl::OnCommand(int id)
             toolbar->OpenPreferences();
         break;
     default:
+        // The resource menus' commands and the atoms' own go to the atom of the menu.
+        if (id >= 32801 && id <= 32823)
+            if (WebAtom* atom = GetContextAtom())
+                atom->OnMenuCommand(id);
         break;
     }
 }

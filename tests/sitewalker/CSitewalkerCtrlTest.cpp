@@ -5,6 +5,8 @@
 #include "ControlHostKit.h"
 
 #include <sitewalker/SitewalkerIds.h>
+#include <sitewalker/core/AtomMenu.h>
+#include <sitewalker/core/AtomQuestion.h>
 #include <sitewalker/core/DownloadTransport.h>
 #include <sitewalker/core/PluginCore.h>
 #include <sitewalker/core/ToolbarCreationRecord.h>
@@ -478,4 +480,29 @@ TEST_F(CSitewalkerCtrlTest, ToolbarsGetATreeAndANoticeInTheControlsWindow)
     EXPECT_TRUE(toolbars[1]->IsActive());
     EXPECT_EQ(area->viewport()->geometry(), viewport);
     EXPECT_EQ(control->DestroyControlWindow(), S_OK);
+}
+
+TEST_F(CSitewalkerCtrlTest, TheWindowAndEveryTreeTakeDropsAndTheAtomsMenusAndQuestionsShow)
+{
+    (void)atom_menu_tracker().install({});
+    (void)atom_question().install({});
+    ControlLog log;
+    const ComPtr<TestCtrl> control = make(log);
+    connect_as_the_portal_tab(*control.get(), "http://portal.test/kvdc/toolbar.kvdc");
+    call(control.get(), "AddToolbar",
+         {VARIANT::Bstr("http://portal.test/b.kvdc"), VARIANT::Bstr(""), VARIANT::Bstr(""),
+          VARIANT::Bstr("http"), VARIANT::Bstr(""), VARIANT::I4(0)});
+    ASSERT_NE(control->GetDropTarget(), nullptr);
+    EXPECT_TRUE(control->GetControlWindow()->acceptDrops());
+    const auto& toolbars = control->GetToolbarList()->GetToolbars();
+    ASSERT_EQ(toolbars.size(), 2u);
+    for (const WebToolBar* toolbar : toolbars) {
+        auto* tree = dynamic_cast<QAbstractScrollArea*>(toolbar->GetTreeView());
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(tree->viewport()->acceptDrops());
+    }
+    EXPECT_TRUE(static_cast<bool>(atom_menu_tracker().get()));
+    EXPECT_TRUE(static_cast<bool>(atom_question().get()));
+    EXPECT_EQ(control->DestroyControlWindow(), S_OK);
+    EXPECT_EQ(control->GetDropTarget(), nullptr);
 }

@@ -205,4 +205,31 @@ TEST_F(PmxLibraryTest, FileFunctionsWriteTheFilesTheRequestNames)
     EXPECT_EQ(icons.files, std::vector<std::string>{out + "/F&116.gif"});
 }
 
+TEST_F(FunctionTableTest, NodeStartTakesOneTextAndAnswersZero)
+{
+    const std::string node = "abrtlnkdsp.start.node(\"<node><atr name=\"\"type\"\">session</atr>"
+                             "<atr name=\"\"id\"\">ab1234</atr></node>" +
+                             std::string(3800, ' ') + "\")";
+    const struct
+    {
+        std::string text;
+        int result;
+    } cases[] = {
+        {node, ExecuteDone},
+        {R"(abrtlnkdsp.start.node(""))", ExecuteDone},
+        {R"(abrtlnkdsp.start.node("a","b"))", WrongSyntax},
+        {R"(abrtlnkdsp.start.node(12))", WrongSyntax},
+        {R"(abrtlnkdsp.start.node("a")x)", WrongSyntax},
+        {R"(abrtlnkdsp.stop.node("a"))", FunctionNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        const ExecuteOutcome outcome =
+            FunctionTable::standard().execute("oabrtlnkdsp", c.text, std::string());
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.return_value, c.result == ExecuteDone ? "0" : "");
+        EXPECT_EQ(outcome.reply, c.text);
+    }
+}
+
 } // namespace

@@ -71,7 +71,7 @@ FunctionTable::FunctionTable(std::vector<BackendLibrary> libraries)
 
 FunctionTable FunctionTable::standard()
 {
-    return FunctionTable({readmenu_library(), pmx_library(), session_library()});
+    return FunctionTable({readmenu_library(), pmx_library(), session_library(), linkdsp_library()});
 }
 
 ExecuteOutcome FunctionTable::execute(std::string_view library, std::string_view text,

@@ -64,6 +64,7 @@ struct BackendLibrary
 BackendLibrary readmenu_library(); // "oqzdllreadmenu"
 BackendLibrary pmx_library();      // "oabrtlindral"
 BackendLibrary session_library();  // "oqzstpextstart"
+BackendLibrary linkdsp_library();  // "oabrtlnkdsp"
 
 // What one execute answered.
 struct ExecuteOutcome
