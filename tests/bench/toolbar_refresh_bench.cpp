@@ -32,13 +32,16 @@ const std::string& definition()
         for (int top = 0; top < 50; ++top) {
             out += "@Top_" + std::to_string(top) + "\r\n";
             for (int folder = 0; folder < 10; ++folder) {
-                out += std::to_string(++id) + "\tFolder_" + std::to_string(folder) +
+                ++id;
+                out += std::to_string(id) + "\tFolder_" + std::to_string(folder) +
                        "\tportal.test:8080\tp/Folder/f" + std::to_string(id) +
                        "\timg/f.bmp\terp\t9\tOPEN=NO\r\n";
-                for (int item = 0; item < 9; ++item)
-                    out += std::to_string(++id) + "\tItem_" + std::to_string(item) +
+                for (int item = 0; item < 9; ++item) {
+                    ++id;
+                    out += std::to_string(id) + "\tItem_" + std::to_string(item) +
                            "\tportal.test:8080\tp/Action/a" + std::to_string(id) +
                            "\timg/a.bmp\terp\t0\tA=1\r\n";
+                }
             }
         }
         return out;
