@@ -12,14 +12,57 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// Runs a step that an ordinary user must be refused. The superuser may read and write any file,
+// so under root (as in CI) the step runs in a child that gives the test's folder to "nobody" and
+// becomes that user. Answers the numbers the step gave back, or nothing when the child failed.
+std::vector<long> as_ordinary_user(const std::string& top, const std::function<std::vector<long>()>& step)
+{
+    if (::geteuid() != 0)
+        return step();
+    int answer[2];
+    if (::pipe(answer) != 0)
+        return {};
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == -1)
+        return {};
+    if (child == 0) {
+        ::close(answer[0]);
+        const uid_t nobody = 65534;
+        std::error_code ignored;
+        bool ok = ::chown(top.c_str(), nobody, nobody) == 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(top, ignored))
+            ok = ok && ::lchown(entry.path().c_str(), nobody, nobody) == 0;
+        ok = ok && ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+        if (ok) {
+            const std::vector<long> seen = step();
+            const auto bytes = static_cast<ssize_t>(seen.size() * sizeof(long));
+            ok = ::write(answer[1], seen.data(), static_cast<std::size_t>(bytes)) == bytes;
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(answer[1]);
+    std::vector<long> seen;
+    long value = 0;
+    while (::read(answer[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
+        seen.push_back(value);
+    ::close(answer[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return seen;
+}
 
 class RegistryTest : public PlatformFixture
 {
@@ -90,15 +133,17 @@ TEST_F(RegistryTest, ReadOnlyMachineHiveRefusesEveryWriteWithAccessDenied)
 
 TEST_F(RegistryTest, MachineHiveInAFolderTheUserCannotWriteIsReadOnly)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write any folder";
     const std::string folder = top + "/install/registry";
     std::filesystem::create_directories(folder);
-    ::chmod(folder.c_str(), 0555);
-    RegKey key;
-    EXPECT_TRUE(Registry::is_read_only(HKEY_LOCAL_MACHINE));
-    EXPECT_EQ(key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo"), ERROR_ACCESS_DENIED);
-    ::chmod(folder.c_str(), 0755);
+    const std::vector<long> seen = as_ordinary_user(top, [&] {
+        ::chmod(folder.c_str(), 0555);
+        RegKey key;
+        const long read_only = Registry::is_read_only(HKEY_LOCAL_MACHINE);
+        const long created = key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo");
+        ::chmod(folder.c_str(), 0755);
+        return std::vector<long>{read_only, created};
+    });
+    EXPECT_EQ(seen, (std::vector<long>{1, ERROR_ACCESS_DENIED}));
 }
 
 TEST_F(RegistryTest, AChangeSavedByAnotherProcessIsKeptByOurNextWrite)
@@ -160,15 +205,17 @@ TEST_F(RegistryTest, TwoProcessesWritingTheSameHiveLoseNothing)
 
 TEST_F(RegistryTest, AnUnreadableHiveFileIsNeverOverwritten)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser may read any file";
     const std::string file = Registry::hive_file(HKEY_CURRENT_USER);
     std::filesystem::create_directories(top + "/config/lindral");
     write_file(file, "[Software\\Kept]\n\"v\"=\"1\"\n");
-    ::chmod(file.c_str(), 0200);
-    RegKey key;
-    EXPECT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\New"), ERROR_REGISTRY_IO_FAILED);
-    ::chmod(file.c_str(), 0600);
+    const std::vector<long> seen = as_ordinary_user(top, [&] {
+        ::chmod(file.c_str(), 0200);
+        RegKey key;
+        const long created = key.Create(HKEY_CURRENT_USER, "Software\\New");
+        ::chmod(file.c_str(), 0600);
+        return std::vector<long>{created};
+    });
+    EXPECT_EQ(seen, (std::vector<long>{ERROR_REGISTRY_IO_FAILED}));
     EXPECT_EQ(read_file(file), "[Software\\Kept]\n\"v\"=\"1\"\n");
 }
 
