@@ -71,6 +71,8 @@ public:
     // Shows the atom's context menu at a screen point over `owner`; the menus come with the
     // atoms' commands: nothing yet.
     virtual void ShowContextMenu(int /*screen_x*/, int /*screen_y*/, QWidget* /*owner*/) {}
+    // A command of the atom's context menu.
+    virtual void OnMenuCommand(int /*command_id*/) {}
     virtual void SetToolbar(WebToolBar* toolbar) { this->toolbar = toolbar; }
     virtual void SetName(const char* text);
     virtual void SetTypePath(const char* text);

@@ -49,16 +49,5 @@ public:
     bool CanRename() const override { return GetType() != 24; }
 };
 
-// AtomX (50): served by a component beside the control.
-class WebAtomX : public WebAtom
-{
-public:
-    bool CanRename() const override { return false; }
-};
-
-// FolderX (55): a folder served by a component; nothing is dropped on it.
-class WebFolderX : public WebFolder
-{
-public:
-    bool AcceptsDrop() const override { return false; }
-};
+// AtomX (50) and FolderX (55), served by a component beside the control.
+#include "WebAtomX.h"
