@@ -85,8 +85,8 @@ std::int32_t WebNotifyMethodCOM::Notify(NotifyData& data, IDispatch* control)
     HRESULT result = S_OK;
     ComPtr<IWeftApp> app;
     if (!LoginManager::IsLoggedIn(application_class)) {
-        if (FAILED(result = obtain(application_class, IID_IWeftApp, "IID_IWeftApp",
-                                   app.put_void())))
+        if (FAILED(result =
+                       obtain(application_class, IID_IWeftApp, "IID_IWeftApp", app.put_void())))
             return result;
         result = app->Login(c_text(data.login_name), c_text(data.login_password));
         if (FAILED(result))

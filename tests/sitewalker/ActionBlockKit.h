@@ -45,8 +45,8 @@ inline std::string value_list()
 // Data: the table record and value list above, for ORD in mode 2.
 inline std::string data(std::string_view app = weft, std::string_view data_class = weft)
 {
-    return notify({"ORD", "2", "2", table_record(), value_list(), "1", app, "u1", "pw",
-                   data_class});
+    return notify(
+        {"ORD", "2", "2", table_record(), value_list(), "1", app, "u1", "pw", data_class});
 }
 
 // A message for the control itself.

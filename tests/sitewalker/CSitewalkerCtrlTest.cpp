@@ -465,8 +465,8 @@ TEST_F(CSitewalkerCtrlTest, ServerActionRepliesRunWithTheControl)
     log.downloads.clear();
     control->OnServerActions(" " + blocks::redirect("http://portal.test/x"));
     control->OnServerActions(blocks::notify({"ORD", "2", "Q", "x", "3"}));
-    control->OnServerActions(blocks::notify({"ORD", "2", "2", blocks::items({"T", "-5"}), "",
-                                             "1", blocks::weft, "u1", "pw", blocks::weft}));
+    control->OnServerActions(blocks::notify({"ORD", "2", "2", blocks::items({"T", "-5"}), "", "1",
+                                             blocks::weft, "u1", "pw", blocks::weft}));
     EXPECT_EQ(log.errors, (std::vector<std::int16_t>{-1045, -1050, -1050}));
     EXPECT_TRUE(log.downloads.empty()) << "a bad block runs nothing";
 

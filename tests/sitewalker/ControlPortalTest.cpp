@@ -439,9 +439,9 @@ TEST_F(ControlPortalTest, ActionBlocksFromTheServerRunThroughTheControl)
     EXPECT_TRUE(wait_for([&] { return asked("/kvnp$30000/x?USERNAME=u1"); }));
 
     // A block the control cannot run shows its box and asks for nothing.
-    EXPECT_EQ(list.RequestRedirect(standin.url("/kvnp$30000/srv/IntegrateAction/102"),
-                                   "ExternalAction"),
-              0);
+    EXPECT_EQ(
+        list.RequestRedirect(standin.url("/kvnp$30000/srv/IntegrateAction/102"), "ExternalAction"),
+        0);
     EXPECT_TRUE(wait_for([&] { return !control->errors.empty(); }));
     EXPECT_EQ(control->errors, std::vector<std::int16_t>{-1050});
 }

@@ -33,7 +33,7 @@ TEST(CursorDescriptorTest, KeysAreFoundWholeAndWithoutRegardToCase)
         {"CRLTN.UseCache=TRUE&CRLTN.BlockSize=12", 12},
         {"CRLTN.BlockSize 9", 9},
         {"CRLTN.BlockSize.8", 8},
-        {"XCRLTN.BlockSize=7", 0},                  // only at the start or behind "&"
+        {"XCRLTN.BlockSize=7", 0}, // only at the start or behind "&"
         {"CRLTN.QueryStatement=a CRLTN.BlockSize=3", 0},
         {"CRLTN.BlockSizeX=1&CRLTN.BlockSize=4", 4},
         {"CRLTN.BlockSize=", 0},

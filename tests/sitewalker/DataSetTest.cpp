@@ -22,7 +22,8 @@ TEST(DataSetTest, TableRecordBecomesTheTaggedText)
          "<NUM_REC>12</NUM_REC>"},
         {blocks::items({"T", "0", "5"}), "<TABLE>T</TABLE><KEY></KEY><NUM_REC>5</NUM_REC>"},
         // No record count, no table: both read as absent.
-        {blocks::items({"", "1", "F"}), "<TABLE></TABLE><KEY><FIELD>F</FIELD></KEY><NUM_REC>0</NUM_REC>"},
+        {blocks::items({"", "1", "F"}),
+         "<TABLE></TABLE><KEY><FIELD>F</FIELD></KEY><NUM_REC>0</NUM_REC>"},
         {blocks::items({"T", "x1", "-7"}), "<TABLE>T</TABLE><KEY></KEY><NUM_REC>-7</NUM_REC>"},
     };
     for (const auto& c : cases) {
@@ -84,11 +85,11 @@ TEST(DataSetTest, ReadingTakesExactlyTheRecord)
 TEST(DataSetTest, BrokenFormsAndCountsBeyondTheItemsFail)
 {
     const std::string tables[] = {
-        blocks::items({"T", "-5"}),                 // negative count
-        blocks::items({"T", "99999999", "F"}),      // more fields than items, and beyond 16 bits
-        blocks::items({"T", "3", "A", "B"}),        // the text ends before the third field
-        "6ORDERS",                                  // the table's characters run past the text
-        blocks::items({"T"}) + "9999999999",        // a length no text holds
+        blocks::items({"T", "-5"}),            // negative count
+        blocks::items({"T", "99999999", "F"}), // more fields than items, and beyond 16 bits
+        blocks::items({"T", "3", "A", "B"}),   // the text ends before the third field
+        "6ORDERS",                             // the table's characters run past the text
+        blocks::items({"T"}) + "9999999999",   // a length no text holds
     };
     for (const std::string& form : tables) {
         SCOPED_TRACE(form);
@@ -117,8 +118,13 @@ TEST(DataSetTest, NumbersReadAsTheirLeadingDecimal)
     {
         const char* text;
         std::int64_t value;
-    } cases[] = {{"12", 12}, {"-3x", -3}, {" +4", 4}, {"x9", 0}, {"", 0},
-                 {"99999999999", 2147483647}, {"-99999999999", -2147483648LL}};
+    } cases[] = {{"12", 12},
+                 {"-3x", -3},
+                 {" +4", 4},
+                 {"x9", 0},
+                 {"", 0},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483648LL}};
     for (const auto& c : cases)
         EXPECT_EQ(LeadingDecimal(c.text), c.value) << c.text;
 }

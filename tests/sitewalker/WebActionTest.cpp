@@ -114,16 +114,15 @@ TEST(WebActionTest, BrokenBlocksFailToParse)
         "<START_NSNOTIFY>",
         "<START_NSNOTIFY>9999999999",
         "<START_NSNOTIFY><END_NSNOTIFY>",
-        blocks::notify({"ORD", "2", "Q", "x", "3"}),           // no such method
-        blocks::notify({"ORD", "2", "Z", "x", "4"}),           // no such linking kind
-        blocks::notify({"ORD", "2", "Z", "x"}),                // no linking kind
+        blocks::notify({"ORD", "2", "Q", "x", "3"}), // no such method
+        blocks::notify({"ORD", "2", "Z", "x", "4"}), // no such linking kind
+        blocks::notify({"ORD", "2", "Z", "x"}),      // no linking kind
         blocks::notify({"ORD", "2", "2", blocks::items({"T", "-5"}), "", "3"}),
-        blocks::notify({"ORD", "2", "2", blocks::table_record(),
-                        blocks::items({"99999999", "a"}), "3"}),
-        blocks::notify({"ORD", "2", "2", blocks::table_record(), blocks::items({"1", huge}),
-                        "3"}),
+        blocks::notify(
+            {"ORD", "2", "2", blocks::table_record(), blocks::items({"99999999", "a"}), "3"}),
+        blocks::notify({"ORD", "2", "2", blocks::table_record(), blocks::items({"1", huge}), "3"}),
         blocks::notify({"ORD", "2", "3", "Y", "", blocks::items({"T", "2", "A"}), "", "", "3"}),
-        "<START_NSNOTIFY>" + blocks::items({"ORD", "2", "Z"}) + "7Hello",   // runs past the text
+        "<START_NSNOTIFY>" + blocks::items({"ORD", "2", "Z"}) + "7Hello", // runs past the text
     };
     for (const std::string& block : bad) {
         SCOPED_TRACE(block.substr(0, 60));

@@ -107,8 +107,8 @@ protected:
         ASSERT_TRUE(AllowedClasses::FromText(class_id, clsid));
         ComPtr<RecordingComponent> component(new RecordingComponent(calls));
         DWORD cookie = 0;
-        ASSERT_TRUE(SUCCEEDED(
-            RegisterActiveObject(component.get(), clsid, ACTIVEOBJECT_STRONG, &cookie)));
+        ASSERT_TRUE(
+            SUCCEEDED(RegisterActiveObject(component.get(), clsid, ACTIVEOBJECT_STRONG, &cookie)));
         running.push_back(cookie);
         components.push_back(component);
     }
@@ -150,9 +150,9 @@ TEST_F(WebAtomXTest, ParametersNameTheComponentAndItsMethod)
         SCOPED_TRACE(c.parameters);
         for (const char* path : {"srv/AtomX/1", "srv/FolderX/2"}) {
             WebAtom* atom = atom_of(path, c.parameters);
-            const ComponentCall* call =
-                dynamic_cast<WebAtomX*>(atom) ? &dynamic_cast<WebAtomX*>(atom)->GetComponentCall()
-                                              : &dynamic_cast<WebFolderX&>(*atom).GetComponentCall();
+            const ComponentCall* call = dynamic_cast<WebAtomX*>(atom)
+                                            ? &dynamic_cast<WebAtomX*>(atom)->GetComponentCall()
+                                            : &dynamic_cast<WebFolderX&>(*atom).GetComponentCall();
             EXPECT_EQ(call->GetClassId(), c.class_id);
             EXPECT_EQ(call->GetMethodName(), c.method);
             EXPECT_EQ(call->GetComponentParameters(), c.rest);
@@ -249,7 +249,8 @@ TEST_F(WebAtomXTest, PortalEditorDecidesWhetherTheFolderCallsTheComponent)
     WebAtom* menu = atom_of("srv/FolderX/3", "C=1");
     menu->OnMenuCommand(WebFolderX::NewChannelFromMenu);
     EXPECT_EQ(calls, std::vector<std::string>{"ZLPortalAdminMsgProc(C=1&Action=3&ChannelID=)"});
-    EXPECT_EQ(menu->GetParameters(), "C=1&PORTAL_EDITOR=YES") << "RCLICK, then the call made it YES";
+    EXPECT_EQ(menu->GetParameters(), "C=1&PORTAL_EDITOR=YES")
+        << "RCLICK, then the call made it YES";
 }
 
 } // namespace

@@ -115,8 +115,8 @@ public:
         return 4;
     }
     HRESULT OpenCursorWithCallback(IDispatch* caller, std::int32_t number, VARIANT cursor,
-                                   const char* application, const char* table,
-                                   const char* values, const char* mode) override
+                                   const char* application, const char* table, const char* values,
+                                   const char* mode) override
     {
         log.calls.push_back("OpenCursorWithCallback(" + std::string(caller ? "control" : "none") +
                             "," + std::to_string(number) + "," + cursor.bstrVal() + "," +
@@ -257,8 +257,8 @@ TEST_F(WebNotifyMethodTest, SecondQueryForTheSameServerSendsNoLogin)
     const std::string id = unbraced(weft_class(log));
     EXPECT_EQ(run(blocks::query(id, id)), 3);
     EXPECT_EQ(run(blocks::query(id, id)), 3);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"Login(u1,pw)", "Query(ORD,a=1,2)",
-                                                   "Query(ORD,a=1,2)"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"Login(u1,pw)", "Query(ORD,a=1,2)", "Query(ORD,a=1,2)"}));
     EXPECT_TRUE(host.boxes.empty());
 }
 
@@ -267,9 +267,9 @@ TEST_F(WebNotifyMethodTest, DataBlockHandsOnItsTaggedAndHeadedTexts)
     WeftLog log;
     const std::string id = unbraced(weft_class(log));
     EXPECT_EQ(run(blocks::data(id, id)), 4);
-    EXPECT_EQ(run(blocks::notify({"ORD", "2", "2", "", blocks::value_list(), "1", id, "u1", "pw",
-                                  id})),
-              4);
+    EXPECT_EQ(
+        run(blocks::notify({"ORD", "2", "2", "", blocks::value_list(), "1", id, "u1", "pw", id})),
+        4);
     EXPECT_EQ(log.calls,
               (std::vector<std::string>{
                   "Login(u1,pw)",
@@ -292,13 +292,13 @@ TEST_F(WebNotifyMethodTest, CursorBlockOpensTheCursorWithItsComponent)
     const std::string full = "CRLTN.UseCache=FALSE&CRLTN.QueryNumber=3&CRLTN.UseHDQ=FALSE&"
                              "CRLTN.QueryStatement=&CRLTN.CurrentPosition=0&CRLTN.BlockSize=10&"
                              "CRLTN.CMPID=srv/ExternalData[Tevo]/7";
-    const std::string table =
-        "<TABLE>ORDERS</TABLE><KEY><FIELD>ORDNO</FIELD><FIELD>POS</FIELD></KEY><NUM_REC>12</NUM_REC>";
-    EXPECT_EQ(log.calls, (std::vector<std::string>{
-                             "Login(u1,pw)",
-                             "OpenCursorWithCallback(control,7," + full + ",ORD," + table +
-                                 ",(null),2)",
-                             "OpenCursor(" + full + ",ORD," + table + ",(null),2)"}));
+    const std::string table = "<TABLE>ORDERS</TABLE><KEY><FIELD>ORDNO</FIELD><FIELD>POS</FIELD></"
+                              "KEY><NUM_REC>12</NUM_REC>";
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"Login(u1,pw)",
+                                        "OpenCursorWithCallback(control,7," + full + ",ORD," +
+                                            table + ",(null),2)",
+                                        "OpenCursor(" + full + ",ORD," + table + ",(null),2)"}));
 }
 
 TEST_F(WebNotifyMethodTest, MissingInterfaceShowsItsNameAfterTheLogin)
@@ -336,8 +336,8 @@ TEST_F(WebNotifyMethodTest, BracedAndUnbracedIdsNameTheSameServer)
     const CLSID clsid = weft_class(log);
     EXPECT_EQ(run(blocks::query(StringFromCLSID(clsid), unbraced(clsid))), 3);
     EXPECT_EQ(run(blocks::query(unbraced(clsid), StringFromCLSID(clsid))), 3);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"Login(u1,pw)", "Query(ORD,a=1,2)",
-                                                   "Query(ORD,a=1,2)"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"Login(u1,pw)", "Query(ORD,a=1,2)", "Query(ORD,a=1,2)"}));
 }
 
 TEST_F(WebNotifyMethodTest, FailedLoginIsTriedAgainNextTime)
@@ -347,8 +347,8 @@ TEST_F(WebNotifyMethodTest, FailedLoginIsTriedAgainNextTime)
     const std::string id = unbraced(weft_class(log));
     EXPECT_EQ(run(blocks::query(id, id)), E_FAIL);
     EXPECT_EQ(run(blocks::query(id, id)), 3);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"Login(u1,pw)", "Login(u1,pw)",
-                                                   "Query(ORD,a=1,2)"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"Login(u1,pw)", "Login(u1,pw)", "Query(ORD,a=1,2)"}));
     EXPECT_TRUE(host.boxes.empty()) << "a failed login ends silently";
 }
 
@@ -359,8 +359,8 @@ TEST_F(WebNotifyMethodTest, MessagesGoToTheServerOrTheControlsBox)
     const std::string to_server = blocks::notify({"ORD", "2", "Z", "Hi", "1", id, "u1", "pw", id});
     EXPECT_EQ(run(to_server), S_OK) << "the login's result: the message's is not taken";
     EXPECT_EQ(run(to_server), 0);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"Login(u1,pw)", "ShowMessage(Hi)",
-                                                   "ShowMessage(Hi)"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"Login(u1,pw)", "ShowMessage(Hi)", "ShowMessage(Hi)"}));
     EXPECT_TRUE(host.boxes.empty());
 
     EXPECT_EQ(run(blocks::message("Hello")), 0);

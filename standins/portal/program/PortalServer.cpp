@@ -59,13 +59,15 @@ const char* reason_of(int status)
 // length-prefixed form (an empty item is "10") after the placeholder is filled in.
 QByteArray block_body(const QJsonObject& block, quint16 port)
 {
-    const bool redirect = block.value(QLatin1String("kind")).toString() == QLatin1String("redirect");
+    const bool redirect =
+        block.value(QLatin1String("kind")).toString() == QLatin1String("redirect");
     QByteArray body = redirect ? "<START_NSREDIRECT>" : "<START_NSNOTIFY>";
     for (const QJsonValue& value : block.value(QLatin1String("items")).toArray()) {
         QByteArray item = value.toString().toUtf8();
         item.replace("%PORTAL%", "127.0.0.1:" + QByteArray::number(port));
         const QByteArray length = QByteArray::number(item.size());
-        body += item.isEmpty() ? QByteArray("10") : QByteArray::number(length.size()) + length + item;
+        body +=
+            item.isEmpty() ? QByteArray("10") : QByteArray::number(length.size()) + length + item;
     }
     body += redirect ? "<END_NSREDIRECT>" : "<END_NSNOTIFY>";
     return body;
@@ -178,8 +180,8 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
     const QString file = fixture_file(fixture_folder, file_name.isEmpty() ? path : file_name);
 
     const QJsonObject block = route.value(QLatin1String("block")).toObject();
-    int status = route.value(QLatin1String("status"))
-                     .toInt(file.isEmpty() && block.isEmpty() ? 404 : 200);
+    int status =
+        route.value(QLatin1String("status")).toInt(file.isEmpty() && block.isEmpty() ? 404 : 200);
     QByteArray extra_headers;
     QByteArray body;
     const QString realm = route.value(QLatin1String("challenge")).toString();
