@@ -29,6 +29,8 @@ targets=(
     "param_list_fuzzer    param_list $(( short * 3 / 4 )) 4096"
     "toolbar_definition_fuzzer toolbar $(( short * 3 / 4 )) 16384"
     "diagram_reader_fuzzer diagram $(( short * 3 / 4 )) 16384"
+    "action_block_fuzzer  action_block $(( short / 2 )) 16384"
+    "data_set_fuzzer      data_set $(( short / 2 ))     16384"
 )
 
 names=()

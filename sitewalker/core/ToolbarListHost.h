@@ -6,12 +6,17 @@
 #include <com/Guid.h>
 #include <com/HResult.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 class DownloadInFlight;
 class IUnknown;
 struct UrlNotification;
+
+// The pictures of the control's error box.
+inline constexpr unsigned error_box_stop = 16;
+inline constexpr unsigned error_box_information = 64;
 
 // What the toolbar list and its toolbars ask of the control that holds them. The control
 // implements it; the download itself runs over the container's transport.
@@ -52,4 +57,10 @@ public:
     }
     // Opens `url` in the frame `target` (the host's navigation road).
     virtual void OpenInFrame(const std::string& /*url*/, const std::string& /*target*/) {}
+    // The control's error box over its window, with the text of `code` (SitewalkerErrorText)
+    // and the picture of `style` (error_box_stop, error_box_information); returns once closed.
+    virtual void ShowErrorBox(std::int16_t /*code*/, unsigned /*style*/,
+                              const std::string& /*text*/, long /*number*/)
+    {
+    }
 };

@@ -75,18 +75,5 @@ public:
     bool Execute(const char* url, const char* rest, std::int8_t mode, IDispatch* manager) override;
 };
 
-// AtomX (50): served by a component beside the control.
-class WebAtomX : public WebAtom
-{
-public:
-    bool CanRename() const override { return false; }
-};
-
-// FolderX (55): a folder served by a component; nothing is dropped on it.
-class WebFolderX : public WebFolder
-{
-public:
-    bool AcceptsDrop() const override { return false; }
-    // The atom menu, not the folder menu.
-    bool BuildContextMenu(AtomMenu& menu) const override { return WebAtom::BuildContextMenu(menu); }
-};
+// AtomX (50) and FolderX (55), served by a component beside the control.
+#include "WebAtomX.h"

@@ -5,6 +5,7 @@
 #include "ConnectingNotice.h"
 #include "PluginCore.h"
 #include "ToolbarListHost.h"
+#include "WebAction.h"
 #include "WebToolBar.h"
 #include "XParamParser.h"
 
@@ -221,6 +222,20 @@ void WebMultiToolbar::RequestExternalData(const std::string& parameters, const s
         (void)host->StartDownload(url, std::move(notification));
         return;
     }
+}
+
+bool WebMultiToolbar::HandleServerReply(std::string_view reply, const std::string&)
+{
+    const std::unique_ptr<WebAction> action = WebActionFactory().CreateFromReply(reply);
+    if (!action)
+        return false;
+    if (!action->Parse(reply)) {
+        if (host)
+            host->ShowErrorBox(-1050, error_box_stop, {}, 0);
+        return true;
+    }
+    (void)action->Execute(this, nullptr);
+    return true;
 }
 
 WebToolBar* WebMultiToolbar::FindToolbar(std::string_view url, const std::string* name) const

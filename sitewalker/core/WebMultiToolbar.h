@@ -102,8 +102,9 @@ public:
     // for it say that it failed.
     virtual void DefinitionFailed(const std::string& url);
     // A reply that is neither a definition nor server actions, whole, once its stream ended
-    // complete; true when it was a server action.
-    virtual bool HandleServerReply(std::string_view, const std::string&) { return false; }
+    // complete; true when it was an action block. A block that does not parse shows -1050 and
+    // runs nothing; one that does runs with no control, so a redirect does not take place.
+    virtual bool HandleServerReply(std::string_view reply, const std::string& url);
     // Requests the definition of `url` again (NEW_DESKTOP=NO and the user name added); the data
     // refills the toolbars of the URL.
     virtual void ReloadToolbar(const std::string& url);

@@ -5,9 +5,11 @@
 #include <sitewalker/SitewalkerIds.h>
 #include <sitewalker/core/AtomRecord.h>
 #include <sitewalker/core/ComHelpers.h>
+#include <sitewalker/core/CursorDescriptor.h>
 #include <sitewalker/core/DownloadTransport.h>
 #include <sitewalker/core/ToolbarCreationRecord.h>
 #include <sitewalker/core/UrlHelpers.h>
+#include <sitewalker/core/WebAction.h>
 #include <sitewalker/core/WebAtom.h>
 #include <sitewalker/core/WebAtomFactory.h>
 #include <sitewalker/core/WebMultiToolbar.h>
@@ -278,6 +280,32 @@ std::unique_ptr<WebMultiToolbar> CSitewalkerCtrl::MakeToolbarList()
 void CSitewalkerCtrl::ShowError(std::int16_t code, const std::string& text, long number)
 {
     ShowSitewalkerError(window, code, MB_ICONSTOP, text, number);
+}
+
+void CSitewalkerCtrl::ShowErrorBox(std::int16_t code, unsigned style, const std::string& text,
+                                   long number)
+{
+    if (style == error_box_stop)
+        ShowError(code, text, number);
+    else
+        ShowSitewalkerError(window, code, style, text, number);
+}
+
+void CSitewalkerCtrl::OnServerActions(const std::string& text)
+{
+    // The box and the linking calls wait for the user and other programs; whatever the host
+    // does meanwhile, the control lives until the action is done.
+    const ComPtr<CSitewalkerCtrl> keep(this);
+    const std::unique_ptr<WebAction> action = WebActionFactory().CreateFromReply(text);
+    if (!action) {
+        ShowError(-1045);
+        return;
+    }
+    if (!action->Parse(text)) {
+        ShowError(-1050);
+        return;
+    }
+    (void)action->Execute(GetToolbarList(), this);
 }
 
 // --- the container's side -----------------------------------------------------------------
@@ -653,17 +681,23 @@ void CSitewalkerCtrl::GoToUrl(const std::string& url)
     PluginOpenUrl(url, plugin_host.CurrentThread());
 }
 
-void CSitewalkerCtrl::GetNextDataAsync(const std::string& cursor, std::int32_t)
+void CSitewalkerCtrl::GetNextDataAsync(const std::string& cursor, std::int32_t records)
 {
-    // The cursor's parameter string comes with the cursor descriptor; until then the list gets
-    // the cursor text alone.
+    // The next block is asked of the atom the cursor's component id names, with the descriptor
+    // moved on to a cached block of the records asked for.
     WebMultiToolbar* list = GetToolbarList();
     if (!list)
         return;
-    if (cursor.empty())
+    if (cursor.empty()) {
         list->RequestExternalData({}, nullptr);
-    else
-        list->RequestExternalData({}, &cursor);
+        return;
+    }
+    CursorDescriptor descriptor;
+    (void)descriptor.ReadTextWithComponent(cursor);
+    descriptor.SetUseCache(true);
+    descriptor.SetBlockSize(records);
+    const std::string key = descriptor.GetComponentId();
+    list->RequestExternalData(descriptor.WriteText(), &key);
 }
 
 HRESULT CSitewalkerCtrl::RedirectURL(const std::string& url, std::int16_t notify_type)

@@ -89,10 +89,15 @@ public:
     std::unique_ptr<AtomTreeView> CreateAtomTree() override;
     std::unique_ptr<ConnectingNotice> CreateConnectingDialog() override;
     void LayoutWindows() override;
+    void ShowErrorBox(std::int16_t code, unsigned style, const std::string& text,
+                      long number) override;
 
     PluginHandle* PluginInstanceHandle() override;
     void ShowToolbarText(WebToolBar* toolbar, const std::string& text) override;
     QWidget* DialogParent() override;
+    // A server-action reply: its block runs with this control; a reply that is no block shows
+    // -1045, a block that does not parse -1050, and neither runs anything.
+    void OnServerActions(const std::string& text) override;
     // The running downloads; none before the first download and after the window ended.
     DownloadList* GetDownloadList() const { return download_list.get(); }
     // What takes the links dropped on the toolbars; none without a window.

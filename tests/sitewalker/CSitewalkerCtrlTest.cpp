@@ -2,6 +2,7 @@
 // download transport: the toolbars Connect and AddToolbar create (user name, credentials), the
 // downloads they start, the colour set and its strings, the core's start and stop with two
 // windows, and the temporary atom of CallComponent.
+#include "ActionBlockKit.h"
 #include "ControlHostKit.h"
 
 #include <sitewalker/SitewalkerIds.h>
@@ -443,9 +444,38 @@ TEST_F(CSitewalkerCtrlTest, OpenedUrlsAndDataRequestsReachTheToolbarList)
     call(control.get(), "GoToUrl", {VARIANT::Bstr("kvnp://srv/app/a page")});
     EXPECT_EQ(log.opened, std::vector<std::string>{"kvnp://srv/app/a%20page"})
         << "the calling thread's control takes it";
-    call(control.get(), "GetNextDataAsync", {VARIANT::Bstr("CURSOR=1"), VARIANT::I4(20)});
+    // The atom is the one the cursor's component id names; the query is the descriptor moved
+    // on to a cached block of the records asked for.
+    call(control.get(), "GetNextDataAsync",
+         {VARIANT::Bstr("CRLTN.QueryNumber=3&CRLTN.CurrentPosition=40&CRLTN.BlockSize=5&"
+                        "CRLTN.CMPID=srv/ExternalData[Tevo]/7"),
+          VARIANT::I4(20)});
     call(control.get(), "GetNextDataAsync", {VARIANT::Bstr(""), VARIANT::I4(20)});
-    EXPECT_EQ(log.data_requests, (std::vector<std::string>{"|CURSOR=1", "|(none)"}));
+    EXPECT_EQ(log.data_requests,
+              (std::vector<std::string>{
+                  "CRLTN.UseCache=TRUE&CRLTN.QueryNumber=3&CRLTN.UseHDQ=FALSE&"
+                  "CRLTN.QueryStatement=&CRLTN.CurrentPosition=40&CRLTN.BlockSize=20|"
+                  "srv/ExternalData[Tevo]/7",
+                  "|(none)"}));
+}
+
+TEST_F(CSitewalkerCtrlTest, ServerActionRepliesRunWithTheControl)
+{
+    ControlLog log;
+    const ComPtr<TestCtrl> control = make(log);
+    connect_as_the_portal_tab(*control.get(), "http://portal.test/kvdc/toolbar.kvdc");
+    log.downloads.clear();
+    control->OnServerActions(" " + blocks::redirect("http://portal.test/x"));
+    control->OnServerActions(blocks::notify({"ORD", "2", "Q", "x", "3"}));
+    control->OnServerActions(blocks::notify({"ORD", "2", "2", blocks::items({"T", "-5"}), "", "1",
+                                             blocks::weft, "u1", "pw", blocks::weft}));
+    EXPECT_EQ(log.errors, (std::vector<std::int16_t>{-1045, -1050, -1050}));
+    EXPECT_TRUE(log.downloads.empty()) << "a bad block runs nothing";
+
+    // A redirect of type 1 goes out as an external action request of the toolbar's user.
+    control->OnServerActions(blocks::redirect("http://portal.test/x", '\x01'));
+    EXPECT_EQ(log.downloads, std::vector<std::string>{"http://portal.test/x?USERNAME=u1"});
+    EXPECT_EQ(log.errors.size(), 3u);
 }
 
 TEST_F(CSitewalkerCtrlTest, ToolbarsGetATreeAndANoticeInTheControlsWindow)

@@ -413,4 +413,37 @@ TEST_F(ControlPortalTest, AWindowEndedDuringADelayedBodyHearsNothingMoreOfIt)
     EXPECT_TRUE(control->errors.empty());
 }
 
+TEST_F(ControlPortalTest, ActionBlocksFromTheServerRunThroughTheControl)
+{
+    routes(R"({"routes": {
+        "/kvnp$30000/srv/ExternalAction[Tevo]/99": {"block": {"kind": "redirect",
+            "items": ["http://%PORTAL%/kvnp$30000/x", "\u0001"]}},
+        "/kvnp$30000/srv/IntegrateAction/102": {"block": {"kind": "notify",
+            "items": ["ORD", "2", "Q", "x", "3"]}}}})");
+    WebToolBar& toolbar = connect();
+    ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
+    WebMultiToolbar& list = *control->GetToolbarList();
+    const std::size_t before = standin.journal().size();
+
+    // The redirect block sends the control to its URL as the toolbar's user.
+    EXPECT_EQ(list.RequestRedirect(standin.url("/kvnp$30000/srv/ExternalAction[Tevo]/99"),
+                                   "ExternalAction"),
+              0);
+    const auto asked = [&](const std::string& path) {
+        const std::vector<PortalJournalEntry> entries = standin.journal();
+        return std::any_of(entries.begin() + std::ptrdiff_t(std::min(before, entries.size())),
+                           entries.end(), [&](const PortalJournalEntry& entry) {
+                               return entry.method == "GET" && entry.target == path;
+                           });
+    };
+    EXPECT_TRUE(wait_for([&] { return asked("/kvnp$30000/x?USERNAME=u1"); }));
+
+    // A block the control cannot run shows its box and asks for nothing.
+    EXPECT_EQ(
+        list.RequestRedirect(standin.url("/kvnp$30000/srv/IntegrateAction/102"), "ExternalAction"),
+        0);
+    EXPECT_TRUE(wait_for([&] { return !control->errors.empty(); }));
+    EXPECT_EQ(control->errors, std::vector<std::int16_t>{-1050});
+}
+
 } // namespace

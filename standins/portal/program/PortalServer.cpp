@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -52,6 +53,24 @@ const char* reason_of(int status)
     default:
         return "Status";
     }
+}
+
+// The body of a route's action block: the kind's markers around its items, each in the
+// length-prefixed form (an empty item is "10") after the placeholder is filled in.
+QByteArray block_body(const QJsonObject& block, quint16 port)
+{
+    const bool redirect =
+        block.value(QLatin1String("kind")).toString() == QLatin1String("redirect");
+    QByteArray body = redirect ? "<START_NSREDIRECT>" : "<START_NSNOTIFY>";
+    for (const QJsonValue& value : block.value(QLatin1String("items")).toArray()) {
+        QByteArray item = value.toString().toUtf8();
+        item.replace("%PORTAL%", "127.0.0.1:" + QByteArray::number(port));
+        const QByteArray length = QByteArray::number(item.size());
+        body +=
+            item.isEmpty() ? QByteArray("10") : QByteArray::number(length.size()) + length + item;
+    }
+    body += redirect ? "<END_NSREDIRECT>" : "<END_NSNOTIFY>";
+    return body;
 }
 
 // The fixture file a decoded path names, or "" when it leaves the folder or names none.
@@ -160,7 +179,9 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
         file_name = state.value(path);
     const QString file = fixture_file(fixture_folder, file_name.isEmpty() ? path : file_name);
 
-    int status = route.value(QLatin1String("status")).toInt(file.isEmpty() ? 404 : 200);
+    const QJsonObject block = route.value(QLatin1String("block")).toObject();
+    int status =
+        route.value(QLatin1String("status")).toInt(file.isEmpty() && block.isEmpty() ? 404 : 200);
     QByteArray extra_headers;
     QByteArray body;
     const QString realm = route.value(QLatin1String("challenge")).toString();
@@ -175,6 +196,8 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
         status = 401;
         extra_headers = "WWW-Authenticate: Basic realm=\"" + realm.toUtf8() + "\"\r\n";
         body = "Unauthorized";
+    } else if (!block.isEmpty()) {
+        body = block_body(block, port());
     } else if (file.isEmpty()) {
         body = "Not Found";
     } else {

@@ -30,7 +30,10 @@ class QProcess;
 //       "user": "u1", "password": "pw"  carries Authorization: Basic of exactly these
 //       "content_type": "text/plain",
 //       "then": { "/path": "file" }   once answered, these paths serve these files (the next
-//     } } }                           state, e.g. a definition with a new folder)
+//                                     state, e.g. a definition with a new folder)
+//       "block": { "kind": "notify",  a server action block in place of a file: "notify" or
+//         "items": ["ORD", "2", ...] } "redirect" markers around the items, each written
+//     } } }                           length-prefixed after "%PORTAL%" in it is filled in
 // The state set by "then" lasts while the program runs; a route's own "file" comes before it.
 class PortalStandin
 {

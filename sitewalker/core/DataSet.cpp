@@ -1,0 +1,147 @@
+#include "DataSet.h"
+
+#include "MemBuffer.h"
+
+#include <cstdio>
+#include <limits>
+
+std::int64_t LeadingDecimal(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    std::int64_t value = 0;
+    constexpr std::int64_t bound = std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        if (value < bound)
+            value = value * 10 + (text[at] - '0');
+    if (value > bound)
+        value = bound;
+    if (negative)
+        return -value;
+    return value > bound - 1 ? bound - 1 : value;
+}
+
+namespace {
+
+// Reads the items of one text in turn. At the text's end an item is absent; an item that does
+// not fit the text breaks the reading.
+struct ItemReader
+{
+    std::string_view rest;
+    long taken = 0;
+    bool broken = false;
+
+    bool at_end() const { return rest.empty(); }
+    std::optional<std::string> next()
+    {
+        std::optional<std::string> item;
+        if (broken || rest.empty())
+            return item;
+        const long used = ReadCountedString(rest, item);
+        if (used < 0) {
+            broken = true;
+            item.reset();
+            return item;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(used));
+        taken += used;
+        return item;
+    }
+    std::int64_t number() { return LeadingDecimal(next().value_or(std::string())); }
+};
+
+} // namespace
+
+void TableRecord::Clear()
+{
+    field_count = 0;
+    key_fields.clear();
+    table.reset();
+    record_count = 0;
+}
+
+long TableRecord::ReadFrom(std::string_view text)
+{
+    Clear();
+    ItemReader reader{text};
+    table = reader.next();
+    const std::int64_t fields = reader.number();
+    if (reader.broken || fields < 0 || fields > std::numeric_limits<std::int16_t>::max()) {
+        Clear();
+        return -1;
+    }
+    for (std::int64_t i = 0; i < fields; ++i) {
+        if (reader.at_end()) {
+            Clear();
+            return -1;
+        }
+        key_fields.push_back(reader.next());
+    }
+    field_count = static_cast<std::int16_t>(fields);
+    record_count = static_cast<std::int32_t>(reader.number());
+    if (reader.broken) {
+        Clear();
+        return -1;
+    }
+    return reader.taken;
+}
+
+std::string TableRecord::ToTaggedText() const
+{
+    std::string text = "<TABLE>" + table.value_or(std::string()) + "</TABLE><KEY>";
+    for (const auto& field : key_fields)
+        text += "<FIELD>" + field.value_or(std::string()) + "</FIELD>";
+    text += "</KEY><NUM_REC>" + std::to_string(record_count) + "</NUM_REC>";
+    return text;
+}
+
+void ValueList::Clear()
+{
+    count = 0;
+    values.clear();
+}
+
+long ValueList::ReadFrom(std::string_view text)
+{
+    Clear();
+    ItemReader reader{text};
+    const std::int64_t wanted = reader.number();
+    if (reader.broken || wanted < 0) {
+        Clear();
+        return -1;
+    }
+    for (std::int64_t i = 0; i < wanted; ++i) {
+        if (reader.at_end()) {
+            Clear();
+            return -1;
+        }
+        values.push_back(reader.next());
+        if (reader.broken) {
+            Clear();
+            return -1;
+        }
+    }
+    count = static_cast<std::int32_t>(wanted);
+    return reader.taken;
+}
+
+std::optional<std::string> ValueList::ToHeadedText() const
+{
+    std::string text;
+    for (const auto& value : values) {
+        const std::size_t length = value ? value->size() : 0;
+        if (length >= value_limit)
+            return std::nullopt;
+        char header[8];
+        std::snprintf(header, sizeof header, "%04X", static_cast<unsigned>(length));
+        text += header;
+        if (value)
+            text += *value;
+        text += ' ';
+    }
+    return text;
+}
