@@ -4,6 +4,7 @@
 #include <shell/CommandIds.h>
 
 #include <panes/LindralListItem.h>
+#include <panes/ShowFieldsDialog.h>
 
 #include <shell/PaneHost.h>
 
@@ -149,7 +150,10 @@ LindralListView* active_pane()
 
 Service<LindralListView::PropertiesDialogRunner>& LindralListView::properties_dialog_runner()
 {
-    static Service<PropertiesDialogRunner> service;
+    static Service<PropertiesDialogRunner> service(PropertiesDialogRunner([](LindralListView& pane) {
+        ShowFieldsDialog dialog(pane.get_metamodel(), pane.get_object(), &pane);
+        dialog.exec();
+    }));
     return service;
 }
 

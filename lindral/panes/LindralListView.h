@@ -98,6 +98,7 @@ public:
 
     sElement* get_object() const { return object; }
     sElement* get_user_layouts() const { return user_layouts; }
+    sElement* get_metamodel() const { return metamodel; }
     const std::vector<ColumnInfo>& get_columns() const { return columns; }
     int get_sort_column() const { return sort_column; }
     // The row a list item shows (not owned); null for none.
