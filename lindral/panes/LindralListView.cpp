@@ -38,12 +38,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
 
-LindralListView* instance = nullptr;     // not owned; the pane made last
+LindralListView* instance = nullptr;      // not owned; the pane made last
 std::vector<LindralListView*> live_panes; // not owned; every pane alive, in creation order
 
 const QColor transparent_grey(192, 192, 192);
@@ -150,10 +149,11 @@ LindralListView* active_pane()
 
 Service<LindralListView::PropertiesDialogRunner>& LindralListView::properties_dialog_runner()
 {
-    static Service<PropertiesDialogRunner> service(PropertiesDialogRunner([](LindralListView& pane) {
-        ShowFieldsDialog dialog(pane.get_metamodel(), pane.get_object(), &pane);
-        dialog.exec();
-    }));
+    static Service<PropertiesDialogRunner> service(
+        PropertiesDialogRunner([](LindralListView& pane) {
+            ShowFieldsDialog dialog(pane.get_metamodel(), pane.get_object(), &pane);
+            dialog.exec();
+        }));
     return service;
 }
 
@@ -191,9 +191,8 @@ LindralListView::LindralListView(QWidget* parent)
             [this](const QPoint& at) { on_header_menu(at); });
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int column) { on_header_clicked(column); });
-    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
-        activate_row(row_of(item));
-    });
+    connect(this, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item, int) { activate_row(row_of(item)); });
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { on_selection_changed(); });
 
     subscribe(types::node_selected_event, nullptr);
@@ -205,8 +204,9 @@ LindralListView::LindralListView(QWidget* parent)
             if (LindralListView* pane = active_pane())
                 pane->refresh();
         });
-        erpController::list_row_test().install(
-            [](sPublisher* publisher) { return dynamic_cast<LindralListItem*>(publisher) != nullptr; });
+        erpController::list_row_test().install([](sPublisher* publisher) {
+            return dynamic_cast<LindralListItem*>(publisher) != nullptr;
+        });
     }
     live_panes.push_back(this);
     instance = this;
@@ -315,7 +315,8 @@ void LindralListView::build_columns(const sElement* layout)
     std::vector<int> widths;
     for (int i = 0; layout && i < layout->get_n_members(types::column); ++i) {
         QString heading;
-        columns.push_back(make_column(*layout->get_member(i, types::column, 0), metamodel, &heading));
+        columns.push_back(
+            make_column(*layout->get_member(i, types::column, 0), metamodel, &heading));
         headings << heading;
         widths.push_back(insert_width(columns.back(), heading));
     }
@@ -519,9 +520,8 @@ void LindralListView::OnCreateShortcut()
     std::unique_ptr<sAttributes> made(chosen ? chosen->make_activation_event() : nullptr);
     if (!dynamic_cast<sElement*>(made.get()))
         return;
-    lxEvent::publish_with_member(
-        *this, types::create_shortcut_event,
-        std::unique_ptr<sElement>(static_cast<sElement*>(made.release())));
+    lxEvent::publish_with_member(*this, types::create_shortcut_event,
+                                 std::unique_ptr<sElement>(static_cast<sElement*>(made.release())));
 }
 
 bool LindralListView::OnCommand(int id)
@@ -724,9 +724,8 @@ void LindralListView::process(sEvent& event)
     }
 }
 
-LindralListView::ColumnInfo LindralListView::make_column(const sElement& column,
-                                                         const sElement* metamodel,
-                                                         QString* heading)
+LindralListView::ColumnInfo
+LindralListView::make_column(const sElement& column, const sElement* metamodel, QString* heading)
 {
     ColumnInfo info;
     QString title;

@@ -41,8 +41,8 @@ public:
     // One column of the pane: what it shows and how its rows sort.
     struct ColumnInfo
     {
-        int width = -1; // pixels; -1: automatic
-        int kind = 1;   // a LindralListItem::Kind
+        int width = -1;  // pixels; -1: automatic
+        int kind = 1;    // a LindralListItem::Kind
         std::string key; // the field name, or the user-defined attribute's name
         bool value_is_string_id = false;
         bool ascending = false;
@@ -151,12 +151,12 @@ private:
     sElement* user_layouts = nullptr; // not owned; the document's settings
     sElement* metamodel = nullptr;    // not owned
     std::vector<ColumnInfo> columns;
-    std::unique_ptr<sElement> defaults;  // the built-in layouts
-    std::unique_ptr<sElement> identity;  // carries the stamp of the pane's document
-    std::unique_ptr<sElement> rows;      // the row holder; owns the rows
+    std::unique_ptr<sElement> defaults; // the built-in layouts
+    std::unique_ptr<sElement> identity; // carries the stamp of the pane's document
+    std::unique_ptr<sElement> rows;     // the row holder; owns the rows
     bool initialised = false;
     int menu_column = -1;
-    sElement* object = nullptr;  // not owned; the element shown
+    sElement* object = nullptr; // not owned; the element shown
     bool rebuild_columns = true;
     bool activating = false;
     sElement* pending = nullptr; // not owned; shown once activation or suspension ends

@@ -68,8 +68,7 @@ Service<ShowFieldsDialog::HelpShower>& ShowFieldsDialog::help_shower()
     return service;
 }
 
-ShowFieldsDialog::ShowFieldsDialog(sElement* metamodel, sElement* shown,
-                                   LindralListView* list_pane)
+ShowFieldsDialog::ShowFieldsDialog(sElement* metamodel, sElement* shown, LindralListView* list_pane)
     : QDialog(list_pane), metamodel(metamodel), shown(shown), list_pane(list_pane)
 {
     setWindowTitle("Show Properties");
@@ -191,7 +190,8 @@ void ShowFieldsDialog::fill_categories()
 
 void ShowFieldsDialog::fill_selected()
 {
-    const sElement* layout = shown && list_pane ? list_pane->get_layout(shown->get_type()) : nullptr;
+    const sElement* layout =
+        shown && list_pane ? list_pane->get_layout(shown->get_type()) : nullptr;
     for (int i = 0; layout && i < layout->get_n_members(types::column); ++i) {
         const sElement* column = layout->get_member(i, types::column, 0);
         if (const std::string field = string_of(*column, keys::field); !field.empty()) {

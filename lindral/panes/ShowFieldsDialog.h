@@ -79,9 +79,9 @@ private:
     bool is_user_defined(const sElement* entry) const;
     void move_selected(int by);
 
-    sElement* metamodel;                  // not owned
-    sElement* shown;                      // not owned
-    LindralListView* list_pane;           // not owned; the parent
+    sElement* metamodel;                                 // not owned
+    sElement* shown;                                     // not owned
+    LindralListView* list_pane;                          // not owned; the parent
     std::vector<std::unique_ptr<sElement>> user_entries; // the user-defined entries made
     bool changed = false;
 

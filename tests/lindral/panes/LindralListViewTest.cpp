@@ -488,8 +488,9 @@ TEST_F(ListView, RowCommandsPublishTheirEvents)
         EXPECT_EQ(event.type, c.type);
         EXPECT_EQ(event.publisher, c.from_the_pane ? static_cast<sPublisher*>(view)
                                                    : static_cast<sPublisher*>(root));
-        if (!c.from_the_pane)
+        if (!c.from_the_pane) {
             EXPECT_NE(event.copy->get_member(types::context), nullptr);
+        }
     }
     EXPECT_EQ(plain, folder.get_member(0));
 }

@@ -77,14 +77,15 @@ protected:
         ASSERT_NE(record, nullptr);
         metamodel = ObjectCore::instance().get_metamodel();
         // Field definitions with their headings, and the categories release 4 lacks.
-        for (auto [field, rid] : {std::pair<const char*, const char*>{"fields_fixture_host", "1354"},
-                                  {"fields_fixture_user", "1355"}}) {
+        for (auto [field, rid] :
+             {std::pair<const char*, const char*>{"fields_fixture_host", "1354"},
+              {"fields_fixture_user", "1355"}}) {
             auto* definition = new sElement(sType(field));
             set(definition, keys::rid, rid);
             ASSERT_EQ(metamodel->insert(definition), 0);
         }
-        for (auto [category, notint4] : {std::pair<const char*, const char*>{"fields_cat_a", "0"},
-                                         {"fields_cat_b", "1"}}) {
+        for (auto [category, notint4] :
+             {std::pair<const char*, const char*>{"fields_cat_a", "0"}, {"fields_cat_b", "1"}}) {
             auto* definition = new sElement(sType(category));
             set(definition, keys::notint4, notint4);
             ASSERT_EQ(metamodel->insert(definition), 0);
@@ -150,8 +151,8 @@ protected:
 
     void release4()
     {
-        set(record->get_settings(types::sct, {types::erp, types::TevoConnection}),
-            keys::tw_version, "T4.1");
+        set(record->get_settings(types::sct, {types::erp, types::TevoConnection}), keys::tw_version,
+            "T4.1");
         ASSERT_TRUE(record->is_release4());
     }
 
@@ -317,8 +318,8 @@ TEST_F(ShowFields, OkStoresTheChoiceOnlyWhenItChanged)
         dialog->accept();
         EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
     }
-    EXPECT_EQ(stored_columns(), (std::vector<std::string>{"description", "userdef wf_x",
-                                                          "fields_fixture_user"}));
+    EXPECT_EQ(stored_columns(),
+              (std::vector<std::string>{"description", "userdef wf_x", "fields_fixture_user"}));
     EXPECT_TRUE(layouts->get_member(0, shown_type(), 1)->get_value(keys::sort_col).is_empty());
     // The pane shows the new columns at once.
     EXPECT_EQ(pane->columnCount(), 3);
@@ -337,8 +338,8 @@ TEST_F(ShowFields, ReleaseFourHidesMarkedFieldsAndCategories)
 TEST_F(ShowFields, F1ShowsTheDialogsHelpTopic)
 {
     std::vector<int> topics;
-    ScopedService<ShowFieldsDialog::HelpShower> help(
-        ShowFieldsDialog::help_shower(), [&](int topic) { topics.push_back(topic); });
+    ScopedService<ShowFieldsDialog::HelpShower> help(ShowFieldsDialog::help_shower(),
+                                                     [&](int topic) { topics.push_back(topic); });
     ShowFieldsDialog dialog(metamodel, shown.get(), pane);
     QTest::keyClick(&dialog, Qt::Key_F1);
     EXPECT_EQ(topics, std::vector<int>{20});
