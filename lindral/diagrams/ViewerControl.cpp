@@ -102,20 +102,19 @@ void ViewerControl::process(sEvent& event)
         const int x = int(number(element, "x"));
         const int y = int(number(element, "y"));
         const int width = int(number(element, "width"));
-        const int height = int(number(element, "height"));
         if (view->is_painting()) {
             // The header announces itself while it is drawn; the view's mapping and scroll
             // range change only once that paint is over.
             QMetaObject::invokeMethod(
                 view,
-                [this, x, y, width, height] {
-                    header_created(x, y, width, height);
+                [this, x, y, width] {
+                    header_created(x, y, width);
                     refresh_if_shown();
                 },
                 Qt::QueuedConnection);
             return;
         }
-        header_created(x, y, width, height);
+        header_created(x, y, width);
     } else if (event.is_of_type(diagram_words::header_turned_on())) {
         view->viewport()->repaint();
         store(settings, "header", "1");
@@ -145,12 +144,14 @@ void ViewerControl::show_file(const char* path, sElement* context)
     view->ApplyExternalCodeSetting(3);
 }
 
-void ViewerControl::header_created(int x, int y, int width, int height)
+void ViewerControl::header_created(int x, int y, int width)
 {
+    // The offset moves the diagram down below the header: that is the room the header takes,
+    // which the symbols' extent does not hold yet. A diagram wider than its header keeps its
+    // width.
     view->SetHeaderOffset(x, y);
-    // A diagram wider than its header keeps its width; the header adds its height.
     const QSize extent = view->GetExtent();
-    view->SetExtent(std::max(width + 10, extent.width()), extent.height() + height);
+    view->SetExtent(std::max(width + 10, extent.width()), extent.height() + std::max(0, y));
 }
 
 void ViewerControl::refresh_if_shown()

@@ -28,7 +28,7 @@ private:
     // Loads the diagram file and shows it with the stored settings.
     void show_file(const char* path, sElement* context);
     // Makes room for a header laid out above the diagram.
-    void header_created(int x, int y, int width, int height);
+    void header_created(int x, int y, int width);
     // The view follows its document when the information pane is shown.
     void refresh_if_shown();
 
