@@ -105,9 +105,12 @@ void ViewerControl::process(sEvent& event)
         if (view->is_painting()) {
             // The header announces itself while it is drawn; the view's mapping and scroll
             // range change only once that paint is over.
+            std::weak_ptr<int> alive = lifetime;
             QMetaObject::invokeMethod(
                 view,
-                [this, x, y, width] {
+                [this, alive, x, y, width] {
+                    if (alive.expired())
+                        return;
                     header_created(x, y, width);
                     refresh_if_shown();
                 },

@@ -5,6 +5,8 @@
 
 #include <kesto/sElement.h>
 
+#include <memory>
+
 class ProcessDoc;
 class ProcessView;
 
@@ -33,6 +35,8 @@ private:
     void refresh_if_shown();
 
     sElement stamp_holder;
+    // Work put off until a paint is over holds on to this only as long as the control lives.
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     ProcessDoc* doc;   // not owned
     ProcessView* view; // not owned
 };

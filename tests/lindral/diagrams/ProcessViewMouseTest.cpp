@@ -84,10 +84,13 @@ public:
     EventLog() { subscribe(sType(), nullptr); }
     void process(sEvent& event) override
     {
-        if (event.is_of_type(types::drag_xml_event))
+        if (event.is_of_type(types::drag_xml_event)) {
             drags.push_back(std::make_unique<sElement>(event));
+            publishers.push_back(event.getPublisher());
+        }
     }
     std::vector<std::unique_ptr<sElement>> drags;
+    std::vector<sPublisher*> publishers;
 };
 
 // Records the region of every paint of the viewport.
@@ -129,6 +132,12 @@ protected:
     Symbol* symbol(const char* id, int x, int y, int w, int h, int order)
     {
         auto* e = new Symbol;
+        place(e, id, x, y, w, h, order);
+        return e;
+    }
+
+    void place(lxActivity* e, const char* id, int x, int y, int w, int h, int order)
+    {
         e->set_type(sType("activity"));
         set(e, "painter", "activity_painter");
         set(e, "id", id);
@@ -144,7 +153,6 @@ protected:
         set(e, "is_authorized", "1");
         set(e, "order", std::to_string(order));
         EXPECT_EQ(diagram->insert(e), 0);
-        return e;
     }
 
     void build()
@@ -158,7 +166,8 @@ protected:
 
     void press_key_menu()
     {
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                view.viewport()->mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(view.viewport(), &event);
     }
 
@@ -265,6 +274,26 @@ TEST_F(Mouse, DoubleClickOpensTheSymbolButNotThePaper)
     EXPECT_EQ(std::count(actions.begin(), actions.end(), "double A"), 1);
 }
 
+TEST_F(Mouse, DoubleClickOnAnAuthorisedActivityPublishesItsActivation)
+{
+    auto* a = new lxActivity;
+    place(a, "A", 20, 20, 100, 60, 1);
+    a->set_core_object(&core_a);
+    build();
+    class Log : public sSubscriber
+    {
+    public:
+        Log() { subscribe(sType("start_manual_activity"), nullptr); }
+        void process(sEvent& event) override { publishers.push_back(event.getPublisher()); }
+        std::vector<sPublisher*> publishers;
+    } log;
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_TRUE(log.publishers.empty()) << "empty paper";
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    ASSERT_EQ(log.publishers.size(), 1u);
+    EXPECT_EQ(log.publishers[0], static_cast<sPublisher*>(&core_a));
+}
+
 TEST_F(Mouse, SelectingRepaintsTheSymbolsBoxGrownByThreeAtTheZoom)
 {
     symbol("A", 10, 10, 40, 20, 1);
@@ -336,6 +365,7 @@ TEST_F(Mouse, OnlyAnAuthorisedObjectIsDraggedAndOncePerPress)
             ASSERT_EQ(log.drags[0]->get_n_members(), 1);
             EXPECT_EQ(std::string(log.drags[0]->get_member(0)->get_type()),
                       "start_manual_activity");
+            EXPECT_EQ(log.publishers[0], static_cast<sPublisher*>(&view));
         }
         QTest::mouseMove(view.viewport(), QPoint(80, 65));
         EXPECT_EQ(int(log.drags.size()), c.drags) << "moving without the button";

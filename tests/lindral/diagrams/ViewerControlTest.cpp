@@ -15,6 +15,7 @@
 #include <model/places/LogError.h>
 #include <model/process/ProcessDoc.h>
 #include <model/status/UserNotice.h>
+#include <platform/PrintDialog.h>
 
 #include <kesto/sElement.h>
 
@@ -314,6 +315,29 @@ TEST_F(Viewer, AHeaderAnnouncedWhilePaintingIsActedOnAfterThePaint)
     QCoreApplication::processEvents();
     EXPECT_GT(view.GetHeaderOffset().y(), 0) << "once the paint is over";
     EXPECT_EQ(view.GetExtent().width(), 2000);
+}
+
+TEST_F(Viewer, PrintProcessAsksForThePrinter)
+{
+    class Cancel final : public PrintDialogPresenter
+    {
+    public:
+        bool present(QPrinter&, QWidget*) override
+        {
+            ++shown;
+            return false;
+        }
+        int shown = 0;
+    } printer;
+    PrintDialogPresenter* before = print_dialog_presenter().install(&printer);
+    show();
+    publish(types::print_tree);
+    EXPECT_EQ(printer.shown, 0);
+    publish(types::print_process);
+    EXPECT_EQ(printer.shown, 1);
+    publish(types::print_process, {}, "6");
+    EXPECT_EQ(printer.shown, 1) << "another document's";
+    print_dialog_presenter().install(before);
 }
 
 TEST_F(Viewer, ExternalCodesFollowTheEventAndAreStored)
