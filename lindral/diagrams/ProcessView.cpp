@@ -448,6 +448,11 @@ std::optional<ProcessView::CommandState> ProcessView::GetCommandState(int id) co
     return state;
 }
 
+bool ProcessView::IsPaneShown() const
+{
+    return pane_test ? pane_test() : window()->isVisible();
+}
+
 sElement* ProcessView::diagram_element() const
 {
     if (sElement* found = process_doc ? process_doc->find_diagram() : nullptr)

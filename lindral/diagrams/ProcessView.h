@@ -12,8 +12,10 @@
 #include <QString>
 #include <QTransform>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CoreObject;
 class ProcessDoc;
@@ -189,6 +191,10 @@ public:
     sPainter* GetFirstSelected();
     // The diagram element: the process document's diagram, or the model of the diagram painter.
     sElement* diagram_element() const;
+    // Whether the information pane that holds the view is shown, as its host says (its child
+    // frame knows its panes); without a test, whether the view's window is shown.
+    void set_pane_test(std::function<bool()> test) { pane_test = std::move(test); }
+    bool IsPaneShown() const;
     // Whether the view is painting now: what painters publish then is acted on afterwards.
     bool is_painting() const { return painting; }
 
@@ -246,6 +252,7 @@ private:
     sElement* shown_container = nullptr; // not owned; what the painters were built from
     bool left_button_down = false;
     bool painting = false;
+    std::function<bool()> pane_test;
     QSize scroll_size{-1, -1};
     QSize extent{0, 0};
     int w = 100; // window extent

@@ -159,8 +159,6 @@ void ViewerControl::header_created(int x, int y, int width)
 
 void ViewerControl::refresh_if_shown()
 {
-    // The view lies in the information pane; the pane is shown when the view's page holder is.
-    QWidget* pane = view->parentWidget();
-    if (pane ? pane->isVisible() : view->isVisible())
+    if (view->IsPaneShown())
         view->RefreshDiagram();
 }

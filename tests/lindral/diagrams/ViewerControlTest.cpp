@@ -364,6 +364,19 @@ TEST_F(Viewer, TheExternalCodeCommandReachesTheCodesThroughTheControl)
         EXPECT_EQ(text(code, "is_visible"), "1");
 }
 
+TEST_F(Viewer, TheViewIsRefreshedOnlyWhileItsPaneIsShown)
+{
+    bool pane_shown = false;
+    view.set_pane_test([&] { return pane_shown; });
+    show();
+    EXPECT_TRUE(view.HasDiagram());
+    EXPECT_TRUE(captions.isEmpty()) << "a hidden pane";
+    pane_shown = true;
+    publish(types::set_external_code, {{"is_visible", "1"}});
+    ASSERT_EQ(captions.size(), 1);
+    EXPECT_EQ(captions.back(), "Invoice run");
+}
+
 TEST_F(Viewer, HeaderTurnedOnStoresTheSettingWithoutARefresh)
 {
     show();
