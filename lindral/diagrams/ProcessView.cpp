@@ -1,19 +1,29 @@
 #include <diagrams/ProcessView.h>
 
 #include <diagrams/ProcessPainterFactory.h>
+#include <diagrams/ViewerControl.h>
 #include <diagrams/sCanvas.h>
 #include <diagrams/sDiagramPainter.h>
+#include <diagrams/sHitTester.h>
 #include <diagrams/sPainterBuilder.h>
 
+#include <model/core/DocumentStamper.h>
+#include <model/nodes/cTree.h>
+#include <model/process/DiagramWords.h>
 #include <model/process/ProcessDoc.h>
 #include <model/process/lxObject.h>
+#include <model/process/sSelectionSetter.h>
+#include <platform/PopupMenu.h>
 #include <platform/PrintDialog.h>
+#include <shell/CLindralMenu.h>
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -26,8 +36,10 @@
 #include <model/core/lxEvent.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -73,6 +85,19 @@ template <class Visit> void visit_descendants(sElement* e, const Visit& visit)
     }
 }
 
+long order_of(const sElement* e)
+{
+    return e ? long(e->get_value(keys::order)) : 0;
+}
+
+// Lower "order" first, the diagram after everything on it.
+bool hit_order_less(const sElement* a, const sElement* b, const sElement* diagram)
+{
+    if ((a == diagram) != (b == diagram))
+        return b == diagram;
+    return order_of(a) < order_of(b);
+}
+
 } // namespace
 
 ProcessView::ProcessView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -90,8 +115,18 @@ ProcessView::ProcessView(QWidget* parent) : QAbstractScrollArea(parent)
 
 ProcessView::~ProcessView()
 {
+    // The control refers to this view; it goes before the view's parts do.
+    viewer_control.reset();
     if (current_view == this)
         current_view = nullptr;
+}
+
+void ProcessView::set_process_doc(ProcessDoc* doc)
+{
+    process_doc = doc;
+    viewer_control.reset();
+    if (doc)
+        viewer_control = std::make_unique<ViewerControl>(doc, this);
 }
 
 ProcessView* ProcessView::GetCurrentView() { return current_view; }
@@ -128,6 +163,12 @@ bool ProcessView::CanZoomOut() const
 bool ProcessView::HasParentProcess() const
 {
     return object && object->has_parent_process();
+}
+
+bool ProcessView::HasProperty(const sType& type) const
+{
+    auto* shown = dynamic_cast<lxDiagram*>(diagram);
+    return shown && shown->has_property(type);
 }
 
 void ProcessView::OnActualSize()
@@ -204,18 +245,62 @@ void ProcessView::ApplyExternalCodeSetting(int mode)
 
 void ProcessView::OnProperties()
 {
-    if (object)
-        object->show_properties();
+    ShowProperties();
 }
 
 void ProcessView::OnRoles()
 {
-    if (object)
-        object->show_roles();
+    ShowRoles();
 }
 
 void ProcessView::OnCreateShortcut()
 {
+    CreateShortcutOfSelected();
+}
+
+lxObject* ProcessView::command_target() const
+{
+    return dynamic_cast<lxObject*>(process_doc ? process_doc->get_selected_or_diagram() : nullptr);
+}
+
+// A diagram shown without a process document (show_diagram) has no diagram objects to ask: its
+// core object takes the commands.
+void ProcessView::ShowProperties()
+{
+    if (lxObject* target = command_target())
+        target->show_properties();
+    else if (object && !process_doc)
+        object->show_properties();
+}
+
+void ProcessView::ShowRoles()
+{
+    if (lxObject* target = command_target())
+        target->show_roles();
+    else if (object && !process_doc)
+        object->show_roles();
+}
+
+void ProcessView::PrintHelpText()
+{
+    if (lxObject* target = command_target())
+        target->print_help_text();
+}
+
+void ProcessView::OpenSelected()
+{
+    if (lxObject* target = command_target())
+        target->open_from_command();
+}
+
+void ProcessView::CreateShortcutOfSelected()
+{
+    if (lxObject* target = command_target()) {
+        target->create_shortcut();
+        return;
+    }
+    if (process_doc)
+        return;
     std::unique_ptr<sAttributes> made(object ? object->make_activation_event() : nullptr);
     if (!dynamic_cast<sElement*>(made.get()))
         return;
@@ -224,12 +309,379 @@ void ProcessView::OnCreateShortcut()
         std::unique_ptr<sElement>(static_cast<sElement*>(made.release())));
 }
 
+CoreObject* ProcessView::diagram_core_object() const
+{
+    auto* shown = dynamic_cast<lxObject*>(diagram);
+    return shown && shown->get_core_object() ? shown->get_core_object() : object;
+}
+
+void ProcessView::open_diagram_property(const char* type)
+{
+    if (auto* shown = dynamic_cast<lxDiagram*>(diagram))
+        shown->open_property(sType(type));
+}
+
+void ProcessView::activate_child(int index, const char* type)
+{
+    CoreObject* core = diagram_core_object();
+    auto* child = dynamic_cast<CoreObject*>(core ? core->get_member(index, sType(type), 0) : nullptr);
+    if (child)
+        child->activate();
+}
+
 bool ProcessView::OnCommand(int id)
 {
-    if (id != command_id::CreateShortcut)
+    switch (id) {
+    case OpenCommand:
+        OpenSelected();
+        return true;
+    case PropertiesCommand:
+        ShowProperties();
+        return true;
+    case RolesCommand:
+        ShowRoles();
+        return true;
+    case PrintHelpTextCommand:
+        PrintHelpText();
+        return true;
+    case CreateShortcutCommand:
+        CreateShortcutOfSelected();
+        return true;
+    case ShowParentProcessCommand:
+        OnShowParentProcess();
+        return true;
+    case HelpCommand:
+        open_diagram_property("lx_text");
+        return true;
+    case UrlCommand:
+    case UrlMenuCommand:
+        open_diagram_property("lx_url");
+        return true;
+    case SupportAppCommand:
+    case SupportAppMenuCommand:
+        open_diagram_property("lx_support_app");
+        return true;
+    case ActivateUrlCommand:
+        activate_child(0, "url");
+        return true;
+    case ActivateSupportAppCommand:
+        activate_child(1, "support_app");
+        return true;
+    case PrintCommand:
+        PrintProcess();
+        return true;
+    case ZoomInCommand:
+        OnZoomIn();
+        return true;
+    case ZoomOutCommand:
+        OnZoomOut();
+        return true;
+    case ActualSizeCommand:
+        OnActualSize();
+        return true;
+    case FitInWindowCommand:
+        OnFitInWindow();
+        return true;
+    case ShowProcessHeaderCommand:
+        OnShowProcessHeader();
+        return true;
+    case ShowExternalCodesCommand:
+        OnShowExternalCodes();
+        return true;
+    default:
         return false;
-    OnCreateShortcut();
-    return true;
+    }
+}
+
+std::optional<ProcessView::CommandState> ProcessView::GetCommandState(int id) const
+{
+    const bool shown = HasDiagram();
+    CommandState state;
+    switch (id) {
+    case OpenCommand:
+    case PropertiesCommand:
+    case RolesCommand:
+    case PrintHelpTextCommand:
+    case CreateShortcutCommand:
+    case PrintCommand:
+    case ActivateUrlCommand:
+    case ActivateSupportAppCommand:
+        state.enabled = shown;
+        break;
+    case ShowParentProcessCommand:
+        state.enabled = shown && HasParentProcess();
+        break;
+    case HelpCommand:
+        state.enabled = shown && HasProperty(sType("lx_text"));
+        break;
+    case UrlCommand:
+    case UrlMenuCommand:
+        state.enabled = shown && HasProperty(sType("lx_url"));
+        break;
+    case SupportAppCommand:
+    case SupportAppMenuCommand:
+        state.enabled = shown && HasProperty(sType("lx_support_app"));
+        break;
+    case ZoomInCommand:
+        state.enabled = CanZoomIn();
+        break;
+    case ZoomOutCommand:
+        state.enabled = CanZoomOut();
+        break;
+    case ActualSizeCommand:
+        state.enabled = CanActualSize();
+        break;
+    case FitInWindowCommand:
+        state.enabled = CanFitInWindow();
+        break;
+    case ShowProcessHeaderCommand:
+        state.enabled = shown;
+        state.checked = IsProcessHeaderShown();
+        break;
+    case ShowExternalCodesCommand:
+        state.enabled = shown;
+        state.checked = IsExternalCodeShown();
+        break;
+    default:
+        return std::nullopt;
+    }
+    return state;
+}
+
+bool ProcessView::IsPaneShown() const
+{
+    return pane_test ? pane_test() : window()->isVisible();
+}
+
+sElement* ProcessView::diagram_element() const
+{
+    if (sElement* found = process_doc ? process_doc->find_diagram() : nullptr)
+        return found;
+    sElement* model = nullptr;
+    if (painter_root)
+        visit_descendants(painter_root.get(), [&](sElement* e) {
+            if (!model && dynamic_cast<const sDiagramPainter*>(e))
+                model = static_cast<const sDiagramPainter*>(e)->get_model();
+        });
+    return model;
+}
+
+int ProcessView::HitTestAll(sPtrArray<sElement>& list, int x, int y)
+{
+    const int before = list.get_count();
+    if (painter_root) {
+        sHitTester tester(&list, x, y);
+        painter_root->recurse(tester);
+    }
+    // Equal orders keep the tree's order, so the same click always finds the same element; the
+    // diagram lies under everything drawn on it.
+    std::vector<sElement*> sorted;
+    for (int i = 0; i < list.get_count(); ++i)
+        sorted.push_back(list.get_at(i));
+    const sElement* shown = diagram_element();
+    std::stable_sort(sorted.begin(), sorted.end(), [shown](const sElement* a, const sElement* b) {
+        return hit_order_less(a, b, shown);
+    });
+    list.empty();
+    for (sElement* e : sorted)
+        list.append(e);
+    return list.get_count() - before;
+}
+
+sElement* ProcessView::HitTest(int x, int y)
+{
+    sPtrArray<sElement> hits;
+    HitTestAll(hits, x, y);
+    return hits.get_count() > 0 ? hits.get_at(0) : diagram_element();
+}
+
+void ProcessView::SetSelection(const sPtrArray<sElement>& selection)
+{
+    if (!painter_root)
+        return;
+    sProcessViewInvalidator invalidator(&selection, this);
+    painter_root->recurse(invalidator);
+    if (process_doc && process_doc->get_container()) {
+        process_doc->apply_selection(selection);
+    } else if (shown_container) {
+        // Painters built from a container handed over directly: mark it the same way.
+        sSelectionSetter setter(&selection);
+        shown_container->recurse(setter);
+    }
+}
+
+sPainter* ProcessView::GetFirstSelected()
+{
+    if (!painter_root)
+        return nullptr;
+    sPtrArray<sPainter> selected;
+    sSelectionGetter getter(&selected);
+    painter_root->recurse(getter);
+    // Sorted as hits are: the diagram, selected with every click on it, comes after its symbols.
+    const sElement* shown = diagram_element();
+    sPainter* first = nullptr;
+    for (int i = 0; i < selected.get_count(); ++i) {
+        sPainter* p = selected.get_at(i);
+        if (!first || hit_order_less(p->get_model(), first->get_model(), shown))
+            first = p;
+    }
+    return first;
+}
+
+QTransform ProcessView::device_transform() const
+{
+    QTransform t;
+    const QPoint origin = scroll_origin();
+    t.translate(origin.x(), origin.y());
+    t.scale(double(v) / w, double(v) / w);
+    t.translate(header_offset.x(), header_offset.y());
+    return t;
+}
+
+QPoint ProcessView::to_logical(QPoint device) const
+{
+    const QPointF logical = device_transform().inverted().map(QPointF(device));
+    return QPoint(int(std::floor(logical.x())), int(std::floor(logical.y())));
+}
+
+void ProcessView::InvalidateLogical(const QRect& logical)
+{
+    if (logical.isEmpty()) {
+        viewport()->update();
+        return;
+    }
+    viewport()->update(device_transform().mapRect(QRectF(logical)).toAlignedRect());
+}
+
+void ProcessView::OnLeftClick(int x, int y)
+{
+    if (painter_root) {
+        sPtrArray<sElement> hits;
+        HitTestAll(hits, x, y);
+        SetSelection(hits);
+    }
+    if (auto* element = dynamic_cast<lxObject*>(HitTest(x, y)))
+        element->click();
+}
+
+void ProcessView::OnDoubleClickAt(int x, int y)
+{
+    sElement* element = HitTest(x, y);
+    auto* object_hit = dynamic_cast<lxObject*>(element);
+    if (object_hit && element != diagram_element())
+        object_hit->double_click();
+}
+
+void ProcessView::OnContextMenuAt(int x, int y, int sx, int sy)
+{
+    sElement* element = nullptr;
+    QPoint position(sx, sy);
+    if (sx == -1 && sy == -1) {
+        sPainter* first = GetFirstSelected();
+        if (!first || !first->get_region())
+            return;
+        const QPoint centre = first->get_region()->boundingRect().center();
+        element = HitTest(centre.x(), centre.y());
+        position = device_transform().map(centre);
+    } else {
+        element = HitTest(x, y);
+        if (dynamic_cast<lxObject*>(element)) {
+            sPtrArray<sElement> alone;
+            alone.append(element);
+            SetSelection(alone);
+        }
+    }
+    auto* object_hit = dynamic_cast<lxObject*>(element);
+    if (!object_hit)
+        return;
+    if (!object_hit->get_core_object()) {
+        auto* parent = dynamic_cast<lxObject*>(object_hit->get_parent());
+        if (parent && parent->get_core_object()) {
+            static_cast<void>(parent->get_core_object()->expand());
+            static_cast<void>(object_hit->link_core_object(nullptr));
+        }
+    }
+    CoreObject* core = object_hit->get_core_object();
+    if (core && stored_text(object_hit, "bitmap") != "trigger")
+        ShowContextMenu(position, core);
+}
+
+void ProcessView::ShowContextMenu(QPoint point, CoreObject* core_object)
+{
+    PopupMenu menu;
+    if (!CLindralMenu::load_for_element(core_object, menu))
+        return;
+    const QPoint screen = viewport()->mapToGlobal(point);
+    if (const int chosen = menu.TrackPopupMenu(screen.x(), screen.y()))
+        static_cast<void>(OnCommand(chosen));
+}
+
+void ProcessView::StartDrag(int x, int y)
+{
+    auto* element = dynamic_cast<lxObject*>(HitTest(x, y));
+    CoreObject* core = element ? element->get_core_object() : nullptr;
+    if (!core || long(element->get_value(diagram_words::is_authorized())) == 0 ||
+        stored_text(element, "bitmap") == "trigger")
+        return;
+    std::unique_ptr<sAttributes> made(core->make_activation_event());
+    auto* activation = dynamic_cast<sElement*>(made.get());
+    if (!activation)
+        return;
+    // Made as the element makes its events; the shell's drag enabler starts the drag from it.
+    std::unique_ptr<sEvent> drag(
+        cTree::make_event(lxObject::get_event_factory(), types::drag_xml_event));
+    if (drag->get_value(keys::stamp).is_empty())
+        DocumentStamper::stamp_with_active(drag.get());
+    if (drag->insert(activation) == 0)
+        static_cast<void>(made.release());
+    publish(*drag);
+}
+
+void ProcessView::mousePressEvent(QMouseEvent* event)
+{
+    if (no_diagram)
+        return;
+    const QPoint at = to_logical(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        OnLeftClick(at.x(), at.y());
+        left_button_down = true;
+    } else if (event->button() == Qt::RightButton) {
+        const QPoint client = event->position().toPoint();
+        OnContextMenuAt(at.x(), at.y(), client.x(), client.y());
+    }
+}
+
+void ProcessView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        left_button_down = false;
+}
+
+void ProcessView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!left_button_down || no_diagram)
+        return;
+    // One press starts at most one drag.
+    left_button_down = false;
+    const QPoint at = to_logical(event->position().toPoint());
+    StartDrag(at.x(), at.y());
+}
+
+void ProcessView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (no_diagram || event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = to_logical(event->position().toPoint());
+    OnDoubleClickAt(at.x(), at.y());
+}
+
+void ProcessView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right button has already handled a menu asked for by the mouse.
+    if (event->reason() != QContextMenuEvent::Keyboard || no_diagram)
+        return;
+    const QPoint at = to_logical(event->pos());
+    OnContextMenuAt(at.x(), at.y(), -1, -1);
 }
 
 void ProcessView::set_zoom(int percent)
@@ -295,6 +747,9 @@ void ProcessView::RebuildPainters()
         process_doc->apply_dimming();
         process_doc->apply_authorization();
     }
+    sElement* shown = process_doc ? process_doc->find_diagram() : nullptr;
+    auto* linked = dynamic_cast<lxObject*>(shown);
+    show_diagram(shown, linked ? linked->get_core_object() : nullptr);
     RebuildPaintersFrom(process_doc ? process_doc->get_container() : nullptr);
 }
 
@@ -303,11 +758,12 @@ void ProcessView::RebuildPaintersFrom(sElement* container)
     painter_root = std::make_unique<sElement>();
     SetCurrentView(this);
     no_diagram = container == nullptr;
+    shown_container = container;
+    left_button_down = false;
     if (container) {
         ProcessPainterFactory factory;
         sPainterBuilder builder(painter_root.get(), &factory);
-        for (int i = 0; i < container->get_n_members(); ++i)
-            container->get_member(i)->recurse(builder);
+        container->recurse(builder);
     }
     ComputeExtent();
     UpdateScrollSizes();
@@ -418,7 +874,9 @@ void ProcessView::paintEvent(QPaintEvent*)
     QPainter dc(viewport());
     dc.translate(scroll_origin());
     PrepareScale(dc);
+    painting = true;
     DrawPainters(dc, false);
+    painting = false;
 }
 
 void ProcessView::resizeEvent(QResizeEvent* event)

@@ -3,18 +3,29 @@
 #include <model/bus/sPublisher.h>
 #include <shell/lxImageList.h>
 
+#include <kesto/sPtrArray.h>
+
 #include <QAbstractScrollArea>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTransform>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class CoreObject;
 class ProcessDoc;
 class QPainter;
 class QPrinter;
+class ViewerControl;
+class lxObject;
 class sElement;
+class sPainter;
+class sType;
 
 // The diagram view inside the information pane: shows the diagram of one core object at a zoom
 // between 10 and 400 percent, with or without the process header and the external codes, and
@@ -30,6 +41,35 @@ public:
     static constexpr double MaxZoom = 400;
     static constexpr double ZoomStep = 1.25;
 
+    // The commands of the viewer menus and of the diagram's context menu that the view runs.
+    enum Command : int {
+        OpenCommand = 39194,
+        PropertiesCommand = 39005,
+        RolesCommand = 39084,
+        PrintHelpTextCommand = 39198,
+        CreateShortcutCommand = 39201,
+        ShowParentProcessCommand = 39020,
+        HelpCommand = 39090,
+        UrlCommand = 39093,
+        UrlMenuCommand = 39011,
+        SupportAppCommand = 39095,
+        SupportAppMenuCommand = 39013,
+        ActivateUrlCommand = 39012,
+        ActivateSupportAppCommand = 39014,
+        PrintCommand = 57607,
+        ZoomInCommand = 39157,
+        ZoomOutCommand = 39156,
+        ActualSizeCommand = 39158,
+        FitInWindowCommand = 39155,
+        ShowProcessHeaderCommand = 39082,
+        ShowExternalCodesCommand = 39023,
+    };
+    struct CommandState
+    {
+        bool enabled = false;
+        bool checked = false;
+    };
+
     explicit ProcessView(QWidget* parent = nullptr);
     ~ProcessView() override;
 
@@ -40,11 +80,14 @@ public:
     // The zoom in percent.
     double get_zoom() const { return zoom; }
 
-    // The process document whose container the painters are built from (not owned).
-    void set_process_doc(ProcessDoc* doc) { process_doc = doc; }
+    // The process document whose container the painters are built from (not owned). The view
+    // makes its viewer control for it, stamped with the workplace document active then, so the
+    // diagram events of that document reach the view; a later document replaces it.
+    void set_process_doc(ProcessDoc* doc);
     ProcessDoc* get_process_doc() const { return process_doc; }
+    ViewerControl* get_viewer_control() const { return viewer_control.get(); }
     // Discards the painters and builds them again from the process document's container, after
-    // dimming and authorisation have run over it.
+    // dimming and authorisation have run over it; the document's diagram becomes the one shown.
     void RebuildPainters();
     // The same from a given container (null: none), without the runs over the model.
     void RebuildPaintersFrom(sElement* container);
@@ -66,6 +109,11 @@ public:
     bool UpdateScrollSizes();
     // Sets the mapping of logical diagram units on `dc`, whose origin is the view's top left.
     void PrepareScale(QPainter& dc) const;
+    // The same mapping from logical units to the viewport's pixels, scrolling included, and back.
+    QTransform device_transform() const;
+    QPoint to_logical(QPoint device) const;
+    // Repaints the logical rectangle; an empty one repaints the whole view.
+    void InvalidateLogical(const QRect& logical);
     // United regions of the symbol painters, with a margin of 100; stored as the extent.
     QSize ComputeExtent();
     QSize GetExtent() const { return extent; }
@@ -126,6 +174,44 @@ public:
     void OnCreateShortcut();
     // Runs command `id`; false for an id that is not one of this view's.
     bool OnCommand(int id);
+    // Whether command `id` is enabled (and checked); none for an id that is not the view's.
+    std::optional<CommandState> GetCommandState(int id) const;
+    // The diagram's `lxDiagram::has_property` for the type; false without such a diagram.
+    bool HasProperty(const sType& type) const;
+
+    // The model elements of the visible painters hit at the logical point, each once, appended
+    // to `list`, which is then sorted by "order" (lower first; equal orders in tree order) with
+    // the diagram element last. Answers the number appended.
+    int HitTestAll(sPtrArray<sElement>& list, int x, int y);
+    // The first of those; the diagram element when nothing else is hit.
+    sElement* HitTest(int x, int y);
+    // Repaints what changes and makes `selection` the diagram's selection.
+    void SetSelection(const sPtrArray<sElement>& selection);
+    // The painter of the selected element with the lowest "order"; null when none is selected.
+    sPainter* GetFirstSelected();
+    // The diagram element: the process document's diagram, or the model of the diagram painter.
+    sElement* diagram_element() const;
+    // Whether the information pane that holds the view is shown, as its host says (its child
+    // frame knows its panes); without a test, whether the view's window is shown.
+    void set_pane_test(std::function<bool()> test) { pane_test = std::move(test); }
+    bool IsPaneShown() const;
+    // Whether the view is painting now: what painters publish then is acted on afterwards.
+    bool is_painting() const { return painting; }
+
+    // What the mouse does at a logical point; (sx, sy) is the client point of a right click, or
+    // (-1, -1) for the context-menu key, which opens the menu of the first selected element.
+    virtual void OnLeftClick(int x, int y);
+    virtual void OnContextMenuAt(int x, int y, int sx, int sy);
+    virtual void OnDoubleClickAt(int x, int y);
+    // The element commands: on the selected element, or the diagram when none is selected.
+    virtual void ShowProperties();
+    virtual void ShowRoles();
+    virtual void PrintHelpText();
+    virtual void OpenSelected();
+    virtual void CreateShortcutOfSelected();
+    // Shows the context menu of the core object at the client point; a chosen command comes back
+    // to this view.
+    virtual void ShowContextMenu(QPoint point, CoreObject* core_object);
 
     // The 16 and 32 pixel images the bitmap painters draw, loaded on first use.
     lxImageList& GetSmallImageList() { return small_images; }
@@ -142,16 +228,31 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void set_zoom(int percent);
     QPoint scroll_origin() const;
+    lxObject* command_target() const;
+    CoreObject* diagram_core_object() const;
+    void StartDrag(int x, int y);
+    void open_diagram_property(const char* type);
+    void activate_child(int index, const char* type);
 
+    std::unique_ptr<ViewerControl> viewer_control;
     sElement* diagram = nullptr;  // not owned; a diagram of the document's process document
     CoreObject* object = nullptr; // not owned; lives in the document's object tree
     ProcessDoc* process_doc = nullptr;       // not owned; the workplace document's
     std::unique_ptr<sElement> painter_root; // descendants are the painters
     bool no_diagram = true;
+    sElement* shown_container = nullptr; // not owned; what the painters were built from
+    bool left_button_down = false;
+    bool painting = false;
+    std::function<bool()> pane_test;
     QSize scroll_size{-1, -1};
     QSize extent{0, 0};
     int w = 100; // window extent

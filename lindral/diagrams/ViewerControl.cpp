@@ -1,0 +1,164 @@
+#include <diagrams/ViewerControl.h>
+
+#include <diagrams/ProcessView.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/core/DocumentCore.h>
+#include <model/core/DocumentStamper.h>
+#include <model/core/sElementCopier.h>
+#include <model/process/DiagramWords.h>
+#include <model/process/ProcessDoc.h>
+
+#include <kesto/sElementFactory.h>
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Laid out above the diagram, the header announces its size.
+const sType& header_created_type()
+{
+    static const sType t("header_created");
+    return t;
+}
+
+long number(const sElement& e, const char* key)
+{
+    return long(e.get_value(sKey(key)));
+}
+
+std::string text(const sElement* e, const sKey& key)
+{
+    const char* value = e ? static_cast<const char*>(e->get_value(key)) : nullptr;
+    return value ? value : "";
+}
+
+void store(sElement* settings, const char* key, const char* value)
+{
+    if (settings)
+        static_cast<void>(settings->set_value(sKey(key), sValue(value)));
+}
+
+sElement* document_settings()
+{
+    DocumentCore* core = document_core().get();
+    return core ? core->get_record_settings(core->get_active_record(), types::gct,
+                                            {types::process_view})
+                : nullptr;
+}
+
+} // namespace
+
+ViewerControl::ViewerControl(ProcessDoc* doc, ProcessView* view) : doc(doc), view(view)
+{
+    for (const sType& type :
+         {types::show_process, types::clear_process, types::dropped, header_created_type(),
+          diagram_words::header_turned_on(), diagram_words::header_turned_off(), types::print_tree,
+          types::print_process, types::set_external_code})
+        subscribe(type, nullptr);
+    DocumentStamper::stamp_with_active(&stamp_holder);
+}
+
+ViewerControl::~ViewerControl()
+{
+    unsubscribeAll();
+}
+
+void ViewerControl::process(sEvent& event)
+{
+    if (sElement* settings = document_settings())
+        view->set_settings(settings);
+    if (!DocumentStamper::same_stamp(&stamp_holder, &event))
+        return;
+    auto& element = static_cast<sElement&>(event);
+    sElement* settings = view->get_settings();
+    if (event.is_of_type(types::show_process)) {
+        // The context is a copy: the event and its members belong to whoever published it.
+        sElement copies;
+        sElementFactory plain;
+        sElementCopier copier(&copies, &plain);
+        for (int i = 0; i < element.get_n_members(); ++i)
+            element.get_member(i)->apply_and_recurse(copier);
+        std::unique_ptr<sElement> context(copies.get_n_members() > 0 ? copies.get_member(0)
+                                                                     : nullptr);
+        if (context && copies.remove(context.get()) != 0)
+            static_cast<void>(context.release());
+        show_file(text(&element, keys::pathname).c_str(), context.get());
+    } else if (event.is_of_type(types::clear_process)) {
+        if (doc)
+            doc->clear();
+        view->RebuildPainters();
+    } else if (event.is_of_type(types::dropped)) {
+        if (element.get_value(keys::dropped_process).is_empty())
+            return;
+        show_file(text(&element, keys::dropped_process).c_str(), nullptr);
+    } else if (event.is_of_type(header_created_type())) {
+        const int x = int(number(element, "x"));
+        const int y = int(number(element, "y"));
+        const int width = int(number(element, "width"));
+        if (view->is_painting()) {
+            // The header announces itself while it is drawn; the view's mapping and scroll
+            // range change only once that paint is over.
+            std::weak_ptr<int> alive = lifetime;
+            QMetaObject::invokeMethod(
+                view,
+                [this, alive, x, y, width] {
+                    if (alive.expired())
+                        return;
+                    header_created(x, y, width);
+                    refresh_if_shown();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        header_created(x, y, width);
+    } else if (event.is_of_type(diagram_words::header_turned_on())) {
+        view->viewport()->repaint();
+        store(settings, "header", "1");
+        return;
+    } else if (event.is_of_type(diagram_words::header_turned_off())) {
+        view->SetHeaderOffset(0, 0);
+        // A stored value other than 0 and 1 keeps the header hidden and stays as it is.
+        if (text(settings, sKey("header")) == "1")
+            store(settings, "header", "0");
+    } else if (event.is_of_type(types::print_process)) {
+        view->PrintProcess();
+    } else if (event.is_of_type(types::set_external_code)) {
+        const bool shown = long(element.get_value(keys::is_visible)) != 0;
+        if (doc)
+            doc->set_external_code_visibility(sValue(shown ? 1L : 0L));
+        store(settings, "external.code", shown ? "1" : "0");
+    }
+    refresh_if_shown();
+}
+
+void ViewerControl::show_file(const char* path, sElement* context)
+{
+    if (doc)
+        doc->load(path, sType("pmx"), context);
+    view->RebuildPainters();
+    view->ApplyHeaderSetting(3);
+    view->ApplyExternalCodeSetting(3);
+}
+
+void ViewerControl::header_created(int x, int y, int width)
+{
+    // The offset moves the diagram down below the header: that is the room the header takes,
+    // which the symbols' extent does not hold yet. A diagram wider than its header keeps its
+    // width.
+    view->SetHeaderOffset(x, y);
+    const QSize extent = view->GetExtent();
+    view->SetExtent(std::max(width + 10, extent.width()), extent.height() + std::max(0, y));
+}
+
+void ViewerControl::refresh_if_shown()
+{
+    if (view->IsPaneShown())
+        view->RefreshDiagram();
+}

@@ -1,0 +1,483 @@
+// The road by which diagrams reach the screen: diagram events of the view's own document load,
+// clear and print the diagram and switch the header and the external codes, keeping the
+// document's view settings; events of other documents change nothing.
+#include <diagrams/ProcessView.h>
+#include <diagrams/ViewerControl.h>
+
+#include "../model/process/DiagramTestKit.h"
+
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/bus/sSubscriber.h>
+#include <model/core/CoreObject.h>
+#include <model/core/DocumentStamper.h>
+#include <model/core/lxEvent.h>
+#include <model/places/LogError.h>
+#include <model/process/ProcessDoc.h>
+#include <model/status/UserNotice.h>
+#include <platform/PrintDialog.h>
+
+#include <kesto/sElement.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+void set(sElement* e, const char* key, const std::string& value)
+{
+    static_cast<void>(e->set_value(sKey(key), sValue(value.c_str())));
+}
+
+std::string text(const sElement* e, const char* key)
+{
+    const char* value = e ? static_cast<const char*>(e->get_value(sKey(key))) : nullptr;
+    return value ? value : "";
+}
+
+class EventLogger : public sSubscriber
+{
+public:
+    EventLogger() { subscribe(sType(), nullptr); }
+    void process(sEvent& event) override { types.push_back(static_cast<const char*>(event.getType())); }
+    std::vector<std::string> types;
+};
+
+class Stamper : public DocumentStamper
+{
+public:
+    Stamper() { previous = document_stamper().install(this); }
+    ~Stamper() override { document_stamper().install(previous); }
+    void stamp(sElement* e) override { set(e, "stamp", active); }
+    std::string active = "5";
+
+private:
+    DocumentStamper* previous = nullptr;
+};
+
+// A diagram file: the process "Invoice run" with an activity reaching out to x = 1900, two
+// external codes and a header above the diagram that can be hidden.
+std::string diagram_file(const std::string& header_painter)
+{
+    return R"(<lx_model>
+  <business_process_diagram>
+    <atr name="object_type">process</atr>
+    <atr name="id">P1</atr>
+    <atr name="description">Invoice run</atr>
+    <activity>
+      <atr name="object_type">manual</atr>
+      <atr name="id">11</atr>
+      <atr name="activity.type">1</atr>
+      <atr name="description">Check invoice</atr>
+      <atr name="position.x">1800</atr>
+      <atr name="position.y">100</atr>
+      <atr name="size.width">100</atr>
+      <atr name="size.height">50</atr>
+    </activity>
+    <lx_external_code>
+      <atr name="external.code">EXT-1</atr>
+      <atr name="is_visible">1</atr>
+    </lx_external_code>
+    <lx_external_code>
+      <atr name="external.code">EXT-2</atr>
+    </lx_external_code>
+    <lx_header>
+      <atr name="is_concealable">1</atr>
+      <atr name="is_visible">1</atr>)" +
+           header_painter + R"(
+      <lx_header_item>
+        <atr name="painter">headeritem_painter</atr>
+        <atr name="is_visible">1</atr>
+        <header_key>
+          <atr name="description">Process</atr>
+        </header_key>
+        <header_value>
+          <atr name="value.spec.atr">description</atr>
+          <atr name="value.spec.type">business_process_diagram</atr>
+        </header_value>
+      </lx_header_item>
+    </lx_header>
+  </business_process_diagram>
+</lx_model>
+)";
+}
+
+class Viewer : public ::testing::Test
+{
+protected:
+    Viewer()
+    {
+        process->set_type(types::process);
+        set(process, "id", "P1");
+        EXPECT_EQ(objects.insert(process), 0);
+        manual->set_type(types::manual);
+        set(manual, "id", "11");
+        set(manual, "activation_event_type", "start_manual_activity");
+        EXPECT_EQ(process->insert(manual), 0);
+        host.container = &objects;
+        log_folder_source().install([this] { return dir.path().toStdString(); });
+        notice_target().install([this](const std::string& text) { notices.push_back(text); });
+
+        write("invoice.tpd", diagram_file(""));
+        view.resize(500, 400);
+        view.show();
+        view.set_settings(&settings);
+        view.set_process_doc(&doc); // the control is stamped with the active document, 5
+        QObject::connect(&view, &ProcessView::caption_changed,
+                         [this](const QString& caption) { captions << caption; });
+    }
+    ~Viewer() override
+    {
+        view.set_process_doc(nullptr);
+        view.RebuildPaintersFrom(nullptr);
+        ProcessView::SetCurrentView(nullptr);
+        log_folder_source().install({});
+        notice_target().install({});
+    }
+
+    std::string write(const char* name, const std::string& content)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content.c_str());
+        return path.toStdString();
+    }
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+
+    // Publishes the event stamped with the document; "show_process" gets the context chain.
+    void publish(const sType& type, std::vector<std::pair<const char*, std::string>> values = {},
+                 const std::string& stamp = "5")
+    {
+        lxEvent event(type);
+        set(&event, "stamp", stamp);
+        for (const auto& [key, value] : values)
+            set(&event, key, value);
+        if (type == types::show_process) {
+            auto* context = new sElement(types::process);
+            set(context, "type", "process");
+            set(context, "id", "P1");
+            EXPECT_EQ(event.insert(context), 0);
+        }
+        publisher.publish(event);
+    }
+    void show(const char* name = "invoice.tpd")
+    {
+        publish(types::show_process, {{"pathname", path(name)}});
+    }
+
+    std::vector<sElement*> all_of(const char* type) const
+    {
+        std::vector<sElement*> found;
+        std::vector<sElement*> pending;
+        if (doc.get_container())
+            pending.push_back(doc.get_container());
+        while (!pending.empty()) {
+            sElement* e = pending.back();
+            pending.pop_back();
+            if (e->get_type() == sType(type))
+                found.push_back(e);
+            for (int i = e->get_n_members() - 1; i >= 0; --i)
+                pending.push_back(e->get_member(i));
+        }
+        return found;
+    }
+
+    QTemporaryDir dir;
+    Stamper stamper;
+    diagram_test::Metamodel metamodel;
+    diagram_test::RecordingHost host;
+    sElement objects{types::object_container};
+    CoreObject* process = new CoreObject();
+    CoreObject* manual = new CoreObject();
+    std::vector<std::string> notices;
+    sElement settings;
+    ProcessDoc doc;
+    ProcessView view;
+    sPublisher publisher;
+    QStringList captions;
+};
+
+TEST_F(Viewer, ShowProcessLoadsLinksAndShowsTheDiagramWithItsCaption)
+{
+    ASSERT_NE(view.get_viewer_control(), nullptr);
+    show();
+    ASSERT_TRUE(view.HasDiagram());
+    EXPECT_FALSE(view.has_no_diagram());
+    EXPECT_EQ(view.get_object(), process) << "linked through the context chain";
+    EXPECT_EQ(view.GetExtent().width(), 2000);
+    ASSERT_FALSE(captions.isEmpty());
+    EXPECT_EQ(captions.back(), "Invoice run");
+    // None stored shows no external codes, and that is stored.
+    EXPECT_EQ(text(&settings, "external.code"), "0");
+    for (sElement* code : all_of("lx_external_code"))
+        EXPECT_EQ(text(code, "is_visible"), "0");
+}
+
+TEST_F(Viewer, AMissingFileLeavesAnEmptyDiagramCalledProcess)
+{
+    show();
+    show("missing.tpd");
+    EXPECT_FALSE(view.HasDiagram());
+    EXPECT_EQ(view.get_painter_root()->get_n_members(), 0);
+    ASSERT_FALSE(captions.isEmpty());
+    EXPECT_EQ(captions.back(), "Process");
+    EXPECT_FALSE(notices.empty()) << "the user is told";
+}
+
+TEST_F(Viewer, EventsOfAnotherDocumentAreIgnored)
+{
+    const struct
+    {
+        const char* type;
+        std::vector<std::pair<const char*, std::string>> values;
+    } events[] = {
+        {"show_process", {}},
+        {"dropped", {{"dropped_process", ""}}},
+        {"set_external_code", {{"is_visible", "1"}}},
+        {"header_turned_on", {}},
+        {"header_created", {{"x", "0"}, {"y", "40"}, {"width", "3000"}}},
+        {"clear_process", {}},
+    };
+    show();
+    set(&settings, "header", "0");
+    const QSize extent = view.GetExtent();
+    captions.clear();
+    for (const auto& e : events) {
+        SCOPED_TRACE(e.type);
+        auto values = e.values;
+        if (e.type == std::string("show_process") || e.type == std::string("dropped"))
+            values.push_back({e.type == std::string("dropped") ? "dropped_process" : "pathname",
+                              path("missing.tpd")});
+        publish(sType(e.type), values, "6");
+        EXPECT_TRUE(view.HasDiagram());
+        EXPECT_EQ(view.GetExtent(), extent);
+        EXPECT_EQ(text(&settings, "external.code"), "0");
+        EXPECT_EQ(text(&settings, "header"), "0");
+        EXPECT_EQ(view.GetHeaderOffset(), QPoint(0, 0));
+    }
+    EXPECT_TRUE(captions.isEmpty()) << "nothing refreshed";
+    EXPECT_TRUE(notices.empty()) << "nothing loaded";
+}
+
+TEST_F(Viewer, ClearAndDropChangeTheDiagramOnlyForADroppedProcess)
+{
+    show();
+    publish(types::clear_process);
+    EXPECT_FALSE(view.HasDiagram());
+    EXPECT_EQ(captions.back(), "Process");
+
+    publish(types::dropped, {{"dropped_text", path("invoice.tpd")}});
+    EXPECT_FALSE(view.HasDiagram()) << "another kind of drop";
+    publish(types::dropped, {{"dropped_process", path("invoice.tpd")}});
+    EXPECT_TRUE(view.HasDiagram());
+    EXPECT_EQ(captions.back(), "Invoice run");
+}
+
+TEST_F(Viewer, AHeaderMakesRoomWithoutNarrowingAWiderDiagram)
+{
+    const struct
+    {
+        int width;
+        int want_width;
+    } cases[] = {{300, 2000}, {2500, 2510}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        show();
+        const QSize before = view.GetExtent();
+        ASSERT_EQ(before.width(), 2000);
+        publish(sType("header_created"),
+                {{"x", "0"}, {"y", "40"}, {"width", std::to_string(c.width)}});
+        EXPECT_EQ(view.GetHeaderOffset(), QPoint(0, 40));
+        EXPECT_EQ(view.GetExtent(), QSize(c.want_width, before.height() + 40));
+        publish(sType("header_turned_off"));
+        EXPECT_EQ(view.GetHeaderOffset(), QPoint(0, 0));
+    }
+}
+
+TEST_F(Viewer, AHeaderAnnouncedWhilePaintingIsActedOnAfterThePaint)
+{
+    write("headed.tpd", diagram_file(R"(
+      <atr name="painter">header_painter</atr>)"));
+    set(&settings, "header", "1");
+    show("headed.tpd");
+    ASSERT_TRUE(view.HasDiagram());
+    ASSERT_EQ(view.GetHeaderOffset(), QPoint(0, 0));
+    static_cast<void>(view.viewport()->grab());
+    EXPECT_EQ(view.GetHeaderOffset(), QPoint(0, 0)) << "not inside the paint";
+    QCoreApplication::processEvents();
+    EXPECT_GT(view.GetHeaderOffset().y(), 0) << "once the paint is over";
+    EXPECT_EQ(view.GetExtent().width(), 2000);
+}
+
+TEST_F(Viewer, PrintProcessAsksForThePrinter)
+{
+    class Cancel final : public PrintDialogPresenter
+    {
+    public:
+        bool present(QPrinter&, QWidget*) override
+        {
+            ++shown;
+            return false;
+        }
+        int shown = 0;
+    } printer;
+    PrintDialogPresenter* before = print_dialog_presenter().install(&printer);
+    show();
+    publish(types::print_tree);
+    EXPECT_EQ(printer.shown, 0);
+    publish(types::print_process);
+    EXPECT_EQ(printer.shown, 1);
+    publish(types::print_process, {}, "6");
+    EXPECT_EQ(printer.shown, 1) << "another document's";
+    print_dialog_presenter().install(before);
+}
+
+TEST_F(Viewer, ExternalCodesFollowTheEventAndAreStored)
+{
+    show();
+    for (const char* shown : {"0", "1", "0"}) {
+        SCOPED_TRACE(shown);
+        publish(types::set_external_code, {{"is_visible", shown}});
+        const std::vector<sElement*> codes = all_of("lx_external_code");
+        ASSERT_EQ(codes.size(), 2u);
+        for (sElement* code : codes)
+            EXPECT_EQ(text(code, "is_visible"), shown);
+        EXPECT_EQ(text(&settings, "external.code"), shown);
+    }
+}
+
+TEST_F(Viewer, TheExternalCodeCommandReachesTheCodesThroughTheControl)
+{
+    set(&settings, "external.code", "0");
+    show();
+    view.OnShowExternalCodes();
+    EXPECT_EQ(text(&settings, "external.code"), "1");
+    for (sElement* code : all_of("lx_external_code"))
+        EXPECT_EQ(text(code, "is_visible"), "1");
+}
+
+TEST_F(Viewer, TheViewIsRefreshedOnlyWhileItsPaneIsShown)
+{
+    bool pane_shown = false;
+    view.set_pane_test([&] { return pane_shown; });
+    show();
+    EXPECT_TRUE(view.HasDiagram());
+    EXPECT_TRUE(captions.isEmpty()) << "a hidden pane";
+    pane_shown = true;
+    publish(types::set_external_code, {{"is_visible", "1"}});
+    ASSERT_EQ(captions.size(), 1);
+    EXPECT_EQ(captions.back(), "Invoice run");
+}
+
+TEST_F(Viewer, HeaderTurnedOnStoresTheSettingWithoutARefresh)
+{
+    show();
+    set(&settings, "header", "0");
+    captions.clear();
+    publish(sType("header_turned_on"));
+    EXPECT_EQ(text(&settings, "header"), "1");
+    EXPECT_TRUE(captions.isEmpty());
+}
+
+TEST_F(Viewer, TheStoredHeaderSettingDecidesOnTheNewDiagramsHeader)
+{
+    const struct
+    {
+        const char* stored;
+        const char* visible; // the header's after loading
+        const char* after;   // the setting after loading
+    } cases[] = {
+        {"1", "1", "1"},
+        {"0", "0", "0"},
+        {"2", "0", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        set(&settings, "header", c.stored);
+        show();
+        const std::vector<sElement*> headers = all_of("lx_header");
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_EQ(text(headers[0], "is_visible"), c.visible);
+        EXPECT_EQ(text(&settings, "header"), c.after);
+    }
+}
+
+TEST_F(Viewer, TheViewsCommandsAreEnabledByTheDiagramsProperties)
+{
+    const struct
+    {
+        const char* label;
+        const char* property; // the member put into the diagram
+        const char* visible;  // its "is_visible"; null: none
+        const char* linked;   // the diagram attribute it links to, with a value or not
+        int command;
+        bool enabled;
+    } cases[] = {
+        {"help", "help_text", nullptr, "text.code", ProcessView::HelpCommand, true},
+        {"hidden help", "help_text", "0", "text.code", ProcessView::HelpCommand, false},
+        {"empty help", "help_text", nullptr, "nothing", ProcessView::HelpCommand, false},
+        {"url", "lx_url", "1", "url", ProcessView::UrlCommand, true},
+        {"url, menu form", "lx_url", "1", "url", ProcessView::UrlMenuCommand, true},
+        {"hidden url", "lx_url", "0", "url", ProcessView::UrlCommand, false},
+        {"support app", "lx_support_app", nullptr, "support", ProcessView::SupportAppCommand, true},
+        {"empty support app", "lx_support_app", nullptr, "nothing",
+         ProcessView::SupportAppMenuCommand, false},
+        {"help is not a url", "help_text", nullptr, "text.code", ProcessView::UrlCommand, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string member = std::string("<") + c.property + "><atr name=\"link.name\">" +
+                             c.linked + "</atr>";
+        if (c.visible)
+            member += std::string("<atr name=\"is_visible\">") + c.visible + "</atr>";
+        member += std::string("</") + c.property + ">";
+        std::string file = diagram_file("");
+        const std::string anchor = "<atr name=\"description\">Invoice run</atr>";
+        file.replace(file.find(anchor), anchor.size(),
+                     anchor + "<atr name=\"text.code\">HT-1</atr><atr name=\"url\">"
+                              "https://erp.example.org/p1</atr><atr name=\"support\">S1</atr>" +
+                         member);
+        write("properties.tpd", file);
+        show("properties.tpd");
+        ASSERT_TRUE(view.HasDiagram());
+        const auto state = view.GetCommandState(c.command);
+        ASSERT_TRUE(state.has_value());
+        EXPECT_EQ(state->enabled, c.enabled);
+        view.hide();
+        EXPECT_FALSE(view.GetCommandState(c.command)->enabled) << "a hidden view";
+        view.show();
+    }
+    EXPECT_FALSE(view.GetCommandState(4711).has_value());
+}
+
+TEST_F(Viewer, ElementCommandsGoToTheSelectedObjectOrTheDiagram)
+{
+    set(process, "activation_event_type", "view_process");
+    diagram_test::PromptRecorder prompts;
+    EventLogger log;
+    show();
+    ASSERT_TRUE(view.OnCommand(ProcessView::OpenCommand));
+    ASSERT_FALSE(log.types.empty());
+    EXPECT_EQ(log.types.back(), "view_process") << "nothing selected: the diagram's object";
+
+    static_cast<void>(view.viewport()->grab());
+    view.OnLeftClick(1850, 125);
+    log.types.clear();
+    prompts.texts.clear();
+    ASSERT_TRUE(view.OnCommand(ProcessView::OpenCommand));
+    // The activity opens itself: it runs its object, or says why it may not.
+    EXPECT_TRUE(log.types == std::vector<std::string>{"start_manual_activity"} ||
+                prompts.texts.size() == 1u);
+    EXPECT_TRUE(std::find(log.types.begin(), log.types.end(), "view_process") == log.types.end())
+        << "not the diagram";
+}
+
+} // namespace
