@@ -55,12 +55,24 @@ bool CLindralMenu::load_by_id(int menu_id, PopupMenu& menu)
                       {command_id::BarRemoveShortcut, "&Remove Shortcut"},
                       {command_id::BarRenameShortcut, "Re&name Shortcut"}});
         return true;
+    case history_header_menu:
+        append(menu, {{39063, "Sort &Ascending"},
+                      {39064, "Sort &Descending"},
+                      {0, ""},
+                      {39065, "&Clear All"},
+                      {39067, "&Hide Work Pane"}});
+        return true;
     default:
         return false;
     }
 }
 
-bool CLindralMenu::load_for_element(const sElement*, PopupMenu&)
+bool CLindralMenu::load_for_element(const sElement* element, PopupMenu& menu)
+{
+    return load_for_element(element, work_tree_context, menu);
+}
+
+bool CLindralMenu::load_for_element(const sElement*, int, PopupMenu&)
 {
     return false;
 }
