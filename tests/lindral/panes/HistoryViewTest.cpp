@@ -6,6 +6,7 @@
 #include <panes/HistoryView.h>
 
 #include <model/core/CoreObject.h>
+#include <model/document/userObject.h>
 #include <model/nodes/lxRefresher.h>
 
 #include <platform/Prompt.h>
@@ -500,6 +501,31 @@ TEST_F(History, CreateShortcutAndDragCarryTheObjectsActivationEvent)
         EXPECT_EQ(event->get_member(0)->get_type(), types::lx_history_event);
     }
     EXPECT_EQ(view->get_entry_count(), 2);
+}
+
+TEST_F(History, TheRowMenuOfAUserOffersOpenAndShortcutAndRunsThem)
+{
+    delete view;
+    ActiveDocument active(6);
+    view = new HistoryView(&frame);
+    userObject user;
+    set(&user, keys::activation_event_type, "open_user");
+    set(&user, keys::description, "Jane Doe");
+    set(&user, sKey("is_authorized"), "1"); // as the metamodel gives it
+    ScopedService<DropResolver> resolver(drop_resolver(),
+                                         [&user](sElement*) -> sElement* { return &user; });
+    sPublisher tree;
+    tree.publish(*history_event(types::lx_history_event, "Jane Doe", 6));
+    view->resize(400, 200);
+    view->show();
+    EventLog log(view);
+    MenuAnswer menus;
+    menus.answer = HistoryView::create_shortcut_command;
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+    QCoreApplication::sendEvent(view->viewport(), &request);
+    EXPECT_EQ(menus.shown, std::vector<std::string>{"&Open=39194|Create &Shortcut=39201"});
+    ASSERT_EQ(log.types(), std::vector<std::string>{"create_shortcut_event"});
+    EXPECT_EQ(text(log.events[0].copy->get_member(0), keys::description), "Jane Doe");
 }
 
 } // namespace
