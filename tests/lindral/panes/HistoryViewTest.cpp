@@ -470,9 +470,16 @@ TEST_F(History, AVanishedObjectIsReportedAndItsRowKept)
 
 TEST_F(History, CreateShortcutAndDragCarryTheObjectsActivationEvent)
 {
+    // The drag as the list starts it when a row is dragged.
+    struct Draggable : HistoryView
+    {
+        using HistoryView::HistoryView;
+        using HistoryView::startDrag;
+    };
     delete view;
     ActiveDocument active(2);
-    view = new HistoryView(&frame);
+    auto* draggable = new Draggable(&frame);
+    view = draggable;
     Objects objects;
     EventLog log(view);
     view->OnCreateShortcut();
@@ -482,13 +489,9 @@ TEST_F(History, CreateShortcutAndDragCarryTheObjectsActivationEvent)
     tree.publish(*history_event(types::open_erp_shortcut_event, "erp", 2));
     view->setCurrentItem(view->topLevelItem(0));
     EXPECT_TRUE(view->OnCommand(HistoryView::create_shortcut_command));
-    struct Drag : HistoryView
-    {
-        using HistoryView::startDrag;
-    };
-    static_cast<Drag*>(view)->startDrag(Qt::LinkAction);
+    draggable->startDrag(Qt::LinkAction);
     view->setCurrentItem(view->topLevelItem(1)); // an ERP shortcut is not dragged
-    static_cast<Drag*>(view)->startDrag(Qt::LinkAction);
+    draggable->startDrag(Qt::LinkAction);
     ASSERT_EQ(log.events.size(), 2u);
     const char* want[] = {"create_shortcut_event", "drag_xml_event"};
     for (int i = 0; i < 2; ++i) {
