@@ -8,6 +8,9 @@
 
 #include <diagrams/ProcessView.h>
 
+#include <QLineEdit>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -158,6 +161,25 @@ TEST(InformationViewTest, TheHistoryRecordsTheDocumentActiveWhenThePaneWasMade)
     }
     ASSERT_EQ(view.GetHistoryView()->get_entry_count(), 1);
     EXPECT_EQ(view.GetHistoryView()->topLevelItem(0)->text(1).toStdString(), "mine");
+}
+
+TEST(InformationViewTest, ActivationFocusesThePageInFront)
+{
+    BrowserControl control(false);
+    QWidget window;
+    auto* view = new InformationView(&window);
+    auto* other = new QLineEdit(&window);
+    view->setGeometry(0, 0, 300, 200);
+    other->setGeometry(0, 210, 100, 20);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(view->select_page(InformationView::Page::history));
+    other->setFocus();
+    view->OnActivateView(false);
+    EXPECT_TRUE(other->hasFocus());
+    view->OnActivateView(true);
+    EXPECT_TRUE(view->GetHistoryView()->hasFocus());
 }
 
 TEST(TextViewTest, NavigatesToTheAddressGiven)
