@@ -53,9 +53,9 @@ QString res_text(unsigned id)
 // names do not follow the user's language settings.
 std::string time_text(std::time_t when)
 {
-    static const char* const months[] = {"January", "February", "March",     "April",
-                                         "May",     "June",     "July",      "August",
-                                         "September", "October", "November", "December"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
     std::tm local{};
     localtime_r(&when, &local);
     char text[64];
@@ -161,7 +161,8 @@ HistoryView::HistoryView(QWidget* parent) : QTreeWidget(parent), stamp(std::make
     setIconSize(QSize(16, 16));
 
     setColumnCount(3);
-    setHeaderLabels({QString(), res_text(string_ids::Description), res_text(string_ids::TimeColumn)});
+    setHeaderLabels(
+        {QString(), res_text(string_ids::Description), res_text(string_ids::TimeColumn)});
     headerItem()->setTextAlignment(0, Qt::AlignCenter);
     header()->setSortIndicatorShown(false);
     header()->setSectionsClickable(true);
@@ -205,8 +206,7 @@ void HistoryView::add_to_pane(TabView* pane)
     if (!pane || page)
         return;
     lxFileName file("historyview", "bitmap", small_icon);
-    const QString bitmap =
-        QString::fromStdString(lxPlace(file.get_path(), "bitmap").get_path());
+    const QString bitmap = QString::fromStdString(lxPlace(file.get_path(), "bitmap").get_path());
     page = new HistoryPage(this, res_text(string_ids::HistoryTab), bitmap);
     pane->add_tab(page);
 }

@@ -136,11 +136,11 @@ private:
     void show_row_menu(int row, const QPoint& screen);
 
     std::vector<std::unique_ptr<HistoryEntry>> entries; // in the order of opening
-    std::unique_ptr<sElement> stamp;                     // the document of this pane
+    std::unique_ptr<sElement> stamp;                    // the document of this pane
     lxImageList images;
-    Tab* page = nullptr;      // not owned: the pane's page holding the list
-    int sort_column = 2;      // 0 icon, 1 description, 2 time
+    Tab* page = nullptr;            // not owned: the pane's page holding the list
+    int sort_column = 2;            // 0 icon, 1 description, 2 time
     int sort_orders[3] = {0, 0, 0}; // 0 ascending, 1 descending
-    int selected_index = -1;  // the row last known selected
-    int menu_column = -1;     // the heading under the last right-click; -1 before any
+    int selected_index = -1;        // the row last known selected
+    int menu_column = -1;           // the heading under the last right-click; -1 before any
 };

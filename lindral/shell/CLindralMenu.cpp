@@ -81,34 +81,61 @@ Items object_menu(int menu_id)
 {
     switch (menu_id) {
     case CLindralMenu::user_menu:
-        return items_of({{find_id, "&Find..."}, {0, ""}, {open_id, "&Open"},
-                         {create_shortcut_id, "Create &Shortcut"}, {0, ""},
-                         {expand_all_id, "E&xpand All"}, {collapse_all_id, "&Collapse All"},
-                         {0, ""}, {properties_id, "&Properties"},
+        return items_of({{find_id, "&Find..."},
+                         {0, ""},
+                         {open_id, "&Open"},
+                         {create_shortcut_id, "Create &Shortcut"},
+                         {0, ""},
+                         {expand_all_id, "E&xpand All"},
+                         {collapse_all_id, "&Collapse All"},
+                         {0, ""},
+                         {properties_id, "&Properties"},
                          {refresh_all_id, "&Refresh All "}});
     case CLindralMenu::erp_menu:
-        return items_of({{find_id, "&Find..."}, {change_company_id, "C&hange Company..."},
-                         {0, ""}, {open_id, "&Open"}, {create_shortcut_id, "Create &Shortcut"},
-                         {0, ""}, {expand_all_id, "E&xpand All"},
-                         {collapse_all_id, "&Collapse All"}, {0, ""},
-                         {properties_id, "&Properties"}, {refresh_id, "Refres&h TevoERP"}});
+        return items_of({{find_id, "&Find..."},
+                         {change_company_id, "C&hange Company..."},
+                         {0, ""},
+                         {open_id, "&Open"},
+                         {create_shortcut_id, "Create &Shortcut"},
+                         {0, ""},
+                         {expand_all_id, "E&xpand All"},
+                         {collapse_all_id, "&Collapse All"},
+                         {0, ""},
+                         {properties_id, "&Properties"},
+                         {refresh_id, "Refres&h TevoERP"}});
     case CLindralMenu::diagram_process_menu:
-        return items_of({{create_shortcut_id, "Create &Shortcut"}, {diagram_print_id, "Prin&t..."},
-                         {0, ""}, {help_id, "&Help"}, {url_id, "&URL"},
-                         {support_app_id, "Support App&lication"}, {0, ""},
-                         {actual_size_id, "A&ctual Size"}, {fit_in_window_id, "&Fit in Window"},
-                         {zoom_in_id, "Zoom &In"}, {zoom_out_id, "Zoom &Out"}, {0, ""},
+        return items_of({{create_shortcut_id, "Create &Shortcut"},
+                         {diagram_print_id, "Prin&t..."},
+                         {0, ""},
+                         {help_id, "&Help"},
+                         {url_id, "&URL"},
+                         {support_app_id, "Support App&lication"},
+                         {0, ""},
+                         {actual_size_id, "A&ctual Size"},
+                         {fit_in_window_id, "&Fit in Window"},
+                         {zoom_in_id, "Zoom &In"},
+                         {zoom_out_id, "Zoom &Out"},
+                         {0, ""},
                          {show_parent_process_id, "Show Pare&nt Process"},
                          {process_header_id, "Show Pro&cess Header"},
-                         {external_codes_id, "Show &External Codes"}, {0, ""},
-                         {roles_id, "&Role(s)"}, {workflow_attributes_id, "&Workflow Attributes"},
+                         {external_codes_id, "Show &External Codes"},
+                         {0, ""},
+                         {roles_id, "&Role(s)"},
+                         {workflow_attributes_id, "&Workflow Attributes"},
                          {properties_id, "&Properties"}});
     case CLindralMenu::process_browser_menu:
-        return items_of({{find_id, "&Find"}, {0, ""}, {open_id, "&Open"},
+        return items_of({{find_id, "&Find"},
+                         {0, ""},
+                         {open_id, "&Open"},
                          {create_shortcut_id, "Create &Shortcut"},
-                         {show_parent_process_id, "Sho&w Parent Process"}, {0, ""},
-                         {print_id, "Prin&t..."}, {0, ""}, {expand_all_id, "E&xpand All"},
-                         {collapse_all_id, "&Collapse All"}, {0, ""}, {roles_id, "&Role(s)"},
+                         {show_parent_process_id, "Sho&w Parent Process"},
+                         {0, ""},
+                         {print_id, "Prin&t..."},
+                         {0, ""},
+                         {expand_all_id, "E&xpand All"},
+                         {collapse_all_id, "&Collapse All"},
+                         {0, ""},
+                         {roles_id, "&Role(s)"},
                          {properties_id, "&Properties"},
                          {refresh_id, "Refres&h Process Browser"}});
     default:
@@ -126,10 +153,9 @@ PopupMenu::Item* find_item(Items& items, int id)
 
 void remove_item(Items& items, int id)
 {
-    items.erase(std::remove_if(items.begin(), items.end(),
-                               [id](const PopupMenu::Item& item) {
-                                   return !item.separator && item.id == id;
-                               }),
+    items.erase(std::remove_if(
+                    items.begin(), items.end(),
+                    [id](const PopupMenu::Item& item) { return !item.separator && item.id == id; }),
                 items.end());
 }
 
@@ -196,9 +222,9 @@ void apply_process_browser(Items& items, int row, int context)
         // refresh
         {"KKRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR"},
     };
-    const int ids[] = {find_id,         open_id,       create_shortcut_id, show_parent_process_id,
-                       print_id,        expand_all_id, collapse_all_id,    roles_id,
-                       properties_id,   refresh_id};
+    const int ids[] = {find_id,       open_id,       create_shortcut_id, show_parent_process_id,
+                       print_id,      expand_all_id, collapse_all_id,    roles_id,
+                       properties_id, refresh_id};
     for (int i = 0; i < 10; ++i)
         apply_column(items, {{ids[i], table[i][row]}}, context);
 }
@@ -221,10 +247,10 @@ bool is_masked(const sElement& object)
 // The process-browser row of the element type; -1 for none.
 int process_browser_row(const sElement& object)
 {
-    static const char* const types[] = {"pxb_folder", "role",       "process",
-                                        "application", "manual",    "file_based",
-                                        "support_app", "app_by_support_app",
-                                        "subapplications"};
+    static const char* const types[] = {
+        "pxb_folder",     "role",       "process",     "application",
+        "manual",         "file_based", "support_app", "app_by_support_app",
+        "subapplications"};
     for (int row = 0; row < 9; ++row)
         if (is(object, types[row]))
             return row;

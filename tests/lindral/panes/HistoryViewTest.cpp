@@ -11,9 +11,9 @@
 
 #include <platform/Prompt.h>
 
-#include <QHeaderView>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -385,10 +385,9 @@ TEST_F(History, ReopeningPublishesTheEntryAgainAndAddsNoRow)
         const char* label;
         std::function<void()> open;
     } ways[] = {
-        {"double click", [&] {
-             emit view->itemDoubleClicked(view->topLevelItem(0), 1);
-         }},
-        {"Return", [&] {
+        {"double click", [&] { emit view->itemDoubleClicked(view->topLevelItem(0), 1); }},
+        {"Return",
+         [&] {
              QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
              QCoreApplication::sendEvent(view, &key);
          }},
@@ -460,8 +459,9 @@ TEST_F(History, AVanishedObjectIsReportedAndItsRowKept)
         log.events.clear();
         view->setCurrentItem(view->topLevelItem(way.row));
         way.open();
-        EXPECT_EQ(prompts.shown, way.reported ? std::vector<std::string>{"This tree item no longer exists."}
-                                              : std::vector<std::string>{});
+        EXPECT_EQ(prompts.shown, way.reported
+                                     ? std::vector<std::string>{"This tree item no longer exists."}
+                                     : std::vector<std::string>{});
         EXPECT_EQ(log.events.size(), way.published ? 1u : 0u);
         EXPECT_EQ(view->get_entry_count(), 2);
     }

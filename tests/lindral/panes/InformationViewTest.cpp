@@ -24,8 +24,7 @@ namespace {
 class BrowserControl
 {
 public:
-    explicit BrowserControl(bool installed)
-        : before(NavigationView::is_browser_control_installed())
+    explicit BrowserControl(bool installed) : before(NavigationView::is_browser_control_installed())
     {
         NavigationView::set_browser_control_installed(installed);
     }
@@ -80,7 +79,8 @@ TEST(InformationViewTest, HoldsTheInformationPageOnlyWithABrowserControl)
         ASSERT_NE(view.GetHistoryView(), nullptr);
         EXPECT_EQ(view.GetTextView() != nullptr, c.browser);
         EXPECT_TRUE(view.get_tab(0)->isAncestorOf(view.GetProcessView()));
-        EXPECT_TRUE(view.get_page(InformationView::Page::history)->isAncestorOf(view.GetHistoryView()));
+        EXPECT_TRUE(
+            view.get_page(InformationView::Page::history)->isAncestorOf(view.GetHistoryView()));
         if (c.browser)
             EXPECT_TRUE(view.get_tab(1)->isAncestorOf(view.GetTextView()));
 

@@ -59,7 +59,6 @@ TEST(CLindralMenuTest, AnUnknownMenuAppendsNothing)
     }
 }
 
-
 // Items with their marks: "(g)" grayed, "(c)" checked; a sub-menu as "caption>[items]".
 std::string marked(const std::vector<PopupMenu::Item>& items)
 {
@@ -145,8 +144,7 @@ TEST(CLindralMenuTest, AUserInTheHistoryOffersOpenAndShortcutOnly)
 {
     Facts facts;
     auto user = object_of("user");
-    EXPECT_EQ(menu_for(*user, CLindralMenu::history_context),
-              "&Open=39194|Create &Shortcut=39201");
+    EXPECT_EQ(menu_for(*user, CLindralMenu::history_context), "&Open=39194|Create &Shortcut=39201");
     EXPECT_EQ(menu_for(*user, CLindralMenu::work_tree_context),
               "&Find...=39188|-|&Open=39194|Create &Shortcut=39201|-|E&xpand All=39196|"
               "&Collapse All=39197|-|&Properties=39005|&Refresh All =39006");
@@ -180,8 +178,8 @@ TEST(CLindralMenuTest, ERPObjectsFollowTheirTypesColumnInEachContext)
           "&Open=39194|Create &Shortcut=39201"}},
         {"erp_session",
          {"C&hange Company...=39024|-|&Open=39194|Create &Shortcut=39201|-|&Properties=39005",
-          "C&hange Company...=39024|-|&Open=39194|Create &Shortcut=39201|-|&Properties=39005",
-          "", "&Open=39194|Create &Shortcut=39201"}},
+          "C&hange Company...=39024|-|&Open=39194|Create &Shortcut=39201|-|&Properties=39005", "",
+          "&Open=39194|Create &Shortcut=39201"}},
     };
     for (const auto& c : cases) {
         auto object = object_of(c.type);
@@ -207,10 +205,8 @@ TEST(CLindralMenuTest, AProcessInTheWorkTreeShowsItsParentOnlyWithBothParents)
         bool core_parent, diagram_parent, masked;
         bool show_parent_enabled, print_enabled;
     } cases[] = {
-        {false, false, false, false, false},
-        {true, false, false, false, false},
-        {false, true, false, false, false},
-        {true, true, false, true, false},
+        {false, false, false, false, false}, {true, false, false, false, false},
+        {false, true, false, false, false},  {true, true, false, true, false},
         {true, true, true, true, true},
     };
     for (const auto& c : cases) {
@@ -224,8 +220,8 @@ TEST(CLindralMenuTest, AProcessInTheWorkTreeShowsItsParentOnlyWithBothParents)
         if (c.masked)
             set_number(process.get(), "masked", 1);
         PopupMenu menu;
-        ASSERT_TRUE(CLindralMenu::load_for_element(process.get(), CLindralMenu::work_tree_context,
-                                                   menu));
+        ASSERT_TRUE(
+            CLindralMenu::load_for_element(process.get(), CLindralMenu::work_tree_context, menu));
         ASSERT_NE(menu.find(39020), nullptr);
         EXPECT_EQ(menu.find(39020)->text, "Sho&w Parent Process");
         EXPECT_EQ(!menu.find(39020)->grayed, c.show_parent_enabled);
@@ -261,12 +257,16 @@ TEST(CLindralMenuTest, TwoURLsOrSupportApplicationsBecomeASubMenu)
         const char* url_item;
         const char* support_item;
     } cases[] = {
-        {"two URLs", {"url:First", "process_url:Second"}, "URLs>[First=39011|Second=39012]",
+        {"two URLs",
+         {"url:First", "process_url:Second"},
+         "URLs>[First=39011|Second=39012]",
          "Support App&lication=39095"},
         {"three URLs", {"url:A", "url:B", "url:C"}, "&URL=39093", "Support App&lication=39095"},
         {"one URL", {"url:A"}, "&URL=39093", "Support App&lication=39095"},
-        {"two support applications", {"support_app:S1", "support_app:S2", "url:A"},
-         "&URL=39093", "Support Applications>[S1=39013|S2=39014]"},
+        {"two support applications",
+         {"support_app:S1", "support_app:S2", "url:A"},
+         "&URL=39093",
+         "Support Applications>[S1=39013|S2=39014]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
