@@ -1,19 +1,31 @@
 #include <panes/InformationView.h>
 
 #include <panes/HistoryView.h>
+#include <panes/NavigationView.h>
 #include <panes/Tab.h>
 #include <panes/TextView.h>
 
+#include <shell/servers/DragDrop.h>
+
 #include <diagrams/ProcessView.h>
+
+#include <model/bus/sEvent.h>
 
 #include <QVBoxLayout>
 
 namespace {
 
-InformationView* instance = nullptr; // not owned; the one pane
+InformationView* instance = nullptr; // not owned; the last pane made
+
+const sType& event_explorer()
+{
+    static const sType type("event_explorer");
+    return type;
+}
 
 // A page that holds one view, filling it.
-template <class View> View* add_page(InformationView* pane, const QString& name)
+template <class View>
+View* add_page(InformationView* pane, const QString& name, QPointer<Tab>* page)
 {
     auto* tab = new Tab(name);
     auto* layout = new QVBoxLayout(tab);
@@ -21,21 +33,35 @@ template <class View> View* add_page(InformationView* pane, const QString& name)
     auto* view = new View(tab);
     layout->addWidget(view);
     pane->add_tab(tab);
+    *page = tab;
     return view;
 }
 
 } // namespace
 
-InformationView::InformationView(QWidget* parent)
-    : TabView(parent), process_view(add_page<ProcessView>(this, QStringLiteral("Process"))),
-      text_view(add_page<TextView>(this, QStringLiteral("Information"))),
-      history_view(add_page<HistoryView>(this, QStringLiteral("History")))
+InformationView::InformationView(QWidget* parent) : TabView(parent)
 {
+    subscribe(event_explorer(), nullptr);
+    setObjectName(QStringLiteral("InformationView"));
+    process_view = add_page<ProcessView>(this, QStringLiteral("Process"), &process_page);
+    history_view = new HistoryView;
+    if (NavigationView::is_browser_control_installed()) {
+        text_view = add_page<TextView>(this, QStringLiteral("Information"), &text_page);
+        // Shown once, so that the browser has its start page at once.
+        text_page->show();
+    }
+    history_view->add_to_pane(this);
+    drop_enabler = std::make_unique<DropEnabler>();
+    drop_enabler->Register(this, DropEnabler::xml);
+    // Every addition selected tab 0: the process page is in front.
+    select_tab(0);
     instance = this;
 }
 
 InformationView::~InformationView()
 {
+    drop_enabler.reset();
+    unsubscribeAll();
     if (instance == this)
         instance = nullptr;
 }
@@ -43,4 +69,43 @@ InformationView::~InformationView()
 InformationView* InformationView::get_instance()
 {
     return instance;
+}
+
+Tab* InformationView::get_page(Page page) const
+{
+    switch (page) {
+    case Page::process:
+        return process_page;
+    case Page::information:
+        return text_page;
+    case Page::history:
+        return history_view ? history_view->get_page() : nullptr;
+    }
+    return nullptr;
+}
+
+bool InformationView::select_page(Page page)
+{
+    Tab* tab = get_page(page);
+    if (!tab || !tab->get_tab_item() || tab->get_tab_item()->get_view() != this)
+        return false;
+    show_tab(tab->get_tab_item());
+    return true;
+}
+
+void InformationView::OnActivateView(bool activate)
+{
+    if (!activate)
+        return;
+    if (Tab* tab = get_current_tab())
+        tab->set_focus();
+}
+
+void InformationView::process(sEvent& event)
+{
+    // The command's own type only; the pane does not look at the document stamp.
+    if (event.get_type() != event_explorer())
+        return;
+    if (text_page && text_page->get_tab_item())
+        show_tab(text_page->get_tab_item());
 }

@@ -273,8 +273,11 @@ bool CChildFrame::OnCmdMsg(int id)
     case ID_TAB_PROCESS:
     case ID_TAB_INFORMATION:
     case ID_TAB_HISTORY:
+        // By page, not by position: without a browser control there is no Information page.
         if (information)
-            information->select_tab(id - ID_TAB_PROCESS);
+            information->select_page(id == ID_TAB_PROCESS       ? InformationView::Page::process
+                                     : id == ID_TAB_INFORMATION ? InformationView::Page::information
+                                                                : InformationView::Page::history);
         return true;
     case ID_REFRESH_ALL:
         publish_refresh(types::refresh_all_event);

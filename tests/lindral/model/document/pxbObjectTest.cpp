@@ -596,4 +596,32 @@ TEST_F(pxbObjectTest, TheFactoryMakesTheProcessBrowserClasses)
     EXPECT_EQ(dynamic_cast<pxbObject*>(made("erp_folder").get()), nullptr);
 }
 
+// Every core object the metamodel defines is authorised, so that the menus offer a shortcut to
+// it; the diagram's own marks and objects made for a diagram alone withhold it.
+TEST_F(pxbObjectTest, CoreObjectsAreAuthorisedByTheMetamodel)
+{
+    CoreObject* process = make(role, "process");
+    CoreObject* erp_root = make(user, "erp_root");
+    const struct
+    {
+        const char* label;
+        CoreObject* object;
+    } cases[] = {
+        {"user", user},
+        {"folder", folder},
+        {"role", role},
+        {"process", process},
+        {"manual", make(process, "manual")},
+        {"process url", make(process, "process_url")},
+        {"file based", make(process, "file_based")},
+        {"ERP root", erp_root},
+        {"ERP folder", make(erp_root, "erp_folder")},
+        {"ERP session", make(erp_root, "erp_session")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(static_cast<long>(c.object->get_value(sKey("is_authorized"))), 1);
+    }
+}
+
 } // namespace

@@ -11,8 +11,10 @@
 #include <model/bus/sSubscriber.h>
 #include <model/document/ObjectCore.h>
 #include <model/nodes/lxFilter.h>
+#include <panes/InformationView.h>
 #include <panes/NavigationView.h>
 #include <panes/SearchDialog.h>
+#include <panes/Tab.h>
 
 #include <QMdiArea>
 #include <QMenu>
@@ -341,6 +343,39 @@ TEST_F(CChildFrameCommandsTest, ThePaneHostsSearchOpensItsOwnDocumentsFindDialog
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(second_doc->GetSearchDialog(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The tab commands bring their own page forward; without a browser control there is no
+// Information page, and its command leaves the pane as it is.
+TEST_F(CChildFrameCommandsTest, TabCommandsSelectTheirOwnPage)
+{
+    const bool before = NavigationView::is_browser_control_installed();
+    const struct
+    {
+        bool browser;
+        int command;
+        const char* front;
+    } cases[] = {
+        {false, 39119, "History"},  {false, 39118, "Process"}, {false, 39117, "Process"},
+        {true, 39119, "History"},   {true, 39118, "Information"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + (c.browser ? " with a browser" : " without"));
+        NavigationView::set_browser_control_installed(c.browser);
+        CChildFrame* frame = open("PB;MB");
+        InformationView* pane = frame->GetInformationView();
+        ASSERT_NE(pane, nullptr);
+        pane->select_tab(0);
+        EXPECT_TRUE(frame->OnCmdMsg(c.command));
+        ASSERT_NE(pane->get_current_tab(), nullptr);
+        EXPECT_EQ(pane->get_current_tab()->get_name().toStdString(), c.front);
+        EXPECT_TRUE(pane->get_current_tab()->isVisible());
+    }
+    NavigationView::set_browser_control_installed(before);
 }
 
 } // namespace
