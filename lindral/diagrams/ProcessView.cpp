@@ -609,7 +609,7 @@ void ProcessView::OnContextMenuAt(int x, int y, int sx, int sy)
 void ProcessView::ShowContextMenu(QPoint point, CoreObject* core_object)
 {
     PopupMenu menu;
-    if (!CLindralMenu::load_for_element(core_object, menu))
+    if (!CLindralMenu::load_for_element(core_object, CLindralMenu::diagram_context, menu))
         return;
     const QPoint screen = viewport()->mapToGlobal(point);
     if (const int chosen = menu.TrackPopupMenu(screen.x(), screen.y()))

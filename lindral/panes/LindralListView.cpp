@@ -668,7 +668,7 @@ void LindralListView::contextMenuEvent(QContextMenuEvent* event)
     if (!row)
         return;
     PopupMenu menu;
-    if (!CLindralMenu::load_for_element(row->get_core_object(), menu))
+    if (!CLindralMenu::load_for_element(row->get_core_object(), CLindralMenu::list_context, menu))
         return;
     OnCommand(menu.TrackPopupMenu(at.x(), at.y()));
 }
