@@ -1,8 +1,8 @@
 #include <panes/NavigationView.h>
 
 #include <panes/TreeTab.h>
-#include <panes/lxTreeCtrl.h>
 #include <panes/ZenlarkTab.h>
+#include <panes/lxTreeCtrl.h>
 
 #include <shell/servers/DragDrop.h>
 
