@@ -91,26 +91,30 @@ TEST_F(LindralBarViewDragTest, AFileDraggedFromAnotherProgramBecomesAProgramShor
         10000))
         << source.readAllStandardError().toStdString();
 
-    // Press in the source's window, move far enough to start the drag, then over the bar in
-    // steps (each position is answered before the next), and release there.
-    const QPoint over = view->mapToGlobal(view->rect().center());
-    QStringList moves;
-    const auto move = [&moves](int x, int y, const char* pause) {
-        moves << "mousemove" << QString::number(x) << QString::number(y) << "sleep" << pause;
+    // Press in the source's window and move far enough to start the drag; once it runs, over
+    // the bar in steps (each position is answered before the next), and release there.
+    // This program goes on serving its windows while the pointer moves, as it would for a user.
+    const auto run_pointer = [this](const QStringList& steps) {
+        pointer.start("xdotool", steps);
+        return pointer.waitForStarted(5000) &&
+               serve_until([&] { return pointer.state() == QProcess::NotRunning; }, 10000) &&
+               pointer.exitCode() == 0;
     };
-    move(60, 60, "0.2");
-    moves << "mousedown"
-          << "1"
-          << "sleep"
-          << "0.2";
-    move(80, 80, "0.3");
-    move(200, 150, "0.3");
-    move(over.x(), over.y(), "0.3");
-    move(over.x() + 5, over.y(), "0.5");
-    moves << "mouseup"
-          << "1";
-    pointer.start("xdotool", moves);
-    ASSERT_TRUE(pointer.waitForStarted(5000));
+    const auto move = [](int x, int y, const char* pause) {
+        return QStringList{"mousemove", QString::number(x), QString::number(y), "sleep", pause};
+    };
+    ASSERT_TRUE(run_pointer(move(60, 60, "0.2") + QStringList{"mousedown", "1", "sleep", "0.2"} +
+                            move(80, 80, "0.1")));
+    ASSERT_TRUE(serve_until(
+        [&] {
+            said += source.readAllStandardOutput();
+            return said.contains("dragging");
+        },
+        10000))
+        << said.toStdString();
+    const QPoint over = view->mapToGlobal(view->rect().center());
+    ASSERT_TRUE(run_pointer(move(200, 150, "0.2") + move(over.x(), over.y(), "0.3") +
+                            move(over.x() + 5, over.y(), "0.3") + QStringList{"mouseup", "1"}));
     CWorkBar* bar = view->GetWorkBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(serve_until([&] { return bar->GetFolder(0)->get_n_members() > 0; }, 10000));

@@ -1,7 +1,7 @@
 // Another program to drag a file from: a window at the screen's top-left corner that starts a
 // drag of the file named on its command line once the left button moves it, as a file manager
-// does. It prints "ready" when its window is shown, then "dropped" or "ignored" when the drag
-// ends, and exits with 0 after a drop. It gives up after 20 seconds.
+// does. It prints "ready" when its window is shown, "dragging" once the drag runs, then "dropped"
+// or "ignored" when the drag ends, and exits with 0 after a drop. It gives up after 20 seconds.
 //   workbar_drag_source <file>
 #include <QApplication>
 #include <QDrag>
@@ -30,6 +30,11 @@ protected:
         auto* data = new QMimeData;
         data->setUrls({QUrl::fromLocalFile(path)});
         drag->setMimeData(data);
+        // Runs inside the drag's own loop, once the drag has taken the pointer.
+        QTimer::singleShot(0, [] {
+            std::printf("dragging\n");
+            std::fflush(stdout);
+        });
         const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::LinkAction);
         std::printf("%s\n", done == Qt::IgnoreAction ? "ignored" : "dropped");
         std::fflush(stdout);
