@@ -21,6 +21,8 @@ packages=(
     qt6-svg-dev poppler-utils
     # The program end to end on a virtual display, found by its window and photographed.
     xvfb xauth x11-utils imagemagick
+    # A file dragged from another program onto the work bar, the pointer moved through XTest.
+    xdotool
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <panes/TreeTab.h>
 #include <panes/ZenlarkTab.h>
+#include <panes/lxTreeCtrl.h>
 
 #include <shell/servers/DragDrop.h>
 
@@ -14,6 +15,8 @@
 #include <model/core/DocumentCore.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
+
+#include <QFocusEvent>
 
 namespace {
 
@@ -128,6 +131,14 @@ void NavigationView::connect_portal()
 {
     if (portal_tab)
         portal_tab->connect();
+}
+
+void NavigationView::focusInEvent(QFocusEvent* event)
+{
+    TabView::focusInEvent(event);
+    // A hidden Work tab's control is disabled and refuses the focus, which then stays here.
+    if (tree_tab && tree_tab->get_tree())
+        tree_tab->get_tree_ctrl()->setFocus(event->reason());
 }
 
 void NavigationView::process(sEvent& event)

@@ -57,6 +57,9 @@ public:
 
 protected:
     void process(sEvent& event) override;
+    // The pane made active (the focus given to the pane itself, as the child frame's pane cycle
+    // does) hands the keyboard focus on to the work tree's control.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     std::unique_ptr<DropEnabler> drop_enabler;

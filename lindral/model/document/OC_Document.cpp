@@ -177,8 +177,11 @@ void OC_Document::attach_tree(lxTree* work_tree)
     if (!reopened) {
         fresh = std::make_unique<sElement>(types::user_node);
         const std::string id = connection_value(keys::tevo_user_name);
+        // Asked of the record's own link unless answers are given in its place: the link
+        // connects on demand, and a document signed on from the command line is not connected
+        // yet when its tree is first built.
         set_text(fresh.get(), keys::description,
-                 answers() ? answers()->get_user_name(id) : std::string());
+                 links ? links->get_user_name(id) : erp_link.get_user_name(id));
         description = fresh.get();
     }
     static_cast<void>(description->set_value(keys::id, sValue(1)));

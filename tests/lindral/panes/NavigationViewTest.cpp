@@ -9,6 +9,11 @@
 #include <model/core/DocumentCore.h>
 #include <panes/TabView.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 using namespace pane_test;
@@ -72,6 +77,61 @@ TEST(NavigationViewTest, WithoutACoreAttachingOnlyShowsTheWorkTab)
     view.attach_document(nullptr);
     EXPECT_EQ(view.get_document(), nullptr);
     EXPECT_TRUE(view.get_tree_tab()->isVisible());
+}
+
+// The pane in an active window beside another widget that can hold the focus, with a second tab.
+class ActivePane : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(edit);
+        layout->addWidget(view);
+        view->add_tab(new Tab(QStringLiteral("Pull-and-Link")));
+        window.resize(300, 400);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        control = static_cast<TreeTab*>(view->get_tree_tab())->get_tree_ctrl();
+    }
+
+    QWidget window;
+    QLineEdit* edit = new QLineEdit(&window);
+    NavigationView* view = new NavigationView(&window);
+    lxTreeCtrl* control = nullptr;
+};
+
+TEST_F(ActivePane, ActivatingThePaneGivesTheFocusToTheWorkTreeControl)
+{
+    const struct
+    {
+        const char* label;
+        int shown; // the tab in front when the pane is activated
+        bool tree_focused;
+    } cases[] = {
+        {"Work tab in front", 0, true},
+        {"another tab in front: its control takes no keys", 1, false},
+        {"Work tab in front again", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        view->select_tab(c.shown);
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        view->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(control->hasFocus(), c.tree_focused);
+        EXPECT_FALSE(edit->hasFocus());
+    }
+}
+
+TEST_F(ActivePane, BringingTheWorkTabToTheFrontFocusesItsControl)
+{
+    view->select_tab(1);
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    view->select_tab(0);
+    EXPECT_TRUE(control->hasFocus());
 }
 
 // A Work tab made while document 3 is active, its selected node bound to nothing.

@@ -19,6 +19,9 @@
 #include <model/nodes/pxbNode.h>
 
 #include <model/status/StatusPanes.h>
+#include <panes/NavigationView.h>
+#include <panes/TreeTab.h>
+#include <panes/lxTreeCtrl.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -216,6 +219,26 @@ TEST_F(DemoRunTest, SignedOnFromTheCommandLineTheDemoShowsItsDocumentOnline)
             varied = pane_shot.pixel(x, y) != pane_shot.pixel(0, 0);
     EXPECT_TRUE(varied);
     EXPECT_TRUE(shot.save(QString::fromStdString(demo + "/screenshot.png")));
+}
+
+TEST_F(DemoRunTest, SignedOnFromTheCommandLineTheWorkTabLabelsTheUserOnceTheBackEndNamesHim)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_demo());
+    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
+    ASSERT_TRUE(app->InitInstance(
+        {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
+    ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
+    NavigationView* pane = NavigationView::get_instance();
+    ASSERT_NE(pane, nullptr);
+    lxTreeCtrl* control = static_cast<TreeTab*>(pane->get_tree_tab())->get_tree_ctrl();
+    ASSERT_GE(control->topLevelItemCount(), 1);
+    // The stand-in's display name of "demo", as the record holds it and the tree shows it.
+    EXPECT_TRUE(serve_until([&] { return control->topLevelItem(0)->text(0) == "Demo User"; }, 2000))
+        << control->topLevelItem(0)->text(0).toStdString();
+    OC_Document* record = ObjectCore::instance().get_active_record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->get_user_node(), nullptr);
+    EXPECT_STREQ(record->get_user_node()->get_value(keys::description).get_string(), "Demo User");
 }
 
 } // namespace

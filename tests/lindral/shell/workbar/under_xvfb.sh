@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs a test program with real windows on an X server of its own (xvfb-run -a).
+#   under_xvfb.sh <program> [arguments]
+set -euo pipefail
+export QT_QPA_PLATFORM=xcb
+# The X keyboard library hands strndup a name that fills its buffer to the end without a
+# terminator; the sanitizer's strndup check reads past it. Our code is not involved.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:intercept_strndup=0"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/xcb_leaks.supp"
+fi
+exec xvfb-run -a "$@"
