@@ -21,6 +21,8 @@ packages=(
     qt6-svg-dev poppler-utils
     # The program end to end on a virtual display, found by its window and photographed.
     xvfb xauth x11-utils imagemagick
+    # The information pane's browser: the web engine in the plain build.
+    qt6-webengine-dev
 )
 
 missing=()
