@@ -29,8 +29,9 @@ public:
         : browser(new QTextBrowser(parent)), network(new QNetworkAccessManager(browser)), site(site)
     {
         browser->setOpenLinks(false);
-        QObject::connect(browser, &QTextBrowser::anchorClicked, browser,
-                         [this](const QUrl& url) { navigate(browser->source().resolved(url).toString()); });
+        QObject::connect(browser, &QTextBrowser::anchorClicked, browser, [this](const QUrl& url) {
+            navigate(browser->source().resolved(url).toString());
+        });
     }
 
     QWidget* widget() const override { return browser; }
@@ -124,12 +125,12 @@ private:
                                    position + 1 < int(history.size()));
     }
 
-    QTextBrowser* browser;            // Qt child of the parent
-    QNetworkAccessManager* network;   // Qt child of the browser
-    QPointer<QNetworkReply> pending;  // the web page being fetched
-    HtmlControlSite* site;            // not owned
-    std::vector<QString> history;     // every URL visited, oldest first
-    int position = -1;                // the page shown in history
+    QTextBrowser* browser;           // Qt child of the parent
+    QNetworkAccessManager* network;  // Qt child of the browser
+    QPointer<QNetworkReply> pending; // the web page being fetched
+    HtmlControlSite* site;           // not owned
+    std::vector<QString> history;    // every URL visited, oldest first
+    int position = -1;               // the page shown in history
 };
 
 } // namespace

@@ -91,16 +91,16 @@ QIcon button_icon(int id)
     painter.setBrush(ink);
     switch (id) {
     case TextView::Back:
-        painter.drawPolygon(QPolygonF({{2, 7.5}, {8, 2}, {8, 5.5}, {14, 5.5}, {14, 9.5}, {8, 9.5},
-                                       {8, 13}}));
+        painter.drawPolygon(
+            QPolygonF({{2, 7.5}, {8, 2}, {8, 5.5}, {14, 5.5}, {14, 9.5}, {8, 9.5}, {8, 13}}));
         break;
     case TextView::Forward:
-        painter.drawPolygon(QPolygonF({{14, 7.5}, {8, 2}, {8, 5.5}, {2, 5.5}, {2, 9.5}, {8, 9.5},
-                                       {8, 13}}));
+        painter.drawPolygon(
+            QPolygonF({{14, 7.5}, {8, 2}, {8, 5.5}, {2, 5.5}, {2, 9.5}, {8, 9.5}, {8, 13}}));
         break;
     case TextView::Home:
-        painter.drawPolygon(QPolygonF({{8, 1.5}, {15, 7.5}, {13, 7.5}, {13, 13.5}, {3, 13.5},
-                                       {3, 7.5}, {1, 7.5}}));
+        painter.drawPolygon(
+            QPolygonF({{8, 1.5}, {15, 7.5}, {13, 7.5}, {13, 13.5}, {3, 13.5}, {3, 7.5}, {1, 7.5}}));
         break;
     case TextView::Search:
         painter.setBrush(Qt::NoBrush);
@@ -204,8 +204,8 @@ TextView::~TextView()
 
 QString TextView::start_page_url()
 {
-    QString url = QStringLiteral("file://") +
-                  QString::fromUtf8(lxPlace("startup.html", "bitmap").get_path());
+    QString url =
+        QStringLiteral("file://") + QString::fromUtf8(lxPlace("startup.html", "bitmap").get_path());
     return url.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
@@ -230,8 +230,8 @@ int TextView::create(const QRect& area, QWidget* parent, TabView* pane)
     if (pane) {
         const std::string bitmap =
             lxPlace(lxFileName("infoview", "bitmap", 1).get_path(), "bitmap").get_path();
-        auto* item = new TabItem(this, new TabLabel(text_of(string_ids::InformationTab),
-                                                    QString::fromUtf8(bitmap)));
+        auto* item = new TabItem(
+            this, new TabLabel(text_of(string_ids::InformationTab), QString::fromUtf8(bitmap)));
         set_tab_item(item);
         pane->add_tab(item);
     }
@@ -241,7 +241,8 @@ int TextView::create(const QRect& area, QWidget* parent, TabView* pane)
     navigation_bar->setIconSize(QSize(16, 15));
     navigation_bar->setMovable(false);
     address_bar = new CAddressBar(rebar);
-    if (!LoadToolBar(navigation_bar, navigation_bar_id) || !LoadToolBar(address_bar, address_bar_id)) {
+    if (!LoadToolBar(navigation_bar, navigation_bar_id) ||
+        !LoadToolBar(address_bar, address_bar_id)) {
         LogError(toolbar_failed, 0);
         return 0;
     }
@@ -483,8 +484,7 @@ void TextView::print_help_text(sEvent& event)
     printer.setPrintRange(QPrinter::AllPages);
     if (!PromptPrinter(printer, this))
         return;
-    printer.setDocName(QStringLiteral("%1 - %2")
-                           .arg(text_of(string_ids::PrintDocumentTitle),
-                                QString::fromUtf8(description)));
+    printer.setDocName(QStringLiteral("%1 - %2").arg(text_of(string_ids::PrintDocumentTitle),
+                                                     QString::fromUtf8(description)));
     print_text(printer, QString::fromUtf8(receiver.get_plain_text()));
 }

@@ -39,12 +39,11 @@ public:
             site->OnCommandStateChange(HtmlControlSite::navigate_back,
                                        page->action(QWebEnginePage::Back)->isEnabled());
         });
-        QObject::connect(page->action(QWebEnginePage::Forward), &QAction::changed, view,
-                         [this, site] {
-                             site->OnCommandStateChange(
-                                 HtmlControlSite::navigate_forward,
-                                 page->action(QWebEnginePage::Forward)->isEnabled());
-                         });
+        QObject::connect(
+            page->action(QWebEnginePage::Forward), &QAction::changed, view, [this, site] {
+                site->OnCommandStateChange(HtmlControlSite::navigate_forward,
+                                           page->action(QWebEnginePage::Forward)->isEnabled());
+            });
         QObject::connect(page, &QWebEnginePage::linkHovered, view,
                          [site](const QString& url) { site->OnStatusTextChange(url); });
         QObject::connect(page, &QWebEnginePage::loadFinished, view, [site](bool) {
@@ -70,8 +69,8 @@ public:
     }
 
 private:
-    QWebEngineView* view;  // Qt child of the parent
-    ReportingPage* page;   // Qt child of the view
+    QWebEngineView* view; // Qt child of the parent
+    ReportingPage* page;  // Qt child of the view
 };
 
 } // namespace

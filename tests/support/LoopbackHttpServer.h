@@ -40,8 +40,7 @@ protected:
             const QByteArray body = found ? pages[path] : QByteArray("<html>Not found</html>");
             socket->write(QByteArray(found ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n") +
                           "Content-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                          body);
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             received.remove(socket);
             socket->disconnectFromHost();
         });

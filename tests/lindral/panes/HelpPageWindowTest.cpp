@@ -68,7 +68,8 @@ TEST(HelpPageWindowTest, TheInformationPageShowsAHelpPageOnScreen)
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QDir::current().filePath("help-page.png")));
     // The page's background colour fills much of the browser.
-    const QRect browser(frame->GetBrowser()->mapToGlobal(QPoint(0, 0)), frame->GetBrowser()->size());
+    const QRect browser(frame->GetBrowser()->mapToGlobal(QPoint(0, 0)),
+                        frame->GetBrowser()->size());
     int background = 0;
     for (int y = browser.top(); y < browser.bottom(); y += 4)
         for (int x = browser.left(); x < browser.right(); x += 4)

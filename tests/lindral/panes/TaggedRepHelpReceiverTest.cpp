@@ -44,8 +44,8 @@ TEST(TaggedRepHelpReceiverTest, PageHeadNamesTheBackgroundIconBitmapAndTitle)
     const std::string help = lxPlace("help32.gif", "bitmap").get_path();
     const std::string head =
         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
-        "<title>Help</title></head><body background=\"" + back +
-        "\" bgcolor=\"#FEF5E4\" bgproperties=\"fixed\"><p><img src=\"" + help +
+        "<title>Help</title></head><body background=\"" +
+        back + "\" bgcolor=\"#FEF5E4\" bgproperties=\"fixed\"><p><img src=\"" + help +
         "\" align=\"right\" hspace=\"0\" width=\"32\" height=\"32\"></p><h1><img "
         "src=\"/res/order32.gif\" width=\"32\" height=\"32\">Order entry</h1>";
     EXPECT_EQ(page.html.substr(0, head.size()), head);
@@ -96,7 +96,10 @@ TEST(TaggedRepHelpReceiverTest, BackEndTextIsEscapedInThePageAndKeptInThePrintou
         {"a <b> c", "a &lt;b&gt; c<br>"},
         {"x < y", "x &lt; y<br>"},
         {"salt & \"pepper\"", "salt &amp; &quot;pepper&quot;<br>"},
-        {"Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e<br>"},
+        {"Gr\xc3\xbc\xc3\x9f"
+         "e",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e<br>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -27,8 +27,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -124,7 +124,7 @@ protected:
     StatusPaneRecorder status;
     Sender sender;
     TabView pane;
-    TextView* frame = nullptr;                  // owned by its tab item in the pane
+    TextView* frame = nullptr;                     // owned by its tab item in the pane
     Tab* other = new Tab(QStringLiteral("Other")); // owned by the pane
 };
 
@@ -135,11 +135,21 @@ TEST(CLindralBrowserTest, CompletesOnlyAddressesWithoutAKnownSchemeOrPath)
         const char* typed;
         const char* wanted;
     } cases[] = {
-        {"http://h/a", "http://h/a"}, {"HTTP://h/a", "HTTP://h/a"}, {"FTP:x", "FTP:x"},
-        {"ftp:x", "ftp:x"},           {"File:x", "File:x"},         {"fILE:x", "fILE:x"},
-        {"HTTPS:x", "HTTPS:x"},       {"https:x", "https:x"},       {"c:\\x", "c:\\x"},
-        {"\\\\srv\\x", "\\\\srv\\x"}, {"/home/u/x", "/home/u/x"},   {"www.x.com/a", "http://www.x.com/a"},
-        {"", "http://"},              {"h", "http://h"},            {"ht", "http://ht"},
+        {"http://h/a", "http://h/a"},
+        {"HTTP://h/a", "HTTP://h/a"},
+        {"FTP:x", "FTP:x"},
+        {"ftp:x", "ftp:x"},
+        {"File:x", "File:x"},
+        {"fILE:x", "fILE:x"},
+        {"HTTPS:x", "HTTPS:x"},
+        {"https:x", "https:x"},
+        {"c:\\x", "c:\\x"},
+        {"\\\\srv\\x", "\\\\srv\\x"},
+        {"/home/u/x", "/home/u/x"},
+        {"www.x.com/a", "http://www.x.com/a"},
+        {"", "http://"},
+        {"h", "http://h"},
+        {"ht", "http://ht"},
         {"httpx://a", "http://httpx://a"},
     };
     for (const auto& c : cases) {
@@ -195,7 +205,8 @@ TEST_F(Frame, OpenUrlOfThisDocumentFromAnotherPublisherIsNavigatedUnchangedAndRe
     };
     for (const sType* type : {&types::open_url, &types::open_zl_url}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(*type == types::open_url ? "open_url, " : "open_zl_url, ") + c.label);
+            SCOPED_TRACE(std::string(*type == types::open_url ? "open_url, " : "open_zl_url, ") +
+                         c.label);
             const QString before = address();
             pane.select_tab(1);
             const std::string url = std::string("www.x.com/") + c.label;
@@ -244,7 +255,9 @@ TEST_F(Frame, StatusTextsGoToTheStatusBarAndTheCommandStatesToTheToolbar)
     {
         const char* text;
         const char* shown;
-    } cases[] = {{"Completed", "Ready"}, {"", "Ready"}, {"completed", "completed"},
+    } cases[] = {{"Completed", "Ready"},
+                 {"", "Ready"},
+                 {"completed", "completed"},
                  {"Opening page http://h/", "Opening page http://h/"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -292,7 +305,8 @@ TEST_F(Frame, ToolbarButtonsPublishTheirWordThroughTheHtmlViewInButtonOrder)
         action->trigger();
     }
     EXPECT_EQ(ids, (std::vector<int>{39169, 39170, 39171, 39174, 39172, 39173}));
-    EXPECT_EQ(tips, (std::vector<std::string>{"Back", "Forward", "Home", "Search", "Stop", "Refresh"}));
+    EXPECT_EQ(tips,
+              (std::vector<std::string>{"Back", "Forward", "Home", "Search", "Stop", "Refresh"}));
     EXPECT_EQ(listener.words,
               (std::vector<std::string>{"back", "forward", "home", "search", "stop", "refresh"}));
     for (sPublisher* publisher : listener.publishers)
@@ -357,7 +371,8 @@ TEST_F(Frame, APageOfALoopbackServerShowsWithReadyInTheStatusBar)
     QString shown;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            frame->GetBrowser()->get_control()->fetch_text([&](const QString& text) { shown = text; });
+            frame->GetBrowser()->get_control()->fetch_text(
+                [&](const QString& text) { shown = text; });
             return shown.contains("Loopback page text");
         },
         5000))
@@ -367,7 +382,6 @@ TEST_F(Frame, APageOfALoopbackServerShowsWithReadyInTheStatusBar)
     EXPECT_EQ(status.texts.back().second, "Ready");
     EXPECT_EQ(frame->GetAddressBar()->GetComboBox()->currentText(), server.url("/page.html"));
 }
-
 
 // A help object under its parent, as the process browser has them, and a help file of the
 // back end's tagged text.
@@ -382,8 +396,8 @@ struct HelpFixture
     }
     ~HelpFixture() { delete parent; }
 
-    sElement* parent = new sElement;       // owns the source
-    HelpSource* source = new HelpSource;  // owned by the parent
+    sElement* parent = new sElement;     // owns the source
+    HelpSource* source = new HelpSource; // owned by the parent
     std::string help_path;
 };
 
@@ -403,14 +417,14 @@ TEST_F(Frame, AHelpPageIsWrittenToTheHelpFileAndShown)
     } cases[] = {
         {"/icons/a.bmp/order.bmp", "", "/icons/a.bmp/order.gif"},
         {"/icons/order.png", "", "/icons/order.png"},
-        {"", "process",
-         lxPlace("process32.gif", "bitmap").get_path()},
+        {"", "process", lxPlace("process32.gif", "bitmap").get_path()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wanted);
         HelpFixture help(cache.path());
         if (*c.component_bitmap)
-            static_cast<void>(help.parent->set_value(keys::component_bitmap, sValue(c.component_bitmap)));
+            static_cast<void>(
+                help.parent->set_value(keys::component_bitmap, sValue(c.component_bitmap)));
         static_cast<void>(help.parent->set_value(keys::bitmap, sValue(c.bitmap)));
         pane.select_tab(1);
         send(types::show_help_event, {{&keys::pathname, help.help_path.c_str()}}, help.source);
@@ -450,14 +464,16 @@ TEST_F(Frame, PrintingAHelpTextPrintsEveryPageUnderTheProgramsName)
     }
     PdfPrinter printer(cache.filePath("help.pdf"));
     ScopedService<PrintDialogPresenter*> answered(print_dialog_presenter(), &printer);
-    send(types::print_helptext_event, {{&keys::pathname, path.c_str()}, {&keys::description, "Order entry"}});
+    send(types::print_helptext_event,
+         {{&keys::pathname, path.c_str()}, {&keys::description, "Order entry"}});
     ASSERT_EQ(printer.shown, 1);
 
     QProcess info;
     info.start("pdfinfo", {printer.path});
     ASSERT_TRUE(info.waitForFinished(20000));
     const QString facts = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(facts.contains(QRegularExpression("Title: +Lindral - Order entry\n"))) << facts.toStdString();
+    EXPECT_TRUE(facts.contains(QRegularExpression("Title: +Lindral - Order entry\n")))
+        << facts.toStdString();
     const auto pages = QRegularExpression("Pages: +(\\d+)").match(facts);
     ASSERT_TRUE(pages.hasMatch()) << facts.toStdString();
     EXPECT_GT(pages.captured(1).toInt(), 1);

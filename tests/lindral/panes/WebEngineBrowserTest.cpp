@@ -54,7 +54,8 @@ TEST(WebEngineBrowserTest, LoopbackPagesRunTheirScriptsAndGoBackAndForward)
     Sender sender;
     for (const char* path : {"/one.html", "/two.html"}) {
         lxEvent event(types::open_zl_url);
-        static_cast<void>(event.set_value(keys::url, sValue(server.url(path).toUtf8().constData())));
+        static_cast<void>(
+            event.set_value(keys::url, sValue(server.url(path).toUtf8().constData())));
         status.texts.clear();
         sender.publish(event);
         EXPECT_TRUE(QTest::qWaitFor(
@@ -62,15 +63,15 @@ TEST(WebEngineBrowserTest, LoopbackPagesRunTheirScriptsAndGoBackAndForward)
             << path;
         EXPECT_EQ(frame.GetAddressBar()->GetComboBox()->currentText(), server.url(path));
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page_text(frame).contains("Written by a script"); },
-                                10000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return page_text(frame).contains("Written by a script"); }, 10000))
         << page_text(frame).toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.can_go_back(); }, 5000));
     EXPECT_FALSE(frame.can_go_forward());
 
     frame.GetBrowser()->go_back();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page_text(frame).contains("Loopback page one"); },
-                                10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return page_text(frame).contains("Loopback page one"); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.can_go_forward(); }, 5000));
     EXPECT_FALSE(frame.can_go_back());
 }
