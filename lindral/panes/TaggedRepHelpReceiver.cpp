@@ -88,7 +88,7 @@ void TaggedRepHelpReceiver::open_section(bool& begun, const char* rule, unsigned
         html_text += "</p><p>";
         plain_text += "</p><p>";
     } else {
-        const char* heading = cResString(heading_id).get_text();
+        const std::string heading = cResString(heading_id).get_text();
         html_text += rule;
         html_text += "<h3>";
         html_text += escaped(heading);
