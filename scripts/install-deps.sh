@@ -23,6 +23,8 @@ packages=(
     xvfb xauth x11-utils imagemagick
     # A file dragged from another program onto the work bar, the pointer moved through XTest.
     xdotool
+    # The information pane's browser: the web engine in the plain build.
+    qt6-webengine-dev
 )
 
 missing=()

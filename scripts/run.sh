@@ -48,6 +48,10 @@ rm -rf "$portal_dir"
 echo "Portal stand-in: http://$LINDRAL_PORTAL_ADDRESS/kvnp\$30000/toolbar.kvdc"
 # Until the program has a portal tab, a small host shows the toolbars and prints each URL clicked.
 build/bin/lindral-portal-host &
+# The web engine of the information pane runs no sandbox for root.
+if [ "$(id -u)" -eq 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     exec dbus-run-session -- build/bin/lindral "$@"
 fi

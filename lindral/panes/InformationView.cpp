@@ -46,9 +46,16 @@ InformationView::InformationView(QWidget* parent) : TabView(parent)
     process_view = add_page<ProcessView>(this, QStringLiteral("Process"), &process_page);
     history_view = new HistoryView;
     if (NavigationView::is_browser_control_installed()) {
-        text_view = add_page<TextView>(this, QStringLiteral("Information"), &text_page);
-        // Shown once, so that the browser has its start page at once.
-        text_page->show();
+        // The frame adds its own tab, "Information", to the pane; shown once, so that the
+        // browser has its start page at once.
+        text_view = new TextView;
+        if (text_view->create(QRect(), this, this)) {
+            text_page = text_view;
+            text_view->show();
+        } else {
+            delete text_view;
+            text_view = nullptr;
+        }
     }
     history_view->add_to_pane(this);
     drop_enabler = std::make_unique<DropEnabler>();

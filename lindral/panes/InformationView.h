@@ -49,7 +49,7 @@ public:
 
 private:
     ProcessView* process_view = nullptr; // Qt child, in the "Process" page
-    TextView* text_view = nullptr;       // Qt child, in the "Information" page; null without one
+    TextView* text_view = nullptr;       // Qt child, the "Information" page; null without one
     HistoryView* history_view = nullptr; // Qt child, in the "History" page
     // Owned by the pane's items; a page may go with its window before the pane.
     QPointer<Tab> process_page;

@@ -38,6 +38,12 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif
+#if TEST_APPLICATION == 3
+    // The web engine runs no sandbox for root (CI runs as root) and shares its GL contexts.
+    if (::geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX"))
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
 #if TEST_APPLICATION == 1
     QCoreApplication app(argc, argv);
 #elif TEST_APPLICATION == 2

@@ -12,6 +12,8 @@
 
 int main(int argc, char** argv)
 {
+    // The web engine of the information pane shares its GL contexts with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qt(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

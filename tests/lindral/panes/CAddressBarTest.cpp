@@ -4,6 +4,7 @@
 
 #include <panes/CAddressBar.h>
 
+#include <panes/HtmlControl.h>
 #include <panes/TextView.h>
 
 #include <model/places/LogError.h>
@@ -48,9 +49,10 @@ protected:
 
 TEST(CAddressBarTest, EnterNavigatesAndPutsTheAddressFirstAChosenItemOnlyNavigates)
 {
+    ScopedService<HtmlControlFactory> text_control(html_control_factory(), MakeTextBrowserControl);
     TextView view;
-    view.resize(500, 300);
-    view.show();
+    ASSERT_EQ(view.create(QRect(0, 0, 500, 300), nullptr, nullptr), 1);
+    static_cast<QWidget&>(view).show(); // without the start page
     CAddressBar* bar = view.GetAddressBar();
     QComboBox* combo = bar->GetComboBox();
     ASSERT_NE(combo, nullptr);
@@ -88,8 +90,10 @@ TEST(CAddressBarTest, EnterNavigatesAndPutsTheAddressFirstAChosenItemOnlyNavigat
 
 TEST(CAddressBarTest, TheTabShortcutsOfTheMainWindowWorkFromTheBox)
 {
+    ScopedService<HtmlControlFactory> text_control(html_control_factory(), MakeTextBrowserControl);
     QMainWindow window;
     auto* view = new TextView(&window);
+    ASSERT_EQ(view->create(QRect(0, 0, 500, 300), &window, nullptr), 1);
     window.setCentralWidget(view);
     int triggered[6] = {};
     for (int n = 1; n <= 5; ++n) {

@@ -4,6 +4,7 @@
 #include <panes/InformationView.h>
 #include <panes/NavigationView.h>
 #include <panes/Tab.h>
+#include <panes/HtmlControl.h>
 #include <panes/TextView.h>
 
 #include <diagrams/ProcessView.h>
@@ -184,7 +185,9 @@ TEST(InformationViewTest, ActivationFocusesThePageInFront)
 
 TEST(TextViewTest, NavigatesToTheAddressGiven)
 {
+    ScopedService<HtmlControlFactory> text_control(html_control_factory(), MakeTextBrowserControl);
     TextView view;
+    ASSERT_EQ(view.create(QRect(0, 0, 300, 200), nullptr, nullptr), 1);
     EXPECT_TRUE(view.get_address().isEmpty());
     view.navigate(QStringLiteral("file:///nonexistent/help.html"));
     EXPECT_EQ(view.get_address().toStdString(), "file:///nonexistent/help.html");

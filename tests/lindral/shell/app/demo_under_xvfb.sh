@@ -26,6 +26,10 @@ unset QT_QPA_PLATFORM
 if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:intercept_strndup=0"
 fi
+# The web engine of the information pane runs no sandbox for root.
+if [ "$(id -u)" -eq 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 "$build_dir/bin/lindral" -cfg:Tevo.Application -usr:demo -com:100 -ver:1 -prj:DEMO \
     > "$out/program.log" 2>&1 &
 program=$!

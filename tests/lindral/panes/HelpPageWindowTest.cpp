@@ -1,0 +1,84 @@
+// The web browser frame in a tabbed pane, in a real window on an X server (run under xvfb-run):
+// a help page written from a back-end help file shows in it, and the screen is saved as
+// help-page.png in the working folder for a look by eye.
+#include <panes/CLindralBrowser.h>
+#include <panes/HtmlControl.h>
+#include <panes/Tab.h>
+#include <panes/TabView.h>
+#include <panes/TextView.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/lxEvent.h>
+#include <model/places/lxPlace.h>
+#include <model/status/BrowserControl.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class HelpSource : public sElement, public sPublisher
+{
+};
+
+TEST(HelpPageWindowTest, TheInformationPageShowsAHelpPageOnScreen)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under xvfb-run";
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    const std::string cache_path = cache.path().toStdString();
+    ScopedService<lxPlace::CacheFolderFinder> folder(lxPlace::cache_folder_finder(),
+                                                     [cache_path] { return cache_path; });
+    ScopedService<HtmlControlFactory> text_control(html_control_factory(), MakeTextBrowserControl);
+    ScopedService<bool> installed(browser_usable(), true);
+
+    TabView pane;
+    pane.setWindowTitle(QStringLiteral("Information"));
+    auto* frame = new TextView;
+    ASSERT_EQ(frame->create(QRect(0, 0, 600, 400), &pane, &pane), 1);
+    pane.add_tab(new Tab(QStringLiteral("History")));
+    pane.resize(640, 480);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+
+    const std::string help_path = cache_path + "/help.txt";
+    std::ofstream(help_path) << "<model_help>\nOrders are entered line by line.\n</model_help>\n"
+                                "<repos_help>\nSee the sales handbook.\n</repos_help>\n";
+    sElement parent;
+    auto* source = new HelpSource; // owned by the parent
+    static_cast<void>(parent.insert(source));
+    static_cast<void>(source->set_value(keys::description, sValue("Order entry")));
+    lxEvent event(types::show_help_event);
+    static_cast<void>(event.set_value(keys::pathname, sValue(help_path.c_str())));
+    pane.select_tab(1);
+    source->publish(event);
+    ASSERT_EQ(pane.current_item(), frame->get_tab_item());
+    QTest::qWait(300);
+
+    const QImage shot = pane.screen()->grabWindow(0).toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QDir::current().filePath("help-page.png")));
+    // The page's background colour fills much of the browser.
+    const QRect browser(frame->GetBrowser()->mapToGlobal(QPoint(0, 0)),
+                        frame->GetBrowser()->size());
+    int background = 0;
+    for (int y = browser.top(); y < browser.bottom(); y += 4)
+        for (int x = browser.left(); x < browser.right(); x += 4)
+            background += shot.valid(x, y) && shot.pixelColor(x, y) == QColor(0xFE, 0xF5, 0xE4);
+    EXPECT_GT(background, 1000);
+    QString shown;
+    frame->GetBrowser()->get_control()->fetch_text([&](const QString& text) { shown = text; });
+    EXPECT_TRUE(shown.contains("Order entry")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Orders are entered line by line.")) << shown.toStdString();
+}
+
+} // namespace
