@@ -1,5 +1,7 @@
 #include <panes/InformationView.h>
 
+#include <shell/PaneHost.h>
+
 #include <panes/HistoryView.h>
 #include <panes/Tab.h>
 #include <panes/TextView.h>
@@ -42,5 +44,5 @@ InformationView::~InformationView()
 
 InformationView* InformationView::get_instance()
 {
-    return instance;
+    return dynamic_cast<InformationView*>(PaneHost::active_pane(Pane::information, instance));
 }

@@ -17,7 +17,7 @@ public:
     explicit InformationView(QWidget* parent = nullptr);
     ~InformationView() override;
 
-    // The one information pane; null while there is none.
+    // The active frame's information pane (null without one); outside the frames, the one made last.
     static InformationView* get_instance();
 
     ProcessView* GetProcessView() const { return process_view; }

@@ -89,7 +89,7 @@ LindralListView::~LindralListView()
 
 LindralListView* LindralListView::get_instance()
 {
-    return instance;
+    return dynamic_cast<LindralListView*>(PaneHost::active_pane(Pane::list, instance));
 }
 
 void LindralListView::initialize(sElement* settings, sElement* shown)

@@ -37,7 +37,7 @@ public:
     explicit LindralListView(QWidget* parent = nullptr);
     ~LindralListView() override;
 
-    // The one list pane; null while there is none.
+    // The active frame's list pane (null without one); outside the frames, the one made last.
     static LindralListView* get_instance();
 
     // Shows `object` (not owned) with 16-pixel images and the columns of `settings` (not owned),
