@@ -293,8 +293,8 @@ TEST_F(CMainFrameTest, TheBoxAndItsCommandsNeedADocumentWithTheBackEndsMenus)
     for (int id : {CMainFrame::ID_RUN_PROGRAM, CMainFrame::ID_CREATE_SHORTCUT,
                    CMainFrame::ID_RUN_PROGRAM_BOX})
         EXPECT_EQ(main->command_enabled(id), record->get_erp_root() != nullptr) << id;
-    // The options sheet is not hosted yet.
-    EXPECT_FALSE(main->command_enabled(CMainFrame::ID_TOOLS_OPTIONS));
+    // The options sheet needs no session.
+    EXPECT_TRUE(main->command_enabled(CMainFrame::ID_TOOLS_OPTIONS));
 }
 
 TEST_F(CMainFrameTest, TheWindowMenuHasNoArrangeAll)
@@ -352,7 +352,7 @@ TEST_F(CMainFrameTest, OnlyACentralInstallationWithAutoMessagePollsAndATickNever
         EXPECT_EQ(poll->interval(), CMainFrame::message_poll_ms);
         // A tick while the previous one still shows its message does nothing.
         int checks = 0;
-        CMainFrame::administrator_message_check().install([&] {
+        auto previous_check = CMainFrame::administrator_message_check().install([&] {
             ++checks;
             QMetaObject::invokeMethod(poll, "timeout", Qt::DirectConnection);
         });
@@ -360,7 +360,7 @@ TEST_F(CMainFrameTest, OnlyACentralInstallationWithAutoMessagePollsAndATickNever
         EXPECT_EQ(checks, 1);
         QMetaObject::invokeMethod(poll, "timeout", Qt::DirectConnection);
         EXPECT_EQ(checks, 2);
-        CMainFrame::administrator_message_check().install({});
+        CMainFrame::administrator_message_check().install(std::move(previous_check));
     }
 }
 
