@@ -323,6 +323,24 @@ TEST_F(CMainFrameTest, TheStandardBarSharesTheMenusActionsAndTheirImages)
     EXPECT_GT(buttons, 0);
 }
 
+TEST_F(CMainFrameTest, ThePollShowsEachNewAdministratorMessageOnce)
+{
+    main.reset();
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetString("Location", top + "/elsewhere"), ERROR_SUCCESS);
+    forget_installation_facts();
+    write_file(root + "/Lindral.ini", "[Settings]\nAutoMessage=1\n");
+    std::filesystem::create_directories(root + "/msg");
+    write_file(root + "/msg/message.txt", "Maintenance at noon");
+    auto frame = std::make_unique<CMainFrame>();
+    auto* poll = frame->findChild<QTimer*>("administrator message poll");
+    ASSERT_NE(poll, nullptr);
+    QMetaObject::invokeMethod(poll, "timeout", Qt::DirectConnection);
+    QMetaObject::invokeMethod(poll, "timeout", Qt::DirectConnection);
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"Maintenance at noon"});
+}
+
 TEST_F(CMainFrameTest, OnlyACentralInstallationWithAutoMessagePollsAndATickNeverNests)
 {
     main.reset();
