@@ -214,6 +214,7 @@ TEST_F(FrameDialogHostTest, ViewRolesAsksTheBackEndThroughTheActiveDocument)
     QWidget* outer_parent = nullptr;
     QWidget* roles_parent = nullptr;
     std::string roles_caption;
+    std::vector<std::string> role_rows;
     ModalDriver driver({[&](QDialog& dialog) {
                             outer = dynamic_cast<SubApplDialog*>(&dialog);
                             ASSERT_NE(outer, nullptr);
@@ -227,6 +228,10 @@ TEST_F(FrameDialogHostTest, ViewRolesAsksTheBackEndThroughTheActiveDocument)
                             ASSERT_NE(roles, nullptr);
                             roles_parent = dialog.parentWidget();
                             roles_caption = dialog.windowTitle().toStdString();
+                            for (int i = 0; i < roles->list()->topLevelItemCount(); ++i)
+                                role_rows.push_back(
+                                    roles->list()->topLevelItem(i)->text(0).toStdString() + " " +
+                                    roles->list()->topLevelItem(i)->text(1).toStdString());
                             dialog.accept();
                         }});
     sEvent event(types::show_subapps);
@@ -238,6 +243,8 @@ TEST_F(FrameDialogHostTest, ViewRolesAsksTheBackEndThroughTheActiveDocument)
     EXPECT_NE(asked.front().find("S2"), std::string::npos) << asked.front();
     EXPECT_EQ(roles_parent, outer);
     EXPECT_EQ(roles_caption, "Second Roles");
+    // The roles the back end answered, as rows.
+    EXPECT_EQ(role_rows, std::vector<std::string>{"R1 Clerk"});
 }
 
 } // namespace
