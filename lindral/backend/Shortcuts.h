@@ -6,9 +6,24 @@
 
 class sElement;
 
-// Small services of the installation that the settings store relies on in a central
-// installation: the file names of a document's settings templates and the pruning of work-bar
-// shortcuts whose target has gone. UI thread only.
+// Small services that a central installation relies on: the desktop shortcut of a user's first
+// start, the file names of a document's settings templates, the pruning of work-bar shortcuts
+// whose target has gone and the administrator's message. UI thread only.
+
+// Has the shell put the shortcut of the installation's client program (the root in network
+// form + "/bin/Lindral_client") into the Recent folder, as the shell does for a used document.
+void add_client_to_recent_documents();
+
+// Moves the client's shortcut from the Recent folder ("Lindral_client.desktop", else
+// "Lindral_client.exe.desktop") to the desktop as "Lindral.desktop", replacing an older one only
+// by a move that succeeded. 1 when moved; else 0, with log entry 29.
+int fix_desktop_shortcut();
+
+// Shows the administrator's message file ("message.txt" in the "msg" place), its first 1024
+// bytes, in a box that stays on top, once for each modification time newer than the user's
+// "LastMessageDate", which takes the new time before the box shows. A file that cannot be read
+// shows and logs nothing.
+void show_administrator_message();
 
 // The file name (without folder) under which a document's settings template of kind "sct" or
 // "gct" is kept in the templates folder: "<computer>_<document name>.<kind>", the document name
@@ -17,6 +32,8 @@ class sElement;
 std::string make_template_file_name(const std::string& document_path, const sType& kind);
 
 // With "AutoRemoveShortcuts" = 1 in the root settings file, destroys every item of the work
-// bar's folders whose "external_application" names a target that exists neither as file nor as
-// folder. Items without a target, or with an empty one, stay. Nothing for a null bar.
+// bar's folders whose "external_application" names a target that is gone: its folder exists and
+// it exists neither as file nor as folder. A target whose folder cannot be seen (a share not
+// mounted) may come back, so its item stays, as do items without a target or with an empty one.
+// Nothing for a null bar.
 void remove_dead_shortcuts(sElement* shortcut_bar);

@@ -1,5 +1,7 @@
 #include <panes/InformationView.h>
 
+#include <shell/PaneHost.h>
+
 #include <panes/HistoryView.h>
 #include <panes/NavigationView.h>
 #include <panes/Tab.h>
@@ -75,7 +77,7 @@ InformationView::~InformationView()
 
 InformationView* InformationView::get_instance()
 {
-    return instance;
+    return dynamic_cast<InformationView*>(PaneHost::active_pane(Pane::information, instance));
 }
 
 Tab* InformationView::get_page(Page page) const

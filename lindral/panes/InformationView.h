@@ -29,7 +29,7 @@ public:
     explicit InformationView(QWidget* parent = nullptr);
     ~InformationView() override;
 
-    // The last information pane made; null once it is gone.
+    // The active frame's information pane (null without one); outside the frames, the one made last.
     static InformationView* get_instance();
 
     ProcessView* GetProcessView() const { return process_view; }

@@ -230,7 +230,7 @@ LindralListView::~LindralListView()
 
 LindralListView* LindralListView::get_instance()
 {
-    return instance;
+    return dynamic_cast<LindralListView*>(PaneHost::active_pane(Pane::list, instance));
 }
 
 const sElement* LindralListView::stamp_element() const

@@ -65,7 +65,7 @@ public:
     explicit LindralListView(QWidget* parent = nullptr);
     ~LindralListView() override;
 
-    // The most recently made list pane; null while there is none.
+    // The active frame's list pane (null without one); outside the frames, the one made last.
     static LindralListView* get_instance();
     // Carries the stamp of the pane's document.
     const sElement* stamp_element() const;

@@ -1,5 +1,7 @@
 #include <panes/NavigationView.h>
 
+#include <shell/PaneHost.h>
+
 #include <panes/TreeTab.h>
 #include <panes/ZenlarkTab.h>
 #include <panes/lxTreeCtrl.h>
@@ -59,7 +61,7 @@ NavigationView::~NavigationView()
 
 NavigationView* NavigationView::get_instance()
 {
-    return instance;
+    return dynamic_cast<NavigationView*>(PaneHost::active_pane(Pane::navigation, instance));
 }
 
 void NavigationView::attach_document(CLindralDoc* lindral_doc)

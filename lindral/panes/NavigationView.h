@@ -25,7 +25,7 @@ public:
     explicit NavigationView(QWidget* parent = nullptr);
     ~NavigationView() override;
 
-    // The one navigation pane; null while there is none.
+    // The active frame's navigation pane (null without one); outside the frames, the one made last.
     static NavigationView* get_instance();
 
     // Binds the pane to a workplace document: looks its record up in the application core,

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <platform/Service.h>
+
+#include <functional>
+
 class QWidget;
 class cTreeNode;
 
@@ -17,9 +21,18 @@ public:
     // Shows the document's search dialog with the node as the place to look in. Hosts without
     // one do nothing.
     virtual void ShowSearchDialog(cTreeNode* node) {}
+    // The host's own widget of the pane; null where it has none.
+    virtual QWidget* GetPaneWidget(Pane pane) const { return nullptr; }
 
     // The nearest parent widget of `widget` (itself included) that is a pane host; null when none.
     static PaneHost* of(QWidget* widget);
+
+    // Finds the host of the active document (null when none is active). The main frame installs
+    // it: every frame makes its own panes, so "the" pane of a kind is the active frame's.
+    static Service<std::function<PaneHost*()>>& active_host_finder();
+    // What a pane class's get_instance() answers: with a finder installed, the active host's
+    // pane (null without an active host); else `latest`, the pane of that kind made last.
+    static QWidget* active_pane(Pane pane, QWidget* latest);
 
 protected:
     ~PaneHost() = default;

@@ -72,6 +72,12 @@ std::string Folders::desktop_folder()
     return standard_location(QStandardPaths::DesktopLocation);
 }
 
+std::string Folders::recent_folder()
+{
+    const std::string data = user_data_folder();
+    return data.empty() ? std::string() : data + "/Recent";
+}
+
 std::string Folders::temp_folder()
 {
     return without_trailing_slash(QDir::tempPath().toStdString());

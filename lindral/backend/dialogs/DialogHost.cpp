@@ -1,9 +1,14 @@
 #include <backend/dialogs/DialogHost.h>
 
 #include <backend/dialogs/HelpTopic.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/sElementCopier.h>
 #include <model/document/OC_Document.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
+
+#include <kesto/sElement.h>
+#include <kesto/sElementFactory.h>
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -17,7 +22,22 @@ void DialogHost::ShowHelpTopic(int topic)
 int DialogHost::get_roles(sElement* object, sElement* target)
 {
     OC_Document* record = active_record();
-    return record ? record->get_pmx_link().get_roles(object, target) : -1;
+    if (!record)
+        return -1;
+    // The link puts the back end's "roles" answer under the element it is given; the role
+    // dialog lists the members of the element it gets, so the roles themselves go there.
+    sElement answer;
+    const int result = record->get_pmx_link().get_roles(object, &answer);
+    if (result != 0)
+        return result;
+    if (sElement* roles = answer.get_member(types::roles)) {
+        sElementFactory plain;
+        for (int i = 0; i < roles->get_n_members(); ++i) {
+            sElementCopier copier(target, &plain);
+            roles->get_member(i)->apply_and_recurse(copier);
+        }
+    }
+    return 0;
 }
 
 bool DialogHost::run_session(OC_Document& record, const std::string& code)

@@ -87,6 +87,7 @@ public:
     void TogglePane(Pane pane) override;
     // The document's Find dialog, looking in the node (the tree's selection when null).
     void ShowSearchDialog(cTreeNode* node) override;
+    QWidget* GetPaneWidget(Pane pane) const override { return GetPane(int(pane)); }
 
     // Runs command `id` when it is one of the frame's; false for the others. A command whose
     // pane, view or operation does not exist does nothing.

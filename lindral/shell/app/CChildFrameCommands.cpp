@@ -3,6 +3,9 @@
 #include <shell/app/CChildFrame.h>
 
 #include <shell/app/CLindralDoc.h>
+#include <shell/app/CMainFrame.h>
+
+#include <backend/dialogs/RunProgram.h>
 
 #include <diagrams/ProcessView.h>
 #include <model/bus/Vocabulary.h>
@@ -92,8 +95,7 @@ constexpr int missing_operations[] = {
     ID_FILE_PRINT_PREVIEW,  ID_FILE_PROPERTIES,  ID_EDIT_COPY,
     ID_TAB_PULL_AND_LINK,   ID_PROCESS_HELP,     ID_PROCESS_URL,
     ID_PROCESS_SUPPORT_APP, ID_FIT_IN_WINDOW,    ID_CUSTOMIZE_PROPERTIES_PANE,
-    ID_RUN_PROGRAM,         ID_WORKLIST_BROWSER, ID_SYSTEM_MOVE,
-    ID_SYSTEM_MAXIMIZE};
+    ID_WORKLIST_BROWSER,    ID_SYSTEM_MOVE,      ID_SYSTEM_MAXIMIZE};
 
 bool is_missing(int id)
 {
@@ -356,6 +358,16 @@ bool CChildFrame::OnCmdMsg(int id)
             doc->update_company();
         }
         return true;
+    case ID_RUN_PROGRAM: {
+        ReadStartupOptions();
+        auto* main = dynamic_cast<CMainFrame*>(window());
+        OC_Document* doc = record();
+        if (main && doc && menu_browser) {
+            RunProgram dialog(main->dialog_host(), this, doc);
+            static_cast<void>(dialog.DoModal());
+        }
+        return true;
+    }
     default:
         return false;
     }
@@ -492,6 +504,7 @@ bool CChildFrame::OnUpdateCmd(int id, CommandState& state)
                       (id == ID_GO_BACK ? history->can_go_back() : history->can_go_forward()));
     }
     case ID_CHANGE_COMPANY:
+    case ID_RUN_PROGRAM:
         return enable(browser(true));
     case ID_WINDOW_NEXT:
     case ID_WINDOW_PREVIOUS:

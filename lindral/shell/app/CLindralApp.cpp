@@ -8,6 +8,7 @@
 #include <shell/app/CSplashWnd.h>
 #include <shell/app/ShellServices.h>
 
+#include <backend/Shortcuts.h>
 #include <backend/TevoMessageFilter.h>
 #include <model/document/OC_Document.h>
 #include <model/document/ObjectCore.h>
@@ -62,16 +63,6 @@ protected:
         return DISP_E_MEMBERNOTFOUND;
     }
 };
-
-// The desktop shortcut of a first start; both answer 0 (not done) until shortcuts exist.
-int add_client_to_recent_documents()
-{
-    return 0;
-}
-int fix_desktop_shortcut()
-{
-    return 0;
-}
 
 std::string format_path(unsigned id, const std::string& path)
 {
@@ -209,7 +200,7 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
     // 5: the desktop shortcut of a first start on a central installation.
     if (!is_local_installation() && IsFirstStart() &&
         read_setting_int(false, "Settings", "AutoShortcut") == 1) {
-        static_cast<void>(add_client_to_recent_documents());
+        add_client_to_recent_documents();
         shortcut_timer = std::make_unique<QTimer>();
         QObject::connect(shortcut_timer.get(), &QTimer::timeout,
                          [this] { AutoShortcutTimerProc(); });

@@ -3,7 +3,12 @@
 #include <shell/app/CChildFrame.h>
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CLindralDoc.h>
+#include <shell/app/FrameDialogHost.h>
 
+#include <backend/dialogs/CPropertySheetOptions.h>
+#include <backend/dialogs/ModalDialogController.h>
+
+#include <backend/Shortcuts.h>
 #include <model/bus/Vocabulary.h>
 #include <model/document/OC_Document.h>
 #include <model/document/ObjectCore.h>
@@ -67,7 +72,7 @@ const char* bar_key(int bar)
 
 Service<std::function<void()>>& CMainFrame::administrator_message_check()
 {
-    static Service<std::function<void()>> check;
+    static Service<std::function<void()>> check(show_administrator_message);
     return check;
 }
 
@@ -100,6 +105,7 @@ CMainFrame::CMainFrame()
     add_command(view_menu, ID_VIEW_RUN_PROGRAM_BAR, "&Run Program")->setCheckable(true);
     QMenu* tools_menu = menuBar()->addMenu("&Tools");
     add_command(tools_menu, ID_TOOLS_OPTIONS, "&Options...");
+    add_command(tools_menu, ID_TOOLS_RUN_PROGRAM, "&Run Program...");
     add_command(tools_menu, ID_RUN_PROGRAM, "Open the session");
     add_command(tools_menu, ID_CREATE_SHORTCUT, "Create Shortcut");
     // Arrange All has no place among child frames that keep their own layout.
@@ -130,7 +136,11 @@ CMainFrame::CMainFrame()
     });
     idle_timer->start(idle_interval_ms);
 
+    dialogs = std::make_unique<FrameDialogHost>(*this);
+    dialog_controller = std::make_unique<ModalDialogController>(*dialogs);
     previous_frame_link = ObjectCore::frame_link().install(this);
+    previous_pane_finder = PaneHost::active_host_finder().install(
+        [this]() -> PaneHost* { return active_child(); });
     // The model's notices become message boxes over this window.
     previous_notice_target = notice_target().install([this](const std::string& text) {
         Prompt prompt(cResString(string_ids::ApplicationTitle).get_text(), text);
@@ -163,7 +173,9 @@ CMainFrame::~CMainFrame()
     // Child frames still open go with the MDI area after this body: their activations must not
     // reach a main frame that is half gone.
     disconnect(mdi_area, nullptr, this, nullptr);
+    dialog_controller.reset();
     ObjectCore::frame_link().install(previous_frame_link);
+    PaneHost::active_host_finder().install(std::move(previous_pane_finder));
     notice_target().install(std::move(previous_notice_target));
     CLindralStatusBar::connection_state_source().install({});
 }
@@ -329,6 +341,22 @@ void CMainFrame::CreateShortcut()
     publish(event);
 }
 
+DialogHost& CMainFrame::dialog_host()
+{
+    return *dialogs;
+}
+
+OptionsHost& CMainFrame::options_host()
+{
+    return *dialogs;
+}
+
+int CMainFrame::ShowOptions()
+{
+    CPropertySheetOptions sheet(*dialogs, cResString(string_ids::OptionsCaption).get_text(), this);
+    return sheet.DoModal();
+}
+
 bool CMainFrame::message_poll_running() const
 {
     return message_timer && message_timer->isActive();
@@ -416,6 +444,9 @@ bool CMainFrame::bar_command(int id)
     case ID_FOCUS_RUN_PROGRAM:
         run_program_box->setFocus();
         return true;
+    case ID_TOOLS_OPTIONS:
+        static_cast<void>(ShowOptions());
+        return true;
     default:
         return false;
     }
@@ -477,9 +508,9 @@ bool CMainFrame::command_enabled(int id)
     case ID_VIEW_WORKLIST_BAR:
     case ID_VIEW_RUN_PROGRAM_BAR:
     case ID_FOCUS_RUN_PROGRAM:
+    case ID_TOOLS_OPTIONS:
         return true;
     case ID_WINDOW_ARRANGE:
-    case ID_TOOLS_OPTIONS: // the options sheet is not hosted by this frame yet
         return false;
     case CLindralApp::ID_FILE_NEW:
         if (!is_local_installation())
@@ -599,7 +630,7 @@ void CMainFrame::store_placement()
             app->SetPlacement(normalGeometry(), isMaximized());
 }
 
-CDocument* CMainFrame::GetActiveDocument() const
+CChildFrame* CMainFrame::active_child() const
 {
     // The current child stays the active one while another program has the focus.
     auto* child = dynamic_cast<CChildFrame*>(mdi_area->currentSubWindow());
@@ -609,6 +640,12 @@ CDocument* CMainFrame::GetActiveDocument() const
             mdi_area->subWindowList(QMdiArea::ActivationHistoryOrder);
         child = list.isEmpty() ? nullptr : dynamic_cast<CChildFrame*>(list.back());
     }
+    return child;
+}
+
+CDocument* CMainFrame::GetActiveDocument() const
+{
+    CChildFrame* child = active_child();
     return child ? child->GetDocument() : nullptr;
 }
 

@@ -17,6 +17,11 @@
 class CChildFrame;
 class CDocument;
 class CLindralStatusBar;
+class DialogHost;
+class FrameDialogHost;
+class ModalDialogController;
+class OptionsHost;
+class PaneHost;
 class QAction;
 class QComboBox;
 class QToolBar;
@@ -43,6 +48,7 @@ public:
         ID_VIEW_WORKLIST_BAR = 39077,
         ID_VIEW_RUN_PROGRAM_BAR = 39251,
         ID_TOOLS_OPTIONS = 39167,
+        ID_TOOLS_RUN_PROGRAM = 39074,
         ID_RUN_PROGRAM = 39249,
         ID_CREATE_SHORTCUT = 39255,
         ID_FOCUS_RUN_PROGRAM = 39253,
@@ -53,7 +59,7 @@ public:
     enum : int { standard_bar = 0, worklist_bar = 1, status_bar_number = 2, run_program_bar = 3 };
     // The administrator-message poll's period.
     static constexpr int message_poll_ms = 15000;
-    // What each tick of the administrator-message poll runs; nothing until one is installed.
+    // What each tick of the administrator-message poll runs: the administrator's message.
     static Service<std::function<void()>>& administrator_message_check();
 
     CMainFrame();
@@ -89,11 +95,18 @@ public:
     std::unique_ptr<QMenu> bar_menu_at(const QPoint& global);
     // Whether the administrator-message poll runs.
     bool message_poll_running() const;
+    // The frames as the workplace's dialogs see them.
+    DialogHost& dialog_host();
+    OptionsHost& options_host();
+    // Runs the options sheet over this frame; IDOK or IDCANCEL.
+    int ShowOptions();
 
     QMdiArea* GetMdiArea() const { return mdi_area; }
     CLindralStatusBar* GetStatusBar() const { return status_bar; }
     CDocument* GetActiveDocument() const;
     CChildFrame* frame_of(CDocument* doc) const;
+    // The child frame of the active document; null when none is open.
+    CChildFrame* active_child() const;
 
     // FrameLink
     CLindralDoc* get_active_child_document() override;
@@ -137,6 +150,7 @@ private:
     std::map<CDocument*, CChildFrame*> frames; // owned (Qt children of the MDI area)
     std::set<CChildFrame*> unplaced;           // shown before the main window was
     FrameLink* previous_frame_link = nullptr;
+    std::function<PaneHost*()> previous_pane_finder;
     std::function<void(const std::string&)> previous_notice_target;
     QTimer* idle_timer = nullptr; // owned (Qt child)
     bool shown_once = false;
@@ -145,5 +159,7 @@ private:
     QToolBar* run_program_toolbar = nullptr; // owned (Qt child)
     QComboBox* run_program_box = nullptr;    // owned (Qt child)
     QTimer* message_timer = nullptr;         // owned (Qt child); null when no poll runs
+    std::unique_ptr<FrameDialogHost> dialogs; // outlives the controller that shows through it
+    std::unique_ptr<ModalDialogController> dialog_controller;
     bool message_check_running = false;
 };

@@ -36,6 +36,10 @@ public:
     {
         QDialog dialog(parent);
         dialog.setWindowTitle(QString::fromStdString(prompt.caption()));
+        if (prompt.keep_on_top()) {
+            dialog.setWindowModality(Qt::ApplicationModal);
+            dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+        }
         auto* layout = new QVBoxLayout(&dialog);
         auto* row = new QHBoxLayout;
         layout->addLayout(row);

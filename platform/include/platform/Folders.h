@@ -18,6 +18,9 @@ public:
     static std::string user_settings_folder();
     static std::string documents_folder();
     static std::string desktop_folder();
+    // Where our shell keeps the shortcuts of recently used documents: the per-user data folder's
+    // "Recent" (no desktop shell here keeps such a folder).
+    static std::string recent_folder();
     static std::string temp_folder();
     // The folder of the running program file, or $LINDRAL_PROGRAM_DIR.
     static std::string program_folder();

@@ -2,10 +2,15 @@
 
 #include <model/bus/Vocabulary.h>
 
+#include <model/places/Installation.h>
+
 #include <kesto/sElement.h>
+
+#include <platform/Prompt.h>
 
 #include <support/ObjectCoreTestKit.h>
 
+#include <chrono>
 #include <filesystem>
 
 using namespace core_test;
@@ -65,7 +70,8 @@ TEST_F(ShortcutsTest, DeadShortcutsGoWhenTheInstallationSaysSo)
         ASSERT_EQ(folder->insert(item), 0);
     };
     const std::string gone = top + "/gone", gone_too = top + "/gone too", tool = top + "/tool",
-                      folder_target = top + "/folder", empty;
+                      folder_target = top + "/folder", empty,
+                      unmounted = top + "/share not mounted/tool";
     auto* first = new sElement(types::group);
     auto* second = new sElement(types::group);
     ASSERT_EQ(bar.insert(first), 0);
@@ -76,6 +82,7 @@ TEST_F(ShortcutsTest, DeadShortcutsGoWhenTheInstallationSaysSo)
     add(second, "folder", &folder_target);
     add(second, "empty", &empty);
     add(second, "plain", nullptr);
+    add(second, "unmounted", &unmounted); // its folder cannot be seen: it may come back
 
     auto names = [&] {
         std::string all;
@@ -87,12 +94,126 @@ TEST_F(ShortcutsTest, DeadShortcutsGoWhenTheInstallationSaysSo)
         return all;
     };
     remove_dead_shortcuts(&bar); // no switch in the root settings
-    EXPECT_EQ(names(), "gone,gone too,tool,|folder,empty,plain,|");
+    EXPECT_EQ(names(), "gone,gone too,tool,|folder,empty,plain,unmounted,|");
 
     write_file(root + "/Lindral.ini", "[Settings]\nAutoRemoveShortcuts=1\n");
     remove_dead_shortcuts(&bar);
-    EXPECT_EQ(names(), "tool,|folder,empty,plain,|");
+    EXPECT_EQ(names(), "tool,|folder,empty,plain,unmounted,|");
     remove_dead_shortcuts(nullptr);
+}
+
+// Answers every prompt with its first button and keeps what it was shown.
+struct PromptRecorder : PromptPresenter
+{
+    int present(const Prompt& prompt, QWidget*) override
+    {
+        shown.push_back(prompt);
+        return prompt.buttons().empty() ? prompt.cancel_id() : prompt.buttons().front().id;
+    }
+    std::vector<Prompt> shown;
+};
+
+TEST_F(ShortcutsTest, TheClientsRecentShortcutStartsTheInstalledClient)
+{
+    add_client_to_recent_documents();
+    const std::string shortcut = top + "/data/lindral/Recent/Lindral_client.desktop";
+    ASSERT_TRUE(std::filesystem::exists(shortcut));
+    const std::string entry = read_file(shortcut);
+    EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nExec=\"" + get_root_unc_path() + "/bin/Lindral_client\"\n"),
+              std::string::npos)
+        << entry;
+}
+
+TEST_F(ShortcutsTest, TheRecentShortcutMovesToTheDesktopReplacingAnOlderOne)
+{
+    const std::string recent = top + "/data/lindral/Recent";
+    const std::string desktop = top + "/home/Desktop";
+    const struct
+    {
+        const char* made; // the name the shell gave the shortcut; null: none made
+        bool source_is_folder; // a source that cannot take the older shortcut's place
+        int want;
+        const char* desktop_text; // what the desktop's shortcut holds afterwards
+    } cases[] = {
+        {"Lindral_client.desktop", false, 1, "new"},
+        {"Lindral_client.exe.desktop", false, 1, "new"},
+        {"Lindral_client.desktop", true, 0, "older"},
+        {nullptr, false, 0, "older"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made ? c.made : "none");
+        std::filesystem::remove_all(recent);
+        std::filesystem::remove_all(desktop);
+        std::filesystem::remove_all(top + "/logs");
+        std::filesystem::create_directories(recent);
+        std::filesystem::create_directories(desktop);
+        write_file(desktop + "/Lindral.desktop", "older");
+        if (c.made && c.source_is_folder)
+            std::filesystem::create_directories(recent + "/" + c.made + "/inside");
+        else if (c.made)
+            write_file(recent + "/" + c.made, "new");
+        EXPECT_EQ(fix_desktop_shortcut(), c.want);
+        EXPECT_EQ(read_file(desktop + "/Lindral.desktop"), c.desktop_text);
+        const std::string log = read_file(top + "/logs/lxError.log");
+        if (c.want == 1) {
+            EXPECT_FALSE(std::filesystem::exists(recent + "/" + c.made));
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_NE(log.find("Error 029 : Failed to create desktop shortcut"), std::string::npos);
+            const std::string tried =
+                c.made ? "destination = " + desktop + "/Lindral.desktop" : "destination = " + desktop;
+            EXPECT_NE(log.find("source = " + recent + "/" +
+                               (c.made ? c.made : "Lindral_client.exe.desktop") + ", " + tried),
+                      std::string::npos)
+                << log;
+        }
+    }
+}
+
+TEST_F(ShortcutsTest, EachNewAdministratorMessageShowsOnce)
+{
+    PromptRecorder prompts;
+    ScopedService<PromptPresenter*> presenter(prompt_presenter(), &prompts);
+    const std::string folder = root + "/msg";
+    const std::string file = folder + "/message.txt";
+    show_administrator_message(); // no message file
+    EXPECT_TRUE(prompts.shown.empty());
+
+    std::filesystem::create_directories(folder);
+    std::string long_text;
+    for (int i = 0; long_text.size() < 3000; ++i)
+        long_text += "line " + std::to_string(i) + "\n";
+    long_text.resize(3000);
+    write_file(file, long_text);
+    const auto written = std::filesystem::last_write_time(file);
+    show_administrator_message(); // no "LastMessageDate" yet
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    const Prompt& shown = prompts.shown.front();
+    EXPECT_EQ(shown.text(), long_text.substr(0, 1024));
+    EXPECT_EQ(shown.icon(), Prompt::Icon::information);
+    EXPECT_TRUE(shown.keep_on_top());
+    ASSERT_EQ(shown.buttons().size(), 1u);
+    EXPECT_EQ(shown.buttons().front().id, IDOK);
+    const int stored = read_setting_int(true, "Settings", "LastMessageDate");
+    EXPECT_GT(stored, 0);
+
+    show_administrator_message(); // the same time again
+    EXPECT_EQ(prompts.shown.size(), 1u);
+
+    // A copy with an older time is not news.
+    write_file(file, "older");
+    std::filesystem::last_write_time(file, written - std::chrono::hours(1));
+    show_administrator_message();
+    EXPECT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(read_setting_int(true, "Settings", "LastMessageDate"), stored);
+
+    write_file(file, "newer");
+    std::filesystem::last_write_time(file, written + std::chrono::hours(1));
+    show_administrator_message();
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown.back().text(), "newer");
+    EXPECT_EQ(read_setting_int(true, "Settings", "LastMessageDate"), stored + 3600);
 }
 
 } // namespace

@@ -41,6 +41,9 @@ public:
     void SetIcon(Icon kind) { picture = kind; }
     // The button that Return presses; 0 (unless set): the first one.
     void SetDefaultId(int id) { default_button = id; }
+    // A prompt that nothing of the program may cover or bypass: modal for the whole program and
+    // kept above its other windows.
+    void SetKeepOnTop(bool on) { on_top = on; }
 
     const std::string& caption() const { return title; }
     const std::string& text() const { return message; }
@@ -48,6 +51,7 @@ public:
     int cancel_id() const { return cancel; }
     Icon icon() const { return picture; }
     int default_id() const { return default_button; }
+    bool keep_on_top() const { return on_top; }
 
     // Shows the prompt over `parent` (not owned; null: no parent) and waits for the answer: the
     // id of the button pressed, or the cancel id.
@@ -60,6 +64,7 @@ private:
     int cancel = IDCANCEL;
     Icon picture = Icon::none;
     int default_button = 0;
+    bool on_top = false;
 };
 
 // What shows prompts. The default one shows a Qt dialog; a test installs its own.

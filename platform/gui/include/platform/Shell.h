@@ -26,3 +26,8 @@ Service<ShellService*>& shell_service();
 // Through the service in use.
 bool ShellOpenDocument(const std::string& path_or_url);
 bool ShellStartProgram(const std::string& path);
+
+// Writes the freedesktop shortcut of a recently used file into the Recent folder
+// (Folders::recent_folder(), created when missing) as "<file name>.desktop", replacing one of
+// that name; true when it was written. The shortcut starts the file as a program.
+bool ShellAddToRecentDocuments(const std::string& path);

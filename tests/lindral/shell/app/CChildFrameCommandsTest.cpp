@@ -271,8 +271,8 @@ TEST_F(CChildFrameCommandsTest, InstallationSelectionAndDocumentCountDecideTheir
     for (int id : {57607, 39158, 39157, 39156, 39020, 39110})
         EXPECT_FALSE(main->command_enabled(id)) << id;
     // Operations the program does not have yet: disabled, and running them changes nothing.
-    for (int id : {39185, 39037, 57634, 39116, 39016, 39106, 39107, 39155, 39036, 39074, 39077,
-                   61456, 61488}) {
+    for (int id : {39185, 39037, 57634, 39116, 39016, 39106, 39107, 39155, 39036, 39077, 61456,
+                   61488}) {
         EXPECT_FALSE(main->command_enabled(id)) << id;
         EXPECT_TRUE(main->route_command(id)) << id;
     }

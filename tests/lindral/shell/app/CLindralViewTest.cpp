@@ -93,4 +93,45 @@ TEST_F(CLindralViewTest, EachDocumentsViewBindsItsOwnFramesPanesToIt)
               second->GetLindralView()->GetNavigationView());
 }
 
+TEST_F(CLindralViewTest, EachPaneClassAnswersTheActiveFramesPane)
+{
+    // Two documents open in the main frame, as the template opens them.
+    std::vector<std::unique_ptr<CLindralDoc>> open;
+    for (int i = 0; i < 2; ++i) {
+        open.push_back(std::make_unique<CLindralDoc>());
+        ASSERT_TRUE(main->create_frame(open.back().get()));
+        ASSERT_TRUE(open.back()->OnNewDocument());
+        main->activate_frame(open.back().get());
+    }
+    auto answers = [](CChildFrame* frame) {
+        SCOPED_TRACE(frame ? "a frame" : "no frame");
+        EXPECT_EQ(NavigationView::get_instance(), frame ? frame->GetNavigationView() : nullptr);
+        EXPECT_EQ(InformationView::get_instance(),
+                  frame ? frame->GetInformationView() : nullptr);
+        EXPECT_EQ(LindralListView::get_instance(), frame ? frame->GetListView() : nullptr);
+    };
+    CChildFrame* first = main->frame_of(open[0].get());
+    CChildFrame* second = main->frame_of(open[1].get());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->GetNavigationView(), nullptr);
+    answers(second);
+    main->activate_frame(open[0].get());
+    answers(first); // not the panes made last
+    main->activate_frame(open[1].get());
+    answers(second);
+    // The closed frame's panes are never answered again.
+    main->destroy_frame(open[1].get());
+    open.pop_back();
+    answers(first);
+    main->destroy_frame(open[0].get());
+    open.clear();
+    answers(nullptr);
+
+    // Without a main frame the pane made last answers, as before any frame existed.
+    main.reset();
+    NavigationView alone;
+    EXPECT_EQ(NavigationView::get_instance(), &alone);
+}
+
 } // namespace

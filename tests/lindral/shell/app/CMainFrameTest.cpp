@@ -293,8 +293,8 @@ TEST_F(CMainFrameTest, TheBoxAndItsCommandsNeedADocumentWithTheBackEndsMenus)
     for (int id : {CMainFrame::ID_RUN_PROGRAM, CMainFrame::ID_CREATE_SHORTCUT,
                    CMainFrame::ID_RUN_PROGRAM_BOX})
         EXPECT_EQ(main->command_enabled(id), record->get_erp_root() != nullptr) << id;
-    // The options sheet is not hosted yet.
-    EXPECT_FALSE(main->command_enabled(CMainFrame::ID_TOOLS_OPTIONS));
+    // The options sheet needs no session.
+    EXPECT_TRUE(main->command_enabled(CMainFrame::ID_TOOLS_OPTIONS));
 }
 
 TEST_F(CMainFrameTest, TheWindowMenuHasNoArrangeAll)
@@ -321,6 +321,24 @@ TEST_F(CMainFrameTest, TheStandardBarSharesTheMenusActionsAndTheirImages)
         EXPECT_FALSE(action->icon().isNull());
     }
     EXPECT_GT(buttons, 0);
+}
+
+TEST_F(CMainFrameTest, ThePollShowsEachNewAdministratorMessageOnce)
+{
+    main.reset();
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetString("Location", top + "/elsewhere"), ERROR_SUCCESS);
+    forget_installation_facts();
+    write_file(root + "/Lindral.ini", "[Settings]\nAutoMessage=1\n");
+    std::filesystem::create_directories(root + "/msg");
+    write_file(root + "/msg/message.txt", "Maintenance at noon");
+    auto frame = std::make_unique<CMainFrame>();
+    auto* poll = frame->findChild<QTimer*>("administrator message poll");
+    ASSERT_NE(poll, nullptr);
+    QMetaObject::invokeMethod(poll, "timeout", Qt::DirectConnection);
+    QMetaObject::invokeMethod(poll, "timeout", Qt::DirectConnection);
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"Maintenance at noon"});
 }
 
 TEST_F(CMainFrameTest, OnlyACentralInstallationWithAutoMessagePollsAndATickNeverNests)
@@ -352,7 +370,7 @@ TEST_F(CMainFrameTest, OnlyACentralInstallationWithAutoMessagePollsAndATickNever
         EXPECT_EQ(poll->interval(), CMainFrame::message_poll_ms);
         // A tick while the previous one still shows its message does nothing.
         int checks = 0;
-        CMainFrame::administrator_message_check().install([&] {
+        auto previous_check = CMainFrame::administrator_message_check().install([&] {
             ++checks;
             QMetaObject::invokeMethod(poll, "timeout", Qt::DirectConnection);
         });
@@ -360,7 +378,7 @@ TEST_F(CMainFrameTest, OnlyACentralInstallationWithAutoMessagePollsAndATickNever
         EXPECT_EQ(checks, 1);
         QMetaObject::invokeMethod(poll, "timeout", Qt::DirectConnection);
         EXPECT_EQ(checks, 2);
-        CMainFrame::administrator_message_check().install({});
+        CMainFrame::administrator_message_check().install(std::move(previous_check));
     }
 }
 
