@@ -19,9 +19,13 @@
 CLindralView::CLindralView(CChildFrame* frame, CLindralDoc* doc)
     : QObject(frame), frame(frame), document(doc)
 {
-    // The frame is the view's window: its activation is the view's.
-    connect(frame, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
+    // The frame is the view's window: its activation is the view's. A frame being destroyed is
+    // deactivated too, once it is no child frame any more: that is no activation of the view.
+    QMdiSubWindow* window = frame;
+    connect(window, &QMdiSubWindow::windowStateChanged, this,
+            [this, window](Qt::WindowStates before, Qt::WindowStates now) {
+                if (!qobject_cast<CChildFrame*>(window))
+                    return;
                 const bool was_active = before.testFlag(Qt::WindowActive);
                 const bool is_active = now.testFlag(Qt::WindowActive);
                 if (was_active != is_active)
