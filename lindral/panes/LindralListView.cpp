@@ -256,7 +256,10 @@ void LindralListView::initialize(sElement* layouts, sElement* current_object)
 void LindralListView::show(sElement* element)
 {
     if (!element) {
+        // Forgetting comes when the shown objects are about to die or have died, as a tree
+        // refresh frees them: an element that was waiting may be among them.
         object = nullptr;
+        pending = nullptr;
         clear();
         rows->destroy_all();
         return;

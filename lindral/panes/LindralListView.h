@@ -73,9 +73,9 @@ public:
     // Takes the document's gct "list_view" settings (the user's layouts, not owned, may be null)
     // and shows the members of `current_object` (not owned, may be null).
     void initialize(sElement* user_layouts, sElement* current_object);
-    // Shows the members of `element` (not owned); null forgets the shown element and its rows.
-    // While a row is being activated or drawing is suspended, the element waits as the pending
-    // one.
+    // Shows the members of `element` (not owned); null forgets the shown element, its rows and
+    // the pending element at once, whether drawing is suspended or not. While a row is being
+    // activated or drawing is suspended, the element waits as the pending one.
     void show(sElement* element);
     // Refills the rows from the element shown.
     void refresh();

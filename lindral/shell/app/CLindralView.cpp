@@ -3,6 +3,7 @@
 #include <shell/app/CChildFrame.h>
 #include <shell/app/CLindralDoc.h>
 
+#include <diagrams/ProcessView.h>
 #include <model/bus/Vocabulary.h>
 #include <model/document/OC_Document.h>
 #include <model/document/ObjectCore.h>
@@ -18,6 +19,24 @@
 CLindralView::CLindralView(CChildFrame* frame, CLindralDoc* doc)
     : QObject(frame), frame(frame), document(doc)
 {
+    // The frame is the view's window: its activation is the view's. A frame being destroyed is
+    // deactivated too, once it is no child frame any more: that is no activation of the view.
+    QMdiSubWindow* window = frame;
+    connect(window, &QMdiSubWindow::windowStateChanged, this,
+            [this, window](Qt::WindowStates before, Qt::WindowStates now) {
+                if (!qobject_cast<CChildFrame*>(window))
+                    return;
+                const bool was_active = before.testFlag(Qt::WindowActive);
+                const bool is_active = now.testFlag(Qt::WindowActive);
+                if (was_active != is_active)
+                    OnActivateView(is_active);
+            });
+}
+
+void CLindralView::OnActivateView(bool activate)
+{
+    if (information && frame->GetPane(frame->GetActivePane()) == information)
+        information->OnActivateView(activate);
 }
 
 void CLindralView::BindPanes()
@@ -35,6 +54,9 @@ void CLindralView::BindPanes()
     }
     if (!record)
         return;
+    if (ProcessView* process = information ? information->GetProcessView() : nullptr)
+        if (process->get_process_doc() != record->get_process_doc())
+            process->set_process_doc(record->get_process_doc());
     if (list) {
         lxTree* tree = record->get_tree();
         auto* node = tree ? dynamic_cast<lxNode*>(tree->get_selected_node()) : nullptr;

@@ -21,8 +21,14 @@ public:
     CLindralView(CChildFrame* frame, CLindralDoc* doc);
 
     // Attaches the navigation pane to the document, fills the list pane from its settings and
-    // the tree's current node, and makes this the record's view.
+    // the tree's current node, gives the process view the document's process document (the
+    // document is the active one then, so the diagram events of this document reach that view)
+    // and makes this the record's view.
     void BindPanes();
+
+    // The frame became active (or stopped being active): the pane that holds the frame's focus
+    // hears of it, as the information pane does when it is that pane.
+    void OnActivateView(bool activate);
 
     // The bound panes; null until BindPanes.
     QWidget* GetWorkBarView() const { return work_bar; }

@@ -438,6 +438,48 @@ TEST_F(ListView, SuspendedDrawingKeepsTheElementUntilItResumes)
     EXPECT_TRUE(view->updatesEnabled());
 }
 
+// A tree refresh as the refresher runs it: drawing suspended, the objects below the reloaded
+// node freed, the pane told to forget what it shows, the selection perhaps announced again,
+// drawing resumed; then the pane paints.
+TEST_F(ListView, ARefreshThatFreesTheShownObjectsLeavesNothingToPaintFromThem)
+{
+    const struct
+    {
+        const char* name;
+        bool selected_before_freeing; // a selection arrived while drawing was suspended
+        bool reannounced;             // the surviving folder is selected again afterwards
+        std::vector<std::string> rows_after;
+    } cases[] = {
+        {"nothing new selected", false, false, {}},
+        {"a doomed selection waiting", true, false, {}},
+        {"a doomed selection waiting, then the survivor", true, true, {"Kept"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* doomed = new Folder(fixture_folder());
+        add(*doomed, "Doomed", 1);
+        ASSERT_EQ(folder.insert(doomed), 0);
+        second.destroy_all();
+        add(second, "Kept", 2);
+        view->initialize(layouts, &folder);
+        view->show(&folder);
+        ASSERT_EQ(view->topLevelItemCount(), 1);
+
+        view->set_redraw(false);
+        if (c.selected_before_freeing)
+            view->show(doomed);
+        folder.destroy_all();
+        view->show(nullptr);
+        if (c.reannounced)
+            view->show(&second);
+        view->set_redraw(true);
+        static_cast<void>(view->grab());
+
+        EXPECT_EQ(view->get_object(), c.reannounced ? &second : nullptr);
+        EXPECT_EQ(column_texts(0), c.rows_after);
+    }
+}
+
 TEST_F(ListView, RowCommandsWithoutASelectedRowDoNothing)
 {
     add(folder, "One", 1);

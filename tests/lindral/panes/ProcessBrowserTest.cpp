@@ -13,9 +13,13 @@
 #include <model/document/FrameLink.h>
 #include <model/document/OC_Document.h>
 #include <model/document/ObjectCore.h>
+#include <model/core/CoreObject.h>
+#include <model/core/ObjectContainer.h>
+#include <model/nodes/lxNode.h>
 #include <model/nodes/lxTree.h>
 #include <model/nodes/pxbNode.h>
 #include <model/status/UserNotice.h>
+#include <panes/LindralListView.h>
 #include <panes/lxTreeCtrl.h>
 #include <shell/CImage.h>
 
@@ -25,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,6 +63,15 @@ std::vector<std::string> labels(QTreeWidgetItem* parent)
     for (int i = 0; parent && i < parent->childCount(); ++i)
         out.push_back(parent->child(i)->text(0).toStdString());
     return out;
+}
+
+// Elements of the type anywhere in the subtree, the root included.
+int count_of_type(const sElement* root, const sType& type)
+{
+    int n = root->get_type() == type ? 1 : 0;
+    for (int i = 0; i < root->get_n_members(); ++i)
+        n += count_of_type(root->get_member(i), type);
+    return n;
 }
 
 class ProcessBrowserTest : public BackendStandinFixture
@@ -161,6 +175,39 @@ TEST_F(ProcessBrowserTest, OpeningAProcessFetchesItsDiagramAndShowsIt)
     EXPECT_TRUE(notices.empty());
 }
 
+TEST_F(ProcessBrowserTest, TheListPaneLabelsTheRowsOfTheBrowsedObjectsWithTheirDescriptions)
+{
+    expand(ctrl->topLevelItem(0));
+    expand(browser_item());
+    QTreeWidgetItem* role = child_labelled(browser_item(), "Purchasing");
+    expand(role);
+    ASSERT_FALSE(labels(role).empty());
+    LindralListView list;
+    list.resize(400, 300);
+    list.initialize(record->get_settings(types::gct, {types::list_view}), nullptr);
+    // The browser folder lists its roles, a role its processes: each row under the label its
+    // node has in the tree.
+    for (QTreeWidgetItem* item : {browser_item(), role}) {
+        SCOPED_TRACE(item->text(0).toStdString());
+        auto* node = dynamic_cast<lxNode*>(ctrl->node_of(item));
+        ASSERT_NE(node, nullptr);
+        auto* object = dynamic_cast<sElement*>(node->get_core_object());
+        ASSERT_NE(object, nullptr);
+        list.show(object);
+        ASSERT_EQ(list.columnCount(), 1);
+        EXPECT_EQ(list.headerItem()->text(0).toStdString(), "Description");
+        std::vector<std::string> rows;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            rows.push_back(list.topLevelItem(i)->text(0).toStdString());
+        std::sort(rows.begin(), rows.end());
+        std::vector<std::string> expected = labels(item);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(rows, expected);
+    }
+    // The field definitions stay in the metamodel: no object read holds any.
+    EXPECT_EQ(count_of_type(record->get_container(), types::fields), 0);
+}
+
 TEST_F(ProcessBrowserTest, AnApplicationShowsItsComponentIconConvertedFromTheGif)
 {
     expand(ctrl->topLevelItem(0));
@@ -198,3 +245,4 @@ TEST_F(ProcessBrowserTest, AnApplicationShowsItsComponentIconConvertedFromTheGif
 }
 
 } // namespace
+

@@ -6,15 +6,24 @@
 #include <shell/app/CLindralView.h>
 #include <shell/app/CMainFrame.h>
 
+#include <diagrams/ProcessView.h>
+#include <diagrams/ViewerControl.h>
+#include <model/bus/sPublisher.h>
+#include <model/core/DocumentStamper.h>
+#include <model/core/lxEvent.h>
+#include <model/document/ObjectCore.h>
 #include <panes/InformationView.h>
 #include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
+#include <panes/Tab.h>
 
+#include <QApplication>
 #include <QMdiArea>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace app_test;
@@ -132,6 +141,87 @@ TEST_F(CLindralViewTest, EachPaneClassAnswersTheActiveFramesPane)
     main.reset();
     NavigationView alone;
     EXPECT_EQ(NavigationView::get_instance(), &alone);
+}
+
+// A laid-out header announces its size to the diagram events of one document.
+void announce_header(CLindralDoc* doc, int y)
+{
+    lxEvent event{sType("header_created")};
+    DocumentStamper::stamp_with(doc->GetCoreDocument(), &event);
+    for (auto [key, value] : {std::pair<const char*, long>{"x", 0}, {"y", y}, {"width", 50}})
+        static_cast<void>(event.set_value(sKey(key), sValue(value)));
+    sPublisher publisher;
+    publisher.publish(event);
+}
+
+TEST_F(CLindralViewTest, EachDocumentsProcessViewShowsItsOwnDocumentsDiagramEvents)
+{
+    CLindralDoc* first = make();
+    CLindralDoc* second = make();
+    ASSERT_TRUE(first->OnNewDocument());
+    ASSERT_TRUE(second->OnNewDocument());
+    ProcessView* views[] = {frames[0]->GetInformationView()->GetProcessView(),
+                            frames[1]->GetInformationView()->GetProcessView()};
+    CLindralDoc* documents[] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(views[i], nullptr);
+        EXPECT_NE(views[i]->get_viewer_control(), nullptr);
+        ASSERT_NE(views[i]->get_process_doc(), nullptr);
+        EXPECT_EQ(views[i]->get_process_doc(),
+                  ObjectCore::instance().get_process_doc(documents[i]));
+    }
+    // Whichever document is active, an event reaches the view of the document it is for.
+    announce_header(first, 30);
+    EXPECT_EQ(views[0]->GetHeaderOffset(), QPoint(0, 30));
+    EXPECT_EQ(views[1]->GetHeaderOffset(), QPoint(0, 0));
+    announce_header(second, 40);
+    EXPECT_EQ(views[0]->GetHeaderOffset(), QPoint(0, 30));
+    EXPECT_EQ(views[1]->GetHeaderOffset(), QPoint(0, 40));
+
+    // Binding again keeps the viewer control that hears the document.
+    ViewerControl* control = views[0]->get_viewer_control();
+    first->GetLindralView()->BindPanes();
+    EXPECT_EQ(views[0]->get_viewer_control(), control);
+}
+
+TEST_F(CLindralViewTest, TheFramesActivationGivesTheInformationPanesPageTheFocus)
+{
+    CLindralDoc* first = make();
+    CLindralDoc* second = make();
+    ASSERT_TRUE(first->OnNewDocument());
+    ASSERT_TRUE(second->OnNewDocument());
+    main->show();
+    for (auto& frame : frames)
+        frame->show();
+    QMdiArea* area = main->GetMdiArea();
+    area->setActiveSubWindow(frames[0].get());
+    QApplication::processEvents();
+    // The pane itself takes the focus, as a click on its tab strip gives it.
+    InformationView* information = frames[0]->GetInformationView();
+    information->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(frames[0]->GetActivePane(), 2);
+    Tab* page = information->get_page(InformationView::Page::process);
+    ASSERT_NE(page, nullptr);
+
+    area->setActiveSubWindow(frames[1].get());
+    QApplication::processEvents();
+    area->setActiveSubWindow(frames[0].get());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), page);
+
+    // A frame whose focus is elsewhere keeps it there.
+    area->setActiveSubWindow(frames[1].get());
+    QApplication::processEvents();
+    frames[1]->GetListView()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(frames[1]->GetActivePane(), 3);
+    area->setActiveSubWindow(frames[0].get());
+    QApplication::processEvents();
+    area->setActiveSubWindow(frames[1].get());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), frames[1]->GetListView());
 }
 
 } // namespace

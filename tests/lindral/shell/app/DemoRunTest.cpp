@@ -5,6 +5,7 @@
 #include "AppTestKit.h"
 
 #include <shell/CLindralStatusBar.h>
+#include <shell/app/CChildFrame.h>
 #include <shell/app/CDocTemplate.h>
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CMainFrame.h>
@@ -23,6 +24,15 @@
 #include <panes/TreeTab.h>
 #include <panes/lxTreeCtrl.h>
 
+#include <diagrams/ProcessView.h>
+#include <diagrams/sPainter.h>
+#include <panes/HistoryView.h>
+#include <panes/InformationView.h>
+#include <panes/LindralListView.h>
+#include <panes/NavigationView.h>
+#include <panes/TreeTab.h>
+#include <panes/lxTreeCtrl.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
@@ -31,13 +41,16 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QTimer>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace app_test;
 
@@ -349,4 +362,137 @@ TEST_F(DemoRunTest, TheClientsVersionRecordReadsAsTheEnvironmentCheckReadsIt)
     EXPECT_TRUE(CheckClientVersion(record.file_version));
 }
 
+QTreeWidgetItem* child_labelled(QTreeWidgetItem* parent, const std::string& label)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0).toStdString() == label)
+            return parent->child(i);
+    return nullptr;
+}
+
+std::vector<std::string> sorted_labels(QTreeWidgetItem* parent)
+{
+    std::vector<std::string> out;
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        out.push_back(parent->child(i)->text(0).toStdString());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The painters of the type below the root, with their regions.
+void painters_of(const sElement* root, const sType& type, std::vector<const sPainter*>& found)
+{
+    for (int i = 0; root && i < root->get_n_members(); ++i) {
+        const sElement* member = root->get_member(i);
+        const auto* painter = dynamic_cast<const sPainter*>(member);
+        if (painter && painter->get_model() && painter->get_model()->is_of_type(type) &&
+            painter->get_region() && !painter->get_region()->isEmpty())
+            found.push_back(painter);
+        painters_of(member, type, found);
+    }
+}
+
+TEST_F(DemoRunTest, TheWorkTabFillsTheListPaneAndAnOpenedProcessIsDrawnAndRemembered)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_demo());
+    // The list pane's built-in layouts beside the metamodel, as the build puts them.
+    std::filesystem::copy_file(std::string(LINDRAL_SOURCE_DIR) + "/lindral/res/tvm/listview.tvm",
+                               lxPlace("listview.tvm", "metafile").get_path(),
+                               std::filesystem::copy_options::overwrite_existing);
+    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
+    ASSERT_TRUE(app->InitInstance(
+        {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
+    CMainFrame* main = app->GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
+    const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    auto* frame = qobject_cast<CChildFrame*>(children[0]);
+    ASSERT_NE(frame, nullptr);
+    auto* work = dynamic_cast<TreeTab*>(frame->GetNavigationView()->get_tree_tab());
+    ASSERT_NE(work, nullptr);
+    lxTreeCtrl* tree = work->get_tree_ctrl();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    const auto expand = [&](QTreeWidgetItem* item) {
+        ASSERT_NE(item, nullptr);
+        tree->setCurrentItem(item);
+        QTest::keyClick(tree, Qt::Key_Plus);
+        ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
+        ASSERT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(expand(tree->topLevelItem(0)));
+    QTreeWidgetItem* browser = child_labelled(tree->topLevelItem(0), "Tevo Process Browser");
+    ASSERT_NO_FATAL_FAILURE(expand(browser));
+    QTreeWidgetItem* role = child_labelled(browser, "Purchasing");
+    ASSERT_NO_FATAL_FAILURE(expand(role));
+
+    // The selected role's processes are the list pane's rows, under their names.
+    LindralListView* list = frame->GetListView();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.push_back(list->topLevelItem(i)->text(0).toStdString());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, sorted_labels(role));
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Order to Pay"), rows.end());
+
+    // Opening a process draws its diagram in the process view and adds it to the history.
+    InformationView* information = frame->GetInformationView();
+    ASSERT_NE(information, nullptr);
+    HistoryView* history = information->GetHistoryView();
+    ASSERT_NE(history, nullptr);
+    const int history_rows = history->topLevelItemCount();
+    QTreeWidgetItem* process = child_labelled(role, "Order to Pay");
+    ASSERT_NE(process, nullptr);
+    tree->setCurrentItem(process);
+    ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
+    tree->OnOpenTreeItem();
+    ProcessView* view = information->GetProcessView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(serve_until([&] { return !view->has_no_diagram(); }, 5000));
+    ASSERT_TRUE(view->isVisible());
+    // Painters make their regions as they first draw.
+    const QImage shot = view->viewport()->grab().toImage();
+    std::vector<const sPainter*> activities;
+    painters_of(view->get_painter_root(), sType("activity"), activities);
+    ASSERT_FALSE(activities.empty());
+    const QRgb background =
+        view->viewport()->palette().color(view->viewport()->backgroundRole()).rgb() & 0xffffff;
+    // Each activity's outline is drawn: along the top of its box, nearly every column has a
+    // pixel other than the background in the first rows (the label sits lower down).
+    int drawn = 0;
+    for (const sPainter* painter : activities) {
+        const QRect box =
+            view->device_transform().mapRect(painter->get_region()->boundingRect());
+        if (!shot.rect().contains(box))
+            continue;
+        int marked = 0;
+        for (int x = box.left() + 2; x <= box.right() - 2; ++x) {
+            bool any = false;
+            for (int y = box.top(); y <= box.top() + 2 && !any; ++y)
+                any = (shot.pixel(x, y) & 0xffffff) != background;
+            marked += any;
+        }
+        drawn += marked * 5 >= (box.width() - 4) * 4;
+    }
+    ASSERT_GT(drawn, 0);
+    EXPECT_TRUE(serve_until([&] { return history->topLevelItemCount() == history_rows + 1; }, 5000))
+        << history->topLevelItemCount();
+    bool remembered = false;
+    std::string shown_labels;
+    for (int i = 0; i < history->get_entry_count(); ++i) {
+        const char* text = history->get_entry(i)->get_label().get();
+        const std::string label = text ? text : "";
+        shown_labels += label + "|";
+        remembered = remembered || label == "Order to Pay";
+    }
+    EXPECT_TRUE(remembered) << shown_labels;
+    EXPECT_TRUE(prompts.texts.empty());
+    EXPECT_TRUE(main->grab().save(QString::fromStdString(demo + "/process-screenshot.png")));
+}
+
 } // namespace
+
+
