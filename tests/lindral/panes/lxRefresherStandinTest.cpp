@@ -324,7 +324,12 @@ protected:
     lxTreeCtrl* ctrl = nullptr; // owned by the window
 };
 
-TEST_F(lxRefresherStandinTest, RefreshAllReopensTheExpandedFoldersAndTheSelectedSession)
+// Refresh All and the ERP menus' own refresh reload the menus alike.
+class ReloadTest : public lxRefresherStandinTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ReloadTest, ReopensTheExpandedFoldersAndTheSelectedSession)
 {
     build_tree("MB");
     ASSERT_TRUE(user_node->expand());
@@ -344,7 +349,7 @@ TEST_F(lxRefresherStandinTest, RefreshAllReopensTheExpandedFoldersAndTheSelected
     for (const char* code : {"A1", "A2", "A3"})
         ASSERT_EQ(menu_fetches(code), 1) << code;
 
-    refresh(types::refresh_all_event);
+    refresh(sType(GetParam()));
 
     // The same place, other nodes: every folder is new, expanded and fetched from the back end
     // again, the cached files having been deleted.
@@ -370,6 +375,9 @@ TEST_F(lxRefresherStandinTest, RefreshAllReopensTheExpandedFoldersAndTheSelected
     EXPECT_TRUE(prompts.texts.empty());
 }
 
+INSTANTIATE_TEST_SUITE_P(Kinds, ReloadTest,
+                         ::testing::Values("refresh_all_event", "refresh_erp_event"));
+
 TEST_F(lxRefresherStandinTest, AnotherDocumentsRefreshChangesNothing)
 {
     build_tree("MB");
@@ -392,6 +400,11 @@ struct OptionsCase
     bool erp_root_after;
     std::vector<std::string> events; // published after the refresh, in order
 };
+
+void PrintTo(const OptionsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class OptionsTest : public lxRefresherStandinTest,
                     public ::testing::WithParamInterface<OptionsCase>
@@ -484,6 +497,11 @@ struct NameCase
     const char* display_name;
     const char* shown;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UserNameTest : public lxRefresherStandinTest,
                      public ::testing::WithParamInterface<NameCase>
