@@ -455,6 +455,23 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"Unchanged", "MB", "MB", "", true, {}}),
     [](const ::testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
 
+TEST_F(lxRefresherStandinTest, AGrantedErpTreeIsReloadedByTheNextRefresh)
+{
+    fixture("resource_lindral_trees.txt", "MB");
+    build_tree("");
+    ASSERT_TRUE(user_node->expand());
+    refresh(types::refresh_just_opened_doc_event);
+    lxNode* root = erp_root();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->expand());
+    ASSERT_NE(child_node(root, "A1"), nullptr);
+    const int fetches = menu_fetches("M100");
+    refresh(types::refresh_erp_event);
+    EXPECT_EQ(menu_fetches("M100"), fetches + 1);
+    ASSERT_NE(erp_root(), nullptr);
+    EXPECT_NE(child_node(erp_root(), "A1"), nullptr);
+}
+
 TEST_F(lxRefresherStandinTest, OfflineTheRootsAndTheStoredOptionsStay)
 {
     fixture("resource_lindral_trees.txt", "PB");
