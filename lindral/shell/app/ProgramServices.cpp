@@ -5,19 +5,17 @@
 #include <backend/dialogs/SignOnDocument.h>
 #include <backend/dialogs/SignOnPropertySheet.h>
 #include <diagrams/sPainter.h>
-#include <model/document/DocumentRefresherHost.h>
 #include <model/document/OC_Document.h>
 #include <model/document/ObjectCore.h>
 #include <model/nodes/pxbNode.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
-#include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
 #include <shell/CImage.h>
 #include <shell/app/CChildFrame.h>
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CLindralDoc.h>
-#include <shell/app/CLindralView.h>
+#include <shell/app/ProgramRefresherHost.h>
 #include <shell/app/ShellServices.h>
 #include <shell/help/HelpSystem.h>
 #include <shell/help/UiLanguage.h>
@@ -58,44 +56,6 @@ int run_sign_on_wizard(CLindralDoc& doc, QWidget* parent)
                               *doc.GetCoreDocument(), document);
     return sheet.DoModal();
 }
-
-// The refresher's view of a record's workplace document: its connection state and the panes
-// of its child frame, whose drawing waits while the trees are rebuilt.
-class ProgramRefresherHost : public DocumentRefresherHost
-{
-public:
-    int get_connection_state(OC_Document* record) override
-    {
-        CLindralDoc* doc = record ? record->get_document() : nullptr;
-        return doc ? doc->GetConnectionState() : 0;
-    }
-
-    void freeze_redraw(OC_Document* record, bool freeze) override
-    {
-        CLindralDoc* doc = record ? record->get_document() : nullptr;
-        CChildFrame* frame = doc ? doc->GetChildFrame() : nullptr;
-        CLindralView* view = doc ? doc->GetLindralView() : nullptr;
-        if (!frame || !view)
-            return;
-        if (NavigationView* navigation = view->GetNavigationView();
-            navigation && frame->IsPaneVisible(static_cast<int>(Pane::navigation))) {
-            navigation->setUpdatesEnabled(!freeze);
-            if (!freeze)
-                navigation->repaint();
-        }
-        if (LindralListView* list = view->GetListView();
-            list && frame->IsPaneVisible(static_cast<int>(Pane::list)))
-            list->set_redraw(!freeze);
-    }
-
-    void forget_list_element(OC_Document* record) override
-    {
-        CLindralDoc* doc = record ? record->get_document() : nullptr;
-        CLindralView* view = doc ? doc->GetLindralView() : nullptr;
-        if (LindralListView* list = view ? view->GetListView() : nullptr)
-            list->show(nullptr);
-    }
-};
 
 } // namespace
 
