@@ -203,7 +203,8 @@ protected:
         ::setenv("LINDRAL_PROGRAM_DIR", (top + "/install/bin").c_str(), 1);
         const std::filesystem::path metafile = lxPlace("lindral.tvm", "metafile").get_path();
         std::filesystem::create_directories(metafile.parent_path());
-        std::filesystem::copy_file(LINDRAL_METAMODEL_FILE, metafile);
+        std::filesystem::copy_file(LINDRAL_METAMODEL_FILE, metafile,
+                                   std::filesystem::copy_options::overwrite_existing);
         setting = std::make_unique<LinkSetting>(top);
         install();
         erp.set_host(&host);
