@@ -316,8 +316,11 @@ void lxRefresher::reset_component_icons()
                 return i;
         return parent->get_n_members();
     }();
+    // The empty element keeps the type: the icons are looked up by it, and an untyped one
+    // would never be found again and pile up in the saved settings.
+    const sType type = icons->get_type();
     static_cast<void>(parent->destroy(icons));
-    static_cast<void>(parent->insert_at(new sElement(), at));
+    static_cast<void>(parent->insert_at(new sElement(type), at));
 }
 
 void lxRefresher::reload_subtree(sElement* root, unsigned label)

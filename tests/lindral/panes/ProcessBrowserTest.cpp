@@ -232,6 +232,16 @@ TEST_F(ProcessBrowserTest, RefreshingTheBrowserReopensTheRoleAndTheProcessShown)
     ASSERT_EQ(shown.copies.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(shown.copies[0]->get_value(keys::pathname).get_string()));
     EXPECT_TRUE(notices.empty());
+    // The component icons were forgotten, to be fetched again, in their one place.
+    sElement* pmx = record->get_settings(types::gct, {types::pmx});
+    for (int i = 0; i < pmx->get_n_members(); ++i)
+        EXPECT_TRUE(pmx->get_member(i)->get_type() != sType()) << "an untyped element in pmx";
+    record->stamp(&refresh);
+    record->publish(refresh);
+    int icon_elements = 0;
+    for (int i = 0; i < pmx->get_n_members(); ++i)
+        icon_elements += pmx->get_member(i)->get_type() == types::component_icons;
+    EXPECT_EQ(icon_elements, 1);
 }
 
 } // namespace
