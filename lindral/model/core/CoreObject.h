@@ -84,6 +84,8 @@ public:
     // that has one.
     OC_Document* get_document() const { return document; }
     bool is_loaded() const { return loaded; }
+    // False makes the next expand load the children again (the refresher's reload).
+    void set_loaded(bool flag) { loaded = flag; }
     bool is_fetched() const { return fetched; }
     const std::string& get_local_file() const { return local_file; }
 

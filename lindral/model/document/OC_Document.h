@@ -93,6 +93,14 @@ public:
     sElement* get_user_node() const { return user_node; }
     sElement* get_pxb_root() const { return pxb_folder_node; }
     sElement* get_erp_root() const { return erp_root_node; }
+    // Stops keeping the node as the process-browser or ERP root (the refresher removed it).
+    void forget_root(const sElement* root)
+    {
+        if (root && root == pxb_folder_node)
+            pxb_folder_node = nullptr;
+        if (root && root == erp_root_node)
+            erp_root_node = nullptr;
+    }
 
     // The record's identity among the records alive: the value of its stamps. Never 0.
     int get_identity() const { return identity; }

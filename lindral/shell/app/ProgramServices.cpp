@@ -15,6 +15,7 @@
 #include <shell/app/CChildFrame.h>
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CLindralDoc.h>
+#include <shell/app/ProgramRefresherHost.h>
 #include <shell/app/ShellServices.h>
 #include <shell/help/HelpSystem.h>
 #include <shell/help/UiLanguage.h>
@@ -60,6 +61,7 @@ int run_sign_on_wizard(CLindralDoc& doc, QWidget* parent)
 
 void InstallProgramServices()
 {
+    static ProgramRefresherHost refresher_services;
     ShellServices services;
     services.CheckInstalledEnvironment = [] {
         CheckInstalledEnvironment();

@@ -10,6 +10,8 @@
 
 #include <backend/Tevo5Link.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/lxEvent.h>
+#include <model/document/DocumentRefresherHost.h>
 #include <model/document/FrameLink.h>
 #include <model/document/OC_Document.h>
 #include <model/document/ObjectCore.h>
@@ -137,6 +139,7 @@ protected:
     std::unique_ptr<lxTree> tree;
     std::unique_ptr<lxTreeCtrl> ctrl;
     std::vector<std::string> notices;
+    DocumentRefresherHost refresher_host;
 };
 
 TEST_F(ProcessBrowserTest, ExpandingTheBrowserShowsTheRoles)
@@ -242,6 +245,50 @@ TEST_F(ProcessBrowserTest, AnApplicationShowsItsComponentIconConvertedFromTheGif
     EXPECT_TRUE(red);
     // "Post Ledger" has no icon from the back end: no bitmap made for it.
     EXPECT_FALSE(std::filesystem::exists(folder + "/100_GL16.bmp"));
+}
+
+TEST_F(ProcessBrowserTest, RefreshingTheBrowserReopensTheRoleAndTheProcessShown)
+{
+    expand(ctrl->topLevelItem(0));
+    expand(browser_item());
+    expand(child_labelled(browser_item(), "Purchasing"));
+    QTreeWidgetItem* process = child_labelled(child_labelled(browser_item(), "Purchasing"),
+                                              "Order to Pay");
+    ASSERT_NE(process, nullptr);
+    ctrl->setCurrentItem(process);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ctrl->selection_pending(); }, 10000));
+    ctrl->OnOpenTreeItem();
+    ASSERT_NE(ctrl->node_of(process), nullptr);
+    const int old_id = ctrl->node_of(process)->get_id();
+    Published shown(types::show_process);
+
+    lxEvent refresh(types::refresh_pxb_event);
+    record->stamp(&refresh);
+    record->publish(refresh);
+
+    // New nodes in the same places: the role open, the process selected and shown again.
+    QTreeWidgetItem* role = child_labelled(browser_item(), "Purchasing");
+    ASSERT_NE(role, nullptr);
+    EXPECT_TRUE(role->isExpanded());
+    EXPECT_FALSE(child_labelled(browser_item(), "Sales")->isExpanded());
+    process = child_labelled(role, "Order to Pay");
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(ctrl->currentItem(), process);
+    EXPECT_EQ(tree->get_selected_node(), ctrl->node_of(process));
+    EXPECT_GT(ctrl->node_of(process)->get_id(), old_id);
+    ASSERT_EQ(shown.copies.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(shown.copies[0]->get_value(keys::pathname).get_string()));
+    EXPECT_TRUE(notices.empty());
+    // The component icons were forgotten, to be fetched again, in their one place.
+    sElement* pmx = record->get_settings(types::gct, {types::pmx});
+    for (int i = 0; i < pmx->get_n_members(); ++i)
+        EXPECT_TRUE(pmx->get_member(i)->get_type() != sType()) << "an untyped element in pmx";
+    record->stamp(&refresh);
+    record->publish(refresh);
+    int icon_elements = 0;
+    for (int i = 0; i < pmx->get_n_members(); ++i)
+        icon_elements += pmx->get_member(i)->get_type() == types::component_icons;
+    EXPECT_EQ(icon_elements, 1);
 }
 
 } // namespace

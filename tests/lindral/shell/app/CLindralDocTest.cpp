@@ -6,6 +6,7 @@
 #include "AppTestKit.h"
 
 #include <shell/app/CLindralApp.h>
+#include <shell/app/ProgramRefresherHost.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
@@ -91,6 +92,21 @@ TEST_F(CLindralDocTest, RetryTwiceThenCancelConnectsThreeTimesAndStaysOffline)
     EXPECT_EQ(entries("create").size(), 3u);
     EXPECT_EQ(prompts.texts.size(), 3u);
     EXPECT_EQ(doc->GetLink(), nullptr);
+}
+
+TEST_F(CLindralDocTest, TheRefresherSeesTheDocumentsConnectionState)
+{
+    install();
+    ProgramRefresherHost host;
+    EXPECT_EQ(host.get_connection_state(nullptr), 0);
+    refuse_connections(true);
+    CLindralDoc* doc = make();
+    EXPECT_FALSE(doc->ConnectBackEnd()); // no answer queued: Cancel
+    EXPECT_EQ(host.get_connection_state(doc->GetCoreDocument()), 0);
+    refuse_connections(false);
+    doc->ResetConnectionState();
+    ASSERT_TRUE(doc->ConnectBackEnd());
+    EXPECT_EQ(host.get_connection_state(doc->GetCoreDocument()), 2);
 }
 
 TEST_F(CLindralDocTest, ResetAfterCancelConnectsAgain)

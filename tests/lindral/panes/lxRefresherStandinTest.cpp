@@ -1,0 +1,547 @@
+// The refresher of a document record connected to the back-end stand-in: the ERP menus reload
+// with the user's view kept, the start-up options the back end grants add and remove trees, and
+// the stored process view is restored. A small mirror stands in for the synchroniser that turns
+// new objects into nodes.
+#include <support/BackendStandinFixture.h>
+#include <support/RecordFakes.h>
+#include <support/TevoTestKit.h>
+
+#include <panes/lxTreeCtrl.h>
+
+#include <backend/Tevo5Link.h>
+#include <backend/lxLinkHost.h>
+#include <backend/lxLink_ERP.h>
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/bus/sSubscriber.h>
+#include <model/core/CoreObject.h>
+#include <model/core/ObjectContainer.h>
+#include <model/core/RecursiveMetaLinker.h>
+#include <model/core/lxEvent.h>
+#include <model/document/DocumentLinks.h>
+#include <model/document/DocumentRefresherHost.h>
+#include <model/document/FrameLink.h>
+#include <model/document/OC_Document.h>
+#include <model/document/ObjectCore.h>
+#include <model/document/erpObject.h>
+#include <model/document/userObject.h>
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxNodeFactory.h>
+#include <model/nodes/lxRefresher.h>
+#include <model/nodes/lxTree.h>
+#include <model/places/lxPlace.h>
+
+#include <platform/Prompt.h>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Host : public lxLinkHost
+{
+public:
+    bool connect_back_end() override { return link.connect("Tevo.Application") == 0; }
+    TevoLink* get_tevo_link() override { return &link; }
+    bool is_erp_menu_unavailable() const override { return false; }
+    void set_erp_menu_unavailable(bool) override {}
+    std::string get_user_startup() override { return {}; }
+    Tevo5Link link;
+};
+
+// The record's cached answers; the user's display name as set.
+class Answers : public DocumentLinks
+{
+public:
+    int get_company() override { return 7; }
+    int change_company(int c) override { return c; }
+    std::string get_company_description(int) override { return "Holding"; }
+    std::string get_tdnp_server() override { return {}; }
+    std::string get_user_name(const std::string&) override { return display_name; }
+    int get_current_date() override { return 730000; }
+    void set_lenient() override {}
+    std::string display_name = "Jane Doe";
+};
+
+// The record's host with the workplace document's connection state as set; records the
+// freezing and thawing of the panes and the list pane's letting go.
+class RefresherHost : public DocumentRefresherHost
+{
+public:
+    int get_connection_state(OC_Document*) override { return state; }
+    void freeze_redraw(OC_Document*, bool freeze) override { freezes.push_back(freeze); }
+    void forget_list_element(OC_Document*) override { ++list_forgotten; }
+    int state = 2;
+    std::vector<bool> freezes;
+    int list_forgotten = 0;
+};
+
+// Answers every prompt with its first button and keeps its text.
+class Prompts : public PromptPresenter
+{
+public:
+    int present(const Prompt& prompt, QWidget*) override
+    {
+        texts.push_back(prompt.text());
+        return prompt.buttons().empty() ? prompt.cancel_id() : prompt.buttons().front().id;
+    }
+    std::vector<std::string> texts;
+};
+
+// The types of the events of interest, in the order they were published.
+class Recorder : public sSubscriber
+{
+public:
+    Recorder()
+    {
+        for (const sType& type : {types::insert_user_children_event,
+                                  types::synchronize_nodes_event, types::clear_process})
+            subscribe(type, nullptr);
+    }
+    void process(sEvent& event) override
+    {
+        seen.push_back(static_cast<const char*>(event.getType()));
+        stamps.push_back(static_cast<long>(event.get_value(keys::stamp)));
+    }
+    std::vector<std::string> seen;
+    std::vector<long> stamps;
+};
+
+using record_test::some_document;
+using Frame = record_test::QuietFrame;
+
+lxNode* node_of_object(sElement* element, sAttributes* object)
+{
+    if (auto* node = dynamic_cast<lxNode*>(element); node && node->get_core_object() == object)
+        return node;
+    for (int i = 0; i < element->get_n_members(); ++i)
+        if (lxNode* found = node_of_object(element->get_member(i), object))
+            return found;
+    return nullptr;
+}
+
+// Binds objects and nodes as the synchroniser does: the loaded tree's user node gets a user
+// object; an object's children without a node get one of the class their "node_type" names.
+class NodeMirror : public sSubscriber
+{
+public:
+    NodeMirror(lxTree* tree, OC_Document* record) : tree(tree), record(record)
+    {
+        subscribe(types::synchronize_core_event, nullptr);
+        subscribe(types::synchronize_nodes_event, nullptr);
+    }
+
+    void process(sEvent& event) override
+    {
+        if (event.is_of_type(types::synchronize_core_event))
+            bind_user_node();
+        else
+            mirror(dynamic_cast<CoreObject*>(event.getPublisher()));
+    }
+
+private:
+    void bind_user_node()
+    {
+        auto* node = dynamic_cast<lxNode*>(tree->get_root()->get_member(types::user_node));
+        if (!node || node->get_core_object())
+            return;
+        auto* user = new userObject();
+        static_cast<void>(user->set_value(keys::id, node->get_value(keys::id)));
+        static_cast<void>(user->set_value(keys::description, node->get_value(keys::description)));
+        ASSERT_EQ(record->get_container()->insert(user), 0);
+        RecursiveMetaLinker linker(ObjectCore::instance().get_metamodel());
+        user->apply(linker);
+        node->set_core_object(user);
+    }
+
+    void mirror(CoreObject* object)
+    {
+        lxNode* parent = object ? node_of_object(tree->get_root(), object) : nullptr;
+        if (!parent)
+            return;
+        for (int i = 0; i < object->get_n_members(); ++i) {
+            auto* child = dynamic_cast<CoreObject*>(object->get_member(i));
+            if (!child || node_of_object(parent, child))
+                continue;
+            if (!child->get_post_fallback()) {
+                RecursiveMetaLinker objects(nullptr);
+                child->apply(objects);
+            }
+            const sValue& type = child->get_value(keys::node_type);
+            if (type.is_empty())
+                continue;
+            lxNodeFactory factory;
+            auto* node = dynamic_cast<lxNode*>(factory.create_element(sType(type.get_pointer())));
+            if (!node)
+                continue;
+            node->set_core_object(child);
+            node->copy_from_core_object();
+            EXPECT_EQ(parent->insert(node), 0);
+            RecursiveMetaLinker nodes(nullptr);
+            node->apply(nodes);
+            node->sync_in();
+        }
+    }
+
+    lxTree* tree;        // not owned
+    OC_Document* record; // not owned
+};
+
+class lxRefresherStandinTest : public BackendStandinFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackendStandinFixture::SetUp();
+        ::setenv("LINDRAL_PROGRAM_DIR", (top + "/install/bin").c_str(), 1);
+        const std::filesystem::path metafile = lxPlace("lindral.tvm", "metafile").get_path();
+        std::filesystem::create_directories(metafile.parent_path());
+        std::filesystem::copy_file(LINDRAL_METAMODEL_FILE, metafile,
+                                   std::filesystem::copy_options::overwrite_existing);
+        setting = std::make_unique<LinkSetting>(top);
+        install();
+        erp.set_host(&host);
+        erpObject::link_finder().install([this](OC_Document*) { return &erp; });
+        ObjectCore::frame_link().install(&frame);
+        prompt_presenter().install(&prompts);
+        record = ObjectCore::instance().create_document(some_document());
+        ASSERT_NE(record, nullptr);
+        record->set_links(&answers);
+        ASSERT_TRUE(host.connect_back_end());
+        record->set_tevo_link(&host.link);
+        static_cast<void>(record->get_settings(types::sct, {types::erp, types::TevoConnection})
+                              ->set_value(keys::tevo_user_name, sValue("jdoe")));
+        fixture("startup_menu.txt", "M100X");
+        fixture("menus/M100.xml", "<MENU><MENU CODE=\"A1\" DESCRIPTION=\"Sales\"/>"
+                                  "<MENU CODE=\"A2\" DESCRIPTION=\"Stock\"/>"
+                                  "<MENU CODE=\"A3\" DESCRIPTION=\"Books\"/></MENU>");
+        fixture("menus/A1.xml", "<MENU><SESSION CODE=\"S1\" DESCRIPTION=\"Orders\"/></MENU>");
+        fixture("menus/A2.xml", "<MENU><SESSION CODE=\"S2\" DESCRIPTION=\"Items\"/></MENU>");
+        fixture("menus/A3.xml", "<MENU><SESSION CODE=\"S3\" DESCRIPTION=\"Ledger\"/></MENU>");
+        window.resize(400, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void TearDown() override
+    {
+        if (ctrl)
+            ctrl->set_tree(nullptr);
+        mirror.reset();
+        tree.reset();
+        ObjectCore::release();
+        prompt_presenter().install(nullptr);
+        ObjectCore::frame_link().install(nullptr);
+        erpObject::link_finder().install({});
+        setting.reset();
+        ::unsetenv("LINDRAL_PROGRAM_DIR");
+        BackendStandinFixture::TearDown();
+    }
+
+    // The record builds its work tree with these start-up options stored, shown in the control.
+    void build_tree(const char* stored_options)
+    {
+        static_cast<void>(
+            record->get_settings(types::sct, {types::general, types::user_startup_options})
+                ->set_value(keys::user_startup_options, sValue(stored_options)));
+        ctrl = new lxTreeCtrl(&window);
+        ctrl->resize(400, 400);
+        ctrl->QWidget::show();
+        tree = std::make_unique<lxTree>(some_document());
+        mirror = std::make_unique<NodeMirror>(tree.get(), record);
+        ctrl->set_tree(tree.get());
+        record->attach_tree(tree.get());
+        user_node = dynamic_cast<lxNode*>(tree->get_root()->get_member(types::user_node));
+        ASSERT_NE(user_node, nullptr);
+    }
+
+    std::string stored_options() const
+    {
+        return record->get_settings(types::sct, {types::general, types::user_startup_options})
+            ->get_value(keys::user_startup_options)
+            .get_string();
+    }
+
+    void fixture(const std::string& name, const std::string& text) const
+    {
+        const std::filesystem::path path = top + "/backend/fixtures/oqzdllreadmenu/" + name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // How often the back end was asked for the menu file of the code.
+    int menu_fetches(const std::string& code) const
+    {
+        int n = 0;
+        for (const BackendJournalEntry& entry : entries("call"))
+            n += entry.library == lxLink_ERP::library &&
+                 entry.function.rfind("getMenuDataFile(\"" + code + "\"", 0) == 0;
+        return n;
+    }
+
+    // Publishes the refresh kind for the record, as its commands and the record do.
+    void refresh(const sType& kind)
+    {
+        lxEvent event(kind);
+        record->stamp(&event);
+        record->publish(event);
+    }
+
+    QTreeWidgetItem* item(cTreeNode* node) const
+    {
+        return node ? ctrl->item_of(node->get_id()) : nullptr;
+    }
+
+    lxNode* child_node(cTreeNode* parent, const char* id) const
+    {
+        for (int i = 0; parent && i < parent->get_n_members(); ++i)
+            if (auto* node = dynamic_cast<lxNode*>(parent->get_member(i));
+                node && node->get_value(keys::id).get_string() == std::string(id))
+                return node;
+        return nullptr;
+    }
+
+    lxNode* erp_root() const { return child_node(user_node, "M100"); }
+
+    std::unique_ptr<LinkSetting> setting;
+    Host host;
+    Frame frame;
+    Answers answers;
+    RefresherHost refresher_host;
+    Prompts prompts;
+    lxLink_ERP erp;
+    OC_Document* record = nullptr; // owned by the core
+    std::unique_ptr<lxTree> tree;
+    std::unique_ptr<NodeMirror> mirror;
+    lxNode* user_node = nullptr; // owned by the tree
+    QWidget window;
+    lxTreeCtrl* ctrl = nullptr; // owned by the window
+};
+
+// Refresh All and the ERP menus' own refresh reload the menus alike.
+class ReloadTest : public lxRefresherStandinTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ReloadTest, ReopensTheExpandedFoldersAndTheSelectedSession)
+{
+    build_tree("MB");
+    ASSERT_TRUE(user_node->expand());
+    lxNode* root = erp_root();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->expand());
+    for (const char* code : {"A1", "A2", "A3"}) {
+        lxNode* folder = child_node(root, code);
+        ASSERT_NE(folder, nullptr) << code;
+        ASSERT_TRUE(folder->expand());
+    }
+    lxNode* session = child_node(child_node(root, "A1"), "S1");
+    ASSERT_NE(session, nullptr);
+    tree->select_node(session);
+    ASSERT_EQ(tree->get_selected_node(), session);
+    const int root_fetches = menu_fetches("M100");
+    for (const char* code : {"A1", "A2", "A3"})
+        ASSERT_EQ(menu_fetches(code), 1) << code;
+
+    refresh(sType(GetParam()));
+
+    // The same place, other nodes: every folder is new, expanded and fetched from the back end
+    // again, the cached files having been deleted.
+    root = erp_root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(item(root)->isExpanded());
+    EXPECT_EQ(menu_fetches("M100"), root_fetches + 1);
+    for (const char* code : {"A1", "A2", "A3"}) {
+        lxNode* folder = child_node(root, code);
+        ASSERT_NE(folder, nullptr) << code;
+        ASSERT_NE(item(folder), nullptr) << code;
+        EXPECT_TRUE(item(folder)->isExpanded()) << code;
+        EXPECT_EQ(menu_fetches(code), 2) << code;
+    }
+    auto* selected = dynamic_cast<lxNode*>(tree->get_selected_node());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(std::string(selected->get_value(keys::id).get_string()), "S1");
+    EXPECT_EQ(selected->get_parent(), child_node(root, "A1"));
+    EXPECT_EQ(ctrl->currentItem(), item(selected));
+    // The panes were frozen once for the whole request, and the list let go of its element.
+    EXPECT_EQ(refresher_host.freezes, (std::vector<bool>{true, false}));
+    EXPECT_GE(refresher_host.list_forgotten, 1);
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReloadTest,
+                         ::testing::Values("refresh_all_event", "refresh_erp_event"));
+
+TEST_F(lxRefresherStandinTest, AnotherDocumentsRefreshChangesNothing)
+{
+    build_tree("MB");
+    ASSERT_TRUE(user_node->expand());
+    lxNode* root = erp_root();
+    ASSERT_NE(root, nullptr);
+    lxEvent event(types::refresh_all_event);
+    static_cast<void>(event.set_value(keys::stamp, sValue(record->get_identity() + 1000)));
+    record->publish(event);
+    EXPECT_EQ(erp_root(), root);
+    EXPECT_TRUE(refresher_host.freezes.empty());
+}
+
+struct OptionsCase
+{
+    const char* name;
+    const char* stored;  // the options stored with the document
+    const char* granted; // what the back end grants now
+    const char* notice;  // the text shown; empty: none
+    bool erp_root_after;
+    std::vector<std::string> events; // published after the refresh, in order
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OptionsTest : public lxRefresherStandinTest,
+                    public ::testing::WithParamInterface<OptionsCase>
+{
+};
+
+TEST_P(OptionsTest, TheGrantedOptionsAddAndRemoveTheErpTree)
+{
+    const OptionsCase& c = GetParam();
+    fixture("resource_lindral_trees.txt", c.granted);
+    build_tree(c.stored);
+    ASSERT_TRUE(user_node->expand());
+    ASSERT_EQ(erp_root() != nullptr, std::string(c.stored).find("MB") != std::string::npos);
+    Recorder recorder;
+
+    refresh(types::refresh_just_opened_doc_event);
+
+    EXPECT_EQ(stored_options(), c.granted);
+    if (*c.notice)
+        EXPECT_EQ(prompts.texts, std::vector<std::string>{c.notice});
+    else
+        EXPECT_TRUE(prompts.texts.empty());
+    EXPECT_EQ(erp_root() != nullptr, c.erp_root_after);
+    if (!c.erp_root_after)
+        EXPECT_EQ(record->get_erp_root(), nullptr);
+    EXPECT_EQ(recorder.seen, c.events);
+    // A second opening with the same grant changes nothing more.
+    prompts.texts.clear();
+    recorder.seen.clear();
+    refresh(types::refresh_just_opened_doc_event);
+    EXPECT_TRUE(prompts.texts.empty());
+    EXPECT_TRUE(recorder.seen.empty());
+    EXPECT_EQ(erp_root() != nullptr, c.erp_root_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grants, OptionsTest,
+    ::testing::Values(
+        OptionsCase{"ErpWithdrawn", "PB;MB", "PB",
+                    "You are no longer authorized to use the following component(s):\n\n"
+                    "\t - TevoERP\n",
+                    false, {}},
+        OptionsCase{"ErpGranted", "", "MB",
+                    "You now have access to the following component(s):\n\n\t - TevoERP\n\n"
+                    "Create a new Lindral document to define the settings for this\\these "
+                    "component(s).",
+                    true, {"insert_user_children_event", "synchronize_nodes_event"}},
+        OptionsCase{"Unchanged", "MB", "MB", "", true, {}}),
+    [](const ::testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
+
+TEST_F(lxRefresherStandinTest, AGrantedErpTreeIsReloadedByTheNextRefresh)
+{
+    fixture("resource_lindral_trees.txt", "MB");
+    build_tree("");
+    ASSERT_TRUE(user_node->expand());
+    refresh(types::refresh_just_opened_doc_event);
+    lxNode* root = erp_root();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->expand());
+    ASSERT_NE(child_node(root, "A1"), nullptr);
+    const int fetches = menu_fetches("M100");
+    refresh(types::refresh_erp_event);
+    EXPECT_EQ(menu_fetches("M100"), fetches + 1);
+    ASSERT_NE(erp_root(), nullptr);
+    EXPECT_NE(child_node(erp_root(), "A1"), nullptr);
+}
+
+TEST_F(lxRefresherStandinTest, OfflineTheRootsAndTheStoredOptionsStay)
+{
+    fixture("resource_lindral_trees.txt", "PB");
+    build_tree("MB");
+    ASSERT_TRUE(user_node->expand());
+    lxNode* root = erp_root();
+    ASSERT_NE(root, nullptr);
+    refresher_host.state = 0;
+    for (const sType& kind : {types::refresh_just_opened_doc_event, types::refresh_all_event,
+                              types::refresh_erp_event}) {
+        refresh(kind);
+        EXPECT_EQ(erp_root(), root);
+        EXPECT_EQ(record->get_erp_root(), root);
+        EXPECT_EQ(stored_options(), "MB");
+    }
+    EXPECT_TRUE(prompts.texts.empty());
+    EXPECT_TRUE(refresher_host.freezes.empty());
+}
+
+TEST_F(lxRefresherStandinTest, AStoredProcessViewLeadingNowhereClearsTheView)
+{
+    build_tree("MB");
+    sElement* view = record->get_settings(types::gct, {types::process_view});
+    auto* holder = new sElement();
+    auto* step = new sElement();
+    static_cast<void>(step->set_value(keys::node_type, sValue("process_node")));
+    static_cast<void>(step->set_value(keys::id, sValue("P404")));
+    static_cast<void>(holder->insert(step));
+    static_cast<void>(view->insert(holder));
+    fixture("resource_lindral_trees.txt", "MB");
+    Recorder recorder;
+    refresh(types::refresh_just_opened_doc_event);
+    EXPECT_EQ(recorder.seen, std::vector<std::string>{"clear_process"});
+    EXPECT_EQ(recorder.stamps, std::vector<long>{record->get_identity()});
+}
+
+struct NameCase
+{
+    const char* name;
+    const char* display_name;
+    const char* shown;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UserNameTest : public lxRefresherStandinTest,
+                     public ::testing::WithParamInterface<NameCase>
+{
+};
+
+TEST_P(UserNameTest, TheUserNodeShowsTheBackEndsNameOrTheUserId)
+{
+    fixture("resource_lindral_trees.txt", "MB");
+    build_tree("MB");
+    answers.display_name = GetParam().display_name;
+    refresh(types::refresh_just_opened_doc_event);
+    EXPECT_EQ(std::string(user_node->get_value(keys::description).get_string()),
+              GetParam().shown);
+    EXPECT_EQ(item(user_node)->text(0).toStdString(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UserNameTest,
+                         ::testing::Values(NameCase{"Given", "Jane Doe", "Jane Doe"},
+                                           NameCase{"Empty", "", "jdoe"}),
+                         [](const ::testing::TestParamInfo<NameCase>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace
