@@ -164,9 +164,9 @@ private:
     QToolBar* worklist_toolbar = nullptr;    // owned (Qt child)
     QToolBar* run_program_toolbar = nullptr; // owned (Qt child)
     QComboBox* run_program_box = nullptr;    // owned (Qt child)
-    CFont frame_font;
     QTimer* message_timer = nullptr;         // owned (Qt child); null when no poll runs
     std::unique_ptr<FrameDialogHost> dialogs; // outlives the controller that shows through it
     std::unique_ptr<ModalDialogController> dialog_controller;
     bool message_check_running = false;
+    CFont frame_font;
 };

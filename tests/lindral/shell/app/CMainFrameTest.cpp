@@ -353,7 +353,8 @@ TEST_F(CMainFrameTest, TheWorklistButtonShowsItsBitmapWithTheLightGreyMasked)
     ASSERT_EQ(shown.size(), QSize(16, 16));
     // Table of (x, y, alpha, rgb): the grey corners are masked, the sheet's outline and paper
     // are drawn as the bitmap holds them.
-    struct Pixel {
+    struct Pixel
+    {
         int x, y, alpha;
         QRgb rgb;
     };

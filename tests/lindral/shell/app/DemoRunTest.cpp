@@ -34,10 +34,10 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QScreen>
-#include <QToolBar>
-#include <QWindow>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -382,8 +382,10 @@ protected:
     // The screen's picture of the main window.
     QImage grab_window() const
     {
-        return main->screen()->grabWindow(main->winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
+        return main->screen()
+            ->grabWindow(main->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
     // The widget's rectangle in the main window's coordinates.
     QRect in_main(const QWidget* widget) const
