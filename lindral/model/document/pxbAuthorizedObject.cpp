@@ -2,6 +2,9 @@
 
 #include <backend/lxLink_PMX.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/sElementCopier.h>
+
+#include <kesto/sElementFactory.h>
 
 pxbAuthorizedObject::~pxbAuthorizedObject()
 {
@@ -47,7 +50,20 @@ sElement* pxbAuthorizedObject::get_roles()
     if (roles)
         return roles;
     roles = new sElement(types::roles);
-    if (lxLink_PMX* pmx = link())
-        static_cast<void>(pmx->get_roles(this, roles));
+    lxLink_PMX* pmx = link();
+    if (!pmx)
+        return roles;
+    // The link puts the back end's "roles" answer under the element it is given; the role
+    // dialog lists the members of the element it is shown, so the roles themselves go here.
+    sElement answer;
+    if (pmx->get_roles(this, &answer) != 0)
+        return roles;
+    if (sElement* answered = answer.get_member(types::roles)) {
+        sElementFactory plain;
+        for (int i = 0; i < answered->get_n_members(); ++i) {
+            sElementCopier copier(roles, &plain);
+            answered->get_member(i)->apply_and_recurse(copier);
+        }
+    }
     return roles;
 }

@@ -16,6 +16,7 @@
 #include <model/status/UserNotice.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
+#include <shell/CBitmap.h>
 #include <shell/CLindralStatusBar.h>
 
 #include <platform/Prompt.h>
@@ -41,6 +42,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdint>
@@ -195,6 +197,8 @@ void CMainFrame::make_toolbars()
 {
     auto icon = [this](QStyle::StandardPixmap which) { return style()->standardIcon(which); };
     auto text = [](unsigned id) { return QString::fromUtf8(cResString(id).get_text()); };
+    // The worklist button, the session label and the run-program box share one font.
+    static_cast<void>(CreateAppFont(frame_font, frame_font_height, false, false));
     const std::pair<int, QStyle::StandardPixmap> images[] = {
         {CLindralApp::ID_FILE_NEW, QStyle::SP_FileIcon},
         {CLindralApp::ID_FILE_OPEN, QStyle::SP_DialogOpenButton},
@@ -216,19 +220,32 @@ void CMainFrame::make_toolbars()
     worklist_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QAction* worklist =
         add_command(nullptr, ID_VIEW_WORKLIST_BAR, text(string_ids::WorklistButton));
+    CBitmap worklist_image;
+    if (worklist_image.LoadBitmap(WorklistBitmap)) {
+        // Light grey is the bitmaps' mask colour.
+        QPixmap image = QPixmap::fromImage(worklist_image.GetImage());
+        image.setMask(image.createMaskFromColor(QColor(192, 192, 192)));
+        worklist->setIcon(QIcon(image));
+    }
     worklist_toolbar->addAction(worklist);
+    if (auto* button = qobject_cast<QToolButton*>(worklist_toolbar->widgetForAction(worklist))) {
+        button->setAutoRaise(true);
+        button->setFont(frame_font.GetFont());
+    }
     worklist_toolbar->hide();
 
     run_program_toolbar = addToolBar(text(string_ids::RunProgramBarTitle));
     run_program_toolbar->setObjectName("1128");
     auto* label = new QLabel(text(string_ids::SessionLabel), run_program_toolbar);
     label->setObjectName("39252");
+    label->setFont(frame_font.GetFont());
     run_program_toolbar->addWidget(label);
     run_program_box = new QComboBox(run_program_toolbar);
     run_program_box->setObjectName("1247");
     run_program_box->setEditable(true);
     run_program_box->setInsertPolicy(QComboBox::NoInsert);
     run_program_box->setMinimumWidth(150);
+    run_program_box->setFont(frame_font.GetFont());
     label->setBuddy(run_program_box);
     run_program_toolbar->addWidget(run_program_box);
     // Enter in the box runs the code as the button does.

@@ -2,6 +2,8 @@
 
 #include <shell/app/CDocTemplate.h>
 
+#include <shell/CFont.h>
+
 #include <model/bus/sPublisher.h>
 #include <model/document/FrameLink.h>
 #include <platform/Service.h>
@@ -57,6 +59,10 @@ public:
     };
     // Bars as GetToolBar and SetBarVisible number them.
     enum : int { standard_bar = 0, worklist_bar = 1, status_bar_number = 2, run_program_bar = 3 };
+    // The pixel height of the font of the worklist button, the session label and the box.
+    static constexpr int frame_font_height = 12;
+    // The worklist button's bitmap resource.
+    static constexpr int WorklistBitmap = 1047;
     // The administrator-message poll's period.
     static constexpr int message_poll_ms = 15000;
     // What each tick of the administrator-message poll runs: the administrator's message.
@@ -162,4 +168,5 @@ private:
     std::unique_ptr<FrameDialogHost> dialogs; // outlives the controller that shows through it
     std::unique_ptr<ModalDialogController> dialog_controller;
     bool message_check_running = false;
+    CFont frame_font;
 };

@@ -389,7 +389,8 @@ TEST_F(pxbObjectTest, RolesAreAskedOnceAndShownAsACopy)
     CoreObject* process = make(role, "process");
     set(process, "id", "P1");
     set(process, "description", "Purchasing");
-    fixture("GetRoles/P1.txt", "<roles><role><atr name=\"id\">R1</atr></role></roles>");
+    fixture("GetRoles/P1.txt", "<roles><role><atr name=\"id\">R1</atr></role>"
+                               "<role><atr name=\"id\">R2</atr></role></roles>");
     Seen seen(process);
     process->show_roles();
     process->show_roles();
@@ -398,9 +399,12 @@ TEST_F(pxbObjectTest, RolesAreAskedOnceAndShownAsACopy)
     sElement* shown = seen.copies[0]->get_member(types::roles);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(text(shown, "caption"), "Purchasing");
-    // The link puts the answer's element below the one it fills.
-    ASSERT_NE(shown->get_member(0), nullptr);
-    EXPECT_EQ(text(shown->get_member(0)->get_member(0), "id"), "R1");
+    // The roles dialog lists the shown element's members: they are the answered roles.
+    std::vector<std::string> listed;
+    for (int i = 0; i < shown->get_n_members(); ++i)
+        listed.push_back(std::string(static_cast<const char*>(shown->get_member(i)->get_type())) +
+                         " " + text(shown->get_member(i), "id"));
+    EXPECT_EQ(listed, (std::vector<std::string>{"role R1", "role R2"}));
     // A role has no roles: nothing is shown or asked.
     Seen of_role(role);
     role->show_roles();

@@ -16,12 +16,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +323,53 @@ TEST_F(CMainFrameTest, TheStandardBarSharesTheMenusActionsAndTheirImages)
         EXPECT_FALSE(action->icon().isNull());
     }
     EXPECT_GT(buttons, 0);
+}
+
+TEST_F(CMainFrameTest, TheWorklistButtonTheSessionLabelAndTheBoxShareTheFrameFont)
+{
+    QToolBar* worklist = main->GetToolBar(CMainFrame::worklist_bar);
+    QToolBar* run = main->GetToolBar(CMainFrame::run_program_bar);
+    auto* button = qobject_cast<QToolButton*>(
+        worklist->widgetForAction(main->action_of(CMainFrame::ID_VIEW_WORKLIST_BAR)));
+    ASSERT_NE(button, nullptr);
+    auto* label = run->findChild<QLabel*>("39252");
+    ASSERT_NE(label, nullptr);
+    const std::pair<const char*, QWidget*> widgets[] = {
+        {"worklist button", button}, {"session label", label}, {"box", main->GetRunProgramBox()}};
+    for (const auto& [name, widget] : widgets) {
+        EXPECT_EQ(widget->font().pixelSize(), CMainFrame::frame_font_height) << name;
+        EXPECT_FALSE(widget->font().bold()) << name;
+        EXPECT_FALSE(widget->font().italic()) << name;
+    }
+    // The main window's own text keeps the application font.
+    EXPECT_NE(main->menuBar()->font().pixelSize(), CMainFrame::frame_font_height);
+}
+
+TEST_F(CMainFrameTest, TheWorklistButtonShowsItsBitmapWithTheLightGreyMasked)
+{
+    QAction* worklist = main->action_of(CMainFrame::ID_VIEW_WORKLIST_BAR);
+    ASSERT_FALSE(worklist->icon().isNull());
+    const QImage shown = worklist->icon().pixmap(QSize(16, 16)).toImage();
+    ASSERT_EQ(shown.size(), QSize(16, 16));
+    // Table of (x, y, alpha, rgb): the grey corners are masked, the sheet's outline and paper
+    // are drawn as the bitmap holds them.
+    struct Pixel
+    {
+        int x, y, alpha;
+        QRgb rgb;
+    };
+    const Pixel cases[] = {{0, 0, 0, 0},
+                           {15, 15, 0, 0},
+                           {0, 8, 0, 0},
+                           {2, 2, 255, qRgb(0, 0, 0)},
+                           {8, 4, 255, qRgb(255, 255, 255)},
+                           {8, 6, 255, qRgb(0, 0, 160)}};
+    for (const Pixel& pixel : cases) {
+        const QColor colour = shown.pixelColor(pixel.x, pixel.y);
+        EXPECT_EQ(colour.alpha(), pixel.alpha) << pixel.x << "," << pixel.y;
+        if (pixel.alpha != 0)
+            EXPECT_EQ(colour.rgb(), QColor(pixel.rgb).rgb()) << pixel.x << "," << pixel.y;
+    }
 }
 
 TEST_F(CMainFrameTest, ThePollShowsEachNewAdministratorMessageOnce)

@@ -4,6 +4,8 @@
 // with the document's child and "Online" in the status bar.
 #include "AppTestKit.h"
 
+#include <shell/CBackgroundView.h>
+#include <shell/CLindralSplitter.h>
 #include <shell/CLindralStatusBar.h>
 #include <shell/app/CChildFrame.h>
 #include <shell/app/CDocTemplate.h>
@@ -40,9 +42,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +351,185 @@ TEST_F(DemoRunTest, ANewcomerSignsOnThroughTheWizardAndLaterRunsReopenTheDocumen
     EXPECT_TRUE(serve_until([&] { return connection_text() == "Offline"; }, 5000))
         << connection_text();
     qApp->removeEventFilter(&splash);
+}
+
+// The main window of the demo as the screen shows it: under xvfb-run with the xcb platform the
+// grab is the X server's own picture of the window; offscreen it is the platform's.
+class DemoWindowTest : public DemoRunTest
+{
+protected:
+    // Opens the demo document signed on, the splash bitmap in the program's bitmap place.
+    void open_demo()
+    {
+        ASSERT_NO_FATAL_FAILURE(set_up_demo());
+        lxPlace bitmaps("", "bitmap_directory");
+        std::filesystem::create_directories(bitmaps.get_path());
+        std::filesystem::copy_file(std::string(LINDRAL_BITMAPS) + "/LXsplash.bmp",
+                                   std::string(bitmaps.get_path()) + "/LXsplash.bmp",
+                                   std::filesystem::copy_options::overwrite_existing);
+        app = std::make_unique<CLindralApp>(
+            *static_cast<QApplication*>(QCoreApplication::instance()));
+        ASSERT_TRUE(app->InitInstance(
+            {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
+        main = app->GetMainFrame();
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
+        const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
+        ASSERT_EQ(children.size(), 1);
+        child = dynamic_cast<CChildFrame*>(children[0]);
+        ASSERT_NE(child, nullptr);
+        ASSERT_TRUE(serve_until([&] { return main->windowHandle()->isExposed(); }, 5000));
+        settle();
+    }
+    // Lets the window system and the idle updates catch up.
+    static void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        }
+        serve_until([] { return false; }, 300);
+    }
+    // The screen's picture of the main window.
+    QImage grab_window() const
+    {
+        return main->screen()
+            ->grabWindow(main->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // The widget's rectangle in the main window's coordinates.
+    QRect in_main(const QWidget* widget) const
+    {
+        return QRect(widget->mapTo(main, QPoint(0, 0)), widget->size());
+    }
+    static bool varied(const QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != image.pixel(0, 0))
+                    return true;
+        return false;
+    }
+
+    CMainFrame* main = nullptr;
+    CChildFrame* child = nullptr;
+};
+
+TEST_F(DemoWindowTest, TheDemoShowsThreeColumnsAndTwoRowsAtTheirProportionsBelowTheToolbars)
+{
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    CLindralSplitter* outer = child->GetOuterSplitter();
+    CLindralSplitter* inner = child->GetInnerSplitter();
+    ASSERT_EQ(outer->GetColumnCount(), 3);
+    ASSERT_EQ(inner->GetRowCount(), 2);
+    EXPECT_TRUE(inner->IsRowsMode());
+    for (int pane = 0; pane < 4; ++pane)
+        EXPECT_TRUE(child->GetPane(pane)->isVisible()) << pane;
+
+    // The columns share the frame's width 10, 30, 60 and the rows its height 70, 30, each pane
+    // filling its cell, side by side and one above the other.
+    const QList<int> columns = outer->sizes();
+    const QList<int> rows = inner->sizes();
+    ASSERT_EQ(columns.size(), 3);
+    ASSERT_EQ(rows.size(), 2);
+    const double width = columns[0] + columns[1] + columns[2];
+    const double height = rows[0] + rows[1];
+    const std::pair<double, double> shares[] = {{columns[0] / width, 0.10},
+                                                {columns[1] / width, 0.30},
+                                                {columns[2] / width, 0.60},
+                                                {rows[0] / height, 0.70},
+                                                {rows[1] / height, 0.30}};
+    for (const auto& [share, expected] : shares)
+        EXPECT_NEAR(share, expected, 0.02);
+    const QRect work_bar = in_main(child->GetPane(0));
+    const QRect navigation = in_main(child->GetPane(1));
+    const QRect information = in_main(child->GetPane(2));
+    const QRect list = in_main(child->GetPane(3));
+    EXPECT_EQ(work_bar.width(), columns[0]);
+    EXPECT_EQ(navigation.width(), columns[1]);
+    EXPECT_EQ(information.width(), columns[2]);
+    EXPECT_EQ(list.width(), columns[2]);
+    EXPECT_EQ(information.height(), rows[0]);
+    EXPECT_EQ(list.height(), rows[1]);
+    EXPECT_LT(work_bar.right(), navigation.left());
+    EXPECT_LT(navigation.right(), information.left());
+    EXPECT_EQ(information.left(), list.left());
+    EXPECT_LT(information.bottom(), list.top());
+    EXPECT_EQ(work_bar.height(), information.height() + list.height() + inner->handleWidth());
+    const QRect client = in_main(outer);
+    EXPECT_TRUE(client.contains(work_bar.united(list))) << client.width() << "x" << client.height();
+    EXPECT_TRUE(in_main(main->GetMdiArea()).contains(client));
+
+    // The toolbars above the document: the standard bar shown, the worklist bar hidden.
+    QToolBar* standard = main->GetToolBar(CMainFrame::standard_bar);
+    ASSERT_NE(standard, nullptr);
+    EXPECT_TRUE(standard->isVisible());
+    EXPECT_FALSE(main->GetToolBar(CMainFrame::worklist_bar)->isVisible());
+    EXPECT_LE(in_main(standard).bottom(), in_main(main->GetMdiArea()).top());
+
+    const QImage shot = grab_window();
+    ASSERT_EQ(shot.size(), main->size());
+    // The grab holds the toolbar's images and the panes where their widgets are: the
+    // navigation pane's tree and the list pane are painted, and their rectangles differ from
+    // the neighbouring column's.
+    EXPECT_TRUE(varied(shot.copy(in_main(standard))));
+    for (const QRect& area : {navigation, list})
+        EXPECT_TRUE(varied(shot.copy(area)));
+    EXPECT_NE(shot.copy(navigation.adjusted(0, 0, 0, -navigation.height() / 2)),
+              shot.copy(work_bar.adjusted(0, 0, navigation.width() - work_bar.width(),
+                                          -navigation.height() / 2)));
+    EXPECT_TRUE(shot.save(QString::fromStdString(demo + "/window.png")));
+}
+
+TEST_F(DemoWindowTest, WithEveryPaneHiddenTheSplashBitmapFillsTheArea)
+{
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    for (int pane = 0; pane < 4; ++pane)
+        child->HidePane(pane);
+    settle();
+    CLindralSplitter* outer = child->GetOuterSplitter();
+    CBackgroundView* placeholder = outer->GetPlaceholder();
+    ASSERT_NE(placeholder, nullptr);
+    ASSERT_FALSE(placeholder->GetImage().IsNull());
+    EXPECT_TRUE(placeholder->isVisible());
+    for (int pane = 0; pane < 4; ++pane)
+        EXPECT_FALSE(child->GetPane(pane)->isVisible()) << pane;
+    const QRect area = in_main(placeholder);
+    EXPECT_EQ(area, in_main(outer));
+    ASSERT_GT(area.width(), 100);
+    ASSERT_GT(area.height(), 100);
+
+    // The grab shows the bitmap stretched over the area: read by Qt's own reader, each sampled
+    // point's colour is one of the bitmap's pixels around the point it maps to.
+    const QImage bitmap =
+        QImage(QString(LINDRAL_BITMAPS) + "/LXsplash.bmp").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(bitmap.isNull());
+    const QImage shot = grab_window().copy(area);
+    ASSERT_EQ(shot.size(), area.size());
+    for (int j = 1; j < 12; ++j) {
+        for (int i = 1; i < 12; ++i) {
+            const int x = area.width() * i / 12;
+            const int y = area.height() * j / 12;
+            const int bx = x * bitmap.width() / area.width();
+            const int by = y * bitmap.height() / area.height();
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int px = std::clamp(bx + dx, 0, bitmap.width() - 1);
+                    const int py = std::clamp(by + dy, 0, bitmap.height() - 1);
+                    found = bitmap.pixel(px, py) == shot.pixel(x, y);
+                }
+            EXPECT_TRUE(found) << x << "," << y << " shows " << std::hex << shot.pixel(x, y);
+        }
+    }
+    // The bitmap is not one colour, so neither is the area.
+    EXPECT_TRUE(varied(shot));
+    // One pane shown again: the bitmap goes.
+    child->ShowPane(1);
+    settle();
+    EXPECT_EQ(outer->GetPlaceholder(), nullptr);
+    EXPECT_TRUE(child->GetPane(1)->isVisible());
 }
 
 TEST_F(DemoRunTest, TheClientsVersionRecordReadsAsTheEnvironmentCheckReadsIt)
