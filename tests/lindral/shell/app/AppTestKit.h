@@ -14,7 +14,9 @@
 #include <model/status/UserNotice.h>
 #include <model/text/cResString.h>
 #include <shell/app/AppLocks.h>
+#include <shell/app/CChildFrame.h>
 #include <shell/app/CLindralDoc.h>
+#include <shell/app/CMainFrame.h>
 #include <shell/app/CSplashWnd.h>
 
 #include <kesto/sElement.h>
@@ -22,10 +24,13 @@
 #include <platform/Prompt.h>
 #include <platform/RegKey.h>
 
+#include <QMdiArea>
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +166,66 @@ protected:
     Prompts prompts;
     int wizard_runs = 0;
     int wizard_answer = IDOK;
+};
+
+// A shown main frame whose child frames open documents as the template opens them, each with
+// the start-up options it is given.
+class MainFrameFixture : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        main = std::make_unique<CMainFrame>();
+        main->resize(1200, 800);
+        main->show();
+    }
+    void TearDown() override
+    {
+        for (CChildFrame* frame : frames) {
+            frame->set_destroying();
+            delete frame;
+        }
+        frames.clear();
+        for (CLindralDoc* doc : docs)
+            delete doc;
+        docs.clear();
+        main.reset();
+        AppFixture::TearDown();
+    }
+    CChildFrame* open(const char* options = "PB;MB")
+    {
+        docs.push_back(new CLindralDoc);
+        CLindralDoc* doc = docs.back();
+        EXPECT_TRUE(doc->OnNewDocument());
+        record = doc->GetCoreDocument();
+        set_text(record->get_settings(types::sct, {types::general, types::user_startup_options}),
+                 keys::user_startup_options, options);
+        auto* frame = new CChildFrame(doc, main->GetMdiArea());
+        frames.push_back(frame);
+        doc->SetChildFrame(frame);
+        main->GetMdiArea()->addSubWindow(frame);
+        frame->show();
+        frame->resize(400, 300);
+        main->GetMdiArea()->setActiveSubWindow(frame);
+        static_cast<void>(ObjectCore::instance().activate_document(doc));
+        frame->RestorePaneLayout();
+        return frame;
+    }
+    // The calls of the back end's function `function` in the stand-in's journal, in order.
+    std::vector<std::string> calls_of(const std::string& function) const
+    {
+        std::vector<std::string> found;
+        for (const BackendJournalEntry& entry : entries("call"))
+            if (entry.function.find(function + "(") != std::string::npos)
+                found.push_back(entry.function);
+        return found;
+    }
+
+    std::unique_ptr<CMainFrame> main;
+    std::vector<CLindralDoc*> docs;   // owned
+    std::vector<CChildFrame*> frames; // owned; deleted before their documents
+    OC_Document* record = nullptr;
 };
 
 } // namespace app_test

@@ -320,9 +320,11 @@ TEST_F(CChildFrameCommandsTest, TheReleaseSubmenusItemsShowTheirStateAndRunThrou
     set_text(record->get_settings(types::sct, {types::general, types::user_startup_options}),
              keys::user_startup_options, "MB");
     emit tree->aboutToShow();
-    for (QAction* action : tree->actions())
-        if (!action->isSeparator())
+    for (QAction* action : tree->actions()) {
+        if (!action->isSeparator()) {
             EXPECT_FALSE(action->isEnabled()) << action->data().toInt();
+        }
+    }
 }
 
 } // namespace

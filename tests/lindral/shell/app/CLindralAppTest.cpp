@@ -189,8 +189,9 @@ TEST_F(CLindralAppTest, TheRunningMarkerIsOnDiskBeforeAnyDocumentOpens)
         ASSERT_TRUE(started);
         EXPECT_EQ(marker_at_return, 0);
         EXPECT_EQ(runs, c.wizard_runs);
-        if (runs)
+        if (runs) {
             EXPECT_EQ(marker_at_open, 0);
+        }
         exit();
         EXPECT_EQ(marker(), 1);
     }

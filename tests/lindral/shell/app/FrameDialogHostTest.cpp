@@ -37,48 +37,9 @@ using dialog_test::ModalDriver;
 
 namespace {
 
-class FrameDialogHostTest : public AppFixture
+class FrameDialogHostTest : public MainFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        main = std::make_unique<CMainFrame>();
-        main->resize(1200, 800);
-        main->show();
-    }
-    void TearDown() override
-    {
-        for (CChildFrame* frame : frames) {
-            frame->set_destroying();
-            delete frame;
-        }
-        frames.clear();
-        for (CLindralDoc* doc : docs)
-            delete doc;
-        docs.clear();
-        main.reset();
-        AppFixture::TearDown();
-    }
-    CChildFrame* open(const char* options)
-    {
-        docs.push_back(new CLindralDoc);
-        CLindralDoc* doc = docs.back();
-        EXPECT_TRUE(doc->OnNewDocument());
-        record = doc->GetCoreDocument();
-        set_text(record->get_settings(types::sct, {types::general, types::user_startup_options}),
-                 keys::user_startup_options, options);
-        auto* frame = new CChildFrame(doc, main->GetMdiArea());
-        frames.push_back(frame);
-        doc->SetChildFrame(frame);
-        main->GetMdiArea()->addSubWindow(frame);
-        frame->show();
-        frame->resize(400, 300);
-        main->GetMdiArea()->setActiveSubWindow(frame);
-        static_cast<void>(ObjectCore::instance().activate_document(doc));
-        frame->RestorePaneLayout();
-        return frame;
-    }
     // Triggers the menu item of the command as the user would: only an enabled one runs.
     void choose(int id)
     {
@@ -88,19 +49,6 @@ protected:
         ASSERT_TRUE(action->isEnabled()) << id;
         action->trigger();
     }
-    std::vector<std::string> calls_of(const std::string& function) const
-    {
-        std::vector<std::string> found;
-        for (const BackendJournalEntry& entry : entries("call"))
-            if (entry.function.find(function + "(") != std::string::npos)
-                found.push_back(entry.function);
-        return found;
-    }
-
-    std::unique_ptr<CMainFrame> main;
-    std::vector<CLindralDoc*> docs;   // owned
-    std::vector<CChildFrame*> frames; // owned; deleted before their documents
-    OC_Document* record = nullptr;
 };
 
 TEST_F(FrameDialogHostTest, ToolsRunProgramStartsTheSessionAndRefillsTheBox)
