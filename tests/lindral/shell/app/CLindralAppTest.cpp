@@ -316,9 +316,10 @@ TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
         CLindralApp placed(qt());
         placed.LoadPlacement();
         EXPECT_EQ(!placed.GetFrameRect().isNull(), c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(placed.GetFrameRect(),
                       QRect(QPoint(c.left, c.top), QPoint(c.right - 1, c.bottom - 1)));
+        }
     }
     // Not 16 bytes: no rectangle.
     AppProfile profile("Tevo", "Lindral");
@@ -343,8 +344,9 @@ TEST_F(CLindralAppTest, MaximizedTurnsNormalShowCommandsOnly)
         exited = false;
         ASSERT_TRUE(start({}, c.requested));
         EXPECT_EQ(app->GetShowCommand(), c.shown);
-        if (c.shown == 7)
+        if (c.shown == 7) {
             EXPECT_TRUE(app->GetMainFrame()->isMinimized());
+        }
         exit();
     }
 }
