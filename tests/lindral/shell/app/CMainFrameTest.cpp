@@ -316,8 +316,9 @@ TEST_F(CMainFrameTest, TheWorklistButtonShowsItsBitmapWithTheLightGreyMasked)
     for (const Pixel& pixel : cases) {
         const QColor colour = shown.pixelColor(pixel.x, pixel.y);
         EXPECT_EQ(colour.alpha(), pixel.alpha) << pixel.x << "," << pixel.y;
-        if (pixel.alpha != 0)
+        if (pixel.alpha != 0) {
             EXPECT_EQ(colour.rgb(), QColor(pixel.rgb).rgb()) << pixel.x << "," << pixel.y;
+        }
     }
 }
 
