@@ -27,30 +27,9 @@ std::int64_t LeadingDecimal(std::string_view text)
 
 namespace {
 
-// Reads the items of one text in turn. At the text's end an item is absent; an item that does
-// not fit the text breaks the reading.
-struct ItemReader
+// The items of one text in turn, also read as numbers.
+struct ItemReader : CountedStringReader
 {
-    std::string_view rest;
-    long taken = 0;
-    bool broken = false;
-
-    bool at_end() const { return rest.empty(); }
-    std::optional<std::string> next()
-    {
-        std::optional<std::string> item;
-        if (broken || rest.empty())
-            return item;
-        const long used = ReadCountedString(rest, item);
-        if (used < 0) {
-            broken = true;
-            item.reset();
-            return item;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(used));
-        taken += used;
-        return item;
-    }
     std::int64_t number() { return LeadingDecimal(next().value_or(std::string())); }
 };
 
@@ -67,7 +46,7 @@ void TableRecord::Clear()
 long TableRecord::ReadFrom(std::string_view text)
 {
     Clear();
-    ItemReader reader{text};
+    ItemReader reader{{text}};
     table = reader.next();
     const std::int64_t fields = reader.number();
     if (reader.broken || fields < 0 || fields > std::numeric_limits<std::int16_t>::max()) {
@@ -108,7 +87,7 @@ void ValueList::Clear()
 long ValueList::ReadFrom(std::string_view text)
 {
     Clear();
-    ItemReader reader{text};
+    ItemReader reader{{text}};
     const std::int64_t wanted = reader.number();
     if (reader.broken || wanted < 0) {
         Clear();

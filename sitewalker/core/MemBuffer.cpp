@@ -137,3 +137,19 @@ long ReadCountedString(std::string_view text, std::optional<std::string>& out)
         out = std::string(text.substr(start, size));
     return static_cast<long>(start + size);
 }
+
+std::optional<std::string> CountedStringReader::next()
+{
+    std::optional<std::string> item;
+    if (broken || rest.empty())
+        return item;
+    const long used = ReadCountedString(rest, item);
+    if (used < 0) {
+        broken = true;
+        item.reset();
+        return item;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(used));
+    taken += used;
+    return item;
+}

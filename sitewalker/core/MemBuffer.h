@@ -79,3 +79,15 @@ std::size_t AppendCountedString(std::string& text, std::string_view string);
 // digits or the characters they count run past it, or a digit is none. A null text (no data)
 // takes nothing and leaves `out` as it was.
 long ReadCountedString(std::string_view text, std::optional<std::string>& out);
+
+// Reads the items of one text in turn. At the text's end an item is absent; an item that does
+// not fit the text breaks the reading, and every item after it is absent too.
+struct CountedStringReader
+{
+    std::string_view rest;
+    long taken = 0; // the characters the items read so far took
+    bool broken = false;
+
+    bool at_end() const { return rest.empty(); }
+    std::optional<std::string> next();
+};

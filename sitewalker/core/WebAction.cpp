@@ -8,31 +8,13 @@
 
 namespace {
 
-// The items of a block in turn. At the text's end an item is absent; an item that does not fit
-// the text breaks the block.
-struct BlockReader
+// The items of a block in turn; an item that does not fit the text breaks the block.
+struct BlockReader : CountedStringReader
 {
-    std::string_view rest;
-    bool broken = false;
-
-    std::optional<std::string> text()
-    {
-        std::optional<std::string> item;
-        if (broken || rest.empty())
-            return item;
-        const long used = ReadCountedString(rest, item);
-        if (used < 0) {
-            broken = true;
-            item.reset();
-            return item;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(used));
-        return item;
-    }
     // The first character of the next item, or `absent`.
     unsigned char character(unsigned char absent)
     {
-        const std::optional<std::string> item = text();
+        const std::optional<std::string> item = next();
         return item ? static_cast<unsigned char>((*item)[0]) : absent;
     }
 };
@@ -71,28 +53,28 @@ bool WebActionNotify::Parse(std::string_view reply)
     Clear();
     if (reply.size() < notify_block_start.size())
         return false;
-    BlockReader reader{reply.substr(notify_block_start.size())};
+    BlockReader reader{{reply.substr(notify_block_start.size())}};
     bool result = true;
-    data.application = reader.text();
-    data.mode = reader.text();
+    data.application = reader.next();
+    data.mode = reader.next();
     data.method = reader.character(NotifyData::unset);
     switch (data.method) {
     case '1':
-        data.arguments = reader.text();
+        data.arguments = reader.next();
         break;
     case '2':
-        data.table_record = reader.text();
-        data.value_list = reader.text();
+        data.table_record = reader.next();
+        data.value_list = reader.next();
         break;
     case '3':
         data.callback = reader.character('N') == 'Y';
-        data.cursor_descriptor = reader.text();
-        data.table_record = reader.text();
-        data.value_list = reader.text();
-        data.component_id = reader.text();
+        data.cursor_descriptor = reader.next();
+        data.table_record = reader.next();
+        data.value_list = reader.next();
+        data.component_id = reader.next();
         break;
     case 'Z':
-        data.message = reader.text();
+        data.message = reader.next();
         break;
     default:
         result = false;
@@ -100,10 +82,10 @@ bool WebActionNotify::Parse(std::string_view reply)
     data.linking_kind = reader.character(NotifyData::unset);
     switch (data.linking_kind) {
     case '1':
-        data.application_class_id = reader.text();
-        data.login_name = reader.text();
-        data.login_password = reader.text();
-        data.data_class_id = reader.text();
+        data.application_class_id = reader.next();
+        data.login_name = reader.next();
+        data.login_password = reader.next();
+        data.data_class_id = reader.next();
         break;
     case '2':
     case '3':
@@ -188,10 +170,10 @@ bool RedirectURLData::Parse(std::string_view reply)
 {
     if (reply.size() < redirect_block_start.size())
         return false;
-    BlockReader reader{reply.substr(redirect_block_start.size())};
-    const std::optional<std::string> target = reader.text();
+    BlockReader reader{{reply.substr(redirect_block_start.size())}};
+    const std::optional<std::string> target = reader.next();
     SetUrl(target ? std::string_view(*target) : std::string_view());
-    const std::optional<std::string> type = reader.text();
+    const std::optional<std::string> type = reader.next();
     if (type)
         notify_type = static_cast<signed char>((*type)[0]);
     return !reader.broken;
