@@ -274,11 +274,11 @@ TEST(CLindralMenuTest, TwoURLsOrSupportApplicationsBecomeASubMenu)
         auto process = object_of("process");
         set_number(process.get(), "masked", 1);
         for (const char* member : c.members) {
-            const std::string spec = member;
-            const std::size_t colon = spec.find(':');
-            auto* child = new sElement(sType(spec.substr(0, colon).c_str()));
+            const std::string entry = member;
+            const std::size_t colon = entry.find(':');
+            auto* child = new sElement(sType(entry.substr(0, colon).c_str()));
             static_cast<void>(
-                child->set_value(sKey("description"), sValue(spec.substr(colon + 1).c_str())));
+                child->set_value(sKey("description"), sValue(entry.substr(colon + 1).c_str())));
             ASSERT_EQ(process->insert(child), 0);
         }
         const std::string menu = menu_for(*process, CLindralMenu::diagram_context);
