@@ -12,8 +12,11 @@
 #   config/, data/    the per-user settings (user hive) and data folders (XDG)
 #   home/Documents, home/Desktop   the user's documents and desktop
 #   root/             the local installation (LINDRAL_ROOT): Documents, templates, cache, log
-#   tevo/             the client environment "Demo": bin/tw.exe with its version file, and
-#                     lib/user/demo.twc, the configuration of the back-end stand-in
+#   tevo/             the client environment "Demo": bin/tw.exe with its version file,
+#                     lib/user/demo.twc, the configuration of the back-end stand-in, and
+#                     fixtures/, what the stand-in answers: the demo back end of the sources,
+#                     which names the portal stand-in's address (LINDRAL_PORTAL_ADDRESS) as the
+#                     portal server, so that a document signed on in the demo has its portal tab
 #   journal.jsonl     what the stand-in was asked
 # Nothing outside the home is written.
 set -euo pipefail
@@ -52,6 +55,13 @@ if [ ! -f "$home/env.sh" ]; then
     mkdir -p "$home"/root/{Documents,templates,cache,log,msg}
     mkdir -p "$home"/tevo/{bin,lib/user}
     storage="$home/tevo/lib/user"
+    # The portal stand-in's port, kept with the home: the documents store the portal's address.
+    # The first port from 37061 on that nothing answers on now.
+    portal_port=37061
+    while [ "$portal_port" -lt 37261 ] &&
+        (exec 3<>"/dev/tcp/127.0.0.1/$portal_port") 2>/dev/null; do
+        portal_port=$((portal_port + 1))
+    done
 
     # The client program of the environment and its version record (four numbers, then the
     # version strings as name=value).
@@ -85,7 +95,7 @@ className=Tevo.Application
 
 [Standin]
 release=5
-fixtures=$repo/standins/backend/demo
+fixtures=$home/tevo/fixtures
 journal=$home/journal.jsonl
 TWC
 
@@ -117,8 +127,26 @@ export XDG_DESKTOP_DIR=$(printf %q "$home/home/Desktop")
 export LINDRAL_ROOT=$(printf %q "$home/root")
 export LINDRAL_REGISTRY_DIR=$(printf %q "$home/registry")
 export LINDRAL_DEMO_HOME=$(printf %q "$home")
+export LINDRAL_PORTAL_ADDRESS=127.0.0.1:$portal_port
 ENV
 fi
+
+# The stand-in's answers: the demo back end of the sources (linked, so that changes to it count
+# at once), and the portal server it names, the portal stand-in of scripts/run.sh.
+(
+    # shellcheck source=/dev/null
+    . "$home/env.sh"
+    fixtures="$home/tevo/fixtures"
+    rm -rf "$fixtures"
+    mkdir -p "$fixtures/oqzdllreadmenu"
+    ln -s "$repo/standins/backend/demo/oabrtlindral" "$fixtures/oabrtlindral"
+    for answer in "$repo/standins/backend/demo/oqzdllreadmenu/"*; do
+        ln -s "$answer" "$fixtures/oqzdllreadmenu/"
+    done
+    if [ -n "${LINDRAL_PORTAL_ADDRESS:-}" ]; then
+        printf '%s\n' "$LINDRAL_PORTAL_ADDRESS" > "$fixtures/oqzdllreadmenu/tdnp_server.txt"
+    fi
+)
 
 # The stand-in registers itself as the client's automation server (again on every run, so that
 # it is the one of this build).

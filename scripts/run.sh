@@ -36,18 +36,22 @@ fixtures=$PWD/standins/backend/demo
 journal=$LINDRAL_DEMO_HOME/journal.jsonl
 TWC
 build/bin/lindral-standin-backend /RegServer /Automation "$launcher"
-# The portal stand-in serves the portal tab's demo toolbars on loopback (a free port); it ends
-# with this script or the program it becomes.
+# The portal stand-in serves the portal tab's demo toolbars on loopback, on the port the demo
+# home keeps (a free one for a home made before it kept one); it ends with this script or the
+# program it becomes.
+portal_port="${LINDRAL_PORTAL_ADDRESS:+${LINDRAL_PORTAL_ADDRESS##*:}}"
 portal_dir="$(mktemp -d)"
-build/bin/lindral-standin-portal --fixtures standins/portal/demo \
+build/bin/lindral-standin-portal --fixtures standins/portal/demo --port "${portal_port:-0}" \
     --journal build/demo/portal-journal.jsonl > "$portal_dir/port" &
 for _ in $(seq 50); do grep -q '^port ' "$portal_dir/port" 2>/dev/null && break; sleep 0.1; done
-LINDRAL_PORTAL_ADDRESS="127.0.0.1:$(sed -n 's/^port //p' "$portal_dir/port")"
-export LINDRAL_PORTAL_ADDRESS
+if grep -q '^port ' "$portal_dir/port" 2>/dev/null; then
+    LINDRAL_PORTAL_ADDRESS="127.0.0.1:$(sed -n 's/^port //p' "$portal_dir/port")"
+    export LINDRAL_PORTAL_ADDRESS
+    echo "Portal stand-in: http://$LINDRAL_PORTAL_ADDRESS/kvnp\$30000/toolbar.kvdc"
+else
+    echo "The portal stand-in did not start (is 127.0.0.1:${portal_port:-0} taken?): the portal tab stays empty."
+fi
 rm -rf "$portal_dir"
-echo "Portal stand-in: http://$LINDRAL_PORTAL_ADDRESS/kvnp\$30000/toolbar.kvdc"
-# Until the program has a portal tab, a small host shows the toolbars and prints each URL clicked.
-build/bin/lindral-portal-host &
 # The web engine of the information pane runs no sandbox for root.
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1

@@ -21,6 +21,7 @@
 #include <model/status/StatusPanes.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
+#include <panes/NavigationView.h>
 #include <panes/SearchDialog.h>
 
 #include <kesto/sElement.h>
@@ -190,6 +191,11 @@ bool CLindralDoc::AfterOpen()
     if (child_frame)
         child_frame->RestorePaneLayout();
     opened = true;
+    // The portal tab only once the panes are bound and the settings read: the pane takes the
+    // portal's server, port and user from them.
+    if (bool(core_document->get_settings(types::gct, {types::tdn})->get_value(keys::enabled)))
+        if (NavigationView* pane = child_frame ? child_frame->GetNavigationView() : nullptr)
+            static_cast<void>(pane->add_portal_tab()); // a failed tab has shown its message
     return true;
 }
 

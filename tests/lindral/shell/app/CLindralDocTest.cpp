@@ -1,11 +1,13 @@
 // The workplace document: its connection to the stand-in for the back end's server (states,
 // Retry or Cancel, a changed server, the standard ProgID), what a connection and the command
 // line's sign-on write (into the document's own record, whichever document is active), the
-// cache folder's counter, the save question, saving and closing, and the application lock each
-// document holds.
+// cache folder's counter, the save question, saving and closing, the application lock each
+// document holds, and the portal tab a new or opened document asks its navigation pane for.
 #include "AppTestKit.h"
 
+#include <shell/app/CChildFrame.h>
 #include <shell/app/CLindralApp.h>
+#include <shell/app/CMainFrame.h>
 #include <shell/app/ProgramRefresherHost.h>
 
 #include <model/bus/Vocabulary.h>
@@ -19,14 +21,22 @@
 
 #include <QApplication>
 
+#include <shell/servers/CSitewalker.h>
 #include <shell/servers/DragDrop.h>
+#include <panes/NavigationView.h>
+#include <panes/ZenlarkTab.h>
+#include <com/ClassFactory.h>
+#include <com/ComApi.h>
+#include <com/ControlHosting.h>
 #include <model/core/DocumentStamper.h>
 #include <com/NavigatorInterfaces.h>
 
 #include <QMimeData>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -420,6 +430,232 @@ TEST_F(CLindralDocDragTest, ADocumentDragsOnlyItsOwnItems)
     ASSERT_EQ(foreign.insert(new sElement(types::open_url)), 0);
     publisher.publish(foreign);
     EXPECT_EQ(drags.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// What the portal tab's control was told, member by member, with a text argument where given.
+std::vector<std::string> portal_calls;
+
+// A navigator control standing in for the registered one: answers the members the portal tab
+// calls, records them and puts a plain widget in the window it is given.
+class RecordingNavigator final : public IDispatch, public IHostedControl
+{
+public:
+    HRESULT QueryInterface(const IID& riid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch)
+            *out = static_cast<IDispatch*>(this);
+        else if (riid == IID_IHostedControl)
+            *out = static_cast<IHostedControl*>(this);
+        else {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT GetTypeInfoCount(unsigned* count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo** info) override
+    {
+        *info = nullptr;
+        return DISP_E_BADINDEX;
+    }
+    HRESULT GetIDsOfNames(const IID&, const char* const* names, unsigned count, LCID,
+                          DISPID* ids) override
+    {
+        for (unsigned i = 0; i < count; ++i) {
+            const auto at = std::find(members.begin(), members.end(), names[i]);
+            if (at == members.end()) {
+                ids[i] = DISPID_UNKNOWN;
+                return DISP_E_UNKNOWNNAME;
+            }
+            ids[i] = DISPID(at - members.begin() + 1);
+        }
+        return S_OK;
+    }
+    HRESULT Invoke(DISPID member, const IID&, LCID, WORD, DISPPARAMS* params, VARIANT*) override
+    {
+        std::string entry = members.at(std::size_t(member - 1));
+        if (params && params->cArgs > 0 && params->rgvarg[0].vt() == VT_BSTR)
+            entry += " " + params->rgvarg[0].bstrVal();
+        portal_calls.push_back(entry);
+        return S_OK;
+    }
+    HRESULT SetClientSite(IControlSite*) override { return S_OK; }
+    HRESULT CreateControlWindow(QWidget* parent, int x, int y, int width, int height) override
+    {
+        window = new QWidget(parent);
+        window->setGeometry(x, y, width, height);
+        return S_OK;
+    }
+    HRESULT SetWindowRect(int, int, int, int) override { return S_OK; }
+    HRESULT DestroyControlWindow() override
+    {
+        delete window.data();
+        return S_OK;
+    }
+    QWidget* GetControlWindow() override { return window; }
+    HRESULT InitNew() override { return S_OK; }
+    HRESULT Load(IPropertyBag*) override { return S_OK; }
+    HRESULT Save(IPropertyBag*, bool) override { return S_OK; }
+    HRESULT IsDirty() override { return S_FALSE; }
+
+private:
+    ~RecordingNavigator() = default;
+    const std::vector<std::string> members{"src", "target", "username", "SetActiveMode",
+                                           "requestSenderCLSID", "Connect"};
+    QPointer<QWidget> window;
+    ULONG refs = 0;
+};
+
+// Documents made with their frames in a main frame, as the template makes them, with the
+// navigator control registered and the machine able to show it.
+class CLindralDocPortalTest : public CLindralDocTest
+{
+protected:
+    void SetUp() override
+    {
+        CLindralDocTest::SetUp();
+        portal_calls.clear();
+        main = std::make_unique<CMainFrame>();
+        NavigationView::set_browser_control_installed(true);
+        NavigationView::set_sitewalker_available(true);
+        register_navigator();
+        // The wizard's portal page, as a user fills it in.
+        CLindralDoc::sign_on_wizard().install([this](CLindralDoc& doc, QWidget*) {
+            OC_Document* record = doc.GetCoreDocument();
+            sElement* gct = record->get_settings(types::gct, {types::tdn});
+            static_cast<void>(gct->set_value(keys::enabled, sValue(enable ? 1L : 0L)));
+            static_cast<void>(gct->set_value(keys::user, sValue("ann")));
+            sElement* sct = record->get_settings(types::sct, {types::tdn});
+            static_cast<void>(sct->set_value(keys::server, sValue("portal.example")));
+            static_cast<void>(sct->set_value(keys::port, sValue("8080")));
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        for (CLindralDoc* doc : docs) {
+            main->destroy_frame(doc);
+            doc->SetChildFrame(nullptr);
+        }
+        if (cookie)
+            static_cast<void>(CoRevokeClassObject(cookie));
+        NavigationView::set_browser_control_installed(false);
+        NavigationView::set_sitewalker_available(false);
+        CLindralDocTest::TearDown();
+        main.reset();
+    }
+    void register_navigator()
+    {
+        ComPtr<IClassFactory> factory(ClassFactory::of<RecordingNavigator>());
+        ASSERT_EQ(CoRegisterClassObject(CSitewalker::control_class, factory.get(),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+                  S_OK);
+    }
+    CLindralDoc* make_with_frame()
+    {
+        CLindralDoc* doc = make();
+        EXPECT_TRUE(main->create_frame(doc));
+        return doc;
+    }
+    static NavigationView* pane_of(CLindralDoc* doc)
+    {
+        return doc->GetChildFrame() ? doc->GetChildFrame()->GetNavigationView() : nullptr;
+    }
+
+    std::unique_ptr<CMainFrame> main;
+    bool enable = true;
+    DWORD cookie = 0;
+};
+
+TEST_F(CLindralDocPortalTest, ANewDocumentGetsThePortalTabOnlyWhenItsSettingsEnableIt)
+{
+    const struct
+    {
+        const char* what;
+        bool enabled, browser, navigator, registered, tab;
+    } cases[] = {{"enabled", true, true, true, true, true},
+                 {"not enabled", false, true, true, true, false},
+                 {"no browser control", true, false, true, true, false},
+                 {"navigator not available", true, true, false, true, false},
+                 {"class not registered", true, true, true, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        enable = c.enabled;
+        NavigationView::set_browser_control_installed(c.browser);
+        NavigationView::set_sitewalker_available(c.navigator);
+        if (!c.registered) {
+            static_cast<void>(CoRevokeClassObject(cookie));
+            cookie = 0;
+        }
+        portal_calls.clear();
+        CLindralDoc* doc = make_with_frame();
+        ASSERT_TRUE(doc->OnNewDocument());
+        NavigationView* pane = pane_of(doc);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->get_portal_tab() != nullptr, c.tab);
+        EXPECT_EQ(pane->get_tab_count(), c.tab ? 2 : 1);
+        // The control was configured from the new document's settings and connected.
+        const std::vector<std::string> told =
+            c.tab ? std::vector<std::string>{"src http://portal.example:8080/toolbar.kvdc",
+                                             "target Desktop", "username ann", "SetActiveMode",
+                                             "requestSenderCLSID "
+                                             "A85CAE89-910D-11d3-9930-00805FC1C6BC",
+                                             "Connect"}
+                  : std::vector<std::string>{};
+        EXPECT_EQ(portal_calls, told);
+        if (!c.registered)
+            register_navigator();
+    }
+}
+
+TEST_F(CLindralDocPortalTest, AnOpenedDocumentGetsThePortalTabFromItsSavedSettings)
+{
+    make_local();
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "saved enabled" : "saved not enabled");
+        enable = enabled;
+        CLindralDoc* made = make_with_frame();
+        ASSERT_TRUE(made->OnNewDocument());
+        const std::string path = made->GetPathName();
+        ASSERT_TRUE(made->OnSaveDocument(path));
+        main->destroy_frame(made);
+        made->SetChildFrame(nullptr);
+        close(made);
+
+        portal_calls.clear();
+        // The record reads the settings of the file named while the document is made.
+        OC_Document::set_pending_path(path);
+        CLindralDoc* doc = make_with_frame();
+        OC_Document::set_pending_path(OC_Document::placeholder_path);
+        ASSERT_TRUE(doc->OnOpenDocument(path));
+        NavigationView* pane = pane_of(doc);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->get_portal_tab() != nullptr, enabled);
+        EXPECT_EQ(std::count(portal_calls.begin(), portal_calls.end(), "Connect"),
+                  enabled ? 1 : 0);
+        main->destroy_frame(doc);
+        doc->SetChildFrame(nullptr);
+        close(doc);
+    }
 }
 
 } // namespace
