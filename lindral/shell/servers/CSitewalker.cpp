@@ -4,6 +4,8 @@
 
 #include <com/ComApi.h>
 
+#include <QResizeEvent>
+
 #include <algorithm>
 #include <vector>
 
@@ -91,6 +93,13 @@ bool CSitewalker::Create(const QRect& area, QWidget* parent, int id)
     hosted = dispatch;
     QWidget::show();
     return true;
+}
+
+void CSitewalker::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (windowed)
+        static_cast<void>(windowed->SetWindowRect(0, 0, width(), height()));
 }
 
 void CSitewalker::set_control(IDispatch* control)

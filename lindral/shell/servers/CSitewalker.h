@@ -72,6 +72,10 @@ public:
     void SetActiveMode(std::int16_t mode);
     std::int32_t AddToolbarSpecial(const std::string& a, const std::string& b);
 
+protected:
+    // The control's window fills this one.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // The property's value; empty when the name is unknown.
     VARIANT get(const char* name);

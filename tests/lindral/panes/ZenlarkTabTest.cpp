@@ -115,7 +115,13 @@ public:
         ++windows_made;
         return S_OK;
     }
-    HRESULT SetWindowRect(int, int, int, int) override { return S_OK; }
+    HRESULT SetWindowRect(int x, int y, int width, int height) override
+    {
+        if (!window)
+            return E_UNEXPECTED;
+        window->setGeometry(x, y, width, height);
+        return S_OK;
+    }
     HRESULT DestroyControlWindow() override
     {
         delete window.data();
@@ -343,6 +349,15 @@ TEST_F(PortalTab, ShowingTheTabPlacesTheControlInItsClientArea)
     EXPECT_FALSE(view.get_tree_tab()->isVisible());
     EXPECT_EQ(tab->get_control()->geometry(), QRect(QPoint(0, 0), tab->contentsRect().size()));
     EXPECT_TRUE(tab->get_control()->isVisible());
+    // The control's own window fills the wrapper, also after the pane grew.
+    const auto control_window = [&] {
+        const auto children = tab->get_control()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return children.isEmpty() ? QRect() : children.front()->geometry();
+    };
+    EXPECT_EQ(control_window(), tab->get_control()->rect());
+    view.resize(400, 500);
+    EXPECT_EQ(control_window(), tab->get_control()->rect());
+    EXPECT_GT(control_window().height(), 400);
     view.select_tab(0);
     EXPECT_FALSE(tab->isVisible());
 }
