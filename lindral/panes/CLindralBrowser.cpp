@@ -61,7 +61,7 @@ bool CLindralBrowser::create()
     if (factory)
         control = factory(this, this);
     else if (HasWebEngine())
-        control = MakeWebEngineControl(this, this);
+        control = MakeDeferredWebEngineControl(this, this);
     else
         control = MakeTextBrowserControl(this, this);
     if (!control)

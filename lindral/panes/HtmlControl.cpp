@@ -3,13 +3,18 @@
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
+#include <QCoreApplication>
+#include <QLibrary>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <utility>
 #include <vector>
 
 Service<HtmlControlFactory>& html_control_factory()
@@ -140,14 +145,161 @@ std::unique_ptr<HtmlControl> MakeTextBrowserControl(QWidget* parent, HtmlControl
     return std::make_unique<TextBrowserControl>(parent, site);
 }
 
-#if !LINDRAL_WEB_ENGINE
-std::unique_ptr<HtmlControl> MakeWebEngineControl(QWidget*, HtmlControlSite*)
+// The web engine's module lies beside the program; a build without the web engine has none.
+namespace {
+
+using WebEngineMaker = HtmlControl* (*)(QWidget*, HtmlControlSite*, const QString&);
+
+WebEngineMaker web_engine_maker()
 {
+#if LINDRAL_WEB_ENGINE
+    static const WebEngineMaker maker = [] {
+        QLibrary module(QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/liblindralwebengine.so"));
+        if (!module.load()) {
+            // Elsewhere (a program outside the build's folder) the loader's own search decides.
+            module.setFileName(QStringLiteral("liblindralwebengine.so"));
+            if (!module.load())
+                return WebEngineMaker{};
+        }
+        return reinterpret_cast<WebEngineMaker>(module.resolve("lindral_make_web_engine_control"));
+    }();
+    return maker;
+#else
     return nullptr;
+#endif
+}
+
+} // namespace
+
+std::unique_ptr<HtmlControl> MakeWebEngineControl(QWidget* parent, HtmlControlSite* site)
+{
+    const WebEngineMaker maker = web_engine_maker();
+    if (!maker)
+        return nullptr;
+    return std::unique_ptr<HtmlControl>(
+        maker(parent, site, QString::fromUtf8(cResString(string_ids::Completed).get_text())));
 }
 
 bool HasWebEngine()
 {
+#if LINDRAL_WEB_ENGINE
+    return true;
+#else
     return false;
-}
 #endif
+}
+
+namespace {
+
+// The web engine made only when its window is first shown: starting the engine costs more than
+// the rest of the program's start-up, and the information page seldom stands in front at first.
+// Until then a navigation waits as the pending one; Back, Forward, Refresh and Stop have nothing
+// to act on.
+class DeferredWebEngineControl : public HtmlControl
+{
+public:
+    DeferredWebEngineControl(QWidget* parent, HtmlControlSite* site)
+        : holder(new Holder(parent, this)), site(site)
+    {
+    }
+    ~DeferredWebEngineControl() override
+    {
+        engine.reset();
+        delete holder;
+    }
+    DeferredWebEngineControl(const DeferredWebEngineControl&) = delete;
+    DeferredWebEngineControl& operator=(const DeferredWebEngineControl&) = delete;
+
+    QWidget* widget() const override { return holder; }
+    void navigate(const QString& url) override
+    {
+        if (engine) {
+            engine->navigate(url);
+            return;
+        }
+        pending = url;
+        if (holder->isVisible())
+            make_engine();
+    }
+    void go_back() override
+    {
+        if (engine)
+            engine->go_back();
+    }
+    void go_forward() override
+    {
+        if (engine)
+            engine->go_forward();
+    }
+    void refresh() override
+    {
+        if (engine)
+            engine->refresh();
+    }
+    void stop() override
+    {
+        if (engine)
+            engine->stop();
+    }
+    QString location() const override { return engine ? engine->location() : pending; }
+    void fetch_text(std::function<void(const QString&)> done) const override
+    {
+        if (engine)
+            engine->fetch_text(std::move(done));
+        else
+            done(QString());
+    }
+
+private:
+    // The engine's parent, which fills the HTML view and tells when it is first shown.
+    class Holder : public QWidget
+    {
+    public:
+        Holder(QWidget* parent, DeferredWebEngineControl* owner) : QWidget(parent), owner(owner) {}
+
+    protected:
+        void showEvent(QShowEvent* event) override
+        {
+            QWidget::showEvent(event);
+            owner->make_engine();
+        }
+        void resizeEvent(QResizeEvent* event) override
+        {
+            QWidget::resizeEvent(event);
+            if (owner->engine)
+                owner->engine->widget()->setGeometry(rect());
+        }
+
+    private:
+        DeferredWebEngineControl* owner;
+    };
+
+    void make_engine()
+    {
+        if (engine)
+            return;
+        engine = MakeWebEngineControl(holder, site);
+        // Without its module the pages still show, in the text browser.
+        if (!engine)
+            engine = MakeTextBrowserControl(holder, site);
+        engine->widget()->setGeometry(holder->rect());
+        engine->widget()->show();
+        if (!pending.isEmpty())
+            engine->navigate(std::exchange(pending, QString()));
+    }
+
+    Holder* holder; // Qt child of the parent; it owns the engine's widget
+    HtmlControlSite* site;
+    std::unique_ptr<HtmlControl> engine;
+    QString pending;
+};
+
+} // namespace
+
+std::unique_ptr<HtmlControl> MakeDeferredWebEngineControl(QWidget* parent, HtmlControlSite* site)
+{
+    if (!HasWebEngine())
+        return nullptr;
+    return std::make_unique<DeferredWebEngineControl>(parent, site);
+}

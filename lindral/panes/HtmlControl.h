@@ -57,5 +57,7 @@ Service<HtmlControlFactory>& html_control_factory();
 std::unique_ptr<HtmlControl> MakeTextBrowserControl(QWidget* parent, HtmlControlSite* site);
 // Null in a build without the web engine.
 std::unique_ptr<HtmlControl> MakeWebEngineControl(QWidget* parent, HtmlControlSite* site);
+// The web engine, made when the control's window is first shown; null in a build without it.
+std::unique_ptr<HtmlControl> MakeDeferredWebEngineControl(QWidget* parent, HtmlControlSite* site);
 // Whether this build has the web engine.
 bool HasWebEngine();

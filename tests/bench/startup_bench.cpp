@@ -6,7 +6,11 @@
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CLindralDoc.h>
 
+#include <model/bus/Vocabulary.h>
+#include <model/document/OC_Document.h>
 #include <model/places/Installation.h>
+
+#include <kesto/sElement.h>
 
 #include <platform/Prompt.h>
 
@@ -77,6 +81,14 @@ bool prepare(std::string& problem)
         }
         app.OnFileNew();
         CLindralDoc* doc = app.GetActiveDocument();
+        // The document keeps the start-up options the demo back end grants, as the sign-on
+        // wizard leaves them; otherwise every reopening would first tell of the changed grant.
+        if (doc && doc->GetCoreDocument()) {
+            if (sElement* options = doc->GetCoreDocument()->get_settings(
+                    types::sct, {types::general, types::user_startup_options}))
+                static_cast<void>(
+                    options->set_value(keys::user_startup_options, sValue("PB;MB")));
+        }
         if (!doc || !doc->DoFileSave()) {
             problem = "no document was saved";
             return false;
@@ -154,6 +166,9 @@ int main(int argc, char** argv)
     }
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The information pane's web engine runs no sandbox for root, as the run script has it.
+    if (::geteuid() == 0)
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

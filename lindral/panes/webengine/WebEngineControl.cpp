@@ -1,8 +1,7 @@
-// The browser control over the web engine; built only where the build has it.
+// The browser control over the web engine, a module of its own that the HTML view loads when it
+// first shows a page: the web engine's libraries take longer to load than the rest of the
+// program's start-up. It depends on Qt alone (and the control's interface, which is header-only).
 #include <panes/HtmlControl.h>
-
-#include <model/text/StringIds.h>
-#include <model/text/cResString.h>
 
 #include <QAction>
 #include <QWebEnginePage>
@@ -31,7 +30,7 @@ private:
 class WebEngineControl : public HtmlControl
 {
 public:
-    WebEngineControl(QWidget* parent, HtmlControlSite* site)
+    WebEngineControl(QWidget* parent, HtmlControlSite* site, const QString& completed)
         : view(new QWebEngineView(parent)), page(new ReportingPage(view, site))
     {
         view->setPage(page);
@@ -46,10 +45,8 @@ public:
             });
         QObject::connect(page, &QWebEnginePage::linkHovered, view,
                          [site](const QString& url) { site->OnStatusTextChange(url); });
-        QObject::connect(page, &QWebEnginePage::loadFinished, view, [site](bool) {
-            site->OnStatusTextChange(
-                QString::fromUtf8(cResString(string_ids::Completed).get_text()));
-        });
+        QObject::connect(page, &QWebEnginePage::loadFinished, view,
+                         [site, completed](bool) { site->OnStatusTextChange(completed); });
     }
 
     QWidget* widget() const override { return view; }
@@ -75,12 +72,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<HtmlControl> MakeWebEngineControl(QWidget* parent, HtmlControlSite* site)
+// The module's one entry: a control under the parent reporting to the site, which is told
+// `completed` when a page has loaded. The caller owns the control.
+extern "C" __attribute__((visibility("default"))) HtmlControl*
+lindral_make_web_engine_control(QWidget* parent, HtmlControlSite* site, const QString& completed)
 {
-    return std::make_unique<WebEngineControl>(parent, site);
-}
-
-bool HasWebEngine()
-{
-    return true;
+    return new WebEngineControl(parent, site, completed);
 }
