@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QTest>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,34 @@ TEST(WebEngineBrowserTest, LoopbackPagesRunTheirScriptsAndGoBackAndForward)
         QTest::qWaitFor([&] { return page_text(frame).contains("Loopback page one"); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.can_go_forward(); }, 5000));
     EXPECT_FALSE(frame.can_go_back());
+}
+
+TEST(WebEngineBrowserTest, TheProgramsEngineStartsWhenTheFrameIsFirstShownWithThePendingPage)
+{
+    // No factory installed: the HTML view's own choice, as in the program.
+    ScopedService<HtmlControlFactory> none(html_control_factory(), HtmlControlFactory{});
+    ScopedService<bool> installed(browser_usable(), true);
+    StatusPaneRecorder status;
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.add_page("/late.html", "<html><body><p>Shown once the frame is</p></body></html>");
+
+    QWidget window;
+    window.resize(640, 480);
+    TextView frame;
+    ASSERT_EQ(frame.create(QRect(0, 0, 640, 480), &window, nullptr), 1);
+    frame.GetBrowser()->navigate_unchanged(server.url("/late.html"));
+    // Hidden, the frame keeps the page waiting and makes no engine.
+    EXPECT_EQ(frame.GetBrowser()->get_control()->location(), server.url("/late.html"));
+    EXPECT_TRUE(frame.findChildren<QWebEngineView*>().isEmpty());
+    EXPECT_EQ(server.requests, 0);
+
+    window.show();
+    static_cast<QWidget&>(frame).show();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page_text(frame).contains("Shown once the frame is"); }, 15000))
+        << page_text(frame).toStdString();
+    EXPECT_EQ(frame.findChildren<QWebEngineView*>().size(), 1);
 }
 
 } // namespace
