@@ -1,5 +1,7 @@
 #include "PaneTestKit.h"
 
+#include <support/RecordingNavigator.h>
+
 #include <panes/NavigationView.h>
 #include <panes/ZenlarkTab.h>
 #include <shell/servers/CSitewalker.h>
@@ -32,115 +34,18 @@ namespace {
 
 // Every call the control gets, by member name with its arguments as text.
 std::vector<std::string> calls;
-int windows_made = 0;
-bool refuse_window = false;
+int& windows_made = RecordingNavigator::windows_made;
+bool& refuse_window = RecordingNavigator::refuse_window;
 
-// A stand-in navigator control: knows the members the tab uses, records each call and puts
-// a plain widget in the window it is given.
-class RecordingControl final : public IDispatch, public IHostedControl
+void record_call(const std::string& member, const std::vector<const VARIANT*>& args)
 {
-public:
-    HRESULT QueryInterface(const IID& riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch)
-            *out = static_cast<IDispatch*>(this);
-        else if (riid == IID_IHostedControl)
-            *out = static_cast<IHostedControl*>(this);
-        else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-    HRESULT GetTypeInfoCount(unsigned* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo** info) override
-    {
-        *info = nullptr;
-        return DISP_E_BADINDEX;
-    }
-    HRESULT GetIDsOfNames(const IID&, const char* const* names, unsigned count, LCID,
-                          DISPID* ids) override
-    {
-        for (unsigned i = 0; i < count; ++i) {
-            ids[i] = DISPID_UNKNOWN;
-            for (std::size_t m = 0; m < members.size(); ++m)
-                if (members[m] == names[i])
-                    ids[i] = DISPID(m + 1);
-            if (ids[i] == DISPID_UNKNOWN)
-                return DISP_E_UNKNOWNNAME;
-        }
-        return S_OK;
-    }
-    HRESULT Invoke(DISPID member, const IID&, LCID, WORD, DISPPARAMS* params,
-                   VARIANT*) override
-    {
-        std::string entry = members.at(std::size_t(member - 1));
-        for (unsigned i = params ? params->cArgs : 0; i > 0; --i) {
-            const VARIANT& arg = params->rgvarg[i - 1];
-            entry += " " + (arg.vt() == VT_BSTR ? arg.bstrVal()
-                                                : "I" + std::to_string(arg.vt() == VT_I2 ? 2 : 0) +
-                                                      ":" + std::to_string(arg.iVal()));
-        }
-        calls.push_back(entry);
-        return S_OK;
-    }
-
-    HRESULT SetClientSite(IControlSite* value) override
-    {
-        site = ComPtr<IControlSite>(value);
-        return S_OK;
-    }
-    HRESULT CreateControlWindow(QWidget* parent, int x, int y, int width, int height) override
-    {
-        if (refuse_window)
-            return E_FAIL;
-        window = new QWidget(parent);
-        window->setGeometry(x, y, width, height);
-        ++windows_made;
-        return S_OK;
-    }
-    HRESULT SetWindowRect(int x, int y, int width, int height) override
-    {
-        if (!window)
-            return E_UNEXPECTED;
-        window->setGeometry(x, y, width, height);
-        return S_OK;
-    }
-    HRESULT DestroyControlWindow() override
-    {
-        delete window.data();
-        return S_OK;
-    }
-    QWidget* GetControlWindow() override { return window; }
-    HRESULT InitNew() override { return S_OK; }
-    HRESULT Load(IPropertyBag*) override { return S_OK; }
-    HRESULT Save(IPropertyBag*, bool) override { return S_OK; }
-    HRESULT IsDirty() override { return S_FALSE; }
-
-private:
-    ~RecordingControl() = default;
-    const std::vector<std::string> members{"src", "target", "username", "SetActiveMode",
-                                           "requestSenderCLSID", "Connect"};
-    ComPtr<IControlSite> site;
-    QPointer<QWidget> window;
-    ULONG refs = 0;
-};
+    std::string entry = member;
+    for (const VARIANT* arg : args)
+        entry += " " + (arg->vt() == VT_BSTR ? arg->bstrVal()
+                                            : "I" + std::to_string(arg->vt() == VT_I2 ? 2 : 0) +
+                                                  ":" + std::to_string(arg->iVal()));
+    calls.push_back(entry);
+}
 
 // The active document's portal settings.
 class Core : public DocumentCore
@@ -187,6 +92,7 @@ protected:
         calls.clear();
         windows_made = 0;
         refuse_window = false;
+        RecordingNavigator::record = record_call;
         register_control();
         NavigationView::set_browser_control_installed(true);
         NavigationView::set_sitewalker_available(true);
@@ -199,6 +105,7 @@ protected:
     void TearDown() override
     {
         unregister_control();
+        RecordingNavigator::record = {};
         NavigationView::set_browser_control_installed(false);
         NavigationView::set_sitewalker_available(false);
         CoUninitialize();
@@ -206,7 +113,7 @@ protected:
 
     void register_control()
     {
-        ComPtr<IClassFactory> factory(ClassFactory::of<RecordingControl>());
+        ComPtr<IClassFactory> factory(ClassFactory::of<RecordingNavigator>());
         ASSERT_EQ(CoRegisterClassObject(CSitewalker::control_class, factory.get(),
                                         CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
                   S_OK);

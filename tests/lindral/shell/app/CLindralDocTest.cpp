@@ -5,6 +5,8 @@
 // document holds, and the portal tab a new or opened document asks its navigation pane for.
 #include "AppTestKit.h"
 
+#include <support/RecordingNavigator.h>
+
 #include <shell/app/CChildFrame.h>
 #include <shell/app/CLindralApp.h>
 #include <shell/app/CMainFrame.h>
@@ -439,92 +441,6 @@ namespace {
 // What the portal tab's control was told, member by member, with a text argument where given.
 std::vector<std::string> portal_calls;
 
-// A navigator control standing in for the registered one: answers the members the portal tab
-// calls, records them and puts a plain widget in the window it is given.
-class RecordingNavigator final : public IDispatch, public IHostedControl
-{
-public:
-    HRESULT QueryInterface(const IID& riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch)
-            *out = static_cast<IDispatch*>(this);
-        else if (riid == IID_IHostedControl)
-            *out = static_cast<IHostedControl*>(this);
-        else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    HRESULT GetTypeInfoCount(unsigned* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo** info) override
-    {
-        *info = nullptr;
-        return DISP_E_BADINDEX;
-    }
-    HRESULT GetIDsOfNames(const IID&, const char* const* names, unsigned count, LCID,
-                          DISPID* ids) override
-    {
-        for (unsigned i = 0; i < count; ++i) {
-            const auto at = std::find(members.begin(), members.end(), names[i]);
-            if (at == members.end()) {
-                ids[i] = DISPID_UNKNOWN;
-                return DISP_E_UNKNOWNNAME;
-            }
-            ids[i] = DISPID(at - members.begin() + 1);
-        }
-        return S_OK;
-    }
-    HRESULT Invoke(DISPID member, const IID&, LCID, WORD, DISPPARAMS* params, VARIANT*) override
-    {
-        std::string entry = members.at(std::size_t(member - 1));
-        if (params && params->cArgs > 0 && params->rgvarg[0].vt() == VT_BSTR)
-            entry += " " + params->rgvarg[0].bstrVal();
-        portal_calls.push_back(entry);
-        return S_OK;
-    }
-    HRESULT SetClientSite(IControlSite*) override { return S_OK; }
-    HRESULT CreateControlWindow(QWidget* parent, int x, int y, int width, int height) override
-    {
-        window = new QWidget(parent);
-        window->setGeometry(x, y, width, height);
-        return S_OK;
-    }
-    HRESULT SetWindowRect(int, int, int, int) override { return S_OK; }
-    HRESULT DestroyControlWindow() override
-    {
-        delete window.data();
-        return S_OK;
-    }
-    QWidget* GetControlWindow() override { return window; }
-    HRESULT InitNew() override { return S_OK; }
-    HRESULT Load(IPropertyBag*) override { return S_OK; }
-    HRESULT Save(IPropertyBag*, bool) override { return S_OK; }
-    HRESULT IsDirty() override { return S_FALSE; }
-
-private:
-    ~RecordingNavigator() = default;
-    const std::vector<std::string> members{"src", "target", "username", "SetActiveMode",
-                                           "requestSenderCLSID", "Connect"};
-    QPointer<QWidget> window;
-    ULONG refs = 0;
-};
-
 // Documents made with their frames in a main frame, as the template makes them, with the
 // navigator control registered and the machine able to show it.
 class CLindralDocPortalTest : public CLindralDocTest
@@ -534,6 +450,14 @@ protected:
     {
         CLindralDocTest::SetUp();
         portal_calls.clear();
+        // A member with its text argument where it has one.
+        RecordingNavigator::record = [](const std::string& member,
+                                        const std::vector<const VARIANT*>& args) {
+            std::string entry = member;
+            if (!args.empty() && args.back()->vt() == VT_BSTR)
+                entry += " " + args.back()->bstrVal();
+            portal_calls.push_back(entry);
+        };
         main = std::make_unique<CMainFrame>();
         NavigationView::set_browser_control_installed(true);
         NavigationView::set_sitewalker_available(true);
@@ -560,6 +484,7 @@ protected:
             static_cast<void>(CoRevokeClassObject(cookie));
         NavigationView::set_browser_control_installed(false);
         NavigationView::set_sitewalker_available(false);
+        RecordingNavigator::record = {};
         CLindralDocTest::TearDown();
         main.reset();
     }
