@@ -5,6 +5,7 @@
 
 #include <com/ClassFactory.h>
 #include <com/Com.h>
+#include <com/ControlHosting.h>
 #include <com/NavigatorInterfaces.h>
 
 #include <QApplication>
@@ -16,38 +17,6 @@
 #include <vector>
 
 namespace {
-
-class Site final : public IControlSite
-{
-public:
-    explicit Site(QWidget* parent) : parent(parent) {}
-    HRESULT QueryInterface(const IID& riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IControlSite) {
-            *out = static_cast<IControlSite*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    QWidget* GetParentWidget() override { return parent; }
-
-private:
-    ~Site() = default;
-    QWidget* parent;
-    ULONG refs = 0;
-};
 
 class PrintingNavigate final : public DispatchObject<ISiteWalkNavigate>
 {
@@ -119,7 +88,7 @@ int main(int argc, char** argv)
                          static_cast<unsigned>(hr));
             code = 1;
         } else {
-            (void)control->SetClientSite(ComPtr<IControlSite>(new Site(&window)).get());
+            (void)control->SetClientSite(ComPtr<IControlSite>(new ParentWidgetSite(&window)).get());
             (void)control->InitNew();
             (void)control->CreateControlWindow(&window, 0, 0, window.width(), window.height());
             const std::string src = std::string("http://") + address + "/kvnp$30000/toolbar.kvdc";

@@ -3,6 +3,7 @@
 // What a container of the navigator control gives it, for the tests that embed one: a site with
 // a parent widget, a property store, a recording navigation callback class, and calls by name.
 #include <com/Com.h>
+#include <com/ControlHosting.h>
 
 #include <platform/AsciiText.h>
 #include <platform/Prompt.h>
@@ -18,35 +19,7 @@
 
 namespace control_host {
 
-class Site final : public IControlSite
-{
-public:
-    explicit Site(QWidget* parent) : parent(parent) {}
-    HRESULT QueryInterface(const IID& riid, void** out) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IControlSite) {
-            *out = static_cast<IControlSite*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    QWidget* GetParentWidget() override { return parent; }
-
-private:
-    ~Site() = default;
-    QWidget* parent;
-    ULONG refs = 0;
-};
+using Site = ParentWidgetSite;
 
 // Keys compared without regard to case, as a container's store does.
 class Bag final : public IPropertyBag

@@ -24,39 +24,6 @@ VARIANT converted(const VARIANT& value, VARTYPE vt)
     return out;
 }
 
-// The container's side of the control: the control's window is a child of the wrapper.
-class WrapperSite final : public IControlSite
-{
-public:
-    explicit WrapperSite(QWidget* window) : window(window) {}
-    HRESULT QueryInterface(const IID& riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IControlSite) {
-            *out = static_cast<IControlSite*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    QWidget* GetParentWidget() override { return window; }
-
-private:
-    ~WrapperSite() = default;
-    QWidget* window;
-    ULONG refs = 0;
-};
-
 } // namespace
 
 CSitewalker::CSitewalker(QWidget* parent) : QWidget(parent) {}
@@ -83,7 +50,7 @@ bool CSitewalker::Create(const QRect& area, QWidget* parent, int id)
     setParent(parent);
     setObjectName(QString::number(id));
     setGeometry(area);
-    static_cast<void>(made->SetClientSite(ComPtr<IControlSite>(new WrapperSite(this)).get()));
+    static_cast<void>(made->SetClientSite(ComPtr<IControlSite>(new ParentWidgetSite(this)).get()));
     static_cast<void>(made->InitNew());
     if (FAILED(made->CreateControlWindow(this, 0, 0, area.width(), area.height()))) {
         static_cast<void>(made->SetClientSite(nullptr));

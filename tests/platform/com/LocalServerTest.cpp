@@ -318,10 +318,12 @@ TEST_F(LocalServerTest, ServerThatNeverRegistersIsEndedAndNotStartedAgainUntilRe
         const ComPtr<IDispatch> server = create_test_server(&hr);
         EXPECT_EQ(hr, c.hr);
         EXPECT_EQ(lines_of(pids).size(), c.starts);
-        if (FAILED(c.hr))
-            for (const std::string& pid : lines_of(pids))
+        if (FAILED(c.hr)) {
+            for (const std::string& pid : lines_of(pids)) {
                 EXPECT_TRUE(serve_until([&] { return !process_running(std::stoi(pid)); }, 3000))
                     << pid;
+            }
+        }
     }
 }
 

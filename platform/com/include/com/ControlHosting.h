@@ -93,3 +93,37 @@ constexpr IID IID_IPropertyBag = IPropertyBag::iid();
 constexpr IID IID_IControlSite = IControlSite::iid();
 constexpr IID IID_IHostedControl = IHostedControl::iid();
 constexpr IID IID_IControlPropertyPage = IControlPropertyPage::iid();
+
+// The plainest container's site: it gives the control one parent widget (not owned) and offers
+// nothing else. Starts with no reference; the control's hold on it keeps it.
+class ParentWidgetSite final : public IControlSite
+{
+public:
+    explicit ParentWidgetSite(QWidget* parent) : parent(parent) {}
+    HRESULT QueryInterface(const IID& riid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IControlSite) {
+            *out = static_cast<IControlSite*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    QWidget* GetParentWidget() override { return parent; }
+
+private:
+    ~ParentWidgetSite() = default;
+    QWidget* parent;
+    ULONG refs = 0;
+};

@@ -28,9 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,14 +49,6 @@ public:
 std::string text(const sAttributes* a, const char* key)
 {
     return a ? a->get_value(sKey(key)).get_string() : "<none>";
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 void collect(sElement* from, std::vector<sElement*>& into)
