@@ -205,8 +205,12 @@ protected:
         frames.push_back(frame);
         doc->SetChildFrame(frame);
         main->GetMdiArea()->addSubWindow(frame);
-        frame->show();
-        frame->resize(400, 300);
+        if (open_maximized) {
+            frame->showMaximized();
+        } else {
+            frame->show();
+            frame->resize(400, 300);
+        }
         main->GetMdiArea()->setActiveSubWindow(frame);
         static_cast<void>(ObjectCore::instance().activate_document(doc));
         frame->RestorePaneLayout();
@@ -226,6 +230,7 @@ protected:
     std::vector<CLindralDoc*> docs;   // owned
     std::vector<CChildFrame*> frames; // owned; deleted before their documents
     OC_Document* record = nullptr;
+    bool open_maximized = false; // child frames open maximised, else at 400 x 300
 };
 
 } // namespace app_test

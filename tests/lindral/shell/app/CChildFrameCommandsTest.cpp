@@ -66,48 +66,14 @@ public:
         "expand_all_event",  "collapse_all_event", "print_process"};
 };
 
-class CChildFrameCommandsTest : public AppFixture
+class CChildFrameCommandsTest : public MainFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        main = std::make_unique<CMainFrame>();
-        main->resize(1200, 800);
-        main->show();
-    }
+    CChildFrameCommandsTest() { open_maximized = true; }
     void TearDown() override
     {
         log.reset();
-        for (CChildFrame* frame : frames) {
-            frame->set_destroying();
-            delete frame;
-        }
-        frames.clear();
-        for (CLindralDoc* doc : docs)
-            delete doc;
-        docs.clear();
-        main.reset();
-        AppFixture::TearDown();
-    }
-    // A new document with the start-up options `options`, its frame active in the main frame.
-    CChildFrame* open(const char* options)
-    {
-        docs.push_back(new CLindralDoc);
-        CLindralDoc* doc = docs.back();
-        EXPECT_TRUE(doc->OnNewDocument());
-        record = doc->GetCoreDocument();
-        set_text(record->get_settings(types::sct, {types::general, types::user_startup_options}),
-                 keys::user_startup_options, options);
-        auto* frame = new CChildFrame(doc, main->GetMdiArea());
-        frames.push_back(frame);
-        doc->SetChildFrame(frame);
-        main->GetMdiArea()->addSubWindow(frame);
-        frame->showMaximized();
-        main->GetMdiArea()->setActiveSubWindow(frame);
-        static_cast<void>(ObjectCore::instance().activate_document(doc));
-        frame->RestorePaneLayout();
-        return frame;
+        MainFrameFixture::TearDown();
     }
     bool checked(CChildFrame* frame, int id)
     {
@@ -117,10 +83,6 @@ protected:
         return state.checked;
     }
 
-    std::unique_ptr<CMainFrame> main;
-    std::vector<CLindralDoc*> docs;   // owned
-    std::vector<CChildFrame*> frames; // owned; deleted before their documents
-    OC_Document* record = nullptr;
     std::unique_ptr<EventLog> log = std::make_unique<EventLog>();
 };
 
