@@ -225,9 +225,17 @@ TEST_F(SettingsStoreTest, SaveKilledAtAnyMomentLeavesDocumentsNamingWholeSetting
     // The metamodel is read here, once, so that the children spend their time saving.
     static_cast<void>(open_record(0)->get_settings(types::gct));
     core().close_document(doc(0), false);
+    const auto any_document = [&] {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".lxd")
+                return true;
+        return false;
+    };
+    // Sixteen rounds at delays of 3 to 20.5 ms; on a loaded machine, where no child may have
+    // got as far as a document in that time, further rounds of 50 ms until one has.
     const auto started = std::chrono::steady_clock::now();
-    for (int round = 0; round < 16 && std::chrono::steady_clock::now() - started <
-                                          std::chrono::seconds(4);
+    for (int round = 0; (round < 16 || (round < 40 && !any_document())) &&
+                        std::chrono::steady_clock::now() - started < std::chrono::seconds(8);
          ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -243,7 +251,9 @@ TEST_F(SettingsStoreTest, SaveKilledAtAnyMomentLeavesDocumentsNamingWholeSetting
                 core().close_document(doc(0), false);
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(3000 + 2500 * (round % 8)));
+        std::this_thread::sleep_for(round < 16
+                                        ? std::chrono::microseconds(3000 + 2500 * (round % 8))
+                                        : std::chrono::microseconds(50000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
