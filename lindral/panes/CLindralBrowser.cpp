@@ -2,7 +2,7 @@
 
 #include <panes/TextView.h>
 
-#include <model/document/ObjectCore.h>
+#include <document/ObjectCore.h>
 #include <model/places/lxPlace.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>

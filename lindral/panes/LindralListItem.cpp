@@ -1,8 +1,8 @@
 #include <panes/LindralListItem.h>
 
-#include <model/document/FieldFinder.h>
-#include <model/document/OC_Document.h>
-#include <model/document/ObjectCore.h>
+#include <document/FieldFinder.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>

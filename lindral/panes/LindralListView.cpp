@@ -8,11 +8,11 @@
 
 #include <shell/PaneHost.h>
 
-#include <model/document/OC_Document.h>
-#include <model/document/ObjectCore.h>
-#include <model/document/erpController.h>
-#include <model/document/pxbController.h>
-#include <model/document/pxbHelpObject.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
+#include <document/erpController.h>
+#include <document/pxbController.h>
+#include <document/pxbHelpObject.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>

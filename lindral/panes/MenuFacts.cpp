@@ -7,11 +7,11 @@
 
 #include <diagrams/ProcessView.h>
 
-#include <model/document/OC_Document.h>
-#include <model/document/erpObject.h>
-#include <model/document/pxbObject.h>
-#include <model/document/pxbProcessObject.h>
-#include <model/document/userObject.h>
+#include <document/OC_Document.h>
+#include <document/erpObject.h>
+#include <document/pxbObject.h>
+#include <document/pxbProcessObject.h>
+#include <document/userObject.h>
 #include <model/process/lxObject.h>
 
 namespace {

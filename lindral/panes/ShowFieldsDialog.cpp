@@ -4,7 +4,7 @@
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
-#include <model/document/OC_Document.h>
+#include <document/OC_Document.h>
 #include <model/text/cResString.h>
 
 #include <kesto/sElement.h>

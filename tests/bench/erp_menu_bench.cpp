@@ -11,9 +11,9 @@
 // Run with a Release build: scripts/bench.sh.
 
 #include <model/core/CoreObject.h>
-#include <model/document/ExpatFileReader.h>
-#include <model/document/TaggedERPReceiver.h>
-#include <model/document/erpObject.h>
+#include <document/ExpatFileReader.h>
+#include <document/TaggedERPReceiver.h>
+#include <document/erpObject.h>
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

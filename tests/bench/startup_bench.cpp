@@ -3,11 +3,11 @@
 // first shown; the measure is the time from starting the process to that moment. The program
 // reopens a saved workplace document that names the back-end stand-in, so its start-up connects
 // too. Reported: the median of the per-pair ratios (program / empty window), goal at most 1.5.
-#include <shell/app/CLindralApp.h>
-#include <shell/app/CLindralDoc.h>
+#include <app/CLindralApp.h>
+#include <app/CLindralDoc.h>
 
 #include <model/bus/Vocabulary.h>
-#include <model/document/OC_Document.h>
+#include <document/OC_Document.h>
 #include <model/places/Installation.h>
 
 #include <kesto/sElement.h>

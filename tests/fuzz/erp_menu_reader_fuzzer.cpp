@@ -6,9 +6,9 @@
 // Any crash, sanitizer report or failed check (abort) is a finding.
 
 #include <model/bus/Vocabulary.h>
-#include <model/document/ExpatFileReader.h>
-#include <model/document/TaggedERPReceiver.h>
-#include <model/document/erpObject.h>
+#include <document/ExpatFileReader.h>
+#include <document/TaggedERPReceiver.h>
+#include <document/erpObject.h>
 
 #include <cstddef>
 #include <cstdint>

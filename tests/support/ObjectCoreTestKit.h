@@ -4,10 +4,10 @@
 // "metafile" place, notices and the diagnostic log caught, and stand-ins for the main frame and
 // the query links.
 
-#include <model/document/DocumentLinks.h>
-#include <model/document/FrameLink.h>
-#include <model/document/OC_Document.h>
-#include <model/document/ObjectCore.h>
+#include <document/DocumentLinks.h>
+#include <document/FrameLink.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
 #include <model/places/Installation.h>
 #include <model/places/lxPlace.h>
 #include <model/status/UserNotice.h>

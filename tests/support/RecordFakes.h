@@ -3,7 +3,7 @@
 // workplace document the core only knows by its address, and a main frame whose active child is
 // that document and which asks nothing of its panes.
 
-#include <model/document/FrameLink.h>
+#include <document/FrameLink.h>
 
 namespace record_test {
 

@@ -4,8 +4,8 @@
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sPublisher.h>
 #include <model/core/lxEvent.h>
-#include <model/document/OC_Document.h>
-#include <model/document/ObjectCore.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
 #include <model/status/UserNotice.h>
 #include <model/status/cWaitCursor.h>
 

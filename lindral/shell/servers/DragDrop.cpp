@@ -5,9 +5,9 @@
 #include <model/core/DocumentStamper.h>
 #include <model/core/lxEvent.h>
 #include <model/core/lxEventFactory.h>
-#include <model/document/OC_Document.h>
+#include <document/OC_Document.h>
 #include <model/core/ObjectContainer.h>
-#include <model/document/ObjectCore.h>
+#include <document/ObjectCore.h>
 
 #include <com/NavigatorInterfaces.h>
 

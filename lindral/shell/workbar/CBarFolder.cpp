@@ -3,8 +3,8 @@
 #include <shell/workbar/CBarItem.h>
 
 #include <model/bus/Vocabulary.h>
-#include <model/document/OC_Document.h>
-#include <model/document/ObjectCore.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
 #include <model/places/lxPlace.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>

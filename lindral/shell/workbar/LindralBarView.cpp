@@ -11,8 +11,8 @@
 #include <model/core/lxEvent.h>
 #include <model/core/lxEventFactory.h>
 #include <model/core/sElementCopier.h>
-#include <model/document/OC_Document.h>
-#include <model/document/ObjectCore.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
 #include <model/places/Installation.h>
 #include <model/status/BrowserControl.h>
 #include <model/text/StringIds.h>

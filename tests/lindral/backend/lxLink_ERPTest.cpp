@@ -6,7 +6,7 @@
 #include <backend/Tevo5Link.h>
 #include <backend/lxLinkHost.h>
 #include <backend/lxLink_ERP.h>
-#include <model/document/ObjectCore.h>
+#include <document/ObjectCore.h>
 #include <model/status/UserNotice.h>
 
 #include <gtest/gtest.h>

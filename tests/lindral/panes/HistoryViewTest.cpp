@@ -6,7 +6,7 @@
 #include <panes/HistoryView.h>
 
 #include <model/core/CoreObject.h>
-#include <model/document/userObject.h>
+#include <document/userObject.h>
 #include <model/nodes/lxRefresher.h>
 
 #include <platform/Prompt.h>

@@ -13,8 +13,8 @@
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
 #include <model/core/lxEvent.h>
-#include <model/document/erpController.h>
-#include <model/document/pxbController.h>
+#include <document/erpController.h>
+#include <document/pxbController.h>
 #include <model/nodes/lxNode.h>
 
 #include <QHeaderView>

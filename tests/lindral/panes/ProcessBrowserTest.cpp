@@ -11,10 +11,10 @@
 #include <backend/Tevo5Link.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/lxEvent.h>
-#include <model/document/DocumentRefresherHost.h>
-#include <model/document/FrameLink.h>
-#include <model/document/OC_Document.h>
-#include <model/document/ObjectCore.h>
+#include <document/DocumentRefresherHost.h>
+#include <document/FrameLink.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
 #include <model/core/CoreObject.h>
 #include <model/core/ObjectContainer.h>
 #include <model/nodes/lxNode.h>

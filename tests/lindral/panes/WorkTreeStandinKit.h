@@ -11,9 +11,9 @@
 #include <model/core/CoreObject.h>
 #include <model/core/ObjectContainer.h>
 #include <model/core/RecursiveMetaLinker.h>
-#include <model/document/OC_Document.h>
-#include <model/document/ObjectCore.h>
-#include <model/document/userObject.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
+#include <document/userObject.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxNodeFactory.h>
 #include <model/nodes/lxTree.h>

@@ -6,7 +6,7 @@
 
 #include "WorkBarTestKit.h"
 
-#include <model/document/OC_Document.h>
+#include <document/OC_Document.h>
 #include <shell/lxImageList.h>
 
 #include <platform/SystemImageList.h>

@@ -1,0 +1,535 @@
+#include <app/CChildFrame.h>
+
+#include <app/CLindralApp.h>
+#include <app/CLindralDoc.h>
+#include <app/CLindralView.h>
+#include <app/CMainFrame.h>
+
+#include <model/bus/Vocabulary.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
+#include <document/PaneSizes.h>
+#include <panes/InformationView.h>
+#include <panes/LindralListView.h>
+#include <panes/NavigationView.h>
+#include <shell/CLindralSplitter.h>
+#include <shell/CLindralStatusBar.h>
+
+#include <kesto/sElement.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+CChildFrame::WorkBarMaker& work_bar_maker()
+{
+    static CChildFrame::WorkBarMaker maker;
+    return maker;
+}
+
+CChildFrame* last_activated = nullptr; // not owned; cleared by its destructor
+
+// Attribute keys of the layout settings that the vocabulary does not hold.
+const sKey& visible_key()
+{
+    static const sKey key("visible");
+    return key;
+}
+const sKey& tabs_key()
+{
+    static const sKey key("tabs");
+    return key;
+}
+
+std::string text_of(const sElement* element, const sKey& key)
+{
+    if (!element)
+        return {};
+    const sValue& value = element->get_value(key);
+    const char* text = value.is_nill() ? nullptr : value.get_string();
+    return text ? text : "";
+}
+
+void set_text(sElement* element, const sKey& key, const char* text)
+{
+    if (element)
+        static_cast<void>(element->set_value(key, sValue(text)));
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The release submenus: the tree submenu starts with 39017, the process submenu with 39016.
+struct MenuItem
+{
+    int id; // 0: a separator
+    const char* text;
+};
+struct ReleaseMenu
+{
+    int first_id;
+    bool release4;
+    const char* name;
+    std::vector<MenuItem> items;
+};
+const std::vector<ReleaseMenu>& release_menus()
+{
+    static const std::vector<ReleaseMenu> menus = {
+        {39017,
+         true,
+         "TreeT4",
+         {{39017, "&Help"},
+          {39136, "&Utilities"},
+          {39134, "&Tevo sessions"},
+          {39132, "&Manual Activities"},
+          {39135, "Helper &Applications"},
+          {39033, "&Repeating Tevo sessions"},
+          {0, ""},
+          {39018, "&Only Main Processes"}}},
+        {39017,
+         false,
+         "TreeT5",
+         {{39017, "&Help"},
+          {39133, "&URL"},
+          {39136, "&Supp&ort Applications"},
+          {39134, "App&lications"},
+          {39132, "Manual A&ctivities"},
+          {39135, "&File Based Activities"},
+          {39033, "&Repeating Applications"},
+          {0, ""},
+          {39018, "&Only Main Processes"}}},
+        {39016,
+         true,
+         "ActiveBusinessProcessT4",
+         {{39016, "&Help"},
+          {39107, "Utilities"},
+          {0, ""},
+          {39158, "A&ctual Size"},
+          {39155, "&Fit in Window"},
+          {39157, "Zoom &In"},
+          {39156, "Zoom &Out"},
+          {0, ""},
+          {39020, "Show Pare&nt Process"},
+          {39108, "Show Pro&cess Header"},
+          {39023, "Show &External Codes"},
+          {0, ""},
+          {39109, "&Role(s)"},
+          {39110, "&Properties"}}},
+        {39016,
+         false,
+         "ActiveBusinessProcessT5",
+         {{39016, "&Help"},
+          {39106, "&URL"},
+          {39107, "Support App&lication(s)"},
+          {0, ""},
+          {39158, "A&ctual Size"},
+          {39155, "&Fit in Window"},
+          {39157, "Zoom &In"},
+          {39156, "Zoom &Out"},
+          {0, ""},
+          {39020, "Show Pare&nt Process"},
+          {39108, "Show Pro&cess Header"},
+          {39023, "Show &External Codes"},
+          {0, ""},
+          {39109, "&Role(s)"},
+          {39110, "&Properties"}}},
+    };
+    return menus;
+}
+
+// Refills `menu` with the items of `wanted` unless it holds them already; each item carries its
+// command id and goes through the main frame's routing.
+void fill_menu(QMenu* menu, const ReleaseMenu& wanted, QMainWindow* main)
+{
+    if (menu->objectName() == QLatin1String(wanted.name))
+        return;
+    menu->clear();
+    menu->setObjectName(QLatin1String(wanted.name));
+    auto* frame = dynamic_cast<CMainFrame*>(main);
+    for (const MenuItem& item : wanted.items) {
+        if (item.id == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        action->setData(item.id);
+        if (frame)
+            QObject::connect(action, &QAction::triggered, frame,
+                             [frame, id = item.id] { frame->route_command(id); });
+    }
+    // Connected once per menu, however often its items change.
+    if (frame && !menu->property("lindral_updates").toBool()) {
+        menu->setProperty("lindral_updates", true);
+        QObject::connect(menu, &QMenu::aboutToShow, frame, [frame, menu] {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    frame->update_action(action);
+        });
+    }
+}
+
+void replace_release_menus(QMenu* menu, bool release4, QMainWindow* main, int depth)
+{
+    for (QAction* action : menu->actions()) {
+        QMenu* submenu = action->menu();
+        if (!submenu)
+            continue;
+        const QList<QAction*> items = submenu->actions();
+        const int first = items.isEmpty() ? 0 : items.front()->data().toInt();
+        bool replaced = false;
+        for (const ReleaseMenu& wanted : release_menus())
+            if (wanted.first_id == first && wanted.release4 == release4) {
+                fill_menu(submenu, wanted, main);
+                replaced = true;
+            }
+        if (!replaced && depth < 4)
+            replace_release_menus(submenu, release4, main, depth + 1);
+    }
+}
+
+QMainWindow* main_window_of(QWidget* frame)
+{
+    QWidget* main = nullptr;
+    if (CLindralApp* app = CLindralApp::instance())
+        main = app->GetMainWindow();
+    if (!main && frame->parentWidget())
+        main = frame->parentWidget()->window();
+    return qobject_cast<QMainWindow*>(main);
+}
+
+} // namespace
+
+void CChildFrame::SetWorkBarMaker(WorkBarMaker maker)
+{
+    work_bar_maker() = std::move(maker);
+}
+
+CChildFrame::CChildFrame(CLindralDoc* doc, QWidget* parent) : QMdiSubWindow(parent), document(doc)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    view = new CLindralView(this, doc);
+    outer = new CLindralSplitter(Qt::Horizontal, this);
+    outer->setChildrenCollapsible(false);
+    QWidget* bar = work_bar_maker() ? work_bar_maker()(*this) : nullptr;
+    panes[0] = bar ? bar : new QWidget;
+    outer->addWidget(panes[0]);
+    navigation = new NavigationView;
+    panes[1] = navigation;
+    outer->addWidget(navigation);
+    inner = new CLindralSplitter(Qt::Vertical);
+    inner->setChildrenCollapsible(false);
+    outer->addWidget(inner);
+    information = new InformationView;
+    panes[2] = information;
+    inner->addWidget(information);
+    list = new LindralListView;
+    panes[3] = list;
+    inner->addWidget(list);
+    setWidget(outer);
+    restore_pane_sizes();
+
+    connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { activated(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (int i = 0; i < 4; ++i)
+            if (now && (panes[i] == now || panes[i]->isAncestorOf(now)))
+                active_pane = i;
+    });
+    qApp->installEventFilter(this);
+}
+
+CChildFrame::~CChildFrame()
+{
+    if (last_activated == this)
+        last_activated = nullptr;
+}
+
+OC_Document* CChildFrame::record() const
+{
+    // Asked of the core: while the document closes its record goes first and the document's
+    // own pointer to it is stale.
+    if (!document || !ObjectCore::exists())
+        return nullptr;
+    return ObjectCore::instance().find_document(document);
+}
+
+CLindralSplitter* CChildFrame::GetPaneSplitter(int pane, int* index) const
+{
+    if (pane < 0 || pane > 3)
+        return nullptr;
+    if (index)
+        *index = pane % 2;
+    return pane < 2 ? outer : inner;
+}
+
+QWidget* CChildFrame::GetPane(int pane) const
+{
+    return pane >= 0 && pane <= 3 ? panes[pane] : nullptr;
+}
+
+void CChildFrame::ShowPane(int pane)
+{
+    int index = 0;
+    CLindralSplitter* splitter = GetPaneSplitter(pane, &index);
+    if (!splitter)
+        return;
+    splitter->ShowPane(index);
+    if (inner->IsPaneVisible(0) || inner->IsPaneVisible(1))
+        outer->ShowPane(2);
+}
+
+void CChildFrame::HidePane(int pane)
+{
+    int index = 0;
+    CLindralSplitter* splitter = GetPaneSplitter(pane, &index);
+    if (!splitter)
+        return;
+    splitter->HidePane(index);
+    if (inner->IsPaneVisible(0) || inner->IsPaneVisible(1))
+        return;
+    outer->HidePane(2);
+}
+
+bool CChildFrame::IsPaneVisible(int pane) const
+{
+    int index = 0;
+    CLindralSplitter* splitter = GetPaneSplitter(pane, &index);
+    return splitter && splitter->IsPaneVisible(index);
+}
+
+void CChildFrame::TogglePane(Pane pane)
+{
+    const int n = static_cast<int>(pane);
+    if (IsPaneVisible(n))
+        HidePane(n);
+    else
+        ShowPane(n);
+}
+
+void CChildFrame::restore_pane_sizes()
+{
+    OC_Document* doc = record();
+    QMainWindow* main = main_window_of(this);
+    if (!doc || !main)
+        return;
+    const PaneSizes sizes = ::RestorePaneSizes(*doc, main->width(), main->height());
+    outer->SetInitialSizes({sizes.columns[0], sizes.columns[1], sizes.columns[2]});
+    inner->SetInitialSizes({sizes.rows[0], sizes.rows[1]});
+}
+
+void CChildFrame::RestorePaneLayout()
+{
+    if (OC_Document* doc = record()) {
+        auto pane_element = [doc](const sType& type) {
+            return doc->get_settings(types::gct, {type});
+        };
+        auto apply = [this](int pane, const sElement* element) {
+            if (text_of(element, visible_key()) == "0")
+                HidePane(pane);
+            else
+                ShowPane(pane);
+        };
+        auto apply_tabs = [](TabView* view, const sElement* element) {
+            if (equals_ignoring_case(text_of(element, tabs_key()), "bottom"))
+                view->set_tabs_bottom();
+            else
+                view->set_tabs_top();
+        };
+        apply(0, pane_element(types::shortcutbar));
+        if (navigation) {
+            const sElement* element = pane_element(types::navigation_pane);
+            apply(1, element);
+            apply_tabs(navigation, element);
+        }
+        if (information) {
+            const sElement* element = pane_element(types::information_pane);
+            apply(2, element);
+            apply_tabs(information, element);
+        }
+        apply(3, pane_element(types::list_view));
+    }
+    ApplyToolbarSettings();
+    UpdateTreeMenus();
+}
+
+void CChildFrame::SavePaneLayout()
+{
+    OC_Document* doc = record();
+    if (!doc)
+        return;
+    auto store = [this, doc](int pane, const sType& type) {
+        sElement* element = doc->get_settings(types::gct, {type});
+        set_text(element, visible_key(), IsPaneVisible(pane) ? "1" : "0");
+        return element;
+    };
+    store(0, types::shortcutbar);
+    if (navigation)
+        set_text(store(1, types::navigation_pane), tabs_key(),
+                 navigation->has_tabs_on_top() ? "top" : "bottom");
+    if (information)
+        set_text(store(2, types::information_pane), tabs_key(),
+                 information->has_tabs_on_top() ? "top" : "bottom");
+    store(3, types::list_view);
+}
+
+void CChildFrame::SavePaneSizes()
+{
+    OC_Document* doc = record();
+    if (!doc)
+        return;
+    std::vector<PaneCell> columns;
+    for (int i = 0; i < outer->GetColumnCount(); ++i) {
+        QWidget* view = outer->GetPane(0, i);
+        PaneCell cell;
+        cell.view = view == panes[0]   ? PaneView::work_bar
+                    : view == panes[1] ? PaneView::navigation
+                    : view == inner    ? PaneView::inner_splitter
+                                       : PaneView::other;
+        cell.size = outer->GetCurrentSize(i);
+        columns.push_back(cell);
+    }
+    std::vector<PaneCell> rows;
+    for (int j = 0; j < inner->GetRowCount(); ++j) {
+        QWidget* view = inner->GetPane(j, 0);
+        PaneCell cell;
+        cell.view = view == panes[2]   ? PaneView::information
+                    : view == panes[3] ? PaneView::list
+                                       : PaneView::other;
+        cell.size = inner->GetCurrentSize(j);
+        rows.push_back(cell);
+    }
+    ::SavePaneSizes(*doc, columns, rows);
+}
+
+void CChildFrame::ApplyToolbarSettings()
+{
+    auto* main = dynamic_cast<CMainFrame*>(main_window_of(this));
+    if (!main)
+        return;
+    OC_Document* doc = record();
+    const sElement* bars = doc ? doc->get_settings(types::gct, {types::toolbars}) : nullptr;
+    // Shown or hidden as recorded, without recording again.
+    if (QToolBar* standard = main->GetToolBar(CMainFrame::standard_bar))
+        standard->setVisible(text_of(bars, sKey("standard")) != "0");
+    if (QToolBar* worklist = main->GetToolBar(CMainFrame::worklist_bar))
+        worklist->hide();
+    if (CLindralStatusBar* status = main->GetStatusBar())
+        status->setVisible(text_of(bars, sKey("status")) != "0");
+    // The run-program bar only for a document that reaches the back end's menus.
+    const bool run_program =
+        doc && doc->get_erp_root() && text_of(bars, sKey("runprogram")) != "0";
+    if (QToolBar* run = main->GetToolBar(CMainFrame::run_program_bar))
+        run->setVisible(run_program);
+    if (run_program)
+        main->FillRunProgramBox();
+}
+
+void CChildFrame::UpdateTreeMenus()
+{
+    OC_Document* doc = record();
+    QMainWindow* main = main_window_of(this);
+    if (!doc || !main)
+        return;
+    const bool release4 = doc->is_release4();
+    for (QAction* action : main->menuBar()->actions())
+        if (QMenu* menu = action->menu())
+            replace_release_menus(menu, release4, main, 0);
+}
+
+void CChildFrame::ReadStartupOptions()
+{
+    OC_Document* doc = record();
+    const std::string options =
+        doc ? text_of(doc->get_settings(types::sct, {types::general, types::user_startup_options}),
+                      keys::user_startup_options)
+            : std::string();
+    menu_browser = options.find("MB") != std::string::npos;
+    process_browser = options.find("PB") != std::string::npos;
+}
+
+void CChildFrame::activated()
+{
+    if (last_activated && last_activated != this && last_activated->document)
+        last_activated->document->HideSearchDialog();
+    last_activated = this;
+    ApplyToolbarSettings();
+    UpdateTreeMenus();
+}
+
+bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Tab is taken before the pane that has the focus sees it, as the frame's own key; Ctrl+Tab
+    // stays with the window commands.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & Qt::ControlModifier) && widget &&
+            (widget == this || isAncestorOf(widget))) {
+            cycle_panes(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void CChildFrame::cycle_panes(bool backwards)
+{
+    int at = active_pane;
+    for (int step = 0; step < 3; ++step) {
+        at = backwards ? (at + 3) % 4 : (at + 1) % 4;
+        if (IsPaneVisible(at)) {
+            active_pane = at;
+            panes[at]->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void CChildFrame::OnInitialUpdate()
+{
+    if (updated || !document)
+        return;
+    updated = true;
+    OC_Document* record = document->GetCoreDocument();
+    if (!record)
+        return;
+    sElement* connection = record->get_settings(types::sct, {types::erp, types::TevoConnection});
+    const sValue& file = connection->get_value(keys::twc_filename);
+    const sValue& server = connection->get_value(keys::twc);
+    if ((!file.is_nill() && *file.get_string()) || (!server.is_nill() && *server.get_string()))
+        static_cast<void>(document->ConnectBackEnd()); // an offline document shows all the same
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    if (destroying || !document) {
+        event->accept();
+        return;
+    }
+    // Closing the document destroys this frame through the template; the close event itself
+    // is refused so that Qt does not close it a second time.
+    event->ignore();
+    if (!document->SaveModified())
+        return;
+    CLindralDoc* doc = document;
+    document = nullptr;
+    doc->OnCloseDocument();
+}

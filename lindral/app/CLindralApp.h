@@ -1,0 +1,157 @@
+#pragma once
+
+#include <app/LXCommandLineInfo.h>
+
+#include <model/bus/sPublisher.h>
+
+#include <QRect>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class AppWaitCursor;
+class CDocTemplate;
+class CDocument;
+class CLindralDoc;
+class CMainFrame;
+class QApplication;
+class QTimer;
+class QWidget;
+class TevoMessageFilter;
+
+// The one application object: start-up (InitInstance) decides, in a fixed order, whether this
+// run registers or unregisters the program's automation classes and ends, or runs as the
+// workplace, and then opens the last or named workplace document or a new one; ExitInstance
+// saves the window placement, stops the automation classes and records a clean exit. It owns
+// the document template, the main frame and the recent-file list, handles the commands of the
+// application (File New and Open, Window Next and Previous, the Help menu, About) and is the
+// one way documents are opened by path (OpenDocumentFile). UI thread only.
+class CLindralApp : public sPublisher
+{
+public:
+    static constexpr const char* company_key = "Tevo";
+    static constexpr const char* template_string =
+        "\nLXDoc\nLXDoc\nLindral Documents (*.lxd)\n.lxd\nLindral.Document\nLindral Document";
+    static constexpr const char* document_prog_id = "Lindral.Document";
+    static constexpr int recent_file_count = 4;
+    static constexpr int shortcut_timer_ms = 4000;
+    static constexpr int shortcut_tries = 4;
+
+    // Commands handled here.
+    enum : int {
+        ID_APP_ABOUT = 1000,
+        ID_FILE_NEW = 57600,
+        ID_FILE_OPEN = 57601,
+        ID_FILE_MRU_FILE1 = 57616,
+        ID_APP_EXIT = 57665,
+        ID_CONTEXT_HELP = 57669,
+        ID_WINDOW_NEXT = 39097,
+        ID_WINDOW_PREVIOUS = 39098,
+        ID_HELP_CONTENTS = 39101,
+        ID_HELP_INDEX = 39102,
+    };
+
+    // `qt` (not owned) outlives the application object.
+    explicit CLindralApp(QApplication& qt);
+    // Releases the application core.
+    ~CLindralApp() override;
+    CLindralApp(const CLindralApp&) = delete;
+    CLindralApp& operator=(const CLindralApp&) = delete;
+
+    // The application object; null when none exists.
+    static CLindralApp* instance();
+
+    // The arguments after the program name; `show_command` as the system asks the main window
+    // to be shown (1 normal, 3 maximized, 7 minimized not active, ...). False ends the program.
+    bool InitInstance(const std::vector<std::string>& args, int show_command = 1);
+    // Returns the exit code.
+    int ExitInstance();
+    // InitInstance, the event loop while it succeeded, ExitInstance.
+    int Run(const std::vector<std::string>& args, int show_command = 1);
+
+    // The guarded open, not quiet: the document, or null.
+    CLindralDoc* OpenDocumentFile(const std::string& path);
+    CLindralDoc* OpenDocumentGuarded(const std::string& path, bool quiet);
+
+    bool IsFirstStart() const;
+    void MarkFirstStartDone();
+    std::string GetUserStartup() const;
+    void LoadPlacement();
+    void SavePlacement();
+    void OnIdle();
+
+    // Commands: true when handled here.
+    bool OnCmdMsg(int id);
+    // Whether the command is enabled; false for a command not handled here.
+    bool OnUpdateCmd(int id, bool& enabled) const;
+    void OnFileNew();
+    void OnFileOpen();
+    void OnWindowNext();
+    void OnWindowPrevious();
+    void OnAppAbout();
+    void WinHelp(unsigned data, unsigned command);
+
+    // The recent files, newest first (at most four).
+    const std::vector<std::string>& GetRecentFiles() const { return recent_files; }
+    void AddToRecentFileList(const std::string& path);
+
+    const LXCommandLineInfo& GetCommandLineInfo() const { return command_line; }
+    LXCommandLineInfo& GetCommandLineInfo() { return command_line; }
+    bool IsCommandLineSignOnUsed() const { return command_line_sign_on_used != 0; }
+    void SetCommandLineSignOnUsed() { command_line_sign_on_used = 1; }
+    int GetMode() const { return mode; }
+    CDocTemplate* GetDocTemplate() const { return doc_template.get(); }
+    CMainFrame* GetMainFrame() const { return main_frame.get(); }
+    QWidget* GetMainWindow() const;
+    const QRect& GetFrameRect() const { return frame_rect; }
+    bool IsMaximized() const { return maximized != 0; }
+    void SetPlacement(const QRect& rect, bool maximized_now);
+    // The show command InitInstance used for the main window.
+    int GetShowCommand() const { return show; }
+    // The result of registering the document class object on the bus.
+    long GetClassObjectResult() const { return class_object_result; }
+    // One tick of the first-start shortcut timer (every 4000 ms): the timer stops once the
+    // shortcut is fixed or after the fourth failed try.
+    void AutoShortcutTimerProc();
+    bool IsShortcutTimerRunning() const { return shortcut_timer != nullptr; }
+    // How many shortcut timer ticks failed so far.
+    int GetShortcutFailures() const { return shortcut_failures; }
+    // True once InitInstance has run to its end.
+    bool IsInitialized() const { return initialized; }
+    // The document of the active child frame; null when none.
+    CLindralDoc* GetActiveDocument() const;
+
+private:
+    bool StartComServer();
+    void StopComServer();
+    // The unclean-exit marker in the per-user settings ("LindralClosedCorrectly" 0, and
+    // "LastDocName" "-" after a run that did not end cleanly), written on a thread of its own;
+    // FinishRunningMarker waits until it is on disk.
+    void WriteRunningMarker(bool unclean);
+    void FinishRunningMarker();
+    void load_recent_files();
+    void save_recent_files() const;
+
+    QApplication& qt;
+    bool com_module_running = false;
+    QRect frame_rect; // the normal position of the main window; null: the system places it
+    int maximized = 0;
+    int mode = LXCommandLineInfo::run_mode;
+    LXCommandLineInfo command_line;
+    int command_line_sign_on_used = 0;
+    int show = 1;
+    std::unique_ptr<CDocTemplate> doc_template;
+    std::unique_ptr<CMainFrame> main_frame;
+    std::unique_ptr<TevoMessageFilter> message_filter;
+    std::unique_ptr<AppWaitCursor> wait_cursor;
+    std::unique_ptr<QTimer> shortcut_timer;
+    int shortcut_failures = 0;
+    std::vector<std::string> recent_files;
+    unsigned long class_cookie = 0;
+    long class_object_result = 0;
+    std::thread marker_write;
+    bool started = false;     // InitInstance ran past the registration modes
+    bool initialized = false; // InitInstance ran to its end
+};

@@ -1,0 +1,77 @@
+#include <dialogs/DialogHost.h>
+
+#include <dialogs/HelpTopic.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/sElementCopier.h>
+#include <document/OC_Document.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
+
+#include <kesto/sElement.h>
+#include <kesto/sElementFactory.h>
+
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPushButton>
+
+void DialogHost::ShowHelpTopic(int topic)
+{
+    show_help_topic(topic);
+}
+
+int DialogHost::get_roles(sElement* object, sElement* target)
+{
+    OC_Document* record = active_record();
+    if (!record)
+        return -1;
+    // The link puts the back end's "roles" answer under the element it is given; the role
+    // dialog lists the members of the element it gets, so the roles themselves go there.
+    sElement answer;
+    const int result = record->get_pmx_link().get_roles(object, &answer);
+    if (result != 0)
+        return result;
+    if (sElement* roles = answer.get_member(types::roles)) {
+        sElementFactory plain;
+        for (int i = 0; i < roles->get_n_members(); ++i) {
+            sElementCopier copier(target, &plain);
+            roles->get_member(i)->apply_and_recurse(copier);
+        }
+    }
+    return 0;
+}
+
+bool DialogHost::run_session(OC_Document& record, const std::string& code)
+{
+    return record.get_erp_link().run_session(code);
+}
+
+void show_message(unsigned string_id, Prompt::Icon icon, QWidget* parent)
+{
+    Prompt prompt(cResString(string_ids::ProgramTitle).get_text(),
+                  cResString(string_id).get_text());
+    prompt.AddButton(IDOK, "OK");
+    prompt.SetCancelId(IDOK);
+    prompt.SetIcon(icon);
+    static_cast<void>(prompt.DoModal(parent));
+}
+
+TopicDialog::TopicDialog(DialogHost& host, int topic, QWidget* parent)
+    : QDialog(parent), host(host), topic(topic)
+{
+}
+
+void TopicDialog::add_help_button(QDialogButtonBox* box)
+{
+    QPushButton* help = box->addButton(QDialogButtonBox::Help);
+    help->setAutoDefault(false);
+    connect(box, &QDialogButtonBox::helpRequested, this, [this] { host.ShowHelpTopic(topic); });
+}
+
+void TopicDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        host.ShowHelpTopic(topic);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,890 @@
+#include <dialogs/SignOnPropertySheet.h>
+
+#include <dialogs/HelpTopic.h>
+#include <dialogs/SignOnDocument.h>
+
+#include <backend/EnvironmentCheck.h>
+#include <backend/lxLink_ERP.h>
+#include <backend/lxLink_PMX.h>
+#include <model/bus/Vocabulary.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
+#include <model/places/Installation.h>
+#include <model/core/sElementCopier.h>
+#include <model/places/lxPlace.h>
+#include <model/status/StatusPanes.h>
+#include <model/status/cWaitCursor.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
+#include <model/text/lxFileName.h>
+
+#include <kesto/sAttribute.h>
+#include <kesto/sElement.h>
+#include <kesto/sElementFactory.h>
+
+#include <platform/AsciiText.h>
+#include <platform/Prompt.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString res(unsigned id)
+{
+    return QString::fromUtf8(cResString(id).get_text());
+}
+
+std::string text_of(const sAttributes* element, const sKey& key)
+{
+    return element ? element->get_value(key).get_string() : std::string();
+}
+
+void set_text(sAttributes* element, const sKey& key, const std::string& text)
+{
+    if (element)
+        static_cast<void>(element->set_value(key, sValue(text.c_str())));
+}
+
+void set_number(sAttributes* element, const sKey& key, long number)
+{
+    if (element)
+        static_cast<void>(element->set_value(key, sValue(number)));
+}
+
+std::string without_leading_blanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+void message(unsigned id)
+{
+    Prompt prompt(cResString(string_ids::ProgramTitle).get_text(), cResString(id).get_text());
+    prompt.AddButton(IDOK, "OK");
+    prompt.SetCancelId(IDOK);
+    prompt.SetIcon(Prompt::Icon::warning);
+    prompt.DoModal();
+}
+
+QTreeWidget* make_list(QWidget* parent, int id)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QString::number(id));
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows); // full-row select
+    return list;
+}
+
+QLineEdit* make_edit(QWidget* parent, int id)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(id));
+    return edit;
+}
+
+// A list with one full-width column and one "Not Available" row.
+void fill_not_available(QTreeWidget* list, unsigned title)
+{
+    list->clear();
+    list->setColumnCount(1);
+    list->setHeaderLabels({res(title)});
+    list->setColumnWidth(0, list->viewport()->width());
+    auto* item = new QTreeWidgetItem(list);
+    item->setText(0, res(string_ids::NotAvailable));
+    item->setData(0, Qt::UserRole, -1);
+}
+
+// The "property" whose "label" is `label`, at any depth below `element`.
+const sElement* find_property(const sElement* element, const char* label)
+{
+    for (int i = 0; element && i < element->get_n_members(); ++i) {
+        const sElement* member = element->get_member(i);
+        if (member->get_type() == sType("property") && text_of(member, sKey("label")) == label)
+            return member;
+        if (const sElement* found = find_property(member, label))
+            return found;
+    }
+    return nullptr;
+}
+
+sElement* settings(OC_Document& record, const sType& kind, std::initializer_list<sType> path)
+{
+    return record.get_settings(kind, path);
+}
+
+sElement* dataset_of(OC_Document& record)
+{
+    return settings(record, types::sct, {types::pmx, types::dataset});
+}
+
+sElement* connection_of(OC_Document& record)
+{
+    return settings(record, types::sct, {types::erp, types::TevoConnection});
+}
+
+bool has(const std::string& options, const char* code)
+{
+    return options.find(code) != std::string::npos;
+}
+
+} // namespace
+
+// ---- what the document answers by default ----
+
+std::string SignOnDocument::get_startup_options(OC_Document& record)
+{
+    return record.get_erp_link().get_startup_options();
+}
+
+std::string SignOnDocument::get_user(OC_Document& record)
+{
+    return record.get_pmx_link().get_user();
+}
+
+namespace {
+
+// The link hands over the answer element itself ("companies", "models"); the pages list its
+// members, so these go into the target.
+int members_of_answer(int result, sElement& answer_holder, const sType& answer, sElement* target)
+{
+    if (result != 0)
+        return result;
+    sElement* found = answer_holder.get_member(answer);
+    if (!found)
+        return lxLink_PMX::no_answer;
+    sElementFactory factory;
+    for (int i = 0; target && i < found->get_n_members(); ++i) {
+        sElementCopier copier(target, &factory);
+        found->get_member(i)->apply_and_recurse(copier);
+    }
+    return 0;
+}
+
+} // namespace
+
+int SignOnDocument::get_companies(OC_Document& record, sElement* target)
+{
+    sElement answer;
+    const int result = record.get_pmx_link().get_companies(&answer);
+    return members_of_answer(result, answer, sType("companies"), target);
+}
+
+int SignOnDocument::get_models(OC_Document& record, sElement* target)
+{
+    sElement answer;
+    const int result = record.get_pmx_link().get_models(&answer);
+    return members_of_answer(result, answer, sType("models"), target);
+}
+
+int SignOnDocument::get_properties(OC_Document& record, sElement* object, sElement* target)
+{
+    return record.get_pmx_link().get_properties(object, target);
+}
+
+void SignOnDocument::refresh_dataset(OC_Document& record)
+{
+    record.get_pmx_link().refresh_dataset();
+}
+
+// ---- the page base ----
+
+bool SignOnPage::isComplete() const
+{
+    const int buttons = sheet.wizard_buttons();
+    return (buttons & 2) || (buttons & 4);
+}
+
+bool SignOnPage::validatePage()
+{
+    const int next = OnWizardNext();
+    if (next == -1)
+        return false;
+    jump = next;
+    return true;
+}
+
+int SignOnPage::nextId() const
+{
+    if (jump != 0)
+        return jump;
+    static const int order[] = {SignOnWelcomePage::IDD, SignOnConfigPage::IDD, SignOnPMXPage::IDD,
+                                SignOnWFPage::IDD, SignOnZLPage::IDD};
+    int own = -1;
+    for (const int id : wizard() ? wizard()->pageIds() : QList<int>()) {
+        if (wizard()->page(id) == this)
+            own = id;
+    }
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        if (order[i] == own)
+            return order[i + 1];
+    }
+    return -1;
+}
+
+void SignOnPage::cleanupPage()
+{
+    jump = 0;
+    OnWizardBack();
+}
+
+// ---- Welcome ----
+
+SignOnWelcomePage::SignOnWelcomePage(SignOnPropertySheet& sheet) : SignOnPage(sheet)
+{
+    setTitle(QStringLiteral("Welcome to Lindral"));
+    text = new QLabel(this);
+    text->setObjectName(QStringLiteral("1186"));
+    text->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addStretch();
+    lxFileName name("signon", "bitmap", 0);
+    lxPlace place(name.get_path(), keys::bitmap);
+    image.load(QString::fromStdString(place.get_path()));
+}
+
+void SignOnWelcomePage::OnSetActive()
+{
+    text->setText(
+        res(sheet.document().IsFirstStart() ? string_ids::FirstStartWelcome : string_ids::Welcome));
+    sheet.set_wizard_buttons(SignOnPropertySheet::next_only);
+}
+
+int SignOnWelcomePage::OnWizardNext()
+{
+    cWaitCursor wait;
+    sheet.config_page().reader().load_environments();
+    return 0;
+}
+
+void SignOnWelcomePage::paintEvent(QPaintEvent* event)
+{
+    SignOnPage::paintEvent(event);
+    if (image.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage((width() - image.width()) / 2, 120, image);
+}
+
+// ---- Config ----
+
+SignOnConfigPage::SignOnConfigPage(SignOnPropertySheet& sheet) : SignOnPage(sheet)
+{
+    setTitle(QStringLiteral("Tevo ERP Configuration"));
+    auto* group = new QGroupBox(QStringLiteral("Select a TevoERP configuration."), this);
+    list = make_list(group, 1177);
+    auto* group_layout = new QVBoxLayout(group);
+    group_layout->addWidget(list);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { selection_changed(); });
+}
+
+void SignOnConfigPage::OnSetActive()
+{
+    cWaitCursor wait;
+    sheet.document().DisconnectBackEnd();
+    sheet.document().ResetConnectionState();
+    if (!columns_made) {
+        columns_made = true;
+        list->setColumnCount(5);
+        list->setHeaderLabels({res(string_ids::FileName), res(string_ids::Environment),
+                               res(string_ids::VersionLabel), res(1354), res(1355)});
+        const int width = list->viewport()->width() / 5;
+        for (int column = 0; column < 5; ++column)
+            list->setColumnWidth(column, width);
+    }
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+    }
+
+    if (config.get_environment_count() == 0) {
+        message(string_ids::NoClientEnvironment);
+        sheet.set_wizard_buttons(SignOnPropertySheet::back_only);
+        sheet.setButtonText(QWizard::CancelButton, res(string_ids::Close));
+        return;
+    }
+    sheet.set_wizard_buttons(SignOnPropertySheet::back_and_next);
+
+    const QSignalBlocker quiet(list);
+    int widest = 0;
+    const QFontMetrics metrics(list->font());
+    for (std::size_t e = 0; e < config.get_environment_count(); ++e) {
+        config.select_environment(e);
+        for (std::size_t c = 0; c < config.get_configuration_count(); ++c) {
+            config.select_configuration(c);
+            const std::string file = config.get_selected_configuration();
+            const std::string version = config.get_client_version();
+            auto* item = new QTreeWidgetItem(list);
+            item->setText(0, qs(file));
+            item->setText(1, qs(config.get_environment_name()));
+            item->setText(2, version.empty() ? res(string_ids::Unknown) : qs(version));
+            item->setText(3, qs(config.get_hostname()));
+            item->setText(4, qs(config.get_username()));
+            item->setData(0, Qt::UserRole, static_cast<int>(c));
+            widest = std::max(widest, metrics.horizontalAdvance(qs(file)));
+            if (config.is_default_configuration(file))
+                row_to_select = list->topLevelItemCount() - 1;
+        }
+    }
+    list->setColumnWidth(0, widest + 10);
+    if (row_to_select >= 0) {
+        QTreeWidgetItem* item = list->topLevelItem(row_to_select);
+        list->setCurrentItem(item);
+        item->setSelected(true);
+        list->scrollToItem(item);
+    }
+    // The reader follows the row shown as selected, not the last one listed.
+    selection_changed();
+}
+
+void SignOnConfigPage::selection_changed()
+{
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    config.select_environment(std::string_view(selected.front()->text(1).toStdString()));
+    config.select_configuration(std::string_view(selected.front()->text(0).toStdString()));
+}
+
+int SignOnConfigPage::OnWizardNext()
+{
+    SignOnDocument& document = sheet.document();
+    if (!CheckClientVersion(config.get_client_version())) {
+        document.ResetConnectionState();
+        forget_row();
+        return -1;
+    }
+    OC_Document& record = sheet.record();
+    sElement* dataset = dataset_of(record);
+    set_text(dataset, sKey("system"), config.get_hostname());
+    set_text(dataset, sKey("tevo.env"), config.get_tse());
+    sElement* connection = connection_of(record);
+    set_text(connection, keys::tevo_host_name, config.get_hostname());
+    set_text(connection, keys::tevo_tse, config.get_tse());
+    set_text(connection, keys::tevo_tshell, config.get_tshell());
+    set_text(connection, keys::tevo_command, config.get_command());
+    set_text(connection, keys::twc, config.get_class_name());
+    set_text(connection, keys::tw_version, config.get_client_version());
+    set_text(connection, keys::tw_filename, get_registered_client_path(config.get_class_id()));
+    set_text(connection, keys::twc_filename, to_unc_path(config.get_configuration_path()));
+    set_text(connection, keys::twc_clsid, config.get_class_id());
+
+    if (!document.ConnectBackEnd()) {
+        document.ResetConnectionState();
+        forget_row();
+        return -1;
+    }
+    const std::string options = document.get_startup_options(record);
+    set_text(settings(record, types::sct, {types::general, types::user_startup_options}),
+             sKey("user.startup.options"), options);
+    if (options.empty())
+        message(string_ids::NoStartupOptions);
+    if (!has(options, "PB") && !has(options, "WLH"))
+        return SignOnZLPage::IDD;
+    const std::string user = document.get_user(record);
+    set_text(dataset, keys::user, user);
+    set_text(connection, keys::tevo_user_name, user);
+    return 0;
+}
+
+// ---- PMX ----
+
+SignOnPMXPage::SignOnPMXPage(SignOnPropertySheet& sheet) : SignOnPage(sheet)
+{
+    setTitle(QStringLiteral("Process Matrix Exchange Configuration"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Select a company and a related PMX model."), this));
+    company_label = new QLabel(QStringLiteral("Company"), this);
+    company_label->setObjectName(QStringLiteral("1236"));
+    companies = make_list(this, 1159);
+    model_label = new QLabel(QStringLiteral("PMX Model"), this);
+    model_label->setObjectName(QStringLiteral("1237"));
+    models = make_list(this, 1161);
+    layout->addWidget(company_label);
+    layout->addWidget(companies);
+    layout->addWidget(model_label);
+    layout->addWidget(models);
+    connect(companies, &QTreeWidget::itemSelectionChanged, this, [this] { company_changed(); });
+    connect(models, &QTreeWidget::itemSelectionChanged, this, [this] { model_changed(); });
+}
+
+SignOnPMXPage::~SignOnPMXPage() = default;
+
+void SignOnPMXPage::OnSetActive()
+{
+    OC_Document& record = sheet.record();
+    if (!lists_made) {
+        lists_made = true;
+        const int width = companies->viewport()->width();
+        companies->clear();
+        companies->setColumnCount(2);
+        companies->setHeaderLabels({res(string_ids::Id), res(string_ids::Description)});
+        companies->setColumnWidth(0, width / 5);
+        companies->setColumnWidth(1, width - width / 5);
+        const int model_width = models->viewport()->width();
+        models->clear();
+        models->setColumnCount(3);
+        models->setHeaderLabels(
+            {res(string_ids::ModelLabel), res(string_ids::VersionLabel), res(string_ids::OptimizationPhase)});
+        models->setColumnWidth(0, 2 * (model_width / 7));
+        models->setColumnWidth(1, 2 * (model_width / 7));
+        models->setColumnWidth(2, 3 * (model_width / 7));
+
+        sElement* dataset = dataset_of(record);
+        for (const sKey& key :
+             {keys::company, keys::model, keys::version, keys::optimization_phase})
+            set_text(dataset, key, "");
+        companies_element = std::make_unique<sElement>(sType("companies"));
+        sheet.document().get_companies(record, companies_element.get());
+        if (sElement* pmx = settings(record, types::sct, {types::pmx}))
+            static_cast<void>(pmx->insert(companies_element.get()));
+    }
+
+    const QSignalBlocker quiet_companies(companies);
+    const QSignalBlocker quiet_models(models);
+    companies->clear();
+    models->clear();
+    if (companies_element && companies_element->get_n_members() > 0) {
+        for (int i = 0; i < companies_element->get_n_members(); ++i) {
+            const sElement* company = companies_element->get_member(i);
+            if (!company->is_of_type(types::company))
+                continue;
+            auto* item = new QTreeWidgetItem(companies);
+            item->setText(0, qs(without_leading_blanks(text_of(company, keys::id))));
+            item->setText(1, qs(without_leading_blanks(text_of(company, keys::description))));
+            item->setData(0, Qt::UserRole, i);
+        }
+        sheet.set_wizard_buttons(SignOnPropertySheet::back_only);
+    } else {
+        company_label->clear();
+        model_label->clear();
+        fill_not_available(companies, string_ids::Company);
+        fill_not_available(models, string_ids::ModelLabel);
+        sheet.set_wizard_buttons(SignOnPropertySheet::back_and_next);
+    }
+    SetStatusPaneTextId(status_pane::message, string_ids::Ready);
+}
+
+void SignOnPMXPage::not_available(QTreeWidget* list, QLabel* label, unsigned title)
+{
+    label->clear();
+    fill_not_available(list, title);
+    sheet.set_wizard_buttons(SignOnPropertySheet::back_and_next);
+    SetStatusPaneTextId(status_pane::message, string_ids::Ready);
+}
+
+void SignOnPMXPage::company_changed()
+{
+    cWaitCursor wait;
+    selected_company = nullptr;
+    const QList<QTreeWidgetItem*> rows = companies->selectedItems();
+    if (rows.isEmpty() || rows.front()->text(0) == res(string_ids::NotAvailable))
+        return;
+    const QSignalBlocker quiet(models);
+    models->clear();
+    selected_model = nullptr;
+    const int index = rows.front()->data(0, Qt::UserRole).toInt();
+    selected_company = companies_element->get_member(index);
+    OC_Document& record = sheet.record();
+    sElement* dataset = dataset_of(record);
+    set_text(dataset, keys::company, text_of(selected_company, keys::id));
+    set_text(dataset, keys::company_description, text_of(selected_company, keys::description));
+
+    auto cached = cache.find(selected_company);
+    if (cached == cache.end()) {
+        auto fetched = std::make_unique<sElement>(sType("models"));
+        if (sheet.document().get_models(record, fetched.get()) != 0)
+            fetched.reset();
+        cached = cache.emplace(selected_company, std::move(fetched)).first;
+    }
+    company_models = cached->second.get();
+
+    bool any = false;
+    for (int i = 0; company_models && i < company_models->get_n_members(); ++i)
+        any = any || company_models->get_member(i)->is_of_type(types::model);
+    if (!any) {
+        not_available(models, model_label, string_ids::ModelLabel);
+        return;
+    }
+    if (models->columnCount() < 3) {
+        const int width = models->viewport()->width();
+        models->setColumnCount(3);
+        models->setHeaderLabels(
+            {res(string_ids::ModelLabel), res(string_ids::VersionLabel), res(string_ids::OptimizationPhase)});
+        models->setColumnWidth(0, 2 * (width / 7));
+        models->setColumnWidth(1, 2 * (width / 7));
+        models->setColumnWidth(2, 3 * (width / 7));
+    }
+    for (int i = 0; i < company_models->get_n_members(); ++i) {
+        const sElement* model = company_models->get_member(i);
+        if (!model->is_of_type(types::model))
+            continue;
+        auto* item = new QTreeWidgetItem(models);
+        item->setText(0, qs(without_leading_blanks(text_of(model, keys::model))));
+        item->setText(1, qs(without_leading_blanks(text_of(model, keys::version))));
+        item->setText(2, qs(without_leading_blanks(text_of(model, keys::optimization_phase))));
+        item->setData(0, Qt::UserRole, i);
+    }
+}
+
+void SignOnPMXPage::model_changed()
+{
+    const QList<QTreeWidgetItem*> rows = models->selectedItems();
+    if (rows.isEmpty()) {
+        selected_model = nullptr;
+        return;
+    }
+    if (rows.front()->text(0) == res(string_ids::NotAvailable) || !company_models)
+        return;
+    selected_model = company_models->get_member(rows.front()->data(0, Qt::UserRole).toInt());
+    sheet.set_wizard_buttons(SignOnPropertySheet::back_and_next);
+}
+
+int SignOnPMXPage::OnWizardNext()
+{
+    OC_Document& record = sheet.record();
+    if (selected_company && selected_model) {
+        sElement* dataset = dataset_of(record);
+        set_text(dataset, keys::company, text_of(selected_company, keys::id));
+        set_text(dataset, keys::company_description, text_of(selected_company, keys::description));
+        for (const sKey& key : {keys::model, keys::version, keys::optimization_phase})
+            set_text(dataset, key, text_of(selected_model, key));
+        set_text(dataset, keys::model_description, text_of(selected_model, keys::description));
+        set_text(dataset, keys::version_description,
+                 text_of(selected_model, keys::version_description));
+        set_text(dataset, keys::phase_description,
+                 text_of(selected_model, keys::phase_description));
+        sheet.document().refresh_dataset(record);
+    }
+    if (!has(sheet.startup_options(), "WLH"))
+        return SignOnZLPage::IDD;
+    return 0;
+}
+
+void SignOnPMXPage::OnWizardBack()
+{
+    cache.clear();
+    companies_element.reset();
+    selected_company = nullptr;
+    selected_model = nullptr;
+    company_models = nullptr;
+    lists_made = false;
+}
+
+// ---- WF ----
+
+SignOnWFPage::SignOnWFPage(SignOnPropertySheet& sheet) : SignOnPage(sheet)
+{
+    setTitle(QStringLiteral("Worklist Browser Configuration"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Enter your Worklist Browser login and password."), this));
+    layout->addWidget(new QLabel(QStringLiteral("&Server:"), this));
+    server = make_edit(this, 1231);
+    layout->addWidget(server);
+    layout->addWidget(new QLabel(QStringLiteral("&User name:"), this));
+    user = make_edit(this, 1233);
+    layout->addWidget(user);
+    layout->addStretch();
+    connect(server, &QLineEdit::textChanged, this, [this] { edits_changed(); });
+    connect(user, &QLineEdit::textChanged, this, [this] { edits_changed(); });
+}
+
+void SignOnWFPage::OnSetActive()
+{
+    OC_Document& record = sheet.record();
+    const sElement* connection = connection_of(record);
+    const QSignalBlocker quiet_server(server);
+    const QSignalBlocker quiet_user(user);
+    sheet.set_wizard_buttons(SignOnPropertySheet::back_only);
+    server->setText(qs(text_of(connection, keys::tevo_host_name)));
+
+    sElement asked(types::user);
+    set_text(&asked, keys::id, text_of(connection, keys::tevo_user_name));
+    sElement properties(sType("properties"));
+    sheet.document().get_properties(record, &asked, &properties);
+    const sElement* employee = find_property(&properties, "Employee");
+    const std::string code =
+        employee ? without_leading_blanks(text_of(employee, sKey("code"))) : std::string();
+    if (!code.empty()) {
+        user->setText(qs(code));
+        user->setReadOnly(true);
+    } else {
+        user->setText(qs(text_of(connection, keys::tevo_user_name)));
+        user->setReadOnly(false);
+        if (warn)
+            message(string_ids::NoValidPmxModel);
+    }
+    edits_changed();
+}
+
+void SignOnWFPage::edits_changed()
+{
+    sheet.set_wizard_buttons(!server->text().isEmpty() && !user->text().isEmpty()
+                                 ? SignOnPropertySheet::back_and_next
+                                 : SignOnPropertySheet::back_only);
+}
+
+void SignOnWFPage::OnWizardBack()
+{
+    warn = true;
+}
+
+int SignOnWFPage::OnWizardNext()
+{
+    warn = false;
+    sElement* workflow = settings(sheet.record(), types::sct, {types::workflow});
+    set_text(workflow, keys::tevo_host_name, server->text().toStdString());
+    set_text(workflow, keys::tevo_user_name, user->text().toStdString());
+    set_text(workflow, keys::password, "");
+    set_number(workflow, keys::save_password, 0);
+    return 0;
+}
+
+// ---- ZL ----
+
+SignOnZLPage::SignOnZLPage(SignOnPropertySheet& sheet) : SignOnPage(sheet)
+{
+    setTitle(QStringLiteral("Pull-and-Link Configuration"));
+    auto* layout = new QVBoxLayout(this);
+    enable = new QCheckBox(QStringLiteral("&Enable Pull-and-Link"), this);
+    enable->setObjectName(QStringLiteral("1197"));
+    layout->addWidget(enable);
+    layout->addWidget(new QLabel(QStringLiteral("&Host"), this));
+    host = make_edit(this, 1137);
+    layout->addWidget(host);
+    layout->addWidget(new QLabel(QStringLiteral("&Port"), this));
+    port = make_edit(this, 1138);
+    layout->addWidget(port);
+    layout->addWidget(new QLabel(QStringLiteral("&User"), this));
+    user = make_edit(this, 1190);
+    layout->addWidget(user);
+    auto* group = new QGroupBox(QStringLiteral("On Activate"), this);
+    web_page = new QRadioButton(QStringLiteral("&Start as &Web Page"), group);
+    web_page->setObjectName(QStringLiteral("1195"));
+    tevo_session = new QRadioButton(QStringLiteral("Start as &Tevo Session"), group);
+    tevo_session->setObjectName(QStringLiteral("1196"));
+    auto* group_layout = new QVBoxLayout(group);
+    group_layout->addWidget(web_page);
+    group_layout->addWidget(tevo_session);
+    layout->addWidget(group);
+    layout->addStretch();
+    web_page->setChecked(true);
+    connect(enable, &QCheckBox::clicked, this, [this] { update_controls(); });
+    connect(host, &QLineEdit::textChanged, this, [this] { address_changed(); });
+    connect(port, &QLineEdit::textChanged, this, [this] { address_changed(); });
+}
+
+void SignOnZLPage::OnSetActive()
+{
+    const InstalledControls& controls = installed_controls().get();
+    enable->setChecked(controls.navigator_usable && controls.browser_usable);
+    OC_Document& record = sheet.record();
+    navigator_host = record.get_navigator_host();
+    navigator_port = record.get_navigator_port();
+    update_controls();
+    if (!navigator_host.empty() && !navigator_port.empty()) {
+        host->setText(qs(navigator_host));
+        port->setText(qs(navigator_port));
+    }
+    sheet.set_wizard_buttons(SignOnPropertySheet::back_and_finish);
+}
+
+bool SignOnZLPage::may_choose_mode() const
+{
+    return !navigator_host.empty() && !navigator_port.empty() && enable->isChecked() &&
+           host->text().toStdString() == navigator_host &&
+           port->text().toStdString() == navigator_port;
+}
+
+void SignOnZLPage::update_controls()
+{
+    if (!enable->isChecked()) {
+        const QSignalBlocker quiet_host(host);
+        const QSignalBlocker quiet_port(port);
+        host->setText(qs(navigator_host));
+        port->setText(qs(navigator_port));
+    }
+    const InstalledControls& controls = installed_controls().get();
+    if (!controls.navigator_usable || !controls.browser_usable) {
+        enable->setEnabled(false);
+        enable->setChecked(false);
+    }
+    const bool on = enable->isChecked();
+    host->setEnabled(on);
+    port->setEnabled(on);
+    user->setEnabled(on);
+    if (on) {
+        const bool choose = may_choose_mode();
+        web_page->setEnabled(choose);
+        tevo_session->setEnabled(choose);
+        if (!choose)
+            web_page->setChecked(true);
+    } else {
+        web_page->setEnabled(false);
+        tevo_session->setEnabled(false);
+    }
+}
+
+void SignOnZLPage::address_changed()
+{
+    if (!enable->isChecked())
+        return;
+    const bool choose = may_choose_mode();
+    if (!choose)
+        web_page->setChecked(true);
+    web_page->setEnabled(choose);
+    tevo_session->setEnabled(choose);
+}
+
+int SignOnZLPage::OnWizardNext()
+{
+    OC_Document& record = sheet.record();
+    sElement* gct_tdn = settings(record, types::gct, {types::tdn});
+    sElement* sct_tdn = settings(record, types::sct, {types::tdn});
+    set_number(gct_tdn, keys::enabled, enable->isChecked() ? 1 : 0);
+    set_text(sct_tdn, keys::server, host->text().toStdString());
+    set_text(sct_tdn, keys::port, port->text().toStdString());
+    set_text(gct_tdn, keys::user, user->text().toStdString());
+    set_number(gct_tdn, keys::mode, web_page->isChecked() ? 0 : 1);
+    sheet.document().AddToRecentFileList(record.get_path_name());
+    const std::string options = sheet.startup_options();
+    if (!has(options, "PB") && !has(options, "WLH"))
+        set_number(settings(record, types::gct, {types::list_view}), sKey("visible"), 0);
+    return 0;
+}
+
+// ---- the sheet ----
+
+bool SignOnPropertySheet::closing = false;
+
+SignOnPropertySheet::SignOnPropertySheet(const std::string& caption, QWidget* parent,
+                                         int selected_page, OC_Document& record,
+                                         SignOnDocument& document)
+    : QWizard(parent), doc_record(record), doc(document)
+{
+    setWindowTitle(qs(caption));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    setOption(QWizard::NoBackButtonOnStartPage, false);
+    config = new SignOnConfigPage(*this);
+    welcome = new SignOnWelcomePage(*this);
+    pmx = new SignOnPMXPage(*this);
+    wf = new SignOnWFPage(*this);
+    zl = new SignOnZLPage(*this);
+    setPage(SignOnWelcomePage::IDD, welcome);
+    setPage(SignOnConfigPage::IDD, config);
+    setPage(SignOnPMXPage::IDD, pmx);
+    setPage(SignOnWFPage::IDD, wf);
+    setPage(SignOnZLPage::IDD, zl);
+    static const int order[] = {SignOnWelcomePage::IDD, SignOnConfigPage::IDD, SignOnPMXPage::IDD,
+                                SignOnWFPage::IDD, SignOnZLPage::IDD};
+    setStartId(order[selected_page >= 0 && selected_page < 5 ? selected_page : 0]);
+    connect(this, &QWizard::currentIdChanged, this, [this](int id) { page_changed(id); });
+
+    saved_prog_id = text_of(connection_of(record), keys::twc);
+    saved_dataset = std::make_unique<sElement>(types::dataset);
+    if (const sElement* dataset = dataset_of(record)) {
+        for (int i = 0; i < dataset->get_n_attrs(); ++i) {
+            const sAttribute* attribute = dataset->get_attr(i);
+            static_cast<void>(
+                saved_dataset->set_value(attribute->get_key(), attribute->get_value()));
+        }
+    }
+}
+
+SignOnPropertySheet::~SignOnPropertySheet()
+{
+    closing = true;
+    for (const int id : pageIds()) {
+        QWizardPage* gone = page(id);
+        removePage(id);
+        delete gone;
+    }
+    closing = false;
+}
+
+int SignOnPropertySheet::DoModal()
+{
+    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+void SignOnPropertySheet::page_changed(int id)
+{
+    if (closing)
+        return;
+    if (auto* current = dynamic_cast<SignOnPage*>(page(id)))
+        current->OnSetActive();
+}
+
+void SignOnPropertySheet::set_wizard_buttons(int flags)
+{
+    buttons = flags;
+    if (auto* current = dynamic_cast<SignOnPage*>(currentPage()))
+        emit current->completeChanged();
+}
+
+std::string SignOnPropertySheet::startup_options()
+{
+    return text_of(settings(doc_record, types::sct, {types::general, types::user_startup_options}),
+                   sKey("user.startup.options"));
+}
+
+void SignOnPropertySheet::restore_on_cancel()
+{
+    if (!saved_prog_id.empty()) {
+        set_text(connection_of(doc_record), keys::twc, saved_prog_id);
+        if (sElement* dataset = dataset_of(doc_record)) {
+            for (int i = 0; i < saved_dataset->get_n_attrs(); ++i) {
+                const sAttribute* attribute = saved_dataset->get_attr(i);
+                static_cast<void>(dataset->set_value(attribute->get_key(), attribute->get_value()));
+            }
+        }
+    }
+    if (ObjectCore::exists() && ObjectCore::instance().get_document_count() == 1)
+        ObjectCore::instance().activate_document(nullptr);
+}
+
+void SignOnPropertySheet::reject()
+{
+    // The welcome page has nothing of its own to put back.
+    if (currentId() != SignOnWelcomePage::IDD)
+        restore_on_cancel();
+    QWizard::reject();
+}
+
+bool SignOnPropertySheet::event(QEvent* event)
+{
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+        show_help_topic(25);
+        return true;
+    }
+    return QWizard::event(event);
+}
+
+void SignOnPropertySheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        show_help_topic(25);
+        return;
+    }
+    QWizard::keyPressEvent(event);
+}

@@ -1,0 +1,317 @@
+#include <document/SettingsStore.h>
+
+#include <backend/Shortcuts.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/RecursiveMetaLinker.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
+#include <model/places/Installation.h>
+#include <model/places/lxPlace.h>
+#include <model/status/UserNotice.h>
+
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/sElement.h>
+#include <kesto/sElementFactory.h>
+#include <kesto/sWritableContext.h>
+
+#include <platform/Files.h>
+#include <platform/Folders.h>
+
+#include <cerrno>
+#include <sstream>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// One bit per settings kind, for the record of kinds that did not read whole.
+unsigned kind_bit(const sType& kind)
+{
+    if (kind == types::lindraldoc)
+        return 1;
+    if (kind == types::sct)
+        return 2;
+    if (kind == types::gct)
+        return 4;
+    return 0;
+}
+
+std::string text_of(const sAttributes* element, const sKey& key)
+{
+    return element->get_value(key).get_string();
+}
+
+void set_text(sAttributes* element, const sKey& key, const std::string& text)
+{
+    static_cast<void>(element->set_value(key, sValue(text.c_str())));
+}
+
+// "<folder>/<name>"; empty when either part is unknown, so that a missing folder never puts a
+// file at the root of the file system.
+std::string join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || name.empty())
+        return {};
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// A part of a file name that comes from outside (a user name, a file name from a document):
+// every character that could lead out of the folder becomes "_"; an empty part stays empty.
+std::string safe_part(const std::string& part)
+{
+    return part.empty() ? part : SafeFileName(part);
+}
+
+void link_to_metamodel(sElement* element, bool with_subtree)
+{
+    RecursiveMetaLinker linker(nullptr);
+    if (with_subtree)
+        element->apply_and_recurse(linker);
+    else
+        element->apply(linker);
+}
+
+bool is_blank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+enum class FileRead { read, missing, not_regular, too_large, failed };
+
+// The whole file, when it is a regular file of at most SettingsStore::read_limit bytes. Opened
+// without waiting, so that a FIFO named by a document cannot hang the program, and read no
+// further than the limit, so that a file growing meanwhile cannot take all memory.
+FileRead read_settings_file(const std::string& path, std::string& content)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileRead::missing : FileRead::failed;
+    struct stat status = {};
+    FileRead result = FileRead::read;
+    if (::fstat(fd, &status) != 0)
+        result = FileRead::failed;
+    else if (!S_ISREG(status.st_mode))
+        result = FileRead::not_regular;
+    else if (status.st_size > SettingsStore::read_limit)
+        result = FileRead::too_large;
+    char buffer[65536];
+    while (result == FileRead::read) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result = FileRead::failed;
+        if (n <= 0)
+            break;
+        if (content.size() + std::size_t(n) > std::size_t(SettingsStore::read_limit))
+            result = FileRead::too_large;
+        else
+            content.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(std::string document_path) : document_path(std::move(document_path))
+{
+}
+
+SettingsStore::~SettingsStore() = default;
+
+sElement* SettingsStore::get_settings(const sType& kind, std::initializer_list<sType> path)
+{
+    sElement* element = get_kind(kind)->get_member(0, types::settings, 1);
+    for (const sType& type : path) {
+        sElement* child = element->get_member(0, type, 1);
+        if (!child) {
+            child = new sElement(type);
+            static_cast<void>(element->insert(child));
+            link_to_metamodel(child, false);
+        }
+        element = child;
+    }
+    return element;
+}
+
+sElement* SettingsStore::get_kind(const sType& kind)
+{
+    if (!settings_root)
+        settings_root = std::make_unique<sElement>(types::LX_settings);
+    if (sElement* existing = settings_root->get_member(0, kind, 1))
+        return existing;
+    auto* element = new sElement(kind);
+    static_cast<void>(settings_root->insert(element));
+    read_kind(element, kind);
+    return element;
+}
+
+void SettingsStore::read_kind(sElement* kind_element, const sType& kind)
+{
+    sElement* metamodel = ObjectCore::instance().get_metamodel();
+    // Linked before anything is read, so that a kind without a file has the defaults too.
+    kind_element->set_post_fallback(metamodel);
+    const std::string file = get_file_name(kind);
+    std::string content;
+    const FileRead got = file.empty() || file == OC_Document::placeholder_path
+                             ? FileRead::missing
+                             : read_settings_file(file, content);
+    if (got == FileRead::not_regular)
+        refuse(kind, file, " is not a regular file: it is not read");
+    else if (got == FileRead::too_large)
+        refuse(kind, file,
+               " is larger than a settings file may be (" + std::to_string(read_limit >> 20) +
+                   " MB): it is not read");
+    else if (got == FileRead::failed)
+        refuse(kind, file, " could not be read");
+    else if (got == FileRead::read) {
+        sElementFactory factory;
+        TaggedElementReceiver receiver(&factory, metamodel, kind_element, 1, nullptr);
+        TaggedFileReader reader(&receiver);
+        std::istringstream in(content);
+        if (reader.read(in) != TaggedDataReceiver::read_done)
+            refuse(kind, file,
+                   " could not be read whole. Its settings are used as far as they were read");
+        else if (!kind_element->get_member(0, types::settings, 1) && !is_blank(content))
+            // Text of another kind: saving the fresh settings over it would destroy it.
+            refuse(kind, file, " holds no settings: it is kept as it is");
+    }
+    sElement* settings = kind_element->get_member(0, types::settings, 1);
+    if (settings) {
+        link_to_metamodel(settings, true);
+        if (kind == types::gct && gct_from_shared)
+            remove_dead_shortcuts(settings->get_member(types::shortcutbar));
+        return;
+    }
+    settings = new sElement(types::settings);
+    set_text(settings, keys::version, settings_version);
+    static_cast<void>(kind_element->insert(settings));
+    link_to_metamodel(settings, false);
+}
+
+void SettingsStore::refuse(const sType& kind, const std::string& file, const std::string& why)
+{
+    damaged |= kind_bit(kind);
+    notify_user("The settings file " + file + why +
+                            ", and the file is not written again while the document is open.");
+}
+
+std::string SettingsStore::get_file_name(const sType& kind)
+{
+    if (kind == types::lindraldoc)
+        return document_path;
+    if (kind != types::sct && kind != types::gct)
+        return {};
+    const sElement* document = get_settings(types::lindraldoc);
+    if (kind == types::sct)
+        return join(text_of(document, keys::sct_path), text_of(document, keys::sct));
+    const std::string shared =
+        join(text_of(document, keys::gct_path), text_of(document, keys::gct));
+    if (is_local_installation())
+        return shared;
+    const std::string own = get_user_gct_file_name();
+    if (!own.empty() && FileExists(own))
+        return own;
+    // The user has no copy yet: the shared one is read, and the next save makes the user's.
+    gct_from_shared = true;
+    return shared;
+}
+
+std::string SettingsStore::get_user_gct_file_name()
+{
+    const std::string gct = text_of(get_settings(types::lindraldoc), keys::gct);
+    if (gct.empty())
+        return {};
+    const std::string folder = get_user_data_folder("documents");
+    // The user name comes from the back end and the name from the document file: neither may
+    // lead out of the user's folder.
+    const std::string user =
+        text_of(get_settings(types::sct, {types::erp, types::TevoConnection}),
+                keys::tevo_user_name);
+    return join(folder, safe_part(user) + "_" + safe_part(gct));
+}
+
+bool SettingsStore::is_damaged(const sType& kind) const
+{
+    return (damaged & kind_bit(kind)) != 0;
+}
+
+bool SettingsStore::write_kind(const sType& kind, const std::string& file)
+{
+    if (is_damaged(kind)) {
+        notify_user("The settings file " + get_file_name(kind) +
+                                " was not saved: it could not be read whole when the document "
+                                "was opened, and saving would lose the settings not read.");
+        return false;
+    }
+    if (file.empty() || file == OC_Document::placeholder_path) {
+        notify_user(std::string("The ") + static_cast<const char*>(kind) +
+                                " settings were not saved: the document names no file for them.");
+        return false;
+    }
+    std::ostringstream text;
+    sWritableContext context(text);
+    get_settings(kind)->write(context);
+    if (!text) {
+        // The writer refuses settings nested deeper than they could be read back.
+        notify_user("The settings file " + file +
+                    " was not saved: its settings are nested too deeply to be read back whole.");
+        return false;
+    }
+    // The document file is the user's to share; the other two may hold a password.
+    const unsigned mode = kind == types::lindraldoc ? 0666 : new_file_mode;
+    if (!WriteStringToFile(text.str(), file, mode)) {
+        notify_user("The settings file " + file + " could not be written.");
+        return false;
+    }
+    return true;
+}
+
+int SettingsStore::save()
+{
+    if (!is_local_installation())
+        return write_kind(types::gct, get_user_gct_file_name()) ? 0 : 1;
+
+    lxPlace templates("", "templates");
+    const std::string folder = templates.get_path();
+    Folders::create_folders(folder);
+    sElement* document = get_settings(types::lindraldoc);
+    // How the document names the templates folder (its network form, as other computers see it).
+    const std::string named_folder = get_root_unc_path() + "/templates";
+    if (text_of(document, keys::sct).empty()) {
+        // Saved for the first time: the settings get template files of their own.
+        set_text(document, keys::sct, make_template_file_name(document_path, types::sct));
+        set_text(document, keys::gct, make_template_file_name(document_path, types::gct));
+        set_text(document, keys::gct_path, named_folder);
+        set_text(document, keys::sct_path, named_folder);
+        set_text(document, keys::source, get_computer_name());
+    }
+    int failures = 0;
+    // A document file is not to choose where this program writes: the settings go to the
+    // templates folder, under their names made safe, whatever folder the document names. Where
+    // it named another file, it names the one written from now on, so that reopened it reads
+    // what was saved.
+    const auto write_template = [&](const sType& kind, const sKey& path_key, const sKey& name_key) {
+        const std::string name = safe_part(text_of(document, name_key));
+        const std::string file = join(folder, name);
+        if (!write_kind(kind, file)) {
+            ++failures;
+            return;
+        }
+        const std::string named = get_file_name(kind);
+        if (named != file && named != join(named_folder, name)) {
+            set_text(document, path_key, named_folder);
+            set_text(document, name_key, name);
+        }
+    };
+    write_template(types::sct, keys::sct_path, keys::sct);
+    write_template(types::gct, keys::gct_path, keys::gct);
+    // Last: a save cut short leaves the document naming files that are whole.
+    failures += !write_kind(types::lindraldoc, document_path);
+    return failures;
+}

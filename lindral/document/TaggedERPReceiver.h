@@ -1,0 +1,71 @@
+#pragma once
+
+#include <document/ExpatFileReader.h>
+
+#include <kesto/TaggedDataReceiver.h>
+#include <kesto/sKey.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class erpObject;
+class sElement;
+
+// Turns the tokens of an ERP menu file into the children of the ERP object being expanded: each
+// "MENU" element below the file's root becomes an erpFolderObject, each "SESSION" an
+// erpSessionObject, their attributes the objects' attributes ("CODE" as "id", "DESCRIPTION" as
+// "description"). The file's first "MENU" or "SESSION" stands for the expanded object itself and
+// is skipped with its attributes. The objects belong to the tree they are inserted into. From
+// ExpatFileReader it takes whole elements and builds the same objects as from the tokens.
+class TaggedERPReceiver : public TaggedDataReceiver, public ExpatElementReceiver
+{
+public:
+    // Joins a parent's id and the number of a "ghost" value into the code of the ghost folder.
+    // The separator keeps "M1" + 2 and "M" + 12 apart.
+    static constexpr char ghost_separator = '~';
+
+    TaggedERPReceiver() = default;
+    TaggedERPReceiver(const TaggedERPReceiver&) = delete;
+    TaggedERPReceiver& operator=(const TaggedERPReceiver&) = delete;
+    ~TaggedERPReceiver() override = default;
+
+    // The object (not owned) whose children the file describes.
+    void set_root(erpObject* object);
+
+    int signal_parse_start() override;
+    // Links the children made by this read to the metamodel, also after a parse error.
+    int signal_parse_stop() override;
+    int signal_incoming(const char*) override { return 1; }
+    int signal_pushing(const LifeLine<TagToken>& tag) override;
+    int signal_popping(const LifeLine<TagToken>& tag) override;
+    int signal_dropping(const LifeLine<TagToken>&, const LifeLine<TagToken>&) override { return 1; }
+    int signal_ignoring(const LifeLine<TagToken>&) override { return 1; }
+    int signal_data(const LifeLine<DataToken>& data) override;
+
+    void element_started(const char* name, const char* const* attributes) override;
+    void element_ended(const char* name) override;
+
+private:
+    enum class Tag { menu, session, atr, other };
+
+    static Tag kind_of(const char* name);
+    // The start and the end of a "MENU", "SESSION" or other tag; 1 for a tag it does not know.
+    int start(Tag kind);
+    int stop(Tag kind);
+    // The key the objects give the file's attribute name.
+    sKey key_of(const char* name);
+    // Gives the current object the value of the attribute of the key.
+    void store(const sKey& key, const char* value);
+
+    sElement* current = nullptr; // not owned; where new objects go
+    std::string attribute;       // the attribute whose value comes next; empty when none
+    sKey attribute_key;          // its key, as the objects name it ("CODE" is "id")
+    int ghost_counter = 0;       // "ghost" values met in this file
+    int tag_counter = -1;        // "MENU" and "SESSION" tags met, starts and ends
+    erpObject* root = nullptr;   // not owned
+    int first_new_child = 0;     // the root's children before this read
+    // The attribute names met other than "CODE" and "DESCRIPTION", with their keys: a file has
+    // few, and interning one costs more than finding it here.
+    std::vector<std::pair<std::string, sKey>> other_keys;
+};

@@ -1,0 +1,109 @@
+#include <document/aStarter.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/core/ObjectContainer.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
+#include <document/pxbApplicationObject.h>
+#include <model/status/UserNotice.h>
+#include <model/text/StringIds.h>
+#include <model/text/cResString.h>
+
+#include <platform/Shell.h>
+
+#include <cctype>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The string with its one "%s" replaced by the text, which is never read as a format.
+std::string message(unsigned id, const std::string& inserted)
+{
+    std::string text = cResString(id).get_text();
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, inserted);
+    return text;
+}
+
+bool equals_ignoring_case(const std::string& a, const char* b)
+{
+    const std::string other(b);
+    if (a.size() != other.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(other[i])))
+            return false;
+    return true;
+}
+
+// A regular file that may be executed.
+bool is_executable_file(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+aStarter::aStarter(const OC_Document* record) : lxSubscriber(record)
+{
+    subscribe(types::start_file_based_activity, nullptr);
+    subscribe(types::start_application, nullptr);
+    subscribe(types::execute_workitem_event, nullptr);
+    subscribe(types::external_application, nullptr);
+}
+
+aStarter::~aStarter() = default;
+
+void aStarter::process(sEvent& event)
+{
+    if (!is_same_document(&event))
+        return;
+    if (event.is_of_type(types::start_file_based_activity) ||
+        event.is_of_type(types::external_application)) {
+        start_file(event.get_value(keys::argument).get_string());
+    } else if (event.is_of_type(types::start_application)) {
+        OC_Document* active =
+            ObjectCore::exists() ? ObjectCore::instance().get_active_document() : nullptr;
+        sElement* target =
+            active ? resolve_context(active->get_container(), event.get_member(types::context))
+                   : nullptr;
+        if (auto* application = dynamic_cast<pxbApplicationObject*>(target))
+            static_cast<void>(application->start_node(application));
+    }
+}
+
+void aStarter::start_file(const std::string& path)
+{
+    if (path.empty()) {
+        notify_user(message(string_ids::CannotOpenMissing, "\"\""));
+        return;
+    }
+    // Paths from the back end may still use backslashes.
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    if (extension.empty() || equals_ignoring_case(extension, "EXE") ||
+        equals_ignoring_case(extension, "BAT") || equals_ignoring_case(extension, "COM")) {
+        // Only a program file is started, and with its whole path as the program.
+        if (!is_executable_file(path) || !ShellStartProgram(path))
+            notify_user(message(string_ids::CannotRun, name));
+        return;
+    }
+    if (ObjectCore::exists() ? ObjectCore::instance().document_exists(path)
+                             : ::access(path.c_str(), F_OK) == 0) {
+        if (!ShellOpenDocument(path))
+            notify_user(message(string_ids::CannotOpenAssociated, path));
+        return;
+    }
+    notify_user(message(string_ids::CannotOpenMissing, path));
+}

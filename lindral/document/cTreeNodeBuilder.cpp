@@ -1,0 +1,58 @@
+#include <document/cTreeNodeBuilder.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/core/RecursiveMetaLinker.h>
+#include <model/nodes/lxNode.h>
+
+#include <kesto/sElementFactory.h>
+
+#include <cstring>
+
+namespace {
+
+sType type_named(const sValue& name)
+{
+    return name.is_empty() ? sType() : sType(name.get_pointer());
+}
+
+} // namespace
+
+cTreeNodeBuilder::cTreeNodeBuilder(lxTree* tree, sElement* root_node, sElementFactory* factory,
+                                   ObjectContainer* object_root)
+    : sBuilder(root_node), factory(factory), object_root(object_root), tree(tree)
+{
+}
+
+int cTreeNodeBuilder::test(sElement* object)
+{
+    if (!object->get_value(keys::temporary_object).is_empty() ||
+        object->get_value(keys::server_object).is_empty())
+        return 0;
+    const sType node_type = type_named(object->get_value(keys::node_type));
+    const char* id = object->get_value(keys::id).get_string();
+    for (int i = 0; root && i < root->get_n_members(); ++i) {
+        const sElement* child = root->get_member(i);
+        if (child->get_type() == node_type &&
+            std::strcmp(child->get_value(keys::id).get_string(), id) == 0)
+            return 0;
+    }
+    return sBuilder::test(object);
+}
+
+sElement* cTreeNodeBuilder::create(sElement* object)
+{
+    return factory->create_element(type_named(object->get_value(keys::node_type)));
+}
+
+void cTreeNodeBuilder::post_build(sElement* object, sElement* made)
+{
+    auto* core = dynamic_cast<CoreObject*>(object);
+    auto* node = dynamic_cast<lxNode*>(made);
+    if (!core || !node)
+        return;
+    node->set_core_object(core);
+    RecursiveMetaLinker linker(nullptr);
+    node->apply(linker);
+    node->copy_from_core_object();
+}

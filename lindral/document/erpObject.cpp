@@ -1,0 +1,163 @@
+#include <document/erpObject.h>
+
+#include <backend/lxLink_ERP.h>
+#include <model/bus/Vocabulary.h>
+#include <document/ExpatFileReader.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
+#include <document/TaggedERPReceiver.h>
+#include <model/status/StatusPanes.h>
+#include <model/text/cResString.h>
+
+#include <platform/Files.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+std::string text(const sAttributes* a, const sKey& key)
+{
+    return a ? a->get_value(key).get_string() : std::string();
+}
+
+sElement* make_row(unsigned label_id, const std::string& code, const std::string* description)
+{
+    auto* row = new sElement(types::property);
+    static_cast<void>(row->set_value(keys::label, sValue(cResString(label_id).get_text())));
+    static_cast<void>(row->set_value(keys::code, sValue(code.c_str())));
+    if (description)
+        static_cast<void>(row->set_value(keys::description, sValue(description->c_str())));
+    return row;
+}
+
+sElement* make_group(unsigned label_id)
+{
+    auto* group = new sElement(types::group);
+    static_cast<void>(group->set_value(keys::label, sValue(cResString(label_id).get_text())));
+    return group;
+}
+
+} // namespace
+
+erpObject::erpObject()
+{
+    order = 0;
+}
+
+erpObject::~erpObject() = default;
+
+Service<erpObject::LinkFinder>& erpObject::link_finder()
+{
+    static Service<LinkFinder> finder;
+    return finder;
+}
+
+lxLink_ERP* erpObject::find_link(OC_Document* document)
+{
+    const LinkFinder& finder = link_finder().get();
+    return document && finder ? finder(document) : nullptr;
+}
+
+std::string erpObject::menu_file_name(const std::string& id)
+{
+    // The id comes from the back end: it must not lead out of the ERP nodes folder.
+    return SafeFileName(id + ".txt");
+}
+
+void erpObject::sync_in()
+{
+    static_cast<void>(set_value(keys::activity_code, sValue(text(this, keys::id).c_str())));
+}
+
+void erpObject::show_status()
+{
+    SetStatusPaneText(status_pane::identity, text(this, keys::id));
+    if (document) {
+        char line[600];
+        std::snprintf(line, sizeof line, "%d: %s", document->get_company(),
+                      document->get_company_description().c_str());
+        SetStatusPaneText(status_pane::company, line);
+    } else {
+        SetStatusPaneText(status_pane::company, "");
+    }
+    SetStatusPaneText(status_pane::context, "");
+}
+
+int erpObject::expand()
+{
+    if (loaded)
+        return get_n_members();
+    if (get_value(sKey("is_ghost_menu")).get_long() != 1 && document) {
+        const std::string id = text(this, keys::id);
+        const std::string folder = document->get_cache_directory(keys::erp_nodes_directory);
+        const std::string name = menu_file_name(id);
+        if (!folder.empty()) {
+            const std::string path = folder + "/" + name;
+            if (!FileExists(path)) {
+                if (lxLink_ERP* link = find_link(document))
+                    static_cast<void>(link->get_menu_data_file(id, 1, folder, name));
+            }
+            TaggedERPReceiver receiver;
+            receiver.set_root(this);
+            ExpatFileReader reader(&receiver);
+            // The file's root stands for this object: what it holds goes below this level, and
+            // the whole menu tree stays within the reader's depth limit.
+            reader.set_max_depth(TaggedDataReader::max_depth - get_level());
+            static_cast<void>(reader.read(path.c_str()));
+        }
+    }
+    for (int i = 0; i < get_n_members(); ++i) {
+        if (auto* child = dynamic_cast<erpObject*>(get_member(i)))
+            child->sync_in();
+    }
+    publish_event(types::synchronize_nodes_event);
+    loaded = true;
+    return get_n_members();
+}
+
+sElement* erpObject::build_properties()
+{
+    auto* element = new sElement(types::properties);
+    sElement* group = make_group(1477);
+    static_cast<void>(element->insert(group));
+    std::string user;
+    std::string company;
+    std::string company_description;
+    if (document) {
+        user = text(document->get_settings(types::sct, {types::pmx, types::dataset}), keys::user);
+        company = std::to_string(document->get_company());
+        company_description = document->get_company_description();
+    }
+    const sElement* user_object = this;
+    while (user_object && !user_object->is_of_type(types::user))
+        user_object = user_object->get_parent();
+    const std::string user_description = text(user_object, keys::description);
+    static_cast<void>(group->insert(make_row(1355, user, &user_description)));
+    static_cast<void>(group->insert(make_row(1296, company, &company_description)));
+    return element;
+}
+
+sElement* erpObject::get_properties()
+{
+    delete properties;
+    properties = build_properties();
+    return properties;
+}
+
+void erpObject::add_details(sElement* element, unsigned label_id)
+{
+    sElement* group = make_group(1474);
+    const std::string description = text(this, keys::description);
+    static_cast<void>(group->insert(make_row(label_id, text(this, keys::id), &description)));
+    static_cast<void>(element->insert_at(group, 0));
+}
+
+bool erpObject::start_session(sElement* object)
+{
+    OC_Document* doc = document;
+    lxLink_ERP* link = find_link(doc);
+    if (!object || !link)
+        return false;
+    return link->start_session(text(object, keys::id), doc->get_company());
+}

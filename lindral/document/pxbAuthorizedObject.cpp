@@ -1,0 +1,69 @@
+#include <document/pxbAuthorizedObject.h>
+
+#include <backend/lxLink_PMX.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/sElementCopier.h>
+
+#include <kesto/sElementFactory.h>
+
+pxbAuthorizedObject::~pxbAuthorizedObject()
+{
+    delete roles;
+}
+
+void pxbAuthorizedObject::sync_in()
+{
+    pxbObject::sync_in();
+    insert_temporary_objects();
+}
+
+void pxbAuthorizedObject::inherit_ids()
+{
+    if (const sElement* process = find_parent(types::process)) {
+        const sValue& nested = process->get_value(keys::nested_proc_id);
+        static_cast<void>(set_value(keys::process_id,
+                                    !nested.is_empty() ? nested : process->get_value(keys::id)));
+    }
+    if (const sElement* role = find_parent(types::role))
+        static_cast<void>(set_value(keys::role_id, role->get_value(keys::id)));
+}
+
+int pxbAuthorizedObject::expand()
+{
+    if (loaded)
+        return get_n_members();
+    if (static_cast<long>(get_value(keys::has_support_app)) != 1) {
+        // Nothing to ask for: the object has no support applications.
+        loaded = true;
+        return get_n_members();
+    }
+    lxLink_PMX* pmx = link();
+    if (!pmx || pmx->get_support_application(this) != 0)
+        return get_n_members();
+    loaded = true;
+    publish_new_children();
+    return get_n_members();
+}
+
+sElement* pxbAuthorizedObject::get_roles()
+{
+    if (roles)
+        return roles;
+    roles = new sElement(types::roles);
+    lxLink_PMX* pmx = link();
+    if (!pmx)
+        return roles;
+    // The link puts the back end's "roles" answer under the element it is given; the role
+    // dialog lists the members of the element it is shown, so the roles themselves go here.
+    sElement answer;
+    if (pmx->get_roles(this, &answer) != 0)
+        return roles;
+    if (sElement* answered = answer.get_member(types::roles)) {
+        sElementFactory plain;
+        for (int i = 0; i < answered->get_n_members(); ++i) {
+            sElementCopier copier(roles, &plain);
+            answered->get_member(i)->apply_and_recurse(copier);
+        }
+    }
+    return roles;
+}

@@ -1,0 +1,60 @@
+#include <document/pxbHelpObject.h>
+
+#include <backend/lxLink_PMX.h>
+#include <model/bus/Vocabulary.h>
+#include <model/status/BrowserControl.h>
+
+#include <platform/Files.h>
+
+void pxbHelpObject::sync_in()
+{
+    pxbTempObject::sync_in();
+    if (const sElement* parent = get_parent()) {
+        static_cast<void>(
+            set_value(keys::type, sValue(static_cast<const char*>(parent->get_type()))));
+        static_cast<void>(set_value(keys::nested_proc_id, parent->get_value(keys::nested_proc_id)));
+    }
+    loaded = true;
+}
+
+void pxbHelpObject::inherit_ids()
+{
+    pxbTempObject::inherit_ids();
+}
+
+void pxbHelpObject::refresh_from_parent()
+{
+    pxbTempObject::refresh_from_parent();
+}
+
+sAttributes* pxbHelpObject::make_activation_event()
+{
+    sAttributes* event = pxbObject::make_activation_event();
+    static_cast<void>(event->set_value(keys::pathname, get_value(keys::pathname)));
+    return event;
+}
+
+void pxbHelpObject::activate()
+{
+    if (!browser_usable().get()) {
+        ReportBrowserTooOld();
+        return;
+    }
+    static_cast<void>(fetch_help_text());
+    pxbObject::activate();
+}
+
+bool pxbHelpObject::fetch_help_text()
+{
+    if (fetched)
+        return true;
+    lxLink_PMX* pmx = link();
+    if (!pmx || pmx->get_help_texts(this) != 0)
+        return false;
+    const std::string path = pxb_text(this, keys::pathname);
+    if (path.empty() || !FileExists(path))
+        return false;
+    fetched = true;
+    local_file = path;
+    return true;
+}

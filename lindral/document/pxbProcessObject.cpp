@@ -1,0 +1,71 @@
+#include <document/pxbProcessObject.h>
+
+#include <backend/lxLink_PMX.h>
+#include <model/bus/Vocabulary.h>
+#include <document/OC_Document.h>
+
+#include <platform/Files.h>
+
+void pxbProcessObject::sync_in()
+{
+    pxbAuthorizedObject::sync_in();
+    inherit_ids();
+}
+
+sAttributes* pxbProcessObject::make_activation_event()
+{
+    sAttributes* event = pxbObject::make_activation_event();
+    static_cast<void>(event->set_value(keys::pathname, get_value(keys::pathname)));
+    return event;
+}
+
+void pxbProcessObject::activate()
+{
+    static_cast<void>(fetch_diagram());
+    pxbObject::activate();
+}
+
+bool pxbProcessObject::is_recently_changed()
+{
+    if (!document)
+        return false;
+    const long days =
+        static_cast<long>(document->get_settings(types::gct, {types::pmx})->get_value(keys::days));
+    const long changed = static_cast<long>(get_value(keys::change_date));
+    const long today = document->get_current_date();
+    return today > 0 && changed > 0 && days != 0 && days >= today - changed;
+}
+
+int pxbProcessObject::expand()
+{
+    if (loaded)
+        return get_n_members();
+    set_main();
+    lxLink_PMX* pmx = link();
+    if (!pmx || pmx->get_pxb_nodes(this, true) != 0)
+        return get_n_members();
+    loaded = true;
+    publish_new_children();
+    return get_n_members();
+}
+
+bool pxbProcessObject::fetch_diagram()
+{
+    if (fetched)
+        return true;
+    lxLink_PMX* pmx = link();
+    if (!pmx)
+        return false;
+    const sValue own_id = get_value(keys::id);
+    const sValue& nested = get_value(keys::nested_proc_id);
+    if (!nested.is_empty())
+        static_cast<void>(set_value(keys::id, sValue(nested)));
+    const bool answered = pmx->get_process_diagram(this) == 0;
+    static_cast<void>(set_value(keys::id, own_id));
+    const std::string path = pxb_text(this, keys::pathname);
+    if (!answered || path.empty() || !FileExists(path))
+        return false;
+    fetched = true;
+    local_file = path;
+    return true;
+}

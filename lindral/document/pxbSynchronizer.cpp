@@ -1,0 +1,71 @@
+#include <document/pxbSynchronizer.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/core/CoreObject.h>
+#include <model/core/ObjectContainer.h>
+#include <model/core/RecursiveMetaLinker.h>
+#include <model/core/sInSyncer.h>
+#include <document/CoreObjectBuilder.h>
+#include <document/cTreeNodeBuilder.h>
+#include <document/lxCoreObjectFactory.h>
+#include <model/nodes/cTree.h>
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxNodeFactory.h>
+#include <model/nodes/lxTree.h>
+
+#include <memory>
+
+pxbSynchronizer::pxbSynchronizer(lxTree* tree, ObjectContainer* object_root, OC_Document* record)
+    : lxSubscriber(record), tree(tree), object_root(object_root)
+{
+    // The metamodel makes the core and nodes events kinds of this one.
+    subscribe(types::synchronize_event, nullptr);
+}
+
+void pxbSynchronizer::process(sEvent& event)
+{
+    if (!is_same_document(&event))
+        return;
+    if (event.is_of_type(types::synchronize_core_event)) {
+        sync_core();
+    } else if (event.is_of_type(types::synchronize_nodes_event)) {
+        if (auto* object = dynamic_cast<CoreObject*>(event.getPublisher()))
+            sync_nodes(object);
+    }
+}
+
+void pxbSynchronizer::sync_core()
+{
+    if (!object_root)
+        return;
+    if (object_root->get_n_members() > 0)
+        object_root->destroy_all();
+    sElement* root = tree ? tree->get_root() : nullptr;
+    if (!root)
+        return;
+    lxCoreObjectFactory factory;
+    CoreObjectBuilder builder(object_root, &factory);
+    root->recurse(builder);
+    RecursiveMetaLinker linker(cTree::metamodel().get());
+    object_root->recurse(linker);
+    sInSyncer in_syncer;
+    object_root->recurse(in_syncer);
+}
+
+void pxbSynchronizer::sync_nodes(CoreObject* object)
+{
+    if (!tree)
+        return;
+    std::unique_ptr<sElement> chain(object->make_context());
+    auto* node = dynamic_cast<lxNode*>(chain ? tree->find_node_by_path(chain.get()) : nullptr);
+    if (!node)
+        return;
+    for (int i = 0; i < object->get_n_members(); ++i) {
+        lxNodeFactory factory;
+        cTreeNodeBuilder builder(tree, node, &factory, object_root);
+        object->get_member(i)->apply(builder);
+    }
+    sInSyncer in_syncer;
+    node->recurse(in_syncer);
+}

@@ -1,7 +1,0 @@
-#include <shell/app/ShellServices.h>
-
-Service<ShellServices>& shell_services()
-{
-    static Service<ShellServices> services;
-    return services;
-}

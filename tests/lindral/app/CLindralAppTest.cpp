@@ -1,0 +1,540 @@
+// Start-up and shutdown of the application object: the registration runs, the first start, the
+// start after an unclean exit, the command line's sign-on, a start for an automation client, a
+// second copy, the placement, and the guarded open with Window Next and Previous.
+#include "AppTestKit.h"
+
+#include <app/CDocTemplate.h>
+#include <app/CLindralApp.h>
+#include <app/CMainFrame.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/bus/sPublisher.h>
+#include <model/text/StringIds.h>
+
+#include <platform/AppProfile.h>
+#include <platform/IniFile.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QLockFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <latch>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace app_test;
+
+namespace {
+
+constexpr CLSID document_class = make_guid("AC530B08-C714-11D2-AB30-0008C782F290");
+
+QApplication& qt()
+{
+    return *static_cast<QApplication*>(QCoreApplication::instance());
+}
+
+std::string class_value(const std::string& key)
+{
+    RegKey k;
+    std::string text;
+    if (k.Open(HKEY_CLASSES_ROOT, key) != ERROR_SUCCESS || k.QueryString("", text) != ERROR_SUCCESS)
+        return "<none>";
+    return text;
+}
+
+class CLindralAppTest : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        served.push_back(document_class);
+    }
+    void TearDown() override
+    {
+        if (app) {
+            if (!exited)
+                app->ExitInstance();
+            app.reset();
+        }
+        AppFixture::TearDown();
+    }
+    bool start(const std::vector<std::string>& args, int show = 1)
+    {
+        app = std::make_unique<CLindralApp>(qt());
+        return app->InitInstance(args, show);
+    }
+    void exit()
+    {
+        app->ExitInstance();
+        exited = true;
+    }
+    // A later start: the last one ended cleanly and was not the first.
+    static void started_before(const std::string& last_document = "-")
+    {
+        write_setting_int(true, "Settings", "LindralClosedCorrectly", 1);
+        write_setting_string(true, "Settings", "First Time", "0");
+        write_setting_string(true, "Settings", "LastDocName", last_document);
+    }
+    std::size_t document_count() const { return app->GetDocTemplate()->documents().size(); }
+    CDocument* document(std::size_t i) const { return app->GetDocTemplate()->documents()[i]; }
+    // A saved workplace document, closed again; its path.
+    std::string saved_document()
+    {
+        app->OnFileNew();
+        CLindralDoc* doc = app->GetActiveDocument();
+        EXPECT_NE(doc, nullptr);
+        if (!doc)
+            return {};
+        EXPECT_TRUE(doc->DoFileSave());
+        const std::string path = doc->GetPathName();
+        doc->OnCloseDocument();
+        EXPECT_TRUE(std::filesystem::exists(path));
+        return path;
+    }
+    std::unique_ptr<CLindralApp> app;
+    bool exited = false;
+};
+
+TEST_F(CLindralAppTest, RegisterAndUnregisterRunsWriteOurRegistryAndEnd)
+{
+    EXPECT_FALSE(start({"/REGSERVER"}));
+    EXPECT_EQ(app->GetMainFrame(), nullptr);
+    EXPECT_EQ(class_value(".lxd"), "Lindral.Document");
+    const std::string command = class_value("Lindral.Document\\shell\\open\\command");
+    EXPECT_EQ(command.substr(0, 1), "\"");
+    EXPECT_NE(command.find("\" \"%1\""), std::string::npos) << command;
+    const std::string server =
+        class_value("CLSID\\" + StringFromCLSID(document_class) + "\\LocalServer32");
+    EXPECT_EQ(server.front(), '"');
+    EXPECT_EQ(server.back(), '"');
+    EXPECT_EQ(class_value("Lindral.Document\\CLSID"), StringFromCLSID(document_class));
+    exit();
+    EXPECT_EQ(read_setting_int(true, "Settings", "LindralClosedCorrectly"), 1);
+
+    app.reset();
+    exited = false;
+    EXPECT_FALSE(start({"/unregserver"}));
+    EXPECT_EQ(class_value(".lxd"), "<none>");
+    EXPECT_EQ(class_value("Lindral.Document"), "<none>");
+    EXPECT_EQ(class_value("CLSID\\" + StringFromCLSID(document_class)), "<none>");
+}
+
+TEST_F(CLindralAppTest, TheFirstStartRunsTheWizardAndMarksTheFirstStartDone)
+{
+    make_local();
+    ASSERT_TRUE(start({}));
+    EXPECT_EQ(wizard_runs, 1);
+    ASSERT_EQ(document_count(), 1u);
+    EXPECT_EQ(document(0)->GetTitle(), "Untitled1.lxd");
+    EXPECT_EQ(setting("First Time"), "0");
+    EXPECT_EQ(read_setting_int(true, "Settings", "LindralClosedCorrectly"), 0);
+    EXPECT_EQ(app->GetMainFrame()->windowTitle(), "Lindral");
+    exit();
+    EXPECT_EQ(read_setting_int(true, "Settings", "LindralClosedCorrectly"), 1);
+}
+
+// The marker of a running program is on disk before the first document opens and when the
+// start-up returns (a client may open documents from then on), even when its write is held up:
+// here another writer holds the settings file's lock for a while.
+TEST_F(CLindralAppTest, TheRunningMarkerIsOnDiskBeforeAnyDocumentOpens)
+{
+    make_local();
+    const std::string file = get_settings_file_path(true);
+    const auto marker = [&file] {
+        return IniFile::GetPrivateProfileInt("Settings", "LindralClosedCorrectly", -1, file);
+    };
+    const struct
+    {
+        std::vector<std::string> args;
+        int wizard_runs;
+    } cases[] = {{{}, 1}, {{"-Embedding"}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "first start" : c.args.front());
+        app.reset();
+        exited = false;
+        write_setting_int(true, "Settings", "LindralClosedCorrectly", 1);
+        write_setting_string(true, "Settings", "First Time", ""); // a first start
+        int runs = 0;
+        int marker_at_open = -1;
+        CLindralDoc::sign_on_wizard().install([&](CLindralDoc&, QWidget*) {
+            ++runs;
+            marker_at_open = marker();
+            return IDOK;
+        });
+        std::latch locked(1);
+        std::thread other_writer([&] {
+            QLockFile lock(QString::fromStdString(file + ".lock"));
+            const bool held = lock.lock();
+            locked.count_down();
+            EXPECT_TRUE(held);
+            if (held)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        });
+        locked.wait();
+        const bool started = start(c.args);
+        const int marker_at_return = marker();
+        other_writer.join();
+        ASSERT_TRUE(started);
+        EXPECT_EQ(marker_at_return, 0);
+        EXPECT_EQ(runs, c.wizard_runs);
+        if (runs) {
+            EXPECT_EQ(marker_at_open, 0);
+        }
+        exit();
+        EXPECT_EQ(marker(), 1);
+    }
+}
+
+TEST_F(CLindralAppTest, ACancelledWizardEndsTheFirstStart)
+{
+    make_local();
+    wizard_answer = IDCANCEL;
+    EXPECT_FALSE(start({}));
+    exit();
+    EXPECT_EQ(read_setting_int(true, "Settings", "LindralClosedCorrectly"), 1);
+}
+
+TEST_F(CLindralAppTest, AfterAnUncleanExitANamedDocumentIsNotOpened)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    const std::string path = saved_document();
+    exit();
+    app.reset();
+    exited = false;
+    write_setting_int(true, "Settings", "LindralClosedCorrectly", 0); // a crash
+    ASSERT_TRUE(start({path}));
+    EXPECT_EQ(document_count(), 0u);
+    EXPECT_EQ(setting("LastDocName"), "-");
+    EXPECT_EQ(wizard_runs, 1); // the saved document's own
+}
+
+TEST_F(CLindralAppTest, TheLastDocumentIsReopenedAndTheFiveSwitchesSignOnInstead)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    const std::string path = saved_document();
+    exit();
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* title;
+    } cases[] = {
+        {{}, "Untitled1.lxd"},
+        {{"-cfg:demo.twc", "-usr:u7", "-com:100", "-ver:2", "-prj:M1"}, "u7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        app.reset();
+        exited = false;
+        started_before(path);
+        ASSERT_TRUE(start(c.args));
+        ASSERT_EQ(document_count(), 1u);
+        EXPECT_EQ(document(0)->GetTitle(), c.title);
+        exit();
+    }
+    // The signed-on document was not saved: the documents folder holds the first one only.
+    int documents = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        documents += entry.path().extension() == ".lxd";
+    EXPECT_EQ(documents, 1);
+    EXPECT_EQ(wizard_runs, 1);
+}
+
+TEST_F(CLindralAppTest, StartedForAClientItStaysHiddenAndEndsWithItsLastLock)
+{
+    int ended = 0;
+    ScopedService<std::function<void()>> end(all_objects_released(), [&] { ++ended; });
+    make_local();
+    ASSERT_TRUE(start({"-Embedding"}));
+    ASSERT_NE(app->GetMainFrame(), nullptr);
+    EXPECT_FALSE(app->GetMainFrame()->isVisible());
+    EXPECT_EQ(document_count(), 0u);
+    EXPECT_EQ(wizard_runs, 0);
+    EXPECT_EQ(app->GetClassObjectResult(), S_OK);
+    // A client's object holds the program.
+    ComPtr<IDispatch> object;
+    ASSERT_EQ(CoCreateInstance(document_class, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               object.put_void()),
+              S_OK);
+    EXPECT_EQ(AfxOleGetObjectCount(), 1);
+    object.reset();
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(CLindralAppTest, ASecondCopyFindsTheClassTakenAndRunsOn)
+{
+    QDBusConnection first =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "first-copy");
+    ASSERT_TRUE(first.registerService(QString::fromStdString(ClassBusName(document_class))));
+    started_before();
+    EXPECT_TRUE(start({}));
+    EXPECT_EQ(app->GetClassObjectResult(), CO_E_OBJISREG);
+    ASSERT_NE(app->GetMainFrame(), nullptr);
+    EXPECT_TRUE(app->GetMainFrame()->isVisible());
+    exit();
+    first.unregisterService(QString::fromStdString(ClassBusName(document_class)));
+    QDBusConnection::disconnectFromBus("first-copy");
+}
+
+TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const struct
+    {
+        int left, top, right, bottom;
+        bool kept;
+    } cases[] = {
+        {10, 20, 410, 320, true},
+        {screen.width() - 5, 0, screen.width() + 400, 300, false},
+        {-400, 10, 5, 300, false},
+        {screen.width() - 10, screen.height() - 10, screen.width() + 100, screen.height() + 100,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        AppProfile profile("Tevo", "Lindral");
+        const std::int32_t edges[4] = {c.left, c.top, c.right, c.bottom};
+        std::vector<unsigned char> data(16);
+        std::memcpy(data.data(), edges, 16);
+        ASSERT_TRUE(profile.WriteProfileBinary("Options", "FrameRect", data));
+        CLindralApp placed(qt());
+        placed.LoadPlacement();
+        EXPECT_EQ(!placed.GetFrameRect().isNull(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(placed.GetFrameRect(),
+                      QRect(QPoint(c.left, c.top), QPoint(c.right - 1, c.bottom - 1)));
+        }
+    }
+    // Not 16 bytes: no rectangle.
+    AppProfile profile("Tevo", "Lindral");
+    ASSERT_TRUE(profile.WriteProfileBinary("Options", "FrameRect", {1, 2, 3}));
+    CLindralApp placed(qt());
+    placed.LoadPlacement();
+    EXPECT_TRUE(placed.GetFrameRect().isNull());
+}
+
+TEST_F(CLindralAppTest, MaximizedTurnsNormalShowCommandsOnly)
+{
+    const struct
+    {
+        int requested;
+        int shown;
+    } cases[] = {{1, 3}, {5, 3}, {10, 3}, {7, 7}, {2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requested);
+        started_before();
+        ASSERT_TRUE(AppProfile("Tevo", "Lindral").WriteProfileInt("Options", "Maximized", 1));
+        app.reset();
+        exited = false;
+        ASSERT_TRUE(start({}, c.requested));
+        EXPECT_EQ(app->GetShowCommand(), c.shown);
+        if (c.shown == 7) {
+            EXPECT_TRUE(app->GetMainFrame()->isMinimized());
+        }
+        exit();
+    }
+}
+
+TEST_F(CLindralAppTest, GuardedOpenRefusesMissingAndAsksForBackupDocuments)
+{
+    started_before();
+    ASSERT_TRUE(start({}));
+    EXPECT_EQ(app->OpenDocumentFile(top + "/missing.lxd"), nullptr);
+    EXPECT_EQ(prompts.count_of(string_ids::CannotOpenMissing), 1);
+    EXPECT_NE(prompts.texts.back().find(top + "/missing.lxd"), std::string::npos);
+    EXPECT_EQ(setting("LastDocName"), "-");
+
+    write_file(top + "/~$a.lxb", "");
+    prompts.answers = {IDNO};
+    EXPECT_EQ(app->OpenDocumentFile(top + "/~$a.lxb"), nullptr);
+    EXPECT_EQ(prompts.count_of(string_ids::BackupDocumentWarning), 1);
+    EXPECT_EQ(document_count(), 0u);
+    // The same name in capitals is no backup document: nothing is asked.
+    write_file(top + "/~$a.LXB", "");
+    static_cast<void>(app->OpenDocumentFile(top + "/~$a.LXB"));
+    EXPECT_EQ(prompts.count_of(string_ids::BackupDocumentWarning), 1);
+}
+
+TEST_F(CLindralAppTest, OpeningTwiceTellsAndActivatesAndNextPreviousWrap)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    const std::string one = saved_document();
+    const std::string two = saved_document();
+    const std::string three = saved_document();
+    ASSERT_EQ(document_count(), 0u);
+    CLindralDoc* a = app->OpenDocumentFile(one);
+    ASSERT_NE(a, nullptr);
+    // With one document, Next reopens it quietly.
+    app->OnWindowNext();
+    EXPECT_EQ(prompts.count_of(string_ids::DocumentAlreadyOpen), 0);
+    EXPECT_EQ(app->GetActiveDocument(), a);
+    CLindralDoc* b = app->OpenDocumentFile(two);
+    CLindralDoc* c = app->OpenDocumentFile(three);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(app->GetActiveDocument(), c);
+
+    EXPECT_EQ(app->OpenDocumentFile(one), a);
+    EXPECT_EQ(prompts.count_of(string_ids::DocumentAlreadyOpen), 1);
+    EXPECT_EQ(document_count(), 3u);
+    EXPECT_EQ(app->GetActiveDocument(), a);
+
+    const struct
+    {
+        bool next;
+        CLindralDoc* want;
+    } steps[] = {{false, c}, {false, b}, {false, a}, {true, b}, {true, c}, {true, a}};
+    for (const auto& step : steps) {
+        if (step.next)
+            app->OnWindowNext();
+        else
+            app->OnWindowPrevious();
+        EXPECT_EQ(app->GetActiveDocument(), step.want);
+    }
+    EXPECT_EQ(prompts.count_of(string_ids::DocumentAlreadyOpen), 1);
+    EXPECT_EQ(app->GetMainFrame()->GetMdiArea()->subWindowList().size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CLindralAppTest, TheFirstStartOfACentralInstallationTriesTheShortcutFourTimes)
+{
+    write_file(root + "/Lindral.ini", "[Settings]\nAutoShortcut=1\n");
+    ASSERT_TRUE(start({}));
+    ASSERT_TRUE(app->IsShortcutTimerRunning());
+    for (int tick = 1; tick <= 4; ++tick) {
+        SCOPED_TRACE(tick);
+        EXPECT_TRUE(app->IsShortcutTimerRunning());
+        app->AutoShortcutTimerProc();
+        EXPECT_EQ(app->GetShortcutFailures(), tick);
+    }
+    EXPECT_FALSE(app->IsShortcutTimerRunning());
+    // With no last document the program shows none.
+    EXPECT_EQ(document_count(), 0u);
+}
+
+TEST_F(CLindralAppTest, NoShortcutTimerOnALocalOrALaterStart)
+{
+    write_file(root + "/Lindral.ini", "[Settings]\nAutoShortcut=1\n");
+    make_local();
+    ASSERT_TRUE(start({}));
+    EXPECT_FALSE(app->IsShortcutTimerRunning());
+    exit();
+    app.reset();
+    exited = false;
+    forget_installation_facts();
+    RegKey key;
+    ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral", RegAccess::All),
+              ERROR_SUCCESS);
+    ASSERT_EQ(key.DeleteValue("Location"), ERROR_SUCCESS);
+    forget_installation_facts();
+    ASSERT_TRUE(start({})); // "First Time" is "0" now
+    EXPECT_FALSE(app->IsShortcutTimerRunning());
+}
+
+TEST_F(CLindralAppTest, WindowCommandsNeedAnActiveDocumentAndRecentFilesKeepFour)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    CMainFrame* frame = app->GetMainFrame();
+    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_NEXT));
+    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_PREVIOUS));
+    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_FILE_OPEN));
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i)
+        paths.push_back(saved_document());
+    ASSERT_NE(app->OpenDocumentFile(paths[0]), nullptr);
+    // One open document: its child frame leaves nothing to move to.
+    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_NEXT));
+    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_PREVIOUS));
+    // Newest first, four at most; reopening moves a file to the front.
+    const std::vector<std::string> want = {paths[0], paths[4], paths[3], paths[2]};
+    EXPECT_EQ(app->GetRecentFiles(), want);
+    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_FILE_MRU_FILE1 + 3));
+    exit();
+    AppProfile profile("Tevo", "Lindral");
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), paths[0]);
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File4"), paths[2]);
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File5"), "");
+}
+
+TEST_F(CLindralAppTest, ADroppedWorkplaceDocumentIsOpened)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    const std::string path = saved_document();
+    app->OnFileNew();
+    app->OnFileNew();
+    ASSERT_EQ(document_count(), 2u);
+    sPublisher source;
+    sEvent dropped(types::dropped);
+    static_cast<void>(dropped.set_value(keys::dropped_lindraldoc, sValue(path.c_str())));
+    source.publish(dropped);
+    ASSERT_EQ(document_count(), 3u);
+    EXPECT_EQ(document(2)->GetPathName(), path);
+    // Opened once: no document heard it a second time.
+    EXPECT_EQ(prompts.count_of(string_ids::DocumentAlreadyOpen), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CLindralAppTest, WhileTheMainFrameLivesNoticesAreMessageBoxes)
+{
+    started_before();
+    ASSERT_TRUE(start({}));
+    notify_user("The metamodel could not be read.");
+    ASSERT_FALSE(prompts.texts.empty());
+    EXPECT_EQ(prompts.texts.back(), "The metamodel could not be read.");
+    EXPECT_TRUE(notices.empty());
+    exit();
+    app.reset();
+    // The frame puts back what was there.
+    notify_user("later");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "later");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CLindralAppTest, ARefusedNewDocumentGoesWithItsChildFrame)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    app->OnFileNew();
+    ASSERT_EQ(document_count(), 1u);
+    wizard_answer = IDCANCEL;
+    app->OnFileNew();
+    EXPECT_EQ(document_count(), 1u);
+    EXPECT_EQ(app->GetMainFrame()->GetMdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(ObjectCore::instance().get_document_count(), 1);
+    EXPECT_EQ(app->GetActiveDocument(), document(0));
+}
+
+} // namespace

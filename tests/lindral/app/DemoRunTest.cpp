@@ -1,0 +1,682 @@
+// The program in the demo home, as scripts/run.sh starts it: the set-up script makes the home,
+// and the program, signed on from the command line, connects to the back-end stand-in that the
+// script registered. Its main window is grabbed as the user would see it, captioned "Lindral",
+// with the document's child and "Online" in the status bar.
+#include "AppTestKit.h"
+
+#include <shell/CBackgroundView.h>
+#include <shell/CLindralSplitter.h>
+#include <shell/CLindralStatusBar.h>
+#include <app/CChildFrame.h>
+#include <app/CDocTemplate.h>
+#include <app/CLindralApp.h>
+#include <app/CMainFrame.h>
+#include <app/CSplashWnd.h>
+#include <app/ProgramServices.h>
+#include <app/ShellServices.h>
+
+#include <backend/EnvironmentCheck.h>
+#include <dialogs/OnlineDialog.h>
+#include <dialogs/SignOnPropertySheet.h>
+#include <model/bus/Vocabulary.h>
+#include <model/nodes/pxbNode.h>
+
+#include <model/status/StatusPanes.h>
+#include <panes/NavigationView.h>
+#include <panes/TreeTab.h>
+#include <panes/lxTreeCtrl.h>
+
+#include <diagrams/ProcessView.h>
+#include <diagrams/sPainter.h>
+#include <panes/HistoryView.h>
+#include <panes/InformationView.h>
+#include <panes/LindralListView.h>
+#include <panes/NavigationView.h>
+#include <panes/TreeTab.h>
+#include <panes/lxTreeCtrl.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace app_test;
+
+namespace {
+
+class DemoRunTest : public AppFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (app) {
+            app->ExitInstance();
+            app.reset();
+        }
+        for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "LINDRAL_DEMO_HOME"})
+            ::unsetenv(name);
+        shell_services().install({});
+        pxbApplication::gif_converter().install({});
+        AppFixture::TearDown();
+    }
+    // Runs the set-up script into a home of the test's own and takes its settings over.
+    void set_up_demo()
+    {
+        demo = top + "/demo";
+        const std::string command = std::string(LINDRAL_SOURCE_DIR) +
+                                    "/scripts/demo-setup.sh --fresh --home " + demo + " --build " +
+                                    LINDRAL_BUILD_DIR + " >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::ifstream env(demo + "/env.sh");
+        ASSERT_TRUE(env);
+        std::string line;
+        while (std::getline(env, line)) {
+            if (line.rfind("export ", 0) != 0)
+                continue;
+            const std::size_t equals = line.find('=');
+            ASSERT_NE(equals, std::string::npos);
+            // The home's paths hold no character that the script had to quote.
+            ::setenv(line.substr(7, equals - 7).c_str(), line.substr(equals + 1).c_str(), 1);
+        }
+        served.push_back(BackendStandinClsid);
+        forget_installation_facts();
+    }
+    // The program as main() makes it: its own services, the wizard and the files of the build.
+    void use_the_program()
+    {
+        lxPlace bitmaps("", "bitmap_directory");
+        std::filesystem::create_directories(bitmaps.get_path());
+        for (const char* name : {"LXsplash.bmp", "signon.bmp"})
+            std::filesystem::copy_file(std::string(LINDRAL_BITMAPS) + "/" + name,
+                                       std::string(bitmaps.get_path()) + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        InstallProgramServices();
+    }
+    std::string connection_text() const
+    {
+        CLindralStatusBar* bar = app->GetMainFrame()->GetStatusBar();
+        return bar->GetPaneText(bar->CommandToIndex(status_pane::connection)).trimmed().toStdString();
+    }
+    std::string message_text() const
+    {
+        CLindralStatusBar* bar = app->GetMainFrame()->GetStatusBar();
+        return bar->GetPaneText(bar->CommandToIndex(status_pane::message)).trimmed().toStdString();
+    }
+    std::string demo;
+    std::unique_ptr<CLindralApp> app;
+};
+
+// Notes every splash window that was shown.
+class SplashSpy : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<CSplashWnd*>(watched))
+            ++shown;
+        return false;
+    }
+    int shown = 0;
+};
+
+// Walks the sign-on wizard as a newcomer does: Next on every page, Finish on the last, noting
+// what each page showed.
+class WizardWalker
+{
+public:
+    WizardWalker()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { step(); });
+        timer.start(10);
+    }
+    void step()
+    {
+        auto* sheet = qobject_cast<SignOnPropertySheet*>(QApplication::activeModalWidget());
+        if (!sheet || busy)
+            return;
+        // Next connects, and the connection serves events: one step at a time.
+        busy = true;
+        const int page = sheet->currentId();
+        if (pages.empty() || pages.back() != page)
+            pages.push_back(page);
+        if (page == SignOnWelcomePage::IDD) {
+            if (auto* text = sheet->findChild<QLabel*>("1186"))
+                welcome = text->text().toStdString();
+        } else if (page == SignOnConfigPage::IDD) {
+            if (auto* list = sheet->findChild<QTreeWidget*>("1177"))
+                if (QTreeWidgetItem* item = list->currentItem())
+                    for (int column = 0; column < item->columnCount(); ++column)
+                        configuration += item->text(column).toStdString() + "|";
+        } else if (page == SignOnPMXPage::IDD) {
+            // The first company, then its first model, as the user picks them.
+            for (const char* id : {"1159", "1161"}) {
+                auto* list = sheet->findChild<QTreeWidget*>(id);
+                if (list && list->topLevelItemCount() > 0 && !list->currentItem()) {
+                    list->setCurrentItem(list->topLevelItem(0));
+                    busy = false;
+                    return;
+                }
+            }
+            for (const char* id : {"1159", "1161"})
+                if (auto* list = sheet->findChild<QTreeWidget*>(id))
+                    for (int row = 0; row < list->topLevelItemCount(); ++row)
+                        for (int column = 0; column < list->columnCount(); ++column)
+                            lists += list->topLevelItem(row)->text(column).toStdString() + "|";
+        }
+        QAbstractButton* finish = sheet->button(QWizard::FinishButton);
+        if (finish->isVisible() && finish->isEnabled()) {
+            finished = true;
+            finish->click();
+        } else if (++steps < 20) {
+            sheet->next();
+        } else {
+            sheet->reject();
+        }
+        busy = false;
+    }
+    QTimer timer;
+    bool busy = false;
+    bool finished = false;
+    int steps = 0;
+    std::vector<int> pages;
+    std::string welcome;
+    std::string configuration;
+    std::string lists;
+};
+
+TEST_F(DemoRunTest, SignedOnFromTheCommandLineTheDemoShowsItsDocumentOnline)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_demo());
+    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
+    ASSERT_TRUE(app->InitInstance(
+        {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CLindralStatusBar* bar = frame->GetStatusBar();
+    const int pane = bar->CommandToIndex(status_pane::connection);
+    ASSERT_GE(pane, 0);
+    EXPECT_TRUE(serve_until([&] { return bar->GetPaneText(pane).trimmed() == "Online"; }, 5000));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), "Lindral");
+    const QList<QMdiSubWindow*> children = frame->GetMdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_EQ(children[0]->windowTitle(), "demo");
+    EXPECT_TRUE(children[0]->isVisible());
+    EXPECT_TRUE(prompts.texts.empty());
+    int created = 0;
+    for (const BackendJournalEntry& entry : BackendJournal::read(demo + "/journal.jsonl"))
+        created += entry.event == "create";
+    EXPECT_EQ(created, 1);
+
+    const QImage shot = frame->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), frame->size());
+    // The connection pane is painted: its area holds more than one colour.
+    const QRect area = bar->GetPane(pane)->geometry().translated(bar->mapTo(frame, QPoint(0, 0)));
+    const QImage pane_shot = shot.copy(area);
+    bool varied = false;
+    for (int y = 0; y < pane_shot.height() && !varied; ++y)
+        for (int x = 0; x < pane_shot.width() && !varied; ++x)
+            varied = pane_shot.pixel(x, y) != pane_shot.pixel(0, 0);
+    EXPECT_TRUE(varied);
+    EXPECT_TRUE(shot.save(QString::fromStdString(demo + "/screenshot.png")));
+}
+
+TEST_F(DemoRunTest, SignedOnFromTheCommandLineTheWorkTabLabelsTheUserOnceTheBackEndNamesHim)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_demo());
+    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
+    ASSERT_TRUE(app->InitInstance(
+        {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
+    ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
+    NavigationView* pane = NavigationView::get_instance();
+    ASSERT_NE(pane, nullptr);
+    lxTreeCtrl* control = static_cast<TreeTab*>(pane->get_tree_tab())->get_tree_ctrl();
+    ASSERT_GE(control->topLevelItemCount(), 1);
+    // The stand-in's display name of "demo", as the record holds it and the tree shows it.
+    EXPECT_TRUE(serve_until([&] { return control->topLevelItem(0)->text(0) == "Demo User"; }, 2000))
+        << control->topLevelItem(0)->text(0).toStdString();
+    OC_Document* record = ObjectCore::instance().get_active_record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->get_user_node(), nullptr);
+    EXPECT_STREQ(record->get_user_node()->get_value(keys::description).get_string(), "Demo User");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoRunTest, ANewcomerSignsOnThroughTheWizardAndLaterRunsReopenTheDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_demo());
+    use_the_program();
+    SplashSpy splash;
+    qApp->installEventFilter(&splash);
+    // The first run: no per-user settings yet.
+    ASSERT_TRUE(setting("First Time").empty());
+    {
+        WizardWalker walker;
+        app = std::make_unique<CLindralApp>(
+            *static_cast<QApplication*>(QCoreApplication::instance()));
+        ASSERT_TRUE(app->InitInstance({}));
+        EXPECT_TRUE(walker.finished);
+        ASSERT_GE(walker.pages.size(), 3u);
+        EXPECT_EQ(walker.pages[0], SignOnWelcomePage::IDD);
+        EXPECT_EQ(walker.pages[1], SignOnConfigPage::IDD);
+        EXPECT_EQ(walker.pages[2], SignOnPMXPage::IDD);
+        EXPECT_NE(walker.welcome.find("This is the first time"), std::string::npos)
+            << walker.welcome;
+        EXPECT_NE(walker.configuration.find("demo.twc"), std::string::npos)
+            << walker.configuration;
+        for (const char* shown : {"|Tevo Demo Ltd|", "|M1|V1|1|"})
+            EXPECT_NE(walker.lists.find(shown), std::string::npos) << walker.lists;
+    }
+    EXPECT_GE(splash.shown, 1);
+    EXPECT_EQ(setting("First Time"), "0");
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), "Lindral");
+    QList<QMdiSubWindow*> children = frame->GetMdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_EQ(children[0]->windowTitle(), "Untitled1.lxd");
+    EXPECT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000))
+        << connection_text();
+    EXPECT_TRUE(serve_until([&] { return message_text() == "Ready"; }, 5000)) << message_text();
+    EXPECT_TRUE(prompts.texts.empty());
+    // What the wizard chose is the document's own.
+    CLindralDoc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(text_of(dataset(doc), keys::company), "100");
+    EXPECT_EQ(text_of(dataset(doc), keys::model), "M1");
+    EXPECT_EQ(text_of(dataset(doc), keys::version), "V1");
+    // The program ends; the new document is saved where it was named.
+    prompts.answers.push_back(IDYES);
+    app->ExitInstance();
+    app.reset();
+    const std::string saved = setting("LastDocName");
+    ASSERT_NE(saved, "-");
+    EXPECT_TRUE(std::filesystem::exists(saved)) << saved;
+
+    // A later run reopens it online, without the wizard.
+    prompts.texts.clear();
+    {
+        WizardWalker walker;
+        app = std::make_unique<CLindralApp>(
+            *static_cast<QApplication*>(QCoreApplication::instance()));
+        ASSERT_TRUE(app->InitInstance({}));
+        EXPECT_TRUE(walker.pages.empty());
+    }
+    children = app->GetMainFrame()->GetMdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_EQ(children[0]->windowTitle(), "Untitled1.lxd");
+    EXPECT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000))
+        << connection_text();
+    EXPECT_TRUE(prompts.texts.empty());
+    app->ExitInstance();
+    app.reset();
+
+    // Without the stand-in the connection fails: Cancel opens the document offline.
+    end_standins();
+    const std::string unregister = std::string(BACKEND_STANDIN) + " /UnregServer /Automation " +
+                                   demo + "/tevo/lib/user/demo.twc";
+    ASSERT_EQ(std::system(unregister.c_str()), 0);
+    prompts.texts.clear();
+    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
+    ASSERT_TRUE(app->InitInstance({}));
+    children = app->GetMainFrame()->GetMdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_EQ(children[0]->windowTitle(), "Untitled1.lxd");
+    int failures = 0;
+    for (const std::string& text : prompts.texts)
+        failures += text == OnlineDialog::text;
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(serve_until([&] { return connection_text() == "Offline"; }, 5000))
+        << connection_text();
+    qApp->removeEventFilter(&splash);
+}
+
+// The main window of the demo as the screen shows it: under xvfb-run with the xcb platform the
+// grab is the X server's own picture of the window; offscreen it is the platform's.
+class DemoWindowTest : public DemoRunTest
+{
+protected:
+    // Opens the demo document signed on, the splash bitmap in the program's bitmap place.
+    void open_demo()
+    {
+        ASSERT_NO_FATAL_FAILURE(set_up_demo());
+        lxPlace bitmaps("", "bitmap_directory");
+        std::filesystem::create_directories(bitmaps.get_path());
+        std::filesystem::copy_file(std::string(LINDRAL_BITMAPS) + "/LXsplash.bmp",
+                                   std::string(bitmaps.get_path()) + "/LXsplash.bmp",
+                                   std::filesystem::copy_options::overwrite_existing);
+        app = std::make_unique<CLindralApp>(
+            *static_cast<QApplication*>(QCoreApplication::instance()));
+        ASSERT_TRUE(app->InitInstance(
+            {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
+        main = app->GetMainFrame();
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
+        const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
+        ASSERT_EQ(children.size(), 1);
+        child = dynamic_cast<CChildFrame*>(children[0]);
+        ASSERT_NE(child, nullptr);
+        ASSERT_TRUE(serve_until([&] { return main->windowHandle()->isExposed(); }, 5000));
+        settle();
+    }
+    // Lets the window system and the idle updates catch up.
+    static void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        }
+        serve_until([] { return false; }, 300);
+    }
+    // The screen's picture of the main window.
+    QImage grab_window() const
+    {
+        return main->screen()
+            ->grabWindow(main->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // The widget's rectangle in the main window's coordinates.
+    QRect in_main(const QWidget* widget) const
+    {
+        return QRect(widget->mapTo(main, QPoint(0, 0)), widget->size());
+    }
+    static bool varied(const QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != image.pixel(0, 0))
+                    return true;
+        return false;
+    }
+
+    CMainFrame* main = nullptr;
+    CChildFrame* child = nullptr;
+};
+
+TEST_F(DemoWindowTest, TheDemoShowsThreeColumnsAndTwoRowsAtTheirProportionsBelowTheToolbars)
+{
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    CLindralSplitter* outer = child->GetOuterSplitter();
+    CLindralSplitter* inner = child->GetInnerSplitter();
+    ASSERT_EQ(outer->GetColumnCount(), 3);
+    ASSERT_EQ(inner->GetRowCount(), 2);
+    EXPECT_TRUE(inner->IsRowsMode());
+    for (int pane = 0; pane < 4; ++pane)
+        EXPECT_TRUE(child->GetPane(pane)->isVisible()) << pane;
+
+    // The columns share the frame's width 10, 30, 60 and the rows its height 70, 30, each pane
+    // filling its cell, side by side and one above the other.
+    const QList<int> columns = outer->sizes();
+    const QList<int> rows = inner->sizes();
+    ASSERT_EQ(columns.size(), 3);
+    ASSERT_EQ(rows.size(), 2);
+    const double width = columns[0] + columns[1] + columns[2];
+    const double height = rows[0] + rows[1];
+    const std::pair<double, double> shares[] = {{columns[0] / width, 0.10},
+                                                {columns[1] / width, 0.30},
+                                                {columns[2] / width, 0.60},
+                                                {rows[0] / height, 0.70},
+                                                {rows[1] / height, 0.30}};
+    for (const auto& [share, expected] : shares)
+        EXPECT_NEAR(share, expected, 0.02);
+    const QRect work_bar = in_main(child->GetPane(0));
+    const QRect navigation = in_main(child->GetPane(1));
+    const QRect information = in_main(child->GetPane(2));
+    const QRect list = in_main(child->GetPane(3));
+    EXPECT_EQ(work_bar.width(), columns[0]);
+    EXPECT_EQ(navigation.width(), columns[1]);
+    EXPECT_EQ(information.width(), columns[2]);
+    EXPECT_EQ(list.width(), columns[2]);
+    EXPECT_EQ(information.height(), rows[0]);
+    EXPECT_EQ(list.height(), rows[1]);
+    EXPECT_LT(work_bar.right(), navigation.left());
+    EXPECT_LT(navigation.right(), information.left());
+    EXPECT_EQ(information.left(), list.left());
+    EXPECT_LT(information.bottom(), list.top());
+    EXPECT_EQ(work_bar.height(), information.height() + list.height() + inner->handleWidth());
+    const QRect client = in_main(outer);
+    EXPECT_TRUE(client.contains(work_bar.united(list))) << client.width() << "x" << client.height();
+    EXPECT_TRUE(in_main(main->GetMdiArea()).contains(client));
+
+    // The toolbars above the document: the standard bar shown, the worklist bar hidden.
+    QToolBar* standard = main->GetToolBar(CMainFrame::standard_bar);
+    ASSERT_NE(standard, nullptr);
+    EXPECT_TRUE(standard->isVisible());
+    EXPECT_FALSE(main->GetToolBar(CMainFrame::worklist_bar)->isVisible());
+    EXPECT_LE(in_main(standard).bottom(), in_main(main->GetMdiArea()).top());
+
+    const QImage shot = grab_window();
+    ASSERT_EQ(shot.size(), main->size());
+    // The grab holds the toolbar's images and the panes where their widgets are: the
+    // navigation pane's tree and the list pane are painted, and their rectangles differ from
+    // the neighbouring column's.
+    EXPECT_TRUE(varied(shot.copy(in_main(standard))));
+    for (const QRect& area : {navigation, list})
+        EXPECT_TRUE(varied(shot.copy(area)));
+    EXPECT_NE(shot.copy(navigation.adjusted(0, 0, 0, -navigation.height() / 2)),
+              shot.copy(work_bar.adjusted(0, 0, navigation.width() - work_bar.width(),
+                                          -navigation.height() / 2)));
+    EXPECT_TRUE(shot.save(QString::fromStdString(demo + "/window.png")));
+}
+
+TEST_F(DemoWindowTest, WithEveryPaneHiddenTheSplashBitmapFillsTheArea)
+{
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    for (int pane = 0; pane < 4; ++pane)
+        child->HidePane(pane);
+    settle();
+    CLindralSplitter* outer = child->GetOuterSplitter();
+    CBackgroundView* placeholder = outer->GetPlaceholder();
+    ASSERT_NE(placeholder, nullptr);
+    ASSERT_FALSE(placeholder->GetImage().IsNull());
+    EXPECT_TRUE(placeholder->isVisible());
+    for (int pane = 0; pane < 4; ++pane)
+        EXPECT_FALSE(child->GetPane(pane)->isVisible()) << pane;
+    const QRect area = in_main(placeholder);
+    EXPECT_EQ(area, in_main(outer));
+    ASSERT_GT(area.width(), 100);
+    ASSERT_GT(area.height(), 100);
+
+    // The grab shows the bitmap stretched over the area: read by Qt's own reader, each sampled
+    // point's colour is one of the bitmap's pixels around the point it maps to.
+    const QImage bitmap =
+        QImage(QString(LINDRAL_BITMAPS) + "/LXsplash.bmp").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(bitmap.isNull());
+    const QImage shot = grab_window().copy(area);
+    ASSERT_EQ(shot.size(), area.size());
+    for (int j = 1; j < 12; ++j) {
+        for (int i = 1; i < 12; ++i) {
+            const int x = area.width() * i / 12;
+            const int y = area.height() * j / 12;
+            const int bx = x * bitmap.width() / area.width();
+            const int by = y * bitmap.height() / area.height();
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int px = std::clamp(bx + dx, 0, bitmap.width() - 1);
+                    const int py = std::clamp(by + dy, 0, bitmap.height() - 1);
+                    found = bitmap.pixel(px, py) == shot.pixel(x, y);
+                }
+            EXPECT_TRUE(found) << x << "," << y << " shows " << std::hex << shot.pixel(x, y);
+        }
+    }
+    // The bitmap is not one colour, so neither is the area.
+    EXPECT_TRUE(varied(shot));
+    // One pane shown again: the bitmap goes.
+    child->ShowPane(1);
+    settle();
+    EXPECT_EQ(outer->GetPlaceholder(), nullptr);
+    EXPECT_TRUE(child->GetPane(1)->isVisible());
+}
+
+TEST_F(DemoRunTest, TheClientsVersionRecordReadsAsTheEnvironmentCheckReadsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_demo());
+    FileVersionInfo record;
+    ASSERT_TRUE(ReadFileVersionInfo(demo + "/tevo/bin/tw.exe", record));
+    EXPECT_EQ(record.fixed.high, 8u << 16 | 1u);
+    EXPECT_EQ(record.fixed.low, 0u);
+    EXPECT_EQ(record.file_version, "8.1.0.0");
+    EXPECT_EQ(record.original_filename, "tw.exe");
+    EXPECT_EQ(record.product_name, "Tevo Windows");
+    // The sign-on wizard accepts the client of that version.
+    EXPECT_TRUE(CheckClientVersion(record.file_version));
+}
+
+QTreeWidgetItem* child_labelled(QTreeWidgetItem* parent, const std::string& label)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0).toStdString() == label)
+            return parent->child(i);
+    return nullptr;
+}
+
+std::vector<std::string> sorted_labels(QTreeWidgetItem* parent)
+{
+    std::vector<std::string> out;
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        out.push_back(parent->child(i)->text(0).toStdString());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The painters of the type below the root, with their regions.
+void painters_of(const sElement* root, const sType& type, std::vector<const sPainter*>& found)
+{
+    for (int i = 0; root && i < root->get_n_members(); ++i) {
+        const sElement* member = root->get_member(i);
+        const auto* painter = dynamic_cast<const sPainter*>(member);
+        if (painter && painter->get_model() && painter->get_model()->is_of_type(type) &&
+            painter->get_region() && !painter->get_region()->isEmpty())
+            found.push_back(painter);
+        painters_of(member, type, found);
+    }
+}
+
+TEST_F(DemoRunTest, TheWorkTabFillsTheListPaneAndAnOpenedProcessIsDrawnAndRemembered)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_demo());
+    // The list pane's built-in layouts beside the metamodel, as the build puts them.
+    std::filesystem::copy_file(std::string(LINDRAL_SOURCE_DIR) + "/lindral/res/tvm/listview.tvm",
+                               lxPlace("listview.tvm", "metafile").get_path(),
+                               std::filesystem::copy_options::overwrite_existing);
+    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
+    ASSERT_TRUE(app->InitInstance(
+        {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
+    CMainFrame* main = app->GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
+    const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    auto* frame = qobject_cast<CChildFrame*>(children[0]);
+    ASSERT_NE(frame, nullptr);
+    auto* work = dynamic_cast<TreeTab*>(frame->GetNavigationView()->get_tree_tab());
+    ASSERT_NE(work, nullptr);
+    lxTreeCtrl* tree = work->get_tree_ctrl();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    const auto expand = [&](QTreeWidgetItem* item) {
+        ASSERT_NE(item, nullptr);
+        tree->setCurrentItem(item);
+        QTest::keyClick(tree, Qt::Key_Plus);
+        ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
+        ASSERT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(expand(tree->topLevelItem(0)));
+    QTreeWidgetItem* browser = child_labelled(tree->topLevelItem(0), "Tevo Process Browser");
+    ASSERT_NO_FATAL_FAILURE(expand(browser));
+    QTreeWidgetItem* role = child_labelled(browser, "Purchasing");
+    ASSERT_NO_FATAL_FAILURE(expand(role));
+
+    // The selected role's processes are the list pane's rows, under their names.
+    LindralListView* list = frame->GetListView();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.push_back(list->topLevelItem(i)->text(0).toStdString());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, sorted_labels(role));
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Order to Pay"), rows.end());
+
+    // Opening a process draws its diagram in the process view and adds it to the history.
+    InformationView* information = frame->GetInformationView();
+    ASSERT_NE(information, nullptr);
+    HistoryView* history = information->GetHistoryView();
+    ASSERT_NE(history, nullptr);
+    const int history_rows = history->topLevelItemCount();
+    QTreeWidgetItem* process = child_labelled(role, "Order to Pay");
+    ASSERT_NE(process, nullptr);
+    tree->setCurrentItem(process);
+    ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
+    tree->OnOpenTreeItem();
+    ProcessView* view = information->GetProcessView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(serve_until([&] { return !view->has_no_diagram(); }, 5000));
+    ASSERT_TRUE(view->isVisible());
+    // Painters make their regions as they first draw.
+    const QImage shot = view->viewport()->grab().toImage();
+    std::vector<const sPainter*> activities;
+    painters_of(view->get_painter_root(), sType("activity"), activities);
+    ASSERT_FALSE(activities.empty());
+    const QRgb background =
+        view->viewport()->palette().color(view->viewport()->backgroundRole()).rgb() & 0xffffff;
+    // Each activity's outline is drawn: along the top of its box, nearly every column has a
+    // pixel other than the background in the first rows (the label sits lower down).
+    int drawn = 0;
+    for (const sPainter* painter : activities) {
+        const QRect box =
+            view->device_transform().mapRect(painter->get_region()->boundingRect());
+        if (!shot.rect().contains(box))
+            continue;
+        int marked = 0;
+        for (int x = box.left() + 2; x <= box.right() - 2; ++x) {
+            bool any = false;
+            for (int y = box.top(); y <= box.top() + 2 && !any; ++y)
+                any = (shot.pixel(x, y) & 0xffffff) != background;
+            marked += any;
+        }
+        drawn += marked * 5 >= (box.width() - 4) * 4;
+    }
+    ASSERT_GT(drawn, 0);
+    EXPECT_TRUE(serve_until([&] { return history->topLevelItemCount() == history_rows + 1; }, 5000))
+        << history->topLevelItemCount();
+    bool remembered = false;
+    std::string shown_labels;
+    for (int i = 0; i < history->get_entry_count(); ++i) {
+        const char* text = history->get_entry(i)->get_label().get();
+        const std::string label = text ? text : "";
+        shown_labels += label + "|";
+        remembered = remembered || label == "Order to Pay";
+    }
+    EXPECT_TRUE(remembered) << shown_labels;
+    EXPECT_TRUE(prompts.texts.empty());
+    EXPECT_TRUE(main->grab().save(QString::fromStdString(demo + "/process-screenshot.png")));
+}
+
+} // namespace
+
+

@@ -1,0 +1,96 @@
+// The command line: the program's own switches, the registration switches in any letter case,
+// the standard ones, file names, and the complete sign-on.
+#include <app/LXCommandLineInfo.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(LXCommandLineInfoTest, SwitchValuesLoseTheirQuotes)
+{
+    const struct
+    {
+        const char* arg;
+        std::string LXCommandLineInfo::*field;
+        const char* want;
+    } cases[] = {
+        {"/usr:\"a\"b", &LXCommandLineInfo::user, "ab"},
+        {"-com:\"100\"", &LXCommandLineInfo::company, "100"},
+        {"-ver:2", &LXCommandLineInfo::version, "2"},
+        {"-prj:M\"1", &LXCommandLineInfo::model, "M1"},
+        {"-opt:P3", &LXCommandLineInfo::phase, "P3"},
+        {"-cfg:\"demo.twc\"", &LXCommandLineInfo::configuration, "demo.twc"},
+        // A quoted root keeps no quote characters in its folder name.
+        {"/dir:\"/x y\"", &LXCommandLineInfo::root, "/x y"},
+        {"-dir:/opt/lindral", &LXCommandLineInfo::root, "/opt/lindral"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        LXCommandLineInfo info;
+        info.ParseCommandLine({c.arg});
+        EXPECT_EQ(info.*c.field, c.want);
+        EXPECT_EQ(info.mode, LXCommandLineInfo::run_mode);
+        EXPECT_TRUE(info.file_name.empty());
+    }
+}
+
+TEST(LXCommandLineInfoTest, RegistrationSwitchesInAnyCaseAndOthers)
+{
+    const struct
+    {
+        const char* arg;
+        int mode;
+        const char* file;
+        bool embedded;
+    } cases[] = {
+        {"/REGSERVER", LXCommandLineInfo::register_mode, "", false},
+        {"-regserver", LXCommandLineInfo::register_mode, "", false},
+        {"/unregserver", LXCommandLineInfo::unregister_mode, "", false},
+        {"-UnRegServer", LXCommandLineInfo::unregister_mode, "", false},
+        {"-Embedding", LXCommandLineInfo::run_mode, "", true},
+        // An absolute path is a file, not a switch.
+        {"/home/u/doc.lxd", LXCommandLineInfo::run_mode, "/home/u/doc.lxd", false},
+        {"doc.lxd", LXCommandLineInfo::run_mode, "doc.lxd", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        LXCommandLineInfo info;
+        info.ParseCommandLine({c.arg});
+        EXPECT_EQ(info.mode, c.mode);
+        EXPECT_EQ(info.file_name, c.file);
+        EXPECT_EQ(info.run_embedded, c.embedded);
+        EXPECT_EQ(info.shell_command,
+                  c.embedded ? LXCommandLineInfo::FileNothing : LXCommandLineInfo::FileNew);
+    }
+}
+
+TEST(LXCommandLineInfoTest, TheUserSwitchInCapitalsIsNotTheUser)
+{
+    LXCommandLineInfo info;
+    info.ParseCommandLine({"-USR:u1", "/USR:u2"});
+    EXPECT_EQ(info.user, "");
+    EXPECT_EQ(info.file_name, "");
+}
+
+TEST(LXCommandLineInfoTest, ASignOnNeedsAllFiveSwitches)
+{
+    const std::vector<std::string> all = {"-cfg:c", "-usr:u", "-com:1", "-ver:2", "-prj:m"};
+    LXCommandLineInfo complete;
+    complete.ParseCommandLine(all);
+    EXPECT_TRUE(complete.HasConnectionSwitches());
+    for (std::size_t left_out = 0; left_out < all.size(); ++left_out) {
+        SCOPED_TRACE(all[left_out]);
+        std::vector<std::string> args = all;
+        args.erase(args.begin() + long(left_out));
+        args.push_back("-opt:p");
+        args.push_back("-dir:/r");
+        LXCommandLineInfo info;
+        info.ParseCommandLine(args);
+        EXPECT_FALSE(info.HasConnectionSwitches());
+    }
+}
+
+} // namespace

@@ -1,0 +1,282 @@
+#include <support/ObjectCoreTestKit.h>
+
+#include <model/bus/Vocabulary.h>
+#include <document/SettingsStore.h>
+
+#include <platform/Files.h>
+
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/sElement.h>
+#include <kesto/sElementFactory.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace core_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsStoreTest : public CoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        CoreFixture::SetUp();
+        templates = root + "/templates";
+        fs::create_directories(templates);
+    }
+
+    // A document file naming its two settings files.
+    void write_document(const std::string& path, const std::string& sct_folder,
+                        const std::string& sct, const std::string& gct_folder,
+                        const std::string& gct)
+    {
+        write_file(path, "<settings>\n  <atr name=\"version\">2.1.14</atr>\n"
+                         "  <atr name=\"sct_path\">" + sct_folder + "</atr>\n"
+                         "  <atr name=\"sct\">" + sct + "</atr>\n"
+                         "  <atr name=\"gct_path\">" + gct_folder + "</atr>\n"
+                         "  <atr name=\"gct\">" + gct + "</atr>\n</settings>\n");
+    }
+
+    // The "settings" element of a tagged file that reads whole; null otherwise.
+    static std::unique_ptr<sElement> read_whole(const std::string& path)
+    {
+        auto root = std::make_unique<sElement>();
+        sElementFactory factory;
+        TaggedElementReceiver receiver(&factory, nullptr, root.get(), 1, nullptr);
+        TaggedFileReader reader(&receiver);
+        if (reader.read(path.c_str()) != 0 || root->get_n_members() != 1 ||
+            root->get_member(0)->get_type() != types::settings)
+            return nullptr;
+        return root;
+    }
+
+    static unsigned mode_of(const std::string& path)
+    {
+        struct stat status = {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 07777;
+    }
+
+    static void set(sElement* element, const sKey& key, const std::string& value)
+    {
+        ASSERT_EQ(element->set_value(key, sValue(value.c_str())), 0);
+    }
+
+    std::string templates;
+};
+
+// Runs `body` in a child process and gives its exit code; -1 when it was still running after
+// `limit` (it is killed then), so that a read that hangs or grows without bound fails the test
+// instead of the test run.
+template <class Body> int in_child(Body body, std::chrono::seconds limit)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+        // A reader that grows without bound fails here instead of taking the machine's memory.
+        const rlimit memory{rlim_t(3) << 30, rlim_t(3) << 30};
+        ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        ::alarm(unsigned(limit.count()) + 5);
+        ::_exit(body());
+    }
+    if (child < 0)
+        return -2;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A document may name anything as its settings file: only a regular file of settings size is
+// read; anything else is reported, gives fresh settings, and is never written.
+TEST_F(SettingsStoreTest, OnlyRegularFilesOfSettingsSizeAreRead)
+{
+    make_local();
+    fs::create_directories(top + "/odd");
+    ASSERT_EQ(::mkfifo((top + "/odd/pipe").c_str(), 0600), 0);
+    {
+        std::ofstream(top + "/odd/huge") << "<settings>\n";
+        fs::resize_file(top + "/odd/huge", std::uintmax_t(SettingsStore::read_limit) + 1);
+    }
+    const struct
+    {
+        const char* what;
+        std::string folder, name;
+    } cases[] = {
+        {"a FIFO", top + "/odd", "pipe"},
+        {"an endless device", "/dev", "zero"},
+        {"a file beyond the limit", top + "/odd", "huge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = root + "/plan.lxd";
+        write_document(path, c.folder, c.name, templates, "plan.gct");
+        const std::string file = c.folder + "/" + c.name;
+        const int code = in_child(
+            [&] {
+                OC_Document* record = open_record(0, path);
+                const sElement* settings = record->get_settings(types::sct);
+                int faults = 0;
+                faults |= settings->get_type() != types::settings ? 1 : 0;
+                faults |= !record->is_damaged(types::sct) ? 2 : 0;
+                faults |= notices.size() != 1 || notices[0].find(file) == std::string::npos ? 4 : 0;
+                // The sct file is the one not written.
+                faults |= record->save() != 1 ? 8 : 0;
+                faults |= FileExists(templates + "/" + c.name) ? 16 : 0;
+                return faults;
+            },
+            std::chrono::seconds(10));
+        EXPECT_EQ(code, 0) << "-1: the read did not end; else the faults seen, bit by bit";
+    }
+    EXPECT_EQ(fs::file_size(top + "/odd/huge"), std::uintmax_t(SettingsStore::read_limit) + 1);
+}
+
+// The sct and gct files may hold a password: a save never widens what others may read.
+TEST_F(SettingsStoreTest, SavedSettingsFilesKeepTheirModeAndNewOnesAreTheOwnersOnly)
+{
+    const mode_t umask_before = ::umask(022);
+    make_local();
+    const std::string path = root + "/plan.lxd";
+    OC_Document* record = open_record(0, path);
+    ASSERT_EQ(record->save(), 0);
+    const std::string sct = record->get_file_name(types::sct);
+    const std::string gct = record->get_file_name(types::gct);
+    EXPECT_EQ(mode_of(sct), 0600u);
+    EXPECT_EQ(mode_of(gct), 0600u);
+    EXPECT_EQ(mode_of(path), 0644u); // the document file is the user's to share
+
+    const struct
+    {
+        unsigned sct, gct, document;
+    } cases[] = {{0640, 0600, 0600}, {0600, 0604, 0640}, {0644, 0644, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sct) + " " + std::to_string(c.gct));
+        ASSERT_EQ(::chmod(sct.c_str(), c.sct), 0);
+        ASSERT_EQ(::chmod(gct.c_str(), c.gct), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.document), 0);
+        ASSERT_EQ(record->save(), 0);
+        EXPECT_EQ(mode_of(sct), c.sct);
+        EXPECT_EQ(mode_of(gct), c.gct);
+        EXPECT_EQ(mode_of(path), c.document);
+    }
+    ::umask(umask_before);
+}
+
+// A settings file that is a link is saved through it: the link stays, and its target, in its own
+// folder, holds the new settings.
+TEST_F(SettingsStoreTest, LinkedSettingsFilesAreSavedThroughTheLink)
+{
+    make_local();
+    const std::string shared = top + "/shared";
+    fs::create_directories(shared);
+    const std::string old_text = "<settings>\n  <atr name=\"version\">2.1.14</atr>\n</settings>\n";
+    write_file(shared + "/plan.sct", old_text);
+    write_file(shared + "/plan.gct", old_text);
+    fs::create_symlink(shared + "/plan.sct", templates + "/plan.sct");
+    fs::create_symlink("../../shared/plan.gct", templates + "/plan.gct");
+    write_document(shared + "/plan.lxd", templates, "plan.sct", templates, "plan.gct");
+    fs::create_symlink(shared + "/plan.lxd", root + "/plan.lxd");
+
+    OC_Document* record = open_record(0, root + "/plan.lxd");
+    set(record->get_settings(types::sct, {types::tdn}), keys::server, "portal");
+    set(record->get_settings(types::gct, {types::tdn}), keys::enabled, "1");
+    ASSERT_EQ(record->save(), 0);
+    for (const std::string& link : {templates + "/plan.sct", templates + "/plan.gct",
+                                    root + "/plan.lxd"})
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_NE(read_file(shared + "/plan.sct").find("portal"), std::string::npos);
+    EXPECT_NE(read_file(shared + "/plan.gct").find("<tdn>"), std::string::npos);
+    EXPECT_NE(read_file(shared + "/plan.lxd").find("plan.sct"), std::string::npos);
+    for (const std::string& folder : {shared, templates})
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+                << entry.path();
+}
+
+// Killed at any moment of a save, a document never names settings files that are missing or
+// torn: the files it names are written before it. Saves run in a child process that is killed
+// with SIGKILL after a varying delay; every document file left is then checked.
+TEST_F(SettingsStoreTest, SaveKilledAtAnyMomentLeavesDocumentsNamingWholeSettingsFiles)
+{
+    make_local();
+    const std::string folder = root + "/documents";
+    fs::create_directories(folder);
+    // The metamodel is read here, once, so that the children spend their time saving.
+    static_cast<void>(open_record(0)->get_settings(types::gct));
+    core().close_document(doc(0), false);
+    const auto any_document = [&] {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".lxd")
+                return true;
+        return false;
+    };
+    // Sixteen rounds at delays of 3 to 20.5 ms; on a loaded machine, where no child may have
+    // got as far as a document in that time, further rounds of 50 ms until one has.
+    const auto started = std::chrono::steady_clock::now();
+    for (int round = 0; (round < 16 || (round < 40 && !any_document())) &&
+                        std::chrono::steady_clock::now() - started < std::chrono::seconds(8);
+         ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10); // never outlives the test, whatever happens to it
+            for (int i = 0;; ++i) {
+                const std::string path =
+                    folder + "/r" + std::to_string(round) + "_" + std::to_string(i) + ".lxd";
+                OC_Document* record = open_record(0, path);
+                static_cast<void>(record->get_settings(types::sct, {types::tdn})
+                                      ->set_value(keys::server, sValue("portal")));
+                static_cast<void>(record->save());
+                core().close_document(doc(0), false);
+            }
+        }
+        std::this_thread::sleep_for(round < 16
+                                        ? std::chrono::microseconds(3000 + 2500 * (round % 8))
+                                        : std::chrono::microseconds(50000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+
+    int documents = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".lxd")
+            continue;
+        ++documents;
+        SCOPED_TRACE(entry.path().string());
+        const auto document = read_whole(entry.path().string());
+        ASSERT_NE(document, nullptr);
+        const sElement* names = document->get_member(0);
+        for (const auto& [path_key, name_key] :
+             {std::pair{&keys::sct_path, &keys::sct}, std::pair{&keys::gct_path, &keys::gct}}) {
+            const std::string file = text(names, *path_key) + "/" + text(names, *name_key);
+            const auto settings = read_whole(file);
+            EXPECT_NE(settings, nullptr) << file << " is missing or torn";
+        }
+    }
+    // The children got as far as saving documents.
+    EXPECT_GT(documents, 0);
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+// The ERP menu file reader: expat over the file, the receiver building folders and sessions.
+#include <model/bus/Vocabulary.h>
+#include <document/ExpatFileReader.h>
+#include <document/TaggedERPReceiver.h>
+#include <document/erpFolderObject.h>
+#include <document/erpSessionObject.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string text(const sAttributes* a, const char* key)
+{
+    return a ? a->get_value(sKey(key)).get_string() : "<none>";
+}
+
+class TaggedERPReceiverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Not the temporary folder of the environment: other tests of this program move it.
+        folder = std::filesystem::path("/tmp") /
+                 ("erp_reader_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        root = std::make_unique<erpObject>();
+        root->set_type(types::erp_root);
+        static_cast<void>(root->set_value(keys::id, sValue("M")));
+        // The definitions the new children are linked to.
+        meta = std::make_unique<sElement>(types::erp_root);
+        static_cast<void>(meta->insert(new sElement(types::erp_folder)));
+        static_cast<void>(meta->insert(new sElement(types::erp_session)));
+        root->set_post_fallback(meta.get());
+    }
+    void TearDown() override
+    {
+        root.reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::string write(const std::string& content)
+    {
+        const std::string path = (folder / "menu.txt").string();
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    int read(const std::string& path)
+    {
+        TaggedERPReceiver receiver;
+        receiver.set_root(root.get());
+        ExpatFileReader reader(&receiver);
+        return reader.read(path.c_str());
+    }
+    std::filesystem::path folder;
+    std::unique_ptr<sElement> meta;
+    std::unique_ptr<erpObject> root;
+};
+
+TEST_F(TaggedERPReceiverTest, MenuAndSessionBecomeFolderAndSessionInOrder)
+{
+    ASSERT_EQ(read(write("<MENU CODE=\"ROOT\" DESCRIPTION=\"Root\">text"
+                         "<MENU CODE=\"A1\" DESCRIPTION=\"Sales\">inner</MENU>"
+                         "<SESSION CODE=\"S1\" TYPE=\"X\"/></MENU>")),
+              1);
+    ASSERT_EQ(root->get_n_members(), 2);
+    auto* folder_object = dynamic_cast<erpFolderObject*>(root->get_member(0));
+    auto* session = dynamic_cast<erpSessionObject*>(root->get_member(1));
+    ASSERT_NE(folder_object, nullptr);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(text(folder_object, "id"), "A1");
+    EXPECT_EQ(text(folder_object, "description"), "Sales");
+    EXPECT_EQ(text(folder_object, "server_object"), "1");
+    EXPECT_EQ(text(session, "id"), "S1");
+    EXPECT_EQ(text(session, "TYPE"), "X");
+    EXPECT_EQ(folder_object->get_n_members(), 0);
+    // The root's own attributes stand for the expanded object and are not read.
+    EXPECT_EQ(text(root.get(), "id"), "M");
+    EXPECT_EQ(text(root.get(), "description"), "");
+    EXPECT_EQ(folder_object->get_post_fallback(), meta->get_member(0));
+    EXPECT_EQ(session->get_post_fallback(), meta->get_member(1));
+}
+
+TEST_F(TaggedERPReceiverTest, FileOverOneBlockGivesTheSameObjects)
+{
+    std::string content = "<MENU>";
+    const int n = 3000;
+    for (int i = 0; i < n; ++i)
+        content += "<SESSION CODE=\"S" + std::to_string(i) + "\" DESCRIPTION=\"A session\"/>";
+    content += "</MENU>";
+    ASSERT_GT(content.size(), std::size_t(2 * ExpatFileReader::block_size));
+    ASSERT_EQ(read(write(content)), 1);
+    ASSERT_EQ(root->get_n_members(), n);
+    EXPECT_EQ(text(root->get_member(n - 1), "id"), "S" + std::to_string(n - 1));
+}
+
+TEST_F(TaggedERPReceiverTest, TruncatedFileKeepsTheObjectsBeforeTheErrorLinked)
+{
+    ASSERT_EQ(read(write("<MENU><MENU CODE=\"A1\"><SESSION CODE=\"S1\"/><SESSION CODE=\"S2")), 1);
+    ASSERT_EQ(root->get_n_members(), 1);
+    sElement* a1 = root->get_member(0);
+    EXPECT_EQ(text(a1, "id"), "A1");
+    ASSERT_GE(a1->get_n_members(), 1);
+    EXPECT_EQ(text(a1->get_member(0), "id"), "S1");
+    EXPECT_EQ(a1->get_post_fallback(), meta->get_member(0));
+}
+
+TEST_F(TaggedERPReceiverTest, OnlyTheNewChildrenOfTheExpandedObjectAreLinked)
+{
+    sElement parent(types::erp_folder);
+    parent.set_post_fallback(meta.get());
+    sElement* sibling = new sElement(types::erp_session);
+    static_cast<void>(parent.insert(sibling));
+    erpObject* expanded = root.release();
+    static_cast<void>(parent.insert(expanded));
+    root.reset();
+    TaggedERPReceiver receiver;
+    receiver.set_root(expanded);
+    ExpatFileReader reader(&receiver);
+    ASSERT_EQ(reader.read(write("<MENU><SESSION CODE=\"S1\"/></MENU>").c_str()), 1);
+    ASSERT_EQ(expanded->get_n_members(), 1);
+    EXPECT_EQ(expanded->get_member(0)->get_post_fallback(), meta->get_member(1));
+    EXPECT_EQ(sibling->get_post_fallback(), nullptr);
+}
+
+TEST_F(TaggedERPReceiverTest, GhostFoldersGetDistinctCodes)
+{
+    ASSERT_EQ(read(write("<MENU><MENU CODE=\"ghost\"><MENU CODE=\"ghost\"/></MENU>"
+                         "<MENU CODE=\"ghost\"/></MENU>")),
+              1);
+    ASSERT_EQ(root->get_n_members(), 2);
+    sElement* first = root->get_member(0);
+    ASSERT_EQ(first->get_n_members(), 1);
+    const std::string a = text(first, "id");
+    const std::string nested = text(first->get_member(0), "id");
+    const std::string b = text(root->get_member(1), "id");
+    EXPECT_EQ(a, "M~1");
+    EXPECT_EQ(nested, "M~1~2");
+    EXPECT_EQ(b, "M~3");
+    EXPECT_EQ(text(first, "is_ghost_menu"), "1");
+    EXPECT_EQ(text(root->get_member(1), "is_ghost_menu"), "1");
+}
+
+TEST_F(TaggedERPReceiverTest, GhostCodesOfDifferentParentsDoNotCollide)
+{
+    // "M1" with ghost 2 and "M" with ghost 12 made the same code when joined bare.
+    static_cast<void>(root->set_value(keys::id, sValue("M1")));
+    std::string content = "<MENU><MENU CODE=\"ghost\"/><MENU CODE=\"ghost\"/></MENU>";
+    ASSERT_EQ(read(write(content)), 1);
+    const std::string m1_2 = text(root->get_member(1), "id");
+    root->destroy_all();
+    static_cast<void>(root->set_value(keys::id, sValue("M")));
+    content = "<MENU>";
+    for (int i = 0; i < 12; ++i)
+        content += "<MENU CODE=\"ghost\"/>";
+    ASSERT_EQ(read(write(content + "</MENU>")), 1);
+    EXPECT_NE(text(root->get_member(11), "id"), m1_2);
+}
+
+TEST_F(TaggedERPReceiverTest, FilesWithoutMenusBuildNothing)
+{
+    const char* cases[] = {"", "<OTHER A=\"1\"/>", "<MENU/>", "not xml at all"};
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(read(write(c)), 1);
+        EXPECT_EQ(root->get_n_members(), 0);
+    }
+}
+
+TEST_F(TaggedERPReceiverTest, MissingFileAnswersZeroAndTellsNothing)
+{
+    struct Receiver : TaggedDataReceiver
+    {
+        int signal_parse_start() override { return ++calls, 0; }
+        int signal_parse_stop() override { return ++calls, 0; }
+        int calls = 0;
+    } receiver;
+    ExpatFileReader reader(&receiver);
+    EXPECT_EQ(reader.read((folder / "none.txt").string().c_str()), 0);
+    EXPECT_EQ(receiver.calls, 0);
+    EXPECT_EQ(reader.read(write("").c_str()), 1);
+    EXPECT_EQ(receiver.calls, 2);
+}
+
+} // namespace
+
+namespace {
+
+// How many folders hang one below the other from the object's first child on.
+int chain_length(const sElement* object)
+{
+    int n = 0;
+    for (const sElement* e = object->get_member(0); e; e = e->get_member(0))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(TaggedERPReceiverTest, MenusNestedTooDeepEndTheReadKeepingWhatCameBefore)
+{
+    // Below the file's root element (the first level) nests a chain of folders.
+    const int most = TaggedDataReader::max_depth - 1;
+    const struct
+    {
+        int levels;
+        bool too_deep;
+        int kept;
+    } cases[] = {{most, false, most}, {most + 1, true, most}, {60000, true, most}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        root = std::make_unique<erpObject>();
+        std::string file = "<MENU CODE=\"M\">";
+        for (int i = 0; i < c.levels; ++i)
+            file += "<MENU CODE=\"F" + std::to_string(i) + "\">";
+        for (int i = 0; i < c.levels; ++i)
+            file += "</MENU>";
+        file += "<SESSION CODE=\"after\"/></MENU>";
+        const std::string path = write(file);
+        TaggedERPReceiver receiver;
+        receiver.set_root(root.get());
+        ExpatFileReader reader(&receiver);
+        EXPECT_EQ(reader.read(path.c_str()), 1);
+        EXPECT_EQ(reader.is_too_deep(), c.too_deep);
+        EXPECT_EQ(chain_length(root.get()), c.kept);
+        EXPECT_EQ(text(root->get_member(0), "id"), "F0");
+        // The read ends at the first element too deep: nothing after it is read.
+        EXPECT_EQ(root->get_n_members(), c.too_deep ? 1 : 2);
+        // A second read with the same reader starts afresh (the deep chain dies here).
+        root = std::make_unique<erpObject>();
+        receiver.set_root(root.get());
+        EXPECT_EQ(reader.read(write("<MENU><SESSION CODE=\"S\"/></MENU>").c_str()), 1);
+        EXPECT_FALSE(reader.is_too_deep());
+        EXPECT_EQ(root->get_n_members(), 1);
+    }
+}
+
+namespace {
+
+// Passes on only the tokens, so that the reader cannot hand the receiver whole elements.
+class TokensOnly : public TaggedDataReceiver
+{
+public:
+    explicit TokensOnly(TaggedERPReceiver& inner) : inner(inner) {}
+    int signal_parse_start() override { return inner.signal_parse_start(); }
+    int signal_parse_stop() override { return inner.signal_parse_stop(); }
+    int signal_pushing(const LifeLine<TagToken>& tag) override { return inner.signal_pushing(tag); }
+    int signal_popping(const LifeLine<TagToken>& tag) override { return inner.signal_popping(tag); }
+    int signal_data(const LifeLine<DataToken>& data) override { return inner.signal_data(data); }
+
+private:
+    TaggedERPReceiver& inner;
+};
+
+// The objects below `element`: kind, attributes in order, definition linked, children.
+std::string dump(const sElement* element, const sElement* meta)
+{
+    std::string out;
+    for (int i = 0; i < element->get_n_members(); ++i) {
+        const sElement* child = element->get_member(i);
+        out += dynamic_cast<const erpFolderObject*>(child)    ? "F("
+               : dynamic_cast<const erpSessionObject*>(child) ? "S("
+                                                              : "?(";
+        for (int a = 0; a < child->get_n_attrs(); ++a) {
+            const sAttribute* attr = child->get_attr(a);
+            out += static_cast<const char*>(attr->get_key());
+            out += '=';
+            out += attr->get_value().get_string();
+            out += ' ';
+        }
+        const sElement* definition = child->get_post_fallback();
+        out += definition == meta->get_member(0)   ? "linked-folder"
+               : definition == meta->get_member(1) ? "linked-session"
+                                                   : "unlinked";
+        out += dump(child, meta) + ")";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(TaggedERPReceiverTest, WholeElementsBuildWhatTheTokensBuild)
+{
+    const struct
+    {
+        const char* label;
+        const char* content;
+    } cases[] = {
+        {"nested menus and sessions",
+         "<MENU CODE=\"R\"><MENU CODE=\"A\" DESCRIPTION=\"Sales\" EXTRA=\"e\">"
+         "<SESSION CODE=\"s1\" TYPE=\"1\" PACKAGE=\"td\"/></MENU>"
+         "<SESSION CODE=\"s2\" TYPE=\"2\" PACKAGE=\"tf\" DESCRIPTION=\"d\"/></MENU>"},
+        {"ghosts below different parents",
+         "<MENU><MENU CODE=\"A\"><MENU CODE=\"ghost\"/><MENU CODE=\"ghost\"/></MENU>"
+         "<MENU CODE=\"B\"><MENU CODE=\"ghost\" DESCRIPTION=\"ghost\"/></MENU></MENU>"},
+        {"attributes of unknown elements go to the object around them",
+         "<MENU><MENU CODE=\"A\"><NOTE TEXT=\"x\" CODE=\"B\"/><atr name=\"N\" V=\"v\"/>"
+         "</MENU></MENU>"},
+        {"the same attribute name twice on different objects",
+         "<MENU><SESSION CODE=\"a\" X=\"1\"/><SESSION X=\"2\" CODE=\"b\"/></MENU>"},
+        {"nothing after the root's end",
+         "<LIST><MENU CODE=\"R\"><SESSION CODE=\"in\"/></MENU><SESSION CODE=\"out\"/>"
+         "</LIST>"},
+        {"a session as the root", "<SESSION CODE=\"R\"><SESSION CODE=\"in\"/></SESSION>"},
+        {"a parse error keeps what came before",
+         "<MENU><MENU CODE=\"A\"><SESSION CODE=\"s\" TYPE=\"1\"/><SESSION CODE="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = write(c.content);
+        std::string built[2];
+        for (int tokens = 0; tokens < 2; ++tokens) {
+            root = std::make_unique<erpObject>();
+            root->set_type(types::erp_root);
+            static_cast<void>(root->set_value(keys::id, sValue("M")));
+            root->set_post_fallback(meta.get());
+            TaggedERPReceiver receiver;
+            receiver.set_root(root.get());
+            TokensOnly only_tokens(receiver);
+            ExpatFileReader reader(tokens ? static_cast<TaggedDataReceiver*>(&only_tokens)
+                                          : &receiver);
+            ASSERT_EQ(reader.read(path.c_str()), 1);
+            built[tokens] = dump(root.get(), meta.get());
+        }
+        EXPECT_FALSE(built[1].empty());
+        EXPECT_EQ(built[0], built[1]);
+    }
+}

@@ -1,0 +1,203 @@
+// The ERP controller of a document against the stand-in: the ERP root built from the start-up
+// options and menu, sessions started from shortcuts, a failed start told to the user.
+#include <support/BackendStandinFixture.h>
+#include <support/RecordFakes.h>
+#include <support/TevoTestKit.h>
+
+#include <backend/Tevo5Link.h>
+#include <backend/lxLinkHost.h>
+#include <backend/lxLink_ERP.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/ObjectContainer.h>
+#include <model/core/lxEvent.h>
+#include <document/DocumentLinks.h>
+#include <document/FrameLink.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
+#include <document/erpController.h>
+#include <document/erpObject.h>
+#include <document/userObject.h>
+#include <model/status/UserNotice.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Host : public lxLinkHost
+{
+public:
+    bool connect_back_end() override { return link.connect("Tevo.Application") == 0; }
+    TevoLink* get_tevo_link() override { return &link; }
+    bool is_erp_menu_unavailable() const override { return false; }
+    void set_erp_menu_unavailable(bool) override {}
+    std::string get_user_startup() override { return {}; }
+    Tevo5Link link;
+};
+
+// The record's cached answers: company 7.
+class Answers : public DocumentLinks
+{
+public:
+    int get_company() override { return 7; }
+    int change_company(int c) override { return c; }
+    std::string get_company_description(int) override { return "Holding"; }
+    std::string get_tdnp_server() override { return {}; }
+    std::string get_user_name(const std::string& id) override { return id; }
+    int get_current_date() override { return 730000; }
+    void set_lenient() override {}
+};
+
+using record_test::some_document;
+using Frame = record_test::QuietFrame;
+
+// A sibling of the ERP root with an order number of its own.
+class Ordered : public CoreObject
+{
+public:
+    explicit Ordered(int n) { order = n; }
+};
+
+class erpControllerTest : public BackendStandinFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackendStandinFixture::SetUp();
+        setting = std::make_unique<LinkSetting>(top);
+        notice_target().install([this](const std::string& t) { notices.push_back(t); });
+        install();
+        erp.set_host(&host);
+        erpObject::link_finder().install([this](OC_Document*) { return &erp; });
+        ObjectCore::frame_link().install(&frame);
+        record = ObjectCore::instance().create_document(some_document());
+        ASSERT_NE(record, nullptr);
+        record->set_links(&answers);
+        controller = std::make_unique<erpController>(nullptr);
+        fixture("startup_menu.txt", "M100X");
+        fixture("menus/M100.xml", "<MENU><MENU CODE=\"A1\" DESCRIPTION=\"Sales\"/></MENU>");
+        fixture("refused_sessions.txt", "BAD\n");
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        ObjectCore::release();
+        ObjectCore::frame_link().install(nullptr);
+        erpObject::link_finder().install({});
+        notice_target().install({});
+        setting.reset();
+        BackendStandinFixture::TearDown();
+    }
+    void fixture(const std::string& name, const std::string& text) const
+    {
+        const std::filesystem::path path = top + "/backend/fixtures/oqzdllreadmenu/" + name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    userObject* new_user(const char* options)
+    {
+        auto* user = new userObject();
+        EXPECT_EQ(record->get_container()->insert(user), 0);
+        sElement* s = record->get_settings(types::sct, {types::general, types::user_startup_options});
+        static_cast<void>(s->set_value(keys::user_startup_options, sValue(options)));
+        return user;
+    }
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> found;
+        for (const BackendJournalEntry& entry : entries("call"))
+            if (entry.library == lxLink_ERP::library)
+                found.push_back(entry.function);
+        return found;
+    }
+    void shortcut(const char* argument, const sValue* do_not_launch)
+    {
+        sPublisher from;
+        lxEvent event(types::open_erp_shortcut_event);
+        static_cast<void>(event.set_value(sKey("argument"), sValue(argument)));
+        if (do_not_launch)
+            static_cast<void>(event.set_value(sKey("do_not_launch"), *do_not_launch));
+        from.publish(event);
+    }
+    std::unique_ptr<LinkSetting> setting;
+    Host host;
+    Frame frame;
+    Answers answers;
+    lxLink_ERP erp;
+    OC_Document* record = nullptr; // owned by the core
+    std::unique_ptr<erpController> controller;
+    std::vector<std::string> notices;
+};
+
+TEST_F(erpControllerTest, StartupOptionsWithMBBuildTheErpRoot)
+{
+    const struct
+    {
+        const char* options;
+        bool root;
+    } cases[] = {{"MB", true}, {"PB", false}, {"mb", false}, {"PB;MB", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        userObject* user = new_user(c.options);
+        static_cast<void>(user->expand());
+        sElement* root = user->get_member(types::erp_root);
+        ASSERT_EQ(root != nullptr, c.root);
+        if (root) {
+            EXPECT_NE(dynamic_cast<erpObject*>(root), nullptr);
+            EXPECT_EQ(root->get_value(keys::id).get_string(), std::string("M100"));
+            EXPECT_EQ(root->get_value(keys::description).get_string(), std::string("TevoERP"));
+            EXPECT_EQ(root->get_value(keys::activity_code).get_string(), std::string("M100"));
+            EXPECT_EQ(root->get_value(keys::server_object).get_long(), 1);
+        }
+    }
+    const std::string folder = record->get_cache_directory(keys::erp_nodes_directory);
+    const std::vector<std::string> texts_seen = texts();
+    ASSERT_FALSE(texts_seen.empty());
+    EXPECT_EQ(texts_seen[0], "getStartupMenu()");
+    EXPECT_EQ(texts_seen[1], "getMenuDataFile(\"M100\",1, \"" + folder + "\", \"M100.txt\")");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/M100.txt"));
+}
+
+TEST_F(erpControllerTest, RootGoesBeforeLaterOrdersAndASecondInsertChangesNothing)
+{
+    userObject* user = new_user("MB");
+    ASSERT_EQ(user->insert(new Ordered(-1)), 0);
+    ASSERT_EQ(user->insert(new Ordered(1)), 0);
+    static_cast<void>(user->expand());
+    ASSERT_EQ(user->get_n_members(), 3);
+    lxEvent again(types::insert_user_children_event);
+    static_cast<void>(again.set_value(keys::user_startup_options, sValue("MB")));
+    user->publish(again);
+    EXPECT_EQ(user->get_n_members(), 3);
+    // Between the orders -1 and 1; it expands from the menu file the back end wrote.
+    auto* root = dynamic_cast<erpObject*>(user->get_member(1));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->expand(), 1);
+    EXPECT_EQ(root->get_member(0)->get_value(keys::description).get_string(),
+              std::string("Sales"));
+}
+
+TEST_F(erpControllerTest, ShortcutStartsTheSessionUnlessDoNotLaunch)
+{
+    const sValue one(1L);
+    const sValue zero(0L);
+    shortcut("S1", &one);
+    EXPECT_TRUE(texts().empty());
+    shortcut("S1", nullptr);
+    shortcut("S2", &zero);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"startSession(\"S1\",7)", "startSession(\"S2\",7)"}));
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(erpControllerTest, FailedStartShowsTheMessageWithTheCode)
+{
+    shortcut("BAD", nullptr);
+    EXPECT_EQ(notices, std::vector<std::string>{"Cannot start session:BAD"});
+}
+
+} // namespace
