@@ -60,8 +60,12 @@ for row in "${targets[@]}"; do
     [ -f "tests/fuzz/$corpus.dict" ] && dict=(-dict="tests/fuzz/$corpus.dict")
     seeds=()
     [ -d "tests/fuzz/corpus/$corpus" ] && seeds=("tests/fuzz/corpus/$corpus")
+    # libFuzzer grows its inputs slowly from short ones: the rows for large inputs start at
+    # their full length, or they never get there in the time they have.
+    len_control=()
+    [ "$max_len" -gt 16384 ] && len_control=(-len_control=0)
     echo "== $name: ${time}s, inputs up to $max_len bytes"
-    "$dir/tests/fuzz/$name" "$work" "${seeds[@]}" "${dict[@]}" \
+    "$dir/tests/fuzz/$name" "$work" "${seeds[@]}" "${dict[@]}" "${len_control[@]}" \
         -max_total_time="$time" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$findings/" -print_final_stats=1
 done

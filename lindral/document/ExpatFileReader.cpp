@@ -98,6 +98,7 @@ int ExpatFileReader::read(const char* path)
     context.parser = parser.get();
     context.too_deep = false;
     too_deep = false;
+    malformed = true; // until the parser has seen the end of the file
     static_cast<void>(context.receiver->signal_parse_start());
     for (;;) {
         void* buffer = XML_GetBuffer(parser.get(), block_size);
@@ -107,10 +108,15 @@ int ExpatFileReader::read(const char* path)
         if (n == 0 && std::ferror(file.get()))
             break;
         const bool last = n == 0;
-        if (XML_ParseBuffer(parser.get(), static_cast<int>(n), last) == XML_STATUS_ERROR)
+        if (XML_ParseBuffer(parser.get(), static_cast<int>(n), last) == XML_STATUS_ERROR) {
+            // Stopped for an element nested too deep: what came before it is whole.
+            malformed = !context.too_deep;
             break;
-        if (last)
+        }
+        if (last) {
+            malformed = false;
             break;
+        }
     }
     too_deep = context.too_deep;
     context.parser = nullptr;

@@ -45,6 +45,9 @@ public:
     // nested too deep ends the read and keeps what the receiver built); 0 when it did not open,
     // and the receiver hears nothing.
     int read(const char* path);
+    // After a read that opened its file: true when the file could not be read to its end or is
+    // not well-formed XML, so that the receiver heard only part of it.
+    bool is_malformed() const { return malformed; }
     // The most elements open at once in the files read from now on: 1 to
     // TaggedDataReader::max_depth (a value outside is taken as the nearer end). For a receiver
     // that builds below a tree already deep, so that the whole tree stays within the limit.
@@ -65,6 +68,7 @@ public:
 
 private:
     ParseContext context;
+    bool malformed = false;
     LifeLine<TagToken> tag_token;   // shares its token with context.tag
     LifeLine<DataToken> data_token; // shares its token with context.data
 };

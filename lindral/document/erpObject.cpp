@@ -104,7 +104,16 @@ int erpObject::expand()
             // The file's root stands for this object: what it holds goes below this level, and
             // the whole menu tree stays within the reader's depth limit.
             reader.set_max_depth(TaggedDataReader::max_depth - get_level());
-            static_cast<void>(reader.read(path.c_str()));
+            const int before = get_n_members();
+            if (reader.read(path.c_str()) == 1 && reader.is_malformed()) {
+                // A broken file (a cut download, a character XML does not allow) gives no
+                // menu: what it gave goes, and so does the file, so that the next expansion
+                // asks the back end again.
+                while (get_n_members() > before)
+                    static_cast<void>(destroy(get_member(get_n_members() - 1)));
+                std::remove(path.c_str());
+                return get_n_members();
+            }
         }
     }
     for (int i = 0; i < get_n_members(); ++i) {

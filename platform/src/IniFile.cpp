@@ -5,10 +5,11 @@
 
 #include "RegHive.h"
 #include "TextFile.h"
+#include "WriterLock.h"
 
-#include <QLockFile>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -171,8 +172,8 @@ bool IniFile::WritePrivateProfileString(std::string_view section, std::string_vi
     if (reads_back_as_other(key))
         return false;
     // Read, change and save under one lock: another process's write in between would be lost.
-    QLockFile lock(QString::fromUtf8(file + ".lock"));
-    if (!lock.tryLock(10000))
+    WriterLock lock(file);
+    if (!lock.acquire(std::chrono::seconds(10)))
         return false;
     std::string content;
     if (read_whole_file(file, content) == ReadStatus::Failed)

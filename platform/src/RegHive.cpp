@@ -1,22 +1,16 @@
 #include "RegHive.h"
+#include "WriterLock.h"
 
 #include <platform/AsciiText.h>
 #include <platform/Files.h>
 #include <platform/ErrorCodes.h>
 
-#include <QLockFile>
-#include <QString>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -250,84 +244,6 @@ bool split_header(std::string_view path, std::vector<std::string_view>& names)
 
 std::atomic<std::size_t> comparisons{0};
 
-// Waits for the right to change a hive file, across processes. The lock file (QLockFile) is what
-// every writer honours, earlier versions of the program included. On its own it is not fair: a
-// waiter sleeps ever longer between tries, so a process that saves back to back takes it again
-// and again while the waiter sleeps. So a waiter first takes a turnstile (a lock on the hive's
-// folder) and holds it until it has the lock file: a writer that comes back for its next save
-// waits behind it at the turnstile.
-class WriterLock
-{
-public:
-    explicit WriterLock(const std::string& file)
-        : lock_file(QString::fromUtf8(file + ".lock")), folder(folder_of(file))
-    {
-    }
-    WriterLock(const WriterLock&) = delete;
-    WriterLock& operator=(const WriterLock&) = delete;
-    ~WriterLock() { leave_turnstile(); }
-
-    bool acquire(std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        turnstile = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        // Without a turnstile (a file system that has no locks) waiting is unfair, not unsafe.
-        bool queued = turnstile < 0;
-        // The turnstile is free only while its last holder saves, about a millisecond: a waiter that
-        // slept longer would miss it again and again, so it looks at it often.
-        Pause pause{std::chrono::microseconds(100), std::chrono::microseconds(400)};
-        while (!queued) {
-            if (::flock(turnstile, LOCK_EX | LOCK_NB) == 0) {
-                queued = true;
-            } else if (errno == EWOULDBLOCK || errno == EINTR) {
-                if (!pause.wait_until(deadline))
-                    break;
-            } else {
-                leave_turnstile();
-                queued = true;
-            }
-        }
-        bool locked = false;
-        if (queued) {
-            pause = Pause{std::chrono::microseconds(500), std::chrono::microseconds(8000)};
-            while (!(locked = lock_file.tryLock(0)) && pause.wait_until(deadline)) {
-            }
-        }
-        leave_turnstile();
-        return locked;
-    }
-
-private:
-    // Short waits that grow a little, up to a bound: a lock is held for one read and save.
-    struct Pause
-    {
-        std::chrono::microseconds next;
-        std::chrono::microseconds longest;
-
-        bool wait_until(std::chrono::steady_clock::time_point deadline)
-        {
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline)
-                return false;
-            std::this_thread::sleep_for(
-                std::min<std::chrono::steady_clock::duration>(next, deadline - now));
-            next = std::min(next * 2, longest);
-            return true;
-        }
-    };
-
-    void leave_turnstile()
-    {
-        if (turnstile >= 0)
-            ::close(turnstile); // also ends the flock
-        turnstile = -1;
-    }
-
-    QLockFile lock_file; // unlocked by its destructor
-    std::string folder;
-    int turnstile = -1;
-};
-
 } // namespace
 
 bool same_name(std::string_view a, std::string_view b)
@@ -506,7 +422,11 @@ long RegHive::modify(const std::function<long(RegNode& root, bool& changed)>& ch
     bool changed = false;
     const long code = change(*fresh, changed);
     if (changed) {
-        if (!WriteStringToFile(serialize(*fresh), file_path)) {
+        const std::string saved = serialize(*fresh);
+        // A file the reader refuses would lose every key of the hive to the next process.
+        if (saved.size() > max_hive_file_size)
+            return ERROR_INVALID_PARAMETER;
+        if (!WriteStringToFile(saved, file_path)) {
             have_tree = false;
             return ERROR_REGISTRY_IO_FAILED;
         }

@@ -2,7 +2,15 @@
 
 #include <support/PlatformFixture.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -221,3 +229,46 @@ TEST_F(IniFileTest, RefusedWritesLeaveTheFileAlone)
 }
 
 } // namespace
+
+TEST_F(IniFileTest, AWriterWaitsItsTurnBehindAProcessThatSavesBackToBack)
+{
+    // The parent's writes need no more than a few of the other's saves each: with a lock that
+    // only retries ever later, a process that saves back to back takes it again and again.
+    // A file large enough that the other holds the lock nearly all the time.
+    std::string big = "[Filler]\n";
+    for (int i = 0; i < 20000; ++i)
+        big += "key" + std::to_string(i) + "=some value of a user setting\n";
+    write_file(file(), big);
+    ASSERT_TRUE(IniFile::WritePrivateProfileString("Race", "start", "1", file()));
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i)
+            IniFile::WritePrivateProfileString("Race", "child", std::to_string(i), file());
+        ::_exit(0);
+    }
+    // Let the other process get going.
+    while (read("Race", "child") == "<default>")
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A lock that only retries ever later (0.1, 0.3, 0.7, 1.5, 3.1 s ...) comes back when the
+    // other holds it again; behind the turnstile a write waits for one of the other's saves.
+    const int writes = 20;
+    bool all_written = true;
+    std::chrono::milliseconds longest{0};
+    for (int i = 0; i < writes; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        all_written = IniFile::WritePrivateProfileString("Race", "parent" + std::to_string(i),
+                                                         "x", file()) && all_written;
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(all_written);
+    EXPECT_LT(longest.count(), 1000) << "a write waited " << longest.count() << " ms";
+    for (int i = 0; i < writes; ++i)
+        EXPECT_EQ(read("Race", ("parent" + std::to_string(i)).c_str()), "x") << i;
+}

@@ -357,3 +357,34 @@ TEST_F(RegistryTest, AWriterIsNotStarvedByAnotherProcessWritingBackToBack)
 }
 
 } // namespace
+
+TEST_F(RegistryTest, AWriteThatWouldTakeTheHivePastWhatItsReaderTakesIsRefused)
+{
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Tevo\\Lindral\\Big"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetString("kept", "before"), ERROR_SUCCESS);
+    const std::string huge((std::size_t(65) << 20), 'v');
+    EXPECT_NE(key.SetString("huge", huge), ERROR_SUCCESS);
+    std::string text;
+    EXPECT_EQ(key.QueryString("huge", text), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key.SetString("after", "still written"), ERROR_SUCCESS);
+
+    // A new process still finds every key of the hive.
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        RegKey reader;
+        std::string kept, after;
+        const bool ok =
+            reader.Open(HKEY_CURRENT_USER, "Software\\Tevo\\Lindral\\Big", RegAccess::Read) ==
+                ERROR_SUCCESS &&
+            reader.QueryString("kept", kept) == ERROR_SUCCESS && kept == "before" &&
+            reader.QueryString("after", after) == ERROR_SUCCESS && after == "still written";
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

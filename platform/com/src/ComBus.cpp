@@ -26,6 +26,7 @@
 #include <climits>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 // One automation value on the wire; see ComBus.h.
 struct WireValue
@@ -88,6 +89,23 @@ bool clsid_from_hex(const QString& hex, CLSID& clsid)
                          QLatin1Char('-') + hex.mid(12, 4) + QLatin1Char('-') + hex.mid(16, 4) +
                          QLatin1Char('-') + hex.mid(20, 12) + QLatin1Char('}');
     return SUCCEEDED(CLSIDFromString(text.toStdString(), clsid));
+}
+
+// The number of an object path of the protocol (object_prefix and decimal digits); none for any
+// other path.
+std::optional<quint64> object_number(const QString& path)
+{
+    if (!path.startsWith(object_prefix) || path.size() == object_prefix.size() ||
+        path.size() > object_prefix.size() + 19)
+        return std::nullopt;
+    quint64 number = 0;
+    for (qsizetype i = object_prefix.size(); i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        number = number * 10 + static_cast<quint64>(c.unicode() - '0');
+    }
+    return number;
 }
 
 // A started server is alive until it has ended; a zombie that no one reaped has ended too.
@@ -372,7 +390,9 @@ HRESULT ComBus::reply_result(const QDBusMessage& reply, ComPtr<IDispatch>& out)
     if (reply.signature() != QLatin1String("i") + value_signature || args.size() != 2)
         return RPC_E_SERVERFAULT;
     const HRESULT hr = args.at(0).toInt();
-    VARIANT value = unmarshal(qdbus_cast<WireValue>(args.at(1)), reply.service());
+    VARIANT value;
+    if (!unmarshal(qdbus_cast<WireValue>(args.at(1)), reply.service(), value))
+        return DISP_E_TYPEMISMATCH;
     if (FAILED(hr))
         return hr;
     if (value.vt() != VT_DISPATCH || !value.pdispVal())
@@ -512,7 +532,9 @@ HRESULT ComBus::invoke(const QString& owner, const QString& path, DISPID member,
     if (reply.signature() != QLatin1String("i") + value_signature || answer.size() != 2)
         return RPC_E_SERVERFAULT;
     // Unmarshalled even when not wanted, so that a dispatch in it is given back.
-    VARIANT value = unmarshal(qdbus_cast<WireValue>(answer.at(1)), reply.service());
+    VARIANT value;
+    if (!unmarshal(qdbus_cast<WireValue>(answer.at(1)), reply.service(), value))
+        return DISP_E_TYPEMISMATCH;
     if (result)
         *result = std::move(value);
     return answer.at(0).toInt();
@@ -583,42 +605,63 @@ WireValue ComBus::marshal(const VARIANT& value, const QString& peer)
     return wire;
 }
 
-VARIANT ComBus::unmarshal(const WireValue& wire, const QString& sender)
+bool ComBus::unmarshal(const WireValue& wire, const QString& sender, VARIANT& out)
 {
+    out = VARIANT();
     switch (wire.vt) {
+    case VT_EMPTY:
+        return true;
     case VT_I2:
-        return VARIANT::I2(wire.i2);
+        out = VARIANT::I2(wire.i2);
+        return true;
     case VT_I4:
-        return VARIANT::I4(wire.i4);
+        out = VARIANT::I4(wire.i4);
+        return true;
     case VT_BOOL:
-        return VARIANT::Bool(wire.boolean);
+        out = VARIANT::Bool(wire.boolean);
+        return true;
     case VT_BSTR:
-        return VARIANT::Bstr(wire.text.toStdString());
-    case VT_DISPATCH: {
-        if (wire.owner.isEmpty())
-            return VARIANT::Dispatch(nullptr);
-        if (wire.owner == unique_name()) {
-            // Our own object, with the reference that the sender added for the value.
-            const ComPtr<IDispatch> object = exported(wire.path.path());
-            VARIANT value = VARIANT::Dispatch(object.get());
-            if (object)
-                drop_reference(sender, wire.path.path().mid(object_prefix.size()).toULongLong());
-            return value;
-        }
-        // One proxy per remote object, so that it keeps its identity however often it comes:
-        // the reference that a further copy carries is given back at once.
-        const auto key = std::make_pair(wire.owner, wire.path.path());
-        if (const auto known = proxies.find(key); known != proxies.end()) {
-            send_reference(wire.owner, wire.path.path(), QStringLiteral("Release"));
-            return VARIANT::Dispatch(known->second);
-        }
-        auto* proxy = new RemoteDispatch(bus_generation, wire.owner, wire.path.path());
-        proxies[key] = proxy;
-        return VARIANT::Dispatch(proxy);
-    }
+        out = VARIANT::Bstr(wire.text.toStdString());
+        return true;
+    case VT_DISPATCH:
+        break;
     default:
-        return VARIANT();
+        return false;
     }
+    const QString path = wire.path.path();
+    if (wire.owner.isEmpty()) {
+        // A dispatch holding nothing travels without owner, at the root path.
+        out = VARIANT::Dispatch(nullptr);
+        return path == QLatin1String("/");
+    }
+    if (!object_number(path))
+        return false;
+    if (wire.owner == unique_name()) {
+        // Our own object, with the reference that the sender added for the value.
+        const ComPtr<IDispatch> object = exported(path);
+        if (!object)
+            return false;
+        out = VARIANT::Dispatch(object.get());
+        drop_reference(sender, *object_number(path));
+        return true;
+    }
+    // A process hands on only its own objects (a third process's object travels as an object
+    // of the sender's): any other owner is forged, and a proxy of it would send its references
+    // to a name that is not the sender's, or is no bus name at all.
+    if (sender.isEmpty() || wire.owner != sender)
+        return false;
+    // One proxy per remote object, so that it keeps its identity however often it comes:
+    // the reference that a further copy carries is given back at once.
+    const auto key = std::make_pair(wire.owner, path);
+    if (const auto known = proxies.find(key); known != proxies.end()) {
+        send_reference(wire.owner, path, QStringLiteral("Release"));
+        out = VARIANT::Dispatch(known->second);
+        return true;
+    }
+    auto* proxy = new RemoteDispatch(bus_generation, wire.owner, path);
+    proxies[key] = proxy;
+    out = VARIANT::Dispatch(proxy);
+    return true;
 }
 
 QString ComBus::export_object(IDispatch* object, const QString& peer)
@@ -810,8 +853,13 @@ void ComBus::answer_invoke(const QDBusMessage& message, const ComPtr<IDispatch>&
     const QList<int> named = qdbus_cast<QList<int>>(args.at(3));
     std::vector<VARIANT> values;
     values.reserve(static_cast<std::size_t>(wires.size()));
-    for (const WireValue& wire : wires)
-        values.push_back(unmarshal(wire, message.service()));
+    for (const WireValue& wire : wires) {
+        values.emplace_back();
+        if (!unmarshal(wire, message.service(), values.back())) {
+            send_result(message, DISP_E_TYPEMISMATCH, VARIANT());
+            return;
+        }
+    }
     std::vector<DISPID> named_ids(named.begin(), named.end());
     DISPPARAMS params{values.data(), named_ids.data(), static_cast<unsigned>(values.size()),
                       static_cast<unsigned>(named_ids.size())};

@@ -83,7 +83,9 @@ private:
 
     WireValue marshal(const VARIANT& value, const QString& peer);
     // `sender` sent the value: a dispatch of ours in it carries a reference of the sender's.
-    VARIANT unmarshal(const WireValue& wire, const QString& sender);
+    // False for a value that no peer of the protocol sends (an unknown type, a dispatch of a
+    // third process or with a path that is not an object's, an object of ours that is gone).
+    bool unmarshal(const WireValue& wire, const QString& sender, VARIANT& out);
     QString export_object(IDispatch* object, const QString& peer);
     void add_reference(const QString& peer, quint64 id);
     void drop_reference(const QString& peer, quint64 id);

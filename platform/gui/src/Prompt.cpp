@@ -51,7 +51,12 @@ public:
                 dialog.style()->standardIcon(standard_icon(prompt.icon())).pixmap(size, size));
             row->addWidget(picture, 0, Qt::AlignTop);
         }
-        auto* text = new QLabel(QString::fromStdString(prompt.text()), &dialog);
+        auto* text = new QLabel(&dialog);
+        text->setObjectName("promptText");
+        // The text often quotes what came from outside (a path, a server's answer): shown as it
+        // stands, never as rich text.
+        text->setTextFormat(Qt::PlainText);
+        text->setText(QString::fromStdString(prompt.text()));
         text->setWordWrap(true);
         row->addWidget(text, 1);
         auto* box = new QDialogButtonBox(&dialog);

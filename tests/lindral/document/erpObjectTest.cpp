@@ -61,6 +61,33 @@ TEST_F(erpObjectTest, FolderExpandsOnceFromItsMenuFile)
     EXPECT_EQ(f->expand(), 2);
 }
 
+TEST_F(erpObjectTest, AMenuFileThatIsNotWholeGivesNoEntriesAndIsAskedForAgain)
+{
+    const struct
+    {
+        const char* name;
+        const char* content;
+    } cases[] = {
+        {"ESC after the first entry",
+         "<MENU><SESSION CODE=\"S1\"/><SESSION CODE=\"S&#27;2\"/><MENU CODE=\"B3\"/></MENU>"},
+        {"cut short", "<MENU><SESSION CODE=\"S1\"/><SESSION CODE=\"S2\"/><MEN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        erpFolderObject* f = add_folder(user, "A1");
+        write_menu("A1", c.content);
+        EXPECT_EQ(f->expand(), 0);
+        EXPECT_FALSE(f->is_loaded());
+        EXPECT_FALSE(std::filesystem::exists(folder + "/A1.txt"));
+        // What the back end sends next time is read in full.
+        write_menu("A1", "<MENU><SESSION CODE=\"S1\"/><SESSION CODE=\"S2\"/>"
+                         "<MENU CODE=\"B3\"/></MENU>");
+        EXPECT_EQ(f->expand(), 3);
+        EXPECT_TRUE(f->is_loaded());
+        EXPECT_EQ(user->destroy(f), 0);
+    }
+}
+
 TEST_F(erpObjectTest, GhostFolderReadsNoFile)
 {
     erpFolderObject* m = add_folder(user, "M");

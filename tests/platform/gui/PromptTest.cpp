@@ -92,4 +92,20 @@ TEST(PromptTest, AQuestionShowsItsPictureBesideTheText)
     }
 }
 
+TEST(PromptTest, TextThatLooksLikeMarkupIsShownAsItStands)
+{
+    const std::string text = "<b>/home/anna/plan.sct</b> <img src=\"x\"> could not be read.";
+    Prompt prompt("Lindral", text);
+    prompt.AddButton(IDOK, "OK");
+    answer_with(prompt, Qt::Key_Escape, [&](QDialog& dialog) {
+        auto* label = dialog.findChild<QLabel*>("promptText");
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text().toStdString(), text);
+        // Rich text would show the words without their tags, and narrower.
+        EXPECT_GE(label->sizeHint().width(),
+                  label->fontMetrics().horizontalAdvance(QStringLiteral("<b>/home/anna/plan.sct</b>")));
+    });
+}
+
 } // namespace
