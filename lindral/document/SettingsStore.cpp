@@ -18,7 +18,9 @@
 #include <platform/Files.h>
 #include <platform/Folders.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <sstream>
 #include <utility>
 
@@ -116,6 +118,56 @@ FileRead read_settings_file(const std::string& path, std::string& content)
     return result;
 }
 
+// The count of saves that wrote a settings element, as the element holds it; 0 for none.
+const sKey& save_count_key()
+{
+    static const sKey key("save_count");
+    return key;
+}
+
+unsigned long long save_count_of(const sElement* settings)
+{
+    if (!settings)
+        return 0;
+    const std::string text = text_of(settings, save_count_key());
+    return text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 10);
+}
+
+// The save count of the settings a file holds; 0 when it holds none or cannot be read whole.
+unsigned long long save_count_of_file(const std::string& file)
+{
+    std::string content;
+    if (file.empty() || read_settings_file(file, content) != FileRead::read)
+        return 0;
+    sElement root;
+    sElementFactory factory;
+    TaggedElementReceiver receiver(&factory, nullptr, &root, 1, nullptr);
+    TaggedFileReader reader(&receiver);
+    std::istringstream in(content);
+    if (reader.read(in) != TaggedDataReceiver::read_done)
+        return 0;
+    return save_count_of(root.get_member(0, types::settings, 1));
+}
+
+// The version of a settings file that the save before the last one wrote, kept beside it under
+// a second name while the next version is written.
+std::string previous_version_of(const std::string& file)
+{
+    return file + ".previous";
+}
+
+// Gives the file's present version its second name (no copy: the new version is written to a new
+// file that replaces the name), so that a save cut short between the two settings files leaves
+// the version that matches the other file.
+void keep_previous_version(const std::string& file)
+{
+    const std::string previous = previous_version_of(file);
+    const std::string link = previous + ".link";
+    static_cast<void>(::unlink(link.c_str()));
+    if (::link(file.c_str(), link.c_str()) == 0 && ::rename(link.c_str(), previous.c_str()) != 0)
+        static_cast<void>(::unlink(link.c_str()));
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(std::string document_path) : document_path(std::move(document_path))
@@ -156,7 +208,9 @@ void SettingsStore::read_kind(sElement* kind_element, const sType& kind)
     sElement* metamodel = ObjectCore::instance().get_metamodel();
     // Linked before anything is read, so that a kind without a file has the defaults too.
     kind_element->set_post_fallback(metamodel);
-    const std::string file = get_file_name(kind);
+    std::string file = get_file_name(kind);
+    if (kind == types::sct && !file.empty() && file != OC_Document::placeholder_path)
+        file = last_whole_sct(file);
     std::string content;
     const FileRead got = file.empty() || file == OC_Document::placeholder_path
                              ? FileRead::missing
@@ -183,6 +237,7 @@ void SettingsStore::read_kind(sElement* kind_element, const sType& kind)
     }
     sElement* settings = kind_element->get_member(0, types::settings, 1);
     if (settings) {
+        save_count = std::max(save_count, save_count_of(settings));
         link_to_metamodel(settings, true);
         if (kind == types::gct && gct_from_shared)
             remove_dead_shortcuts(settings->get_member(types::shortcutbar));
@@ -192,6 +247,25 @@ void SettingsStore::read_kind(sElement* kind_element, const sType& kind)
     set_text(settings, keys::version, settings_version);
     static_cast<void>(kind_element->insert(settings));
     link_to_metamodel(settings, false);
+}
+
+std::string SettingsStore::last_whole_sct(const std::string& file)
+{
+    // A save writes the sct file, then the gct file. One cut short between the two leaves an sct
+    // file one save ahead of its gct file; the version before it is the one that matches.
+    const unsigned long long sct_count = save_count_of_file(file);
+    const std::string gct = get_file_name(types::gct);
+    if (sct_count == 0 || gct.empty() || gct_from_shared)
+        return file;
+    const unsigned long long gct_count = save_count_of_file(gct);
+    if (gct_count == 0 || sct_count <= gct_count)
+        return file;
+    const std::string previous = previous_version_of(file);
+    if (save_count_of_file(previous) != gct_count)
+        return file;
+    // The next save keeps this version as the previous one, not the file that was cut off.
+    sct_from_previous = true;
+    return previous;
 }
 
 void SettingsStore::refuse(const sType& kind, const std::string& file, const std::string& why)
@@ -265,6 +339,10 @@ bool SettingsStore::write_kind(const sType& kind, const std::string& file)
     }
     // The document file is the user's to share; the other two may hold a password.
     const unsigned mode = kind == types::lindraldoc ? 0666 : new_file_mode;
+    if (kind == types::sct && !sct_from_previous)
+        keep_previous_version(file);
+    if (kind == types::sct)
+        sct_from_previous = false;
     if (!WriteStringToFile(text.str(), file, mode)) {
         notify_user("The settings file " + file + " could not be written.");
         return false;
@@ -274,6 +352,11 @@ bool SettingsStore::write_kind(const sType& kind, const std::string& file)
 
 int SettingsStore::save()
 {
+    // Both settings files of one save carry its count, so that a reader can tell a pair that
+    // two saves wrote.
+    ++save_count;
+    set_text(get_settings(types::sct), save_count_key(), std::to_string(save_count));
+    set_text(get_settings(types::gct), save_count_key(), std::to_string(save_count));
     if (!is_local_installation())
         return write_kind(types::gct, get_user_gct_file_name()) ? 0 : 1;
 

@@ -52,7 +52,10 @@ public:
     // number of files not written (the user has been told of each). Only the program's folders
     // are written to: the templates folder, or the user's own folder in a central installation,
     // whatever folder a document names. The files the document file names are written before
-    // it, so that a save cut short leaves a document that names whole files.
+    // it, so that a save cut short leaves a document that names whole files. Both settings
+    // files carry the save's count ("save_count"); the sct file's version before the save stays
+    // beside it as "<file>.previous", so that a save cut short between the two files is read
+    // back as the last save that wrote both.
     int save();
 
 private:
@@ -60,6 +63,9 @@ private:
     sElement* get_kind(const sType& kind);
     // Reads the kind's file into the new kind element; reports a file not read whole.
     void read_kind(sElement* kind_element, const sType& kind);
+    // The sct file to read: `file`, or its previous version when a save was cut short after it
+    // and before the gct file.
+    std::string last_whole_sct(const std::string& file);
     // Marks the kind's file as not ours to write and tells the user why.
     void refuse(const sType& kind, const std::string& file, const std::string& why);
     // The per-user gct file of a central installation.
@@ -70,6 +76,11 @@ private:
     std::string document_path;               // the document file, or the record's placeholder
     std::unique_ptr<sElement> settings_root; // owned; "LX_settings", one child per kind
     bool gct_from_shared = false;
+    // The highest save count read or written: every save stamps both settings files with the
+    // next one.
+    unsigned long long save_count = 0;
+    // The sct file was one save ahead of the gct file, and its previous version was read.
+    bool sct_from_previous = false;
     // Kinds whose file existed but did not read whole (bit per kind: lindraldoc, sct, gct).
     unsigned damaged = 0;
 };

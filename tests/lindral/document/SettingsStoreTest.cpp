@@ -279,4 +279,58 @@ TEST_F(SettingsStoreTest, SaveKilledAtAnyMomentLeavesDocumentsNamingWholeSetting
     EXPECT_GT(documents, 0);
 }
 
+
+// Killed between writing its two settings files, a save leaves a pair that two saves wrote; the
+// next reader takes the pair of the last save that wrote both. Each save in the child writes its
+// own number into both files; every reader after a kill must see one number in both.
+TEST_F(SettingsStoreTest, SaveKilledBetweenItsSettingsFilesLeavesAPairOfOneSave)
+{
+    make_local();
+    const std::string path = root + "/documents/pair.lxd";
+    fs::create_directories(root + "/documents");
+    const sKey round_key("round");
+    const auto write_round = [&](int round) {
+        OC_Document* record = open_record(0, path);
+        const std::string text = std::to_string(round);
+        static_cast<void>(record->get_settings(types::sct)->set_value(round_key, sValue(text.c_str())));
+        static_cast<void>(record->get_settings(types::gct)->set_value(round_key, sValue(text.c_str())));
+        static_cast<void>(record->save());
+        core().close_document(doc(0), false);
+    };
+    write_round(0);
+    int mixed = 0;
+    int rounds_seen = 0;
+    for (int kill = 0; kill < 60; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10);
+            for (int i = 1;; ++i)
+                write_round(kill * 100000 + i);
+        }
+        // On a loaded machine a child may not get as far as a save in the short delays: the
+        // last rounds wait longer until one has.
+        std::this_thread::sleep_for(kill < 40 || rounds_seen > 0
+                                        ? std::chrono::microseconds(2000 + 700 * (kill % 13))
+                                        : std::chrono::microseconds(50000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        OC_Document* record = open_record(0, path);
+        const std::string sct = record->get_settings(types::sct)->get_value(round_key).get_string();
+        const std::string gct = record->get_settings(types::gct)->get_value(round_key).get_string();
+        core().close_document(doc(0), false);
+        if (sct != gct) {
+            ++mixed;
+        }
+        if (sct != "0")
+            ++rounds_seen;
+        EXPECT_EQ(sct, gct) << "after kill " << kill;
+    }
+    EXPECT_EQ(mixed, 0);
+    // The children got as far as saving.
+    EXPECT_GT(rounds_seen, 0);
+}
+
 } // namespace
