@@ -253,9 +253,13 @@ std::string SettingsStore::last_whole_sct(const std::string& file)
 {
     // A save writes the sct file, then the gct file. One cut short between the two leaves an sct
     // file one save ahead of its gct file; the version before it is the one that matches.
+    // Only a local installation writes the sct file (and the gct file's name does not depend
+    // on the sct settings there).
+    if (!is_local_installation())
+        return file;
     const unsigned long long sct_count = save_count_of_file(file);
-    const std::string gct = get_file_name(types::gct);
-    if (sct_count == 0 || gct.empty() || gct_from_shared)
+    const std::string gct = sct_count == 0 ? std::string() : get_file_name(types::gct);
+    if (gct.empty())
         return file;
     const unsigned long long gct_count = save_count_of_file(gct);
     if (gct_count == 0 || sct_count <= gct_count)
