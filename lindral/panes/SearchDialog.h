@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QList>
 #include <QThread>
 
 #include <functional>
@@ -27,6 +28,7 @@ class cTreeNode;
 class lxNode;
 class lxSearchCriteria;
 class lxSearchState;
+template <class T> class sPtrArray;
 class sAttributes;
 class sElement;
 
@@ -49,6 +51,8 @@ class SearchDialog : public QDialog, public sPublisher, public sSubscriber
 public:
     static constexpr int TemplateId = 1019;
     static constexpr int HelpTopic = 23;
+    // How long one batch of Find All's results holds the window at most, about.
+    static constexpr int batch_milliseconds = 20;
 
     explicit SearchDialog(QWidget* parent = nullptr);
     // Stops a running search and waits for its thread.
@@ -126,6 +130,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The first show measures the result columns' unit.
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -140,6 +146,15 @@ private:
     // Runs the work on the UI thread and waits for it; at once when called there.
     void on_ui_thread(const std::function<void()>& work);
     void add_result(lxNode* node);
+    // The result item of a node: its image, label and tree path.
+    QTreeWidgetItem* make_item(lxNode* node);
+    // Appends the items, then selects and shows the last and sizes the columns.
+    void add_items(const QList<QTreeWidgetItem*>& items);
+    // Adds the work-tree nodes of `found` from index `from` on for about batch_milliseconds;
+    // answers where the next batch starts.
+    int add_batch(const sPtrArray<sElement>& found, int from);
+    // The unit is an eighth of the list's width; the columns get 1, 3 and 4 units.
+    void measure_columns();
     void on_stopped();
     void on_thread_finished();
     void update_default_button();
@@ -175,6 +190,7 @@ private:
     bool running = false;
     bool close_requested = false;
     int column_unit = 0;
+    bool columns_measured = false;
     int last_sorted_column = 1;
     int sort_direction[3] = {0, 0, 0};
 

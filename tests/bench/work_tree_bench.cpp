@@ -2,7 +2,13 @@
 // by the work tree into a shown tree control and expanded whole, node by node as the user's
 // Expand All does, against filling a bare QTreeWidget with the same labels and icon and
 // expanding it, in the same process. The counter "work_tree_vs_bare_ratio" is our time over the
-// bare widget's; the aim ("goal") is at most 2. Run with a Release build: scripts/bench.sh.
+// bare widget's; the aim ("goal") is at most 2.
+//
+// One node of 5,000, 20,000 and 40,000 children loaded into the shown control and expanded,
+// against a bare QTreeWidget item with as many children expanded: "wide_vs_bare_ratio", aim at
+// most 3; and "growth_vs_linear_ratio", the time per child over that of 5,000 children, aim at
+// most 1.5 (a node's place among its siblings must not cost a scan of them).
+// Run with a Release build: scripts/bench.sh.
 
 #include <panes/lxTreeCtrl.h>
 
@@ -117,9 +123,9 @@ double bare_once(const QIcon& icon)
     return seconds_since(start);
 }
 
-void BM_WorkTreeLoadAndExpand(benchmark::State& state)
+// The bitmap every node shows, copied into this program's bitmap place; null when unreadable.
+QIcon node_icon()
 {
-    const std::unique_ptr<sElement> source = description();
     lxFileName file(Bitmap, "bitmap", 1);
     const std::string path = lxPlace(file.get_path(), "bitmap").get_path();
     // The bitmap place of this program may lie outside what the build fills.
@@ -127,7 +133,13 @@ void BM_WorkTreeLoadAndExpand(benchmark::State& state)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     std::filesystem::copy_file(WORK_TREE_BITMAP, path,
                                std::filesystem::copy_options::skip_existing, error);
-    const QIcon icon{QPixmap(QString::fromStdString(path))};
+    return QIcon{QPixmap(QString::fromStdString(path))};
+}
+
+void BM_WorkTreeLoadAndExpand(benchmark::State& state)
+{
+    const std::unique_ptr<sElement> source = description();
+    const QIcon icon = node_icon();
     if (icon.isNull()) {
         state.SkipWithError("the bitmap cannot be read");
         return;
@@ -142,6 +154,90 @@ void BM_WorkTreeLoadAndExpand(benchmark::State& state)
     state.counters["goal"] = 2;
 }
 BENCHMARK(BM_WorkTreeLoadAndExpand)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+std::unique_ptr<sElement> wide_description(int children)
+{
+    auto user = std::make_unique<sElement>(types::user_node);
+    set(user.get(), keys::description, "Me");
+    set(user.get(), keys::bitmap, Bitmap);
+    for (int n = 0; n < children; ++n) {
+        auto* leaf = new sElement(types::pxb_folder_node);
+        set(leaf, keys::description, ("Item " + std::to_string(n)).c_str());
+        set(leaf, keys::bitmap, Bitmap);
+        static_cast<void>(user->insert(leaf));
+    }
+    return user;
+}
+
+double wide_once(sElement* source)
+{
+    const auto start = std::chrono::steady_clock::now();
+    {
+        lxTreeCtrl ctrl;
+        ctrl.resize(400, 600);
+        ctrl.QWidget::show();
+        lxTree tree;
+        ctrl.set_tree(&tree);
+        tree.load(source);
+        static_cast<void>(static_cast<cTreeNode*>(tree.get_root()->get_member(0))->expand());
+        QApplication::processEvents();
+        ctrl.set_tree(nullptr);
+    }
+    return seconds_since(start);
+}
+
+double bare_wide_once(int children, const QIcon& icon)
+{
+    const auto start = std::chrono::steady_clock::now();
+    {
+        QTreeWidget bare;
+        bare.setHeaderHidden(true);
+        bare.resize(400, 600);
+        bare.show();
+        auto* user = new QTreeWidgetItem(QStringList(QStringLiteral("Me")));
+        user->setIcon(0, icon);
+        bare.addTopLevelItem(user);
+        for (int n = 0; n < children; ++n) {
+            auto* leaf = new QTreeWidgetItem(QStringList("Item " + QString::number(n)));
+            leaf->setIcon(0, icon);
+            user->addChild(leaf);
+        }
+        bare.expandItem(user);
+        QApplication::processEvents();
+    }
+    return seconds_since(start);
+}
+
+void BM_WideNodeExpand(benchmark::State& state)
+{
+    constexpr int Smallest = 5000;
+    const int children = static_cast<int>(state.range(0));
+    const std::unique_ptr<sElement> source = wide_description(children);
+    const std::unique_ptr<sElement> smallest = wide_description(Smallest);
+    const QIcon icon = node_icon();
+    if (icon.isNull()) {
+        state.SkipWithError("the bitmap cannot be read");
+        return;
+    }
+    double ours = 0;
+    double bare = 0;
+    double small = 0;
+    for (auto _ : state) {
+        bare += bare_wide_once(children, icon);
+        ours += wide_once(source.get());
+        small += wide_once(smallest.get());
+    }
+    state.counters["wide_vs_bare_ratio"] = ours / bare;
+    state.counters["wide_vs_bare_ratio_goal"] = 3;
+    state.counters["growth_vs_linear_ratio"] = (ours / children) / (small / Smallest);
+    state.counters["growth_vs_linear_ratio_goal"] = 1.5;
+}
+BENCHMARK(BM_WideNodeExpand)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(40000);
 
 } // namespace
 

@@ -1,0 +1,206 @@
+// Find All through the Find dialog into its result list, over a loaded 100,000-node work tree
+// (100 folders of 999 nodes under the user's node, every tenth node a match: 10,000 results), in
+// a shown dialog, against the search alone: the same walk on a QThread with the walk's node work
+// handed to the UI thread by blocking queued calls, collecting the matches and listing nothing.
+// The counter "dialog_vs_search_ratio" is the dialog's time over the search's, aim ("goal") at
+// most 1.5; "longest_stall_ms" is the longest the window's event loop stood still during the
+// dialog's runs (the longest gap between the ticks of a 5 ms timer), aim at most 100.
+// Run with a Release build: scripts/bench.sh.
+
+#include <panes/SearchDialog.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/core/DocumentCore.h>
+#include <model/nodes/lxNode.h>
+#include <model/nodes/lxSearchCriteria.h>
+#include <model/nodes/lxSearchState.h>
+#include <model/nodes/lxTree.h>
+#include <model/nodes/sStringFinder.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int Folders = 100;
+constexpr int PerFolder = 999;
+constexpr int Matches = Folders * 100; // n % 10 == 7 for n below 999
+
+// The active document as the dialog sees it: its work tree, criteria and search state.
+class Core : public DocumentCore
+{
+public:
+    explicit Core(lxTree* tree) : tree(tree) { document_core().install(this); }
+    ~Core() override { document_core().install(nullptr); }
+    OC_Document* find_document(CLindralDoc*) override { return nullptr; }
+    void attach_tree(lxTree*) override {}
+    sElement* get_user_node(OC_Document*) override { return nullptr; }
+    sElement* get_pxb_root(OC_Document*) override { return nullptr; }
+    sElement* get_erp_root(OC_Document*) override { return nullptr; }
+    lxTree* get_active_tree() const override { return tree; }
+    lxSearchCriteria* get_search_criteria() const override { return &criteria; }
+    lxSearchState* get_search_state() const override { return &state; }
+
+    lxTree* tree;
+    mutable lxSearchCriteria criteria;
+    mutable lxSearchState state;
+};
+
+// Nodes over loaded objects that the look-in box finds again by "id" and "node_type".
+struct Tree
+{
+    CoreObject container; // owns the objects
+    lxTree tree;
+    lxNode* user = nullptr;
+    int ids = 0;
+
+    lxNode* add(sElement* parent, const std::string& label, const sType& type)
+    {
+        auto* object = new CoreObject();
+        static_cast<void>(object->expand()); // loaded
+        static_cast<void>(object->set_value(keys::description, sValue(label.c_str())));
+        static_cast<void>(object->set_value(keys::id, sValue(std::to_string(++ids).c_str())));
+        static_cast<void>(object->set_value(keys::node_type, sValue(static_cast<const char*>(type))));
+        auto* parent_node = dynamic_cast<lxNode*>(parent);
+        auto* parent_object =
+            parent_node ? dynamic_cast<CoreObject*>(parent_node->get_core_object()) : nullptr;
+        static_cast<void>((parent_object ? parent_object : &container)->insert(object));
+        auto* node = new lxNode();
+        node->set_type(type);
+        node->set_core_object(object);
+        node->copy_from_core_object();
+        node->sync_in();
+        if (auto* tree_node = dynamic_cast<cTreeNode*>(parent))
+            tree_node->insert_node(node);
+        else
+            static_cast<void>(parent->insert(node));
+        return node;
+    }
+
+    Tree()
+    {
+        container.set_type(types::object_container);
+        user = add(tree.get_root(), "Me", types::user_node);
+        for (int f = 0; f < Folders; ++f) {
+            lxNode* folder = add(user, "Folder " + std::to_string(f), types::process_node);
+            for (int n = 0; n < PerFolder; ++n)
+                add(folder, (n % 10 == 7 ? "Needle order " : "Item ") + std::to_string(n),
+                    types::process_node);
+        }
+    }
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class Runner : public QObject
+{
+};
+
+double search_alone(lxSearchCriteria& criteria, int* found)
+{
+    Runner ui;
+    ScopedService<SearchWorkRunner> runner(search_work_runner(),
+                                           [&ui](const std::function<void()>& work) {
+                                               QMetaObject::invokeMethod(
+                                                   &ui, [&work] { work(); },
+                                                   Qt::BlockingQueuedConnection);
+                                           });
+    const auto start = std::chrono::steady_clock::now();
+    lxSearchState state;
+    sPtrArray<sElement> results;
+    QThread* thread = QThread::create([&] {
+        static_cast<void>(state.setup(&criteria));
+        state.collect_all(&results);
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start(QThread::HighestPriority);
+    loop.exec();
+    thread->wait();
+    delete thread;
+    *found = results.get_count();
+    return seconds_since(start);
+}
+
+double through_the_dialog(SearchDialog& dialog, qint64* longest_stall)
+{
+    QLineEdit* edit = dialog.get_search_box()->lineEdit();
+    edit->setText(QStringLiteral("needle"));
+    emit edit->textEdited(edit->text()); // a new search
+    QElapsedTimer since_tick;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        *longest_stall = std::max(*longest_stall, since_tick.restart());
+    });
+    QEventLoop loop;
+    QObject::connect(&dialog, &SearchDialog::run_ended, &loop, &QEventLoop::quit);
+    const auto start = std::chrono::steady_clock::now();
+    since_tick.start();
+    ticks.start(5);
+    dialog.OnFindAll();
+    if (dialog.is_running())
+        loop.exec();
+    const double seconds = seconds_since(start);
+    *longest_stall = std::max(*longest_stall, since_tick.elapsed());
+    return seconds;
+}
+
+void BM_FindAllThroughTheDialog(benchmark::State& state)
+{
+    Tree tree;
+    Core core(&tree.tree);
+    SearchDialog dialog;
+    dialog.resize(800, 500);
+    dialog.show();
+    QApplication::processEvents();
+    lxSearchCriteria criteria;
+    criteria.text = "needle";
+    criteria.look_in = tree.user;
+    double ours = 0;
+    double alone = 0;
+    qint64 longest_stall = 0;
+    for (auto _ : state) {
+        int found = 0;
+        alone += search_alone(criteria, &found);
+        ours += through_the_dialog(dialog, &longest_stall);
+        if (found != Matches || dialog.get_results()->topLevelItemCount() != Matches) {
+            state.SkipWithError("Find All listed another number of nodes");
+            return;
+        }
+    }
+    state.counters["dialog_vs_search_ratio"] = ours / alone;
+    state.counters["goal"] = 1.5;
+    state.counters["longest_stall_ms"] = static_cast<double>(longest_stall);
+    state.counters["longest_stall_ms_goal"] = 100;
+}
+BENCHMARK(BM_FindAllThroughTheDialog)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
