@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -162,6 +164,9 @@ SearchDialog::SearchDialog(QWidget* parent)
     results->header()->setSectionsMovable(false);
     // One line per result: the view places rows without measuring each.
     results->setUniformRowHeights(true);
+    // Sizing a column to its contents measures this many rows about the last result, once per
+    // batch of results.
+    results->header()->setResizeContentsPrecision(100);
 
     connect(find_button, &QPushButton::clicked, this, &SearchDialog::OnFind);
     connect(find_all_button, &QPushButton::clicked, this, &SearchDialog::OnFindAll);
@@ -535,11 +540,21 @@ QTreeWidgetItem* SearchDialog::make_item(lxNode* node)
 {
     auto* item = new QTreeWidgetItem();
     const std::string& image = node->get_image(0);
-    item->setIcon(0, icon_of(image));
-    item->setData(0, image_role, QString::fromStdString(image));
+    // A node without image leaves both empty; the "Type" column then sorts it first.
+    if (!image.empty()) {
+        if (const QIcon icon = icon_of(image); !icon.isNull())
+            item->setIcon(0, icon);
+        item->setData(0, image_role, QString::fromStdString(image));
+    }
     item->setData(0, node_role, QVariant::fromValue(static_cast<void*>(node)));
     item->setText(1, QString::fromStdString(node->get_text()));
-    item->setText(2, QString::fromStdString(tree_path(node)));
+    // Results come mostly in runs of siblings, which share their path.
+    sElement* parent = node->get_parent();
+    if (parent != path_parent || !parent) {
+        path_parent = parent;
+        path_text = QString::fromStdString(tree_path(node));
+    }
+    item->setText(2, path_text);
     return item;
 }
 
@@ -571,16 +586,22 @@ void SearchDialog::add_items(const QList<QTreeWidgetItem*>& items)
     results->setCurrentItem(last);
     last->setSelected(true);
     results->scrollToItem(last);
+    // The view measures the rows about the last one; the widest measure of the list so far
+    // stays, so that no earlier result is cut.
     for (int column : {1, 2}) {
         results->resizeColumnToContents(column);
-        if (results->columnWidth(column) <= column_unit)
-            results->setColumnWidth(column, (column == 1 ? 3 : 4) * column_unit);
+        content_width[column] = std::max(content_width[column], results->columnWidth(column));
+        const int width = content_width[column];
+        results->setColumnWidth(column,
+                                width <= column_unit ? (column == 1 ? 3 : 4) * column_unit : width);
     }
 }
 
 void SearchDialog::clear_results()
 {
     results->clear();
+    content_width[1] = content_width[2] = 0;
+    path_parent = nullptr;
 }
 
 void SearchDialog::OnStop()

@@ -191,6 +191,10 @@ private:
     bool close_requested = false;
     int column_unit = 0;
     bool columns_measured = false;
+    int content_width[3] = {0, 0, 0}; // the widest measure of each column's results so far
+    // The parent of the last result and its path, which the next sibling shares.
+    const sElement* path_parent = nullptr; // not owned
+    QString path_text;
     int last_sorted_column = 1;
     int sort_direction[3] = {0, 0, 0};
 

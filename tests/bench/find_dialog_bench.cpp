@@ -7,7 +7,12 @@
 // dialog's runs (the longest gap between the ticks of a 5 ms timer), aim at most 100.
 // Run with a Release build: scripts/bench.sh.
 
+#include "SearchOnThread.h"
+#include "WidgetBenchMain.h"
+
 #include <panes/SearchDialog.h>
+
+#include <support/SearchDocumentCore.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
@@ -39,26 +44,6 @@ namespace {
 constexpr int Folders = 100;
 constexpr int PerFolder = 999;
 constexpr int Matches = Folders * 100; // n % 10 == 7 for n below 999
-
-// The active document as the dialog sees it: its work tree, criteria and search state.
-class Core : public DocumentCore
-{
-public:
-    explicit Core(lxTree* tree) : tree(tree) { document_core().install(this); }
-    ~Core() override { document_core().install(nullptr); }
-    OC_Document* find_document(CLindralDoc*) override { return nullptr; }
-    void attach_tree(lxTree*) override {}
-    sElement* get_user_node(OC_Document*) override { return nullptr; }
-    sElement* get_pxb_root(OC_Document*) override { return nullptr; }
-    sElement* get_erp_root(OC_Document*) override { return nullptr; }
-    lxTree* get_active_tree() const override { return tree; }
-    lxSearchCriteria* get_search_criteria() const override { return &criteria; }
-    lxSearchState* get_search_state() const override { return &state; }
-
-    lxTree* tree;
-    mutable lxSearchCriteria criteria;
-    mutable lxSearchState state;
-};
 
 // Nodes over loaded objects that the look-in box finds again by "id" and "node_type".
 struct Tree
@@ -109,41 +94,13 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-class Runner : public QObject
-{
-};
-
-double search_alone(lxSearchCriteria& criteria, int* found)
-{
-    Runner ui;
-    ScopedService<SearchWorkRunner> runner(search_work_runner(),
-                                           [&ui](const std::function<void()>& work) {
-                                               QMetaObject::invokeMethod(
-                                                   &ui, [&work] { work(); },
-                                                   Qt::BlockingQueuedConnection);
-                                           });
-    const auto start = std::chrono::steady_clock::now();
-    lxSearchState state;
-    sPtrArray<sElement> results;
-    QThread* thread = QThread::create([&] {
-        static_cast<void>(state.setup(&criteria));
-        state.collect_all(&results);
-    });
-    QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    thread->start(QThread::HighestPriority);
-    loop.exec();
-    thread->wait();
-    delete thread;
-    *found = results.get_count();
-    return seconds_since(start);
-}
-
 double through_the_dialog(SearchDialog& dialog, qint64* longest_stall)
 {
+    // New Search empties the list the last run filled, then the text is typed again.
+    dialog.reset_search();
     QLineEdit* edit = dialog.get_search_box()->lineEdit();
     edit->setText(QStringLiteral("needle"));
-    emit edit->textEdited(edit->text()); // a new search
+    emit edit->textEdited(edit->text());
     QElapsedTimer since_tick;
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
@@ -165,7 +122,7 @@ double through_the_dialog(SearchDialog& dialog, qint64* longest_stall)
 void BM_FindAllThroughTheDialog(benchmark::State& state)
 {
     Tree tree;
-    Core core(&tree.tree);
+    SearchDocumentCore core(&tree.tree);
     SearchDialog dialog;
     dialog.resize(800, 500);
     dialog.show();
@@ -178,7 +135,7 @@ void BM_FindAllThroughTheDialog(benchmark::State& state)
     qint64 longest_stall = 0;
     for (auto _ : state) {
         int found = 0;
-        alone += search_alone(criteria, &found);
+        alone += search_on_thread(criteria, &found);
         ours += through_the_dialog(dialog, &longest_stall);
         if (found != Matches || dialog.get_results()->topLevelItemCount() != Matches) {
             state.SkipWithError("Find All listed another number of nodes");
@@ -196,11 +153,5 @@ BENCHMARK(BM_FindAllThroughTheDialog)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_widget_benchmarks(argc, argv);
 }

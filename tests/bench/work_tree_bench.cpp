@@ -4,16 +4,20 @@
 // expanding it, in the same process. The counter "work_tree_vs_bare_ratio" is our time over the
 // bare widget's; the aim ("goal") is at most 2.
 //
-// One node of 5,000, 20,000 and 40,000 children loaded into the shown control and expanded,
-// against a bare QTreeWidget item with as many children expanded: "wide_vs_bare_ratio", aim at
+// One node in the shown control given 5,000, 20,000 and 40,000 new children and expanded, as a
+// node whose object loads its children does, against a bare QTreeWidget item given as many
+// children and expanded: "wide_vs_bare_ratio", aim at
 // most 3; and "growth_vs_linear_ratio", the time per child over that of 5,000 children, aim at
 // most 1.5 (a node's place among its siblings must not cost a scan of them).
 // Run with a Release build: scripts/bench.sh.
+
+#include "WidgetBenchMain.h"
 
 #include <panes/lxTreeCtrl.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/nodes/cTreeNode.h>
+#include <model/nodes/lxNode.h>
 #include <model/nodes/lxTree.h>
 #include <model/places/lxPlace.h>
 #include <model/text/lxFileName.h>
@@ -28,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -79,7 +84,8 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double work_tree_once(sElement* source)
+// Times the source loaded into a shown control's work tree, with `expand` run on the user node.
+double work_tree_timed(sElement* source, const std::function<void(cTreeNode* user)>& expand)
 {
     const auto start = std::chrono::steady_clock::now();
     {
@@ -89,14 +95,20 @@ double work_tree_once(sElement* source)
         lxTree tree;
         ctrl.set_tree(&tree);
         tree.load(source);
-        expand_whole(static_cast<cTreeNode*>(tree.get_root()->get_member(0)));
+        expand(static_cast<cTreeNode*>(tree.get_root()->get_member(0)));
         QApplication::processEvents();
         ctrl.set_tree(nullptr);
     }
     return seconds_since(start);
 }
 
-double bare_once(const QIcon& icon)
+double work_tree_once(sElement* source)
+{
+    return work_tree_timed(source, expand_whole);
+}
+
+// Times a bare QTreeWidget, shown, with the user's item that `fill` fills and expands.
+double bare_timed(const QIcon& icon, const std::function<void(QTreeWidget&, QTreeWidgetItem*)>& fill)
 {
     const auto start = std::chrono::steady_clock::now();
     {
@@ -107,20 +119,30 @@ double bare_once(const QIcon& icon)
         auto* user = new QTreeWidgetItem(QStringList(QStringLiteral("Me")));
         user->setIcon(0, icon);
         bare.addTopLevelItem(user);
-        for (int f = 0; f < Folders; ++f) {
-            auto* folder = new QTreeWidgetItem(QStringList("Folder " + QString::number(f)));
-            folder->setIcon(0, icon);
-            user->addChild(folder);
-            for (int n = 0; n < PerFolder; ++n) {
-                auto* leaf = new QTreeWidgetItem(QStringList("Item " + QString::number(n)));
-                leaf->setIcon(0, icon);
-                folder->addChild(leaf);
-            }
-        }
-        bare.expandAll();
+        fill(bare, user);
         QApplication::processEvents();
     }
     return seconds_since(start);
+}
+
+QTreeWidgetItem* bare_child(QTreeWidgetItem* parent, const QString& label, const QIcon& icon)
+{
+    auto* item = new QTreeWidgetItem(QStringList(label));
+    item->setIcon(0, icon);
+    parent->addChild(item);
+    return item;
+}
+
+double bare_once(const QIcon& icon)
+{
+    return bare_timed(icon, [&icon](QTreeWidget& bare, QTreeWidgetItem* user) {
+        for (int f = 0; f < Folders; ++f) {
+            QTreeWidgetItem* folder = bare_child(user, "Folder " + QString::number(f), icon);
+            for (int n = 0; n < PerFolder; ++n)
+                bare_child(folder, "Item " + QString::number(n), icon);
+        }
+        bare.expandAll();
+    });
 }
 
 // The bitmap every node shows, copied into this program's bitmap place; null when unreadable.
@@ -155,65 +177,50 @@ void BM_WorkTreeLoadAndExpand(benchmark::State& state)
 }
 BENCHMARK(BM_WorkTreeLoadAndExpand)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-std::unique_ptr<sElement> wide_description(int children)
+// The user's node, loaded into a shown control with no children, gets `children` new ones, as a
+// node does whose object loads them while it expands, and expands: the seconds that took.
+double wide_once(int children)
 {
-    auto user = std::make_unique<sElement>(types::user_node);
-    set(user.get(), keys::description, "Me");
-    set(user.get(), keys::bitmap, Bitmap);
-    for (int n = 0; n < children; ++n) {
-        auto* leaf = new sElement(types::pxb_folder_node);
-        set(leaf, keys::description, ("Item " + std::to_string(n)).c_str());
-        set(leaf, keys::bitmap, Bitmap);
-        static_cast<void>(user->insert(leaf));
-    }
-    return user;
-}
-
-double wide_once(sElement* source)
-{
-    const auto start = std::chrono::steady_clock::now();
-    {
-        lxTreeCtrl ctrl;
-        ctrl.resize(400, 600);
-        ctrl.QWidget::show();
-        lxTree tree;
-        ctrl.set_tree(&tree);
-        tree.load(source);
-        static_cast<void>(static_cast<cTreeNode*>(tree.get_root()->get_member(0))->expand());
+    const std::unique_ptr<sElement> source = std::make_unique<sElement>(types::user_node);
+    set(source.get(), keys::description, "Me");
+    set(source.get(), keys::bitmap, Bitmap);
+    double seconds = 0;
+    work_tree_timed(source.get(), [children, &seconds](cTreeNode* user) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; n < children; ++n) {
+            auto* node = new lxNode();
+            node->set_type(types::pxb_folder_node);
+            set(node, keys::description, ("Item " + std::to_string(n)).c_str());
+            set(node, keys::bitmap, Bitmap);
+            node->sync_in();
+            user->insert_node(node);
+        }
+        static_cast<void>(user->expand());
         QApplication::processEvents();
-        ctrl.set_tree(nullptr);
-    }
-    return seconds_since(start);
+        seconds = seconds_since(start);
+    });
+    return seconds;
 }
 
+// The same with a bare QTreeWidget item.
 double bare_wide_once(int children, const QIcon& icon)
 {
-    const auto start = std::chrono::steady_clock::now();
-    {
-        QTreeWidget bare;
-        bare.setHeaderHidden(true);
-        bare.resize(400, 600);
-        bare.show();
-        auto* user = new QTreeWidgetItem(QStringList(QStringLiteral("Me")));
-        user->setIcon(0, icon);
-        bare.addTopLevelItem(user);
-        for (int n = 0; n < children; ++n) {
-            auto* leaf = new QTreeWidgetItem(QStringList("Item " + QString::number(n)));
-            leaf->setIcon(0, icon);
-            user->addChild(leaf);
-        }
+    double seconds = 0;
+    bare_timed(icon, [children, &icon, &seconds](QTreeWidget& bare, QTreeWidgetItem* user) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; n < children; ++n)
+            bare_child(user, "Item " + QString::number(n), icon);
         bare.expandItem(user);
         QApplication::processEvents();
-    }
-    return seconds_since(start);
+        seconds = seconds_since(start);
+    });
+    return seconds;
 }
 
 void BM_WideNodeExpand(benchmark::State& state)
 {
     constexpr int Smallest = 5000;
     const int children = static_cast<int>(state.range(0));
-    const std::unique_ptr<sElement> source = wide_description(children);
-    const std::unique_ptr<sElement> smallest = wide_description(Smallest);
     const QIcon icon = node_icon();
     if (icon.isNull()) {
         state.SkipWithError("the bitmap cannot be read");
@@ -224,8 +231,8 @@ void BM_WideNodeExpand(benchmark::State& state)
     double small = 0;
     for (auto _ : state) {
         bare += bare_wide_once(children, icon);
-        ours += wide_once(source.get());
-        small += wide_once(smallest.get());
+        ours += wide_once(children);
+        small += wide_once(Smallest);
     }
     state.counters["wide_vs_bare_ratio"] = ours / bare;
     state.counters["wide_vs_bare_ratio_goal"] = 3;
@@ -243,11 +250,5 @@ BENCHMARK(BM_WideNodeExpand)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_widget_benchmarks(argc, argv);
 }

@@ -12,6 +12,8 @@
 
 #include <platform/Prompt.h>
 
+#include <support/SearchDocumentCore.h>
+
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -35,28 +37,6 @@
 using namespace pane_test;
 
 namespace {
-
-// The active document: its work tree, criteria and search state.
-class SearchCore : public DocumentCore
-{
-public:
-    explicit SearchCore(lxTree* tree) : tree(tree), installed(document_core(), this) {}
-    OC_Document* find_document(CLindralDoc*) override { return nullptr; }
-    void attach_tree(lxTree*) override {}
-    sElement* get_user_node(OC_Document*) override { return nullptr; }
-    sElement* get_pxb_root(OC_Document*) override { return nullptr; }
-    sElement* get_erp_root(OC_Document*) override { return nullptr; }
-    lxTree* get_active_tree() const override { return tree; }
-    lxSearchCriteria* get_search_criteria() const override { return &criteria; }
-    lxSearchState* get_search_state() const override { return &state; }
-    void connect_back_end() override { ++connects; }
-
-    lxTree* tree;
-    mutable lxSearchCriteria criteria;
-    mutable lxSearchState state;
-    int connects = 0;
-    ScopedService<DocumentCore*> installed;
-};
 
 // Answers every prompt with OK and keeps its text.
 class Prompts : public PromptPresenter
@@ -183,7 +163,7 @@ protected:
     CoreObject container;
     lxTree tree;
     bool typed = (container.set_type(types::object_container), true); // never a context level
-    SearchCore core{&tree};
+    SearchDocumentCore core{&tree};
     Prompts prompts;
     lxNode* user = add(tree.get_root(), "User", types::user_node);
 };

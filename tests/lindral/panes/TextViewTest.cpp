@@ -266,11 +266,11 @@ TEST_F(Frame, OpenUrlShowsOnlyWebPagesAndTheProgramsOwnPages)
             send(*type, {{&keys::url, c.url.toUtf8().constData()}});
             QComboBox* box = frame->GetAddressBar()->GetComboBox();
             if (c.opened) {
-                EXPECT_EQ(address(), c.url);
+                EXPECT_EQ(address().toStdString(), c.url.toStdString());
                 EXPECT_TRUE(browser_in_front());
                 EXPECT_GE(box->findText(c.url), 0);
             } else {
-                EXPECT_EQ(address(), QStringLiteral("http://127.0.0.1:1/before"));
+                EXPECT_EQ(address().toStdString(), "http://127.0.0.1:1/before");
                 EXPECT_FALSE(browser_in_front());
                 EXPECT_LT(box->findText(c.url), 0);
             }

@@ -35,6 +35,15 @@ class Sender : public sPublisher
 {
 };
 
+// Asks, as the navigator control does, to open the URL.
+void open_zl_url(const QString& url)
+{
+    Sender sender;
+    lxEvent event(types::open_zl_url);
+    static_cast<void>(event.set_value(keys::url, sValue(url.toUtf8().constData())));
+    sender.publish(event);
+}
+
 QString page_text(const TextView& frame)
 {
     QString shown;
@@ -63,13 +72,9 @@ TEST(WebEngineBrowserTest, LoopbackPagesRunTheirScriptsAndGoBackAndForward)
     TextView frame;
     ASSERT_EQ(frame.create(QRect(0, 0, 640, 480), nullptr, nullptr), 1);
     static_cast<QWidget&>(frame).show();
-    Sender sender;
     for (const char* path : {"/one.html", "/two.html"}) {
-        lxEvent event(types::open_zl_url);
-        static_cast<void>(
-            event.set_value(keys::url, sValue(server.url(path).toUtf8().constData())));
         status.texts.clear();
-        sender.publish(event);
+        open_zl_url(server.url(path));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return !status.texts.empty() && status.texts.back().second == "Ready"; }, 15000))
             << path;
@@ -178,12 +183,6 @@ TEST(WebEngineBrowserTest, OnlyWebPagesAndTheProgramsOwnPagesOpenAndScriptsOnThe
     TextView frame;
     ASSERT_EQ(frame.create(QRect(0, 0, 640, 480), nullptr, nullptr), 1);
     static_cast<QWidget&>(frame).show();
-    Sender sender;
-    auto open_zl_url = [&](const QString& url) {
-        lxEvent event(types::open_zl_url);
-        static_cast<void>(event.set_value(keys::url, sValue(url.toUtf8().constData())));
-        sender.publish(event);
-    };
     const struct
     {
         const char* route;
@@ -200,13 +199,13 @@ TEST(WebEngineBrowserTest, OnlyWebPagesAndTheProgramsOwnPagesOpenAndScriptsOnThe
             SCOPED_TRACE(refused.toStdString());
             route.open(refused);
             QTest::qWait(300);
-            EXPECT_EQ(page_text(frame).trimmed(), "First web page");
-            EXPECT_EQ(frame.get_address(), server.url("/first.html"));
+            EXPECT_EQ(page_text(frame).trimmed().toStdString(), "First web page");
+            EXPECT_EQ(frame.get_address().toStdString(), server.url("/first.html").toStdString());
             EXPECT_LT(frame.GetAddressBar()->GetComboBox()->findText(refused), 0);
         }
         route.open(server.url("/page.html"));
         EXPECT_TRUE(wait_for_text(frame, "Web page script").contains("Web page script"));
-        EXPECT_EQ(frame.get_address(), server.url("/page.html"));
+        EXPECT_EQ(frame.get_address().toStdString(), server.url("/page.html").toStdString());
     }
 
     // The help page opens, but its script never runs, let alone reads the file.
