@@ -13,6 +13,7 @@
 #include <panes/SearchDialog.h>
 
 #include <support/SearchDocumentCore.h>
+#include <support/WorkNodeKit.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
@@ -57,23 +58,7 @@ struct Tree
     {
         auto* object = new CoreObject();
         static_cast<void>(object->expand()); // loaded
-        static_cast<void>(object->set_value(keys::description, sValue(label.c_str())));
-        static_cast<void>(object->set_value(keys::id, sValue(std::to_string(++ids).c_str())));
-        static_cast<void>(object->set_value(keys::node_type, sValue(static_cast<const char*>(type))));
-        auto* parent_node = dynamic_cast<lxNode*>(parent);
-        auto* parent_object =
-            parent_node ? dynamic_cast<CoreObject*>(parent_node->get_core_object()) : nullptr;
-        static_cast<void>((parent_object ? parent_object : &container)->insert(object));
-        auto* node = new lxNode();
-        node->set_type(type);
-        node->set_core_object(object);
-        node->copy_from_core_object();
-        node->sync_in();
-        if (auto* tree_node = dynamic_cast<cTreeNode*>(parent))
-            tree_node->insert_node(node);
-        else
-            static_cast<void>(parent->insert(node));
-        return node;
+        return add_bound_node(parent, object, container, label.c_str(), ++ids, type);
     }
 
     Tree()

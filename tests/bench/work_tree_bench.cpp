@@ -145,8 +145,9 @@ double bare_once(const QIcon& icon)
     });
 }
 
-// The bitmap every node shows, copied into this program's bitmap place; null when unreadable.
-QIcon node_icon()
+// The bitmap every node shows, copied into this program's bitmap place; null, with the
+// benchmark skipped, when it cannot be read.
+QIcon node_icon(benchmark::State& state)
 {
     lxFileName file(Bitmap, "bitmap", 1);
     const std::string path = lxPlace(file.get_path(), "bitmap").get_path();
@@ -155,17 +156,18 @@ QIcon node_icon()
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     std::filesystem::copy_file(WORK_TREE_BITMAP, path,
                                std::filesystem::copy_options::skip_existing, error);
-    return QIcon{QPixmap(QString::fromStdString(path))};
+    QIcon icon{QPixmap(QString::fromStdString(path))};
+    if (icon.isNull())
+        state.SkipWithError("the bitmap cannot be read");
+    return icon;
 }
 
 void BM_WorkTreeLoadAndExpand(benchmark::State& state)
 {
     const std::unique_ptr<sElement> source = description();
-    const QIcon icon = node_icon();
-    if (icon.isNull()) {
-        state.SkipWithError("the bitmap cannot be read");
+    const QIcon icon = node_icon(state);
+    if (icon.isNull())
         return;
-    }
     double ours = 0;
     double bare = 0;
     for (auto _ : state) {
@@ -221,11 +223,9 @@ void BM_WideNodeExpand(benchmark::State& state)
 {
     constexpr int Smallest = 5000;
     const int children = static_cast<int>(state.range(0));
-    const QIcon icon = node_icon();
-    if (icon.isNull()) {
-        state.SkipWithError("the bitmap cannot be read");
+    const QIcon icon = node_icon(state);
+    if (icon.isNull())
         return;
-    }
     double ours = 0;
     double bare = 0;
     double small = 0;

@@ -13,6 +13,7 @@
 #include <platform/Prompt.h>
 
 #include <support/SearchDocumentCore.h>
+#include <support/WorkNodeKit.h>
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -90,24 +91,7 @@ protected:
     // A node with an object of its own, found again through its "id" and "node_type".
     lxNode* add(sElement* parent, const char* label, const sType& type = types::process_node)
     {
-        auto* object = new LoadingObject();
-        set(object, keys::description, label);
-        set(object, keys::id, std::to_string(++ids).c_str());
-        set(object, keys::node_type, static_cast<const char*>(type));
-        auto* parent_node = dynamic_cast<lxNode*>(parent);
-        auto* parent_object =
-            parent_node ? dynamic_cast<CoreObject*>(parent_node->get_core_object()) : nullptr;
-        EXPECT_EQ((parent_object ? parent_object : &container)->insert(object), 0);
-        auto* node = new lxNode();
-        node->set_type(type);
-        node->set_core_object(object);
-        node->copy_from_core_object();
-        node->sync_in();
-        if (auto* tree_node = dynamic_cast<cTreeNode*>(parent))
-            tree_node->insert_node(node);
-        else
-            EXPECT_EQ(parent->insert(node), 0);
-        return node;
+        return add_bound_node(parent, new LoadingObject(), container, label, ++ids, type);
     }
     static LoadingObject* object(lxNode* node)
     {
