@@ -65,9 +65,9 @@ bool is_own_page(const QUrl& url)
         return false;
     const QString path = QDir::cleanPath(url.toLocalFile());
     return is_built_in_page(QStringLiteral("file://") + path) ||
-           is_one_of(path, {{"startup.html", "bitmap"},
-                            {"empty.html", "bitmap"},
-                            {"welcome.html", "bitmap"}});
+           is_one_of(
+               path,
+               {{"startup.html", "bitmap"}, {"empty.html", "bitmap"}, {"welcome.html", "bitmap"}});
 }
 
 } // namespace

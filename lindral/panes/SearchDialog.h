@@ -38,7 +38,9 @@ class sElement;
 // The search thread walks and matches the work tree. Whatever changes the model, a tree or the
 // dialog (a node loading its children, items being written, results, texts, enabling) it hands to
 // the UI thread with a blocking queued call, and only nodes that need loading or writing cost
-// such a call. While it runs the main window is disabled, so that no command reaches the trees.
+// such a call. Find All's results go to the list in batches of one call each, so that the window
+// answers, and Stop acts, between any two. While it runs the main window is disabled, so that no
+// command reaches the trees.
 // A refresh of the trees, and the dialog's end, first stop the run and wait for the thread,
 // pumping events meanwhile (the thread may be waiting for the UI thread).
 //

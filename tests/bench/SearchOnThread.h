@@ -18,12 +18,11 @@
 inline double search_on_thread(lxSearchCriteria& criteria, int* found)
 {
     QObject ui;
-    ScopedService<SearchWorkRunner> runner(search_work_runner(),
-                                           [&ui](const std::function<void()>& work) {
-                                               QMetaObject::invokeMethod(
-                                                   &ui, [&work] { work(); },
-                                                   Qt::BlockingQueuedConnection);
-                                           });
+    ScopedService<SearchWorkRunner> runner(
+        search_work_runner(), [&ui](const std::function<void()>& work) {
+            QMetaObject::invokeMethod(
+                &ui, [&work] { work(); }, Qt::BlockingQueuedConnection);
+        });
     const auto start = std::chrono::steady_clock::now();
     lxSearchState state;
     sPtrArray<sElement> results;

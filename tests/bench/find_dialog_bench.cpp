@@ -25,9 +25,9 @@
 #include <model/nodes/sStringFinder.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
@@ -88,9 +88,8 @@ double through_the_dialog(SearchDialog& dialog, qint64* longest_stall)
     emit edit->textEdited(edit->text());
     QElapsedTimer since_tick;
     QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        *longest_stall = std::max(*longest_stall, since_tick.restart());
-    });
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { *longest_stall = std::max(*longest_stall, since_tick.restart()); });
     QEventLoop loop;
     QObject::connect(&dialog, &SearchDialog::run_ended, &loop, &QEventLoop::quit);
     const auto start = std::chrono::steady_clock::now();

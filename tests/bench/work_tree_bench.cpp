@@ -32,9 +32,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -108,7 +108,8 @@ double work_tree_once(sElement* source)
 }
 
 // Times a bare QTreeWidget, shown, with the user's item that `fill` fills and expands.
-double bare_timed(const QIcon& icon, const std::function<void(QTreeWidget&, QTreeWidgetItem*)>& fill)
+double bare_timed(const QIcon& icon,
+                  const std::function<void(QTreeWidget&, QTreeWidgetItem*)>& fill)
 {
     const auto start = std::chrono::steady_clock::now();
     {

@@ -17,8 +17,8 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -290,7 +290,9 @@ TEST_F(FindTest, StopCancelsAndTheNextFindGivesTheNextMatch)
         std::vector<std::string> after_next_find;
     } cases[] = {
         {"while loading", false, {"Order one"}, {"Order one", "Order two"}},
-        {"after the last check", true, {"Order one", "Order two"},
+        {"after the last check",
+         true,
+         {"Order one", "Order two"},
          {"Order one", "Order two", "Order three"}},
     };
     for (const auto& c : cases) {
@@ -355,9 +357,8 @@ class StallMeter
 public:
     StallMeter()
     {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            longest = std::max(longest, clock.restart());
-        });
+        QObject::connect(&timer, &QTimer::timeout,
+                         [this] { longest = std::max(longest, clock.restart()); });
         clock.start();
         timer.start(5);
     }
@@ -396,7 +397,7 @@ TEST_F(FindTest, FindAllOverAWideTreeKeepsTheWindowAnsweringAndStopsAtOnce)
     const struct
     {
         const char* moment;
-        int after_ms;      // since Find All; -1: once the first results are listed
+        int after_ms; // since Find All; -1: once the first results are listed
     } moments[] = {{"at once", 0}, {"during the walk", 10}, {"later", 40}, {"listing", -1}};
     for (const auto& m : moments) {
         SCOPED_TRACE(m.moment);

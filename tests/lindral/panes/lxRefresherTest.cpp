@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <tuple>
-#include <utility>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace pane_test;
@@ -139,10 +139,10 @@ TEST(lxRefresherTest, ReexpandingExpandsTheRecordedNodesByLevelIdAndExactTypeAnd
     };
     ExpandingNode* user = make(nullptr, types::user_node, "U");
     tree.add_top_node(user);
-    ExpandingNode* folder = make(user, types::erp_folder_node, "F");     // level 2
-    ExpandingNode* same_id = make(user, types::erp_node, "F");           // base type, same id
-    ExpandingNode* other = make(user, types::erp_folder_node, "G");      // not recorded
-    ExpandingNode* deeper = make(folder, types::erp_folder_node, "G");   // level 3
+    ExpandingNode* folder = make(user, types::erp_folder_node, "F");   // level 2
+    ExpandingNode* same_id = make(user, types::erp_node, "F");         // base type, same id
+    ExpandingNode* other = make(user, types::erp_folder_node, "G");    // not recorded
+    ExpandingNode* deeper = make(folder, types::erp_folder_node, "G"); // level 3
     // A child that only the folder's expansion brings, itself recorded: the chain reopens.
     ExpandingNode* loaded = nullptr;
     deeper->on_expand = [&] { loaded = make(deeper, types::erp_session_node, "S"); };
