@@ -2,7 +2,8 @@
 # Builds the benchmarks in an optimised build (build-release) and runs them. Extra arguments go
 # to the benchmark, e.g. --benchmark_filter=Read. Each benchmark reports its time as a ratio
 # against an anchor measured in the same run (a counter named ..._ratio) and, where it has one,
-# its aim (the counter "goal"); at the end one table gives ratio, goal and verdict for all.
+# its aim (the counter "goal", or "<counter>_goal" for a counter of its own, such as a longest
+# stall in milliseconds); at the end one table gives ratio, goal and verdict for all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ dir=build-release
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$dir" -j "$(nproc)" --target tagged_text_bench gif_decode_bench erp_menu_bench \
     bmp_decode_bench toolbar_parser_bench work_tree_bench startup_bench tree_search_bench \
-    diagram_paint_bench toolbar_refresh_bench
+    diagram_paint_bench toolbar_refresh_bench find_dialog_bench
 
 results="$dir/bench-results"
 rm -rf "$results"
@@ -39,6 +40,9 @@ run diagram_paint "$dir/tests/bench/diagram_paint_bench" "$@"
 run startup "$dir/tests/bench/startup_bench" "$@"
 # Find All on the search thread against a plain traversal of the same tree.
 run tree_search "$dir/tests/bench/tree_search_bench" "$@"
+# Find All through the Find dialog into its result list against the search alone, with the
+# longest time the window stood still.
+run find_dialog "$dir/tests/bench/find_dialog_bench" "$@"
 
 python3 - "$results"/*.json <<'PY'
 import json
@@ -52,10 +56,16 @@ for path in sys.argv[1:]:
         if b.get("error_occurred"):
             rows.append((b["name"], "error", "", b.get("error_message", "")))
             continue
-        goal = b.get("goal")
         for key, value in b.items():
-            if not key.endswith("_ratio") or not isinstance(value, (int, float)):
+            # A counter X with a counter "X_goal" has its own aim; other "_ratio" counters
+            # share the benchmark's "goal".
+            if key == "goal" or key.endswith("_goal") or not isinstance(value, (int, float)):
                 continue
+            goal = b.get(key + "_goal")
+            if goal is None:
+                if not key.endswith("_ratio"):
+                    continue
+                goal = b.get("goal")
             if goal is None:
                 verdict = "(no goal)"
             else:

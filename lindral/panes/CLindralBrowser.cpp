@@ -11,6 +11,8 @@
 #include <QResizeEvent>
 #include <QUrl>
 
+#include <initializer_list>
+
 namespace {
 
 bool starts_with(const QString& text, const char* prefix)
@@ -28,25 +30,44 @@ QString local_path(const QString& text)
     return {};
 }
 
-bool is_built_in_page(const QString& url)
+struct Page
 {
-    const QString path = local_path(url);
+    const char* name;
+    const char* kind;
+};
+
+bool is_one_of(const QString& path, std::initializer_list<Page> pages)
+{
     if (path.isEmpty())
         return false;
-    const struct
-    {
-        const char* name;
-        const char* kind;
-    } pages[] = {{"startup.html", "lindraldoc"},
-                 {"empty.html", "lindraldoc"},
-                 {"welcome.html", "lindraldoc"},
-                 {"temp.htm", "help_file"}};
-    for (const auto& page : pages) {
-        const QString built_in = QString::fromUtf8(lxPlace(page.name, page.kind).get_path());
-        if (!built_in.isEmpty() && QDir::cleanPath(built_in) == path)
+    for (const Page& page : pages) {
+        const QString file = QString::fromUtf8(lxPlace(page.name, page.kind).get_path());
+        if (!file.isEmpty() && QDir::cleanPath(file) == path)
             return true;
     }
     return false;
+}
+
+bool is_built_in_page(const QString& url)
+{
+    return is_one_of(local_path(url), {{"startup.html", "lindraldoc"},
+                                       {"empty.html", "lindraldoc"},
+                                       {"welcome.html", "lindraldoc"},
+                                       {"temp.htm", "help_file"}});
+}
+
+// The pages the program writes or ships itself: the built-in ones and those beside the bitmaps,
+// where the frame finds its start page.
+bool is_own_page(const QUrl& url)
+{
+    if (url.scheme() != QLatin1String("file") ||
+        !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+        return false;
+    const QString path = QDir::cleanPath(url.toLocalFile());
+    return is_built_in_page(QStringLiteral("file://") + path) ||
+           is_one_of(
+               path,
+               {{"startup.html", "bitmap"}, {"empty.html", "bitmap"}, {"welcome.html", "bitmap"}});
 }
 
 } // namespace
@@ -68,6 +89,18 @@ bool CLindralBrowser::create()
         return false;
     control->widget()->setGeometry(rect());
     return true;
+}
+
+bool CLindralBrowser::may_open(const QString& url)
+{
+    // Parsed as the controls parse what they are given, so that what is checked is what loads.
+    const QUrl parsed(url);
+    if (!parsed.isValid())
+        return false;
+    const QString scheme = parsed.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !parsed.host().isEmpty();
+    return is_own_page(parsed);
 }
 
 QString CLindralBrowser::complete_address(const QString& url)

@@ -30,6 +30,12 @@ public:
     // "file:", "ftp:", in any letter case), a network path, a drive letter or a "/"; else with
     // "http://" in front.
     static QString complete_address(const QString& url);
+    // Whether a URL that another part of the program asks to open may be shown: a web page over
+    // "http:" or "https:" with a host, or one of the program's own local pages (the start page,
+    // the built-in pages, the help page). Any other URL is refused: "javascript:" and "data:"
+    // would run script in the page shown, other file URLs would show any local file, and an
+    // address without a scheme would be taken relative to the page shown.
+    static bool may_open(const QString& url);
     // Completes the address and navigates the control there; nothing without a control.
     void navigate(const QString& url);
     // Navigates to the text as it stands.

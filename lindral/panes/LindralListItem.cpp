@@ -53,13 +53,17 @@ int two_digits(const std::string& text, std::size_t at)
     return std::atoi(text.substr(at, 2).c_str());
 }
 
-// DD.MM.YY-hh:mm:ss; two-digit years below 60 lie in this century.
+// DD.MM.YY-hh:mm:ss; two-digit years below 60 lie in this century. Years from 1960 to 1969 lie
+// before 1970 and, like the day numbers before it, have no calendar time: no date.
 QDateTime wf_date(const std::string& text)
 {
     if (text.size() != 17 || text == empty_wf_date)
         return {};
     const int yy = two_digits(text, 6);
-    const QDate date(yy < 60 ? 2000 + yy : 1900 + yy, two_digits(text, 3), two_digits(text, 0));
+    const int year = yy < 60 ? 2000 + yy : 1900 + yy;
+    if (year < 1970)
+        return {};
+    const QDate date(year, two_digits(text, 3), two_digits(text, 0));
     const QTime time(two_digits(text, 9), two_digits(text, 12), two_digits(text, 15));
     if (!date.isValid() || !time.isValid())
         return {};

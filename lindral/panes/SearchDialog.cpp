@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -158,10 +160,11 @@ SearchDialog::SearchDialog(QWidget* parent)
                               text_of(string_ids::SearchInTreeHeading)});
     results->header()->setSectionsClickable(true);
     results->header()->setSectionsMovable(false);
-    column_unit = std::max(1, results->viewport()->width() / 8);
-    results->setColumnWidth(0, column_unit);
-    results->setColumnWidth(1, 3 * column_unit);
-    results->setColumnWidth(2, 4 * column_unit);
+    // One line per result: the view places rows without measuring each.
+    results->setUniformRowHeights(true);
+    // Sizing a column to its contents measures this many rows about the last result, once per
+    // batch of results.
+    results->header()->setResizeContentsPrecision(100);
 
     connect(find_button, &QPushButton::clicked, this, &SearchDialog::OnFind);
     connect(find_all_button, &QPushButton::clicked, this, &SearchDialog::OnFindAll);
@@ -325,10 +328,29 @@ void SearchDialog::begin_run()
     set_status(text_of(string_ids::Searching));
 }
 
+void SearchDialog::measure_columns()
+{
+    column_unit = std::max(1, results->viewport()->width() / 8);
+    results->setColumnWidth(0, column_unit);
+    results->setColumnWidth(1, 3 * column_unit);
+    results->setColumnWidth(2, 4 * column_unit);
+    columns_measured = true;
+}
+
+void SearchDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Only now is the list laid out in the dialog: its width gives the columns' unit.
+    if (!columns_measured)
+        measure_columns();
+}
+
 void SearchDialog::start_run(bool all)
 {
     if (running || !validate_look_in() || !validate_search_text())
         return;
+    // A Stop that came after the last run had looked for one must not end this one.
+    search_stop_requested = false;
     begin_run();
     find_all_mode = all;
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
@@ -416,15 +438,20 @@ void SearchDialog::search_thread()
                            .arg(text_of(string_ids::SearchFinished))
                            .arg(found.get_count() + result_count())
                            .arg(text_of(string_ids::SearchItemsFound)));
-            for (int i = 0; i < found.get_count() && !search_stop_requested.load(); ++i) {
-                if (auto* node = dynamic_cast<lxNode*>(found.get_at(i)))
-                    add_result(node);
-            }
-            if (search_stop_requested.load())
-                on_stopped();
         });
+        // The results go to the list a batch at a time, each batch one call: between two the
+        // window handles its events, a Stop among them.
+        int next = 0;
+        while (next < found.get_count() && !search_stop_requested.load())
+            on_ui_thread([this, &found, &next] { next = add_batch(found, next); });
+        if (search_stop_requested.load())
+            on_ui_thread([this] { on_stopped(); });
     }
     on_ui_thread([this] {
+        // A Stop handled after the run last looked for one still ends as a stop, so that it
+        // neither stays announced nor stops the next run.
+        if (search_stop_requested.load())
+            on_stopped();
         search_box->setEnabled(true);
         new_search_button->setEnabled(true);
         stop_button->setEnabled(false);
@@ -504,27 +531,75 @@ void SearchDialog::add_result(lxNode* node)
         find_all_button->setEnabled(false);
         return;
     }
+    add_items({make_item(node)});
+}
+
+QTreeWidgetItem* SearchDialog::make_item(lxNode* node)
+{
     auto* item = new QTreeWidgetItem();
     const std::string& image = node->get_image(0);
-    item->setIcon(0, icon_of(image));
-    item->setData(0, image_role, QString::fromStdString(image));
+    // A node without image leaves both empty; the "Type" column then sorts it first.
+    if (!image.empty()) {
+        if (const QIcon icon = icon_of(image); !icon.isNull())
+            item->setIcon(0, icon);
+        item->setData(0, image_role, QString::fromStdString(image));
+    }
     item->setData(0, node_role, QVariant::fromValue(static_cast<void*>(node)));
     item->setText(1, QString::fromStdString(node->get_text()));
-    item->setText(2, QString::fromStdString(tree_path(node)));
-    results->addTopLevelItem(item);
-    results->setCurrentItem(item);
-    item->setSelected(true);
-    results->scrollToItem(item);
+    // Results come mostly in runs of siblings, which share their path.
+    sElement* parent = node->get_parent();
+    if (parent != path_parent || !parent) {
+        path_parent = parent;
+        path_text = QString::fromStdString(tree_path(node));
+    }
+    item->setText(2, path_text);
+    return item;
+}
+
+int SearchDialog::add_batch(const sPtrArray<sElement>& found, int from)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QList<QTreeWidgetItem*> items;
+    int next = from;
+    // Small enough that the window answers at once; the columns are sized once per batch.
+    while (next < found.get_count() && clock.elapsed() < batch_milliseconds) {
+        for (const int end = std::min(found.get_count(), next + 64); next < end; ++next)
+            if (auto* node = dynamic_cast<lxNode*>(found.get_at(next)))
+                items.append(make_item(node));
+    }
+    add_items(items);
+    return next;
+}
+
+void SearchDialog::add_items(const QList<QTreeWidgetItem*>& items)
+{
+    if (items.isEmpty())
+        return;
+    if (!columns_measured)
+        measure_columns();
+    results->addTopLevelItems(items);
+    // The last one added is the selected, focused and shown one.
+    QTreeWidgetItem* last = items.back();
+    results->setCurrentItem(last);
+    last->setSelected(true);
+    results->scrollToItem(last);
+    // The view measures the rows about the last one; the widest measure of the list so far
+    // stays, so that no earlier result is cut.
     for (int column : {1, 2}) {
         results->resizeColumnToContents(column);
-        if (results->columnWidth(column) <= column_unit)
-            results->setColumnWidth(column, (column == 1 ? 3 : 4) * column_unit);
+        content_width[column] = std::max(content_width[column], results->columnWidth(column));
+        const int width = content_width[column];
+        results->setColumnWidth(column,
+                                width <= column_unit ? (column == 1 ? 3 : 4) * column_unit : width);
     }
 }
 
 void SearchDialog::clear_results()
 {
     results->clear();
+    content_width[1] = content_width[2] = 0;
+    path_parent = nullptr;
 }
 
 void SearchDialog::OnStop()

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QList>
 #include <QThread>
 
 #include <functional>
@@ -27,6 +28,7 @@ class cTreeNode;
 class lxNode;
 class lxSearchCriteria;
 class lxSearchState;
+template <class T> class sPtrArray;
 class sAttributes;
 class sElement;
 
@@ -36,7 +38,9 @@ class sElement;
 // The search thread walks and matches the work tree. Whatever changes the model, a tree or the
 // dialog (a node loading its children, items being written, results, texts, enabling) it hands to
 // the UI thread with a blocking queued call, and only nodes that need loading or writing cost
-// such a call. While it runs the main window is disabled, so that no command reaches the trees.
+// such a call. Find All's results go to the list in batches of one call each, so that the window
+// answers, and Stop acts, between any two. While it runs the main window is disabled, so that no
+// command reaches the trees.
 // A refresh of the trees, and the dialog's end, first stop the run and wait for the thread,
 // pumping events meanwhile (the thread may be waiting for the UI thread).
 //
@@ -49,6 +53,8 @@ class SearchDialog : public QDialog, public sPublisher, public sSubscriber
 public:
     static constexpr int TemplateId = 1019;
     static constexpr int HelpTopic = 23;
+    // How long one batch of Find All's results holds the window at most, about.
+    static constexpr int batch_milliseconds = 20;
 
     explicit SearchDialog(QWidget* parent = nullptr);
     // Stops a running search and waits for its thread.
@@ -126,6 +132,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The first show measures the result columns' unit.
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -140,6 +148,15 @@ private:
     // Runs the work on the UI thread and waits for it; at once when called there.
     void on_ui_thread(const std::function<void()>& work);
     void add_result(lxNode* node);
+    // The result item of a node: its image, label and tree path.
+    QTreeWidgetItem* make_item(lxNode* node);
+    // Appends the items, then selects and shows the last and sizes the columns.
+    void add_items(const QList<QTreeWidgetItem*>& items);
+    // Adds the work-tree nodes of `found` from index `from` on for about batch_milliseconds;
+    // answers where the next batch starts.
+    int add_batch(const sPtrArray<sElement>& found, int from);
+    // The unit is an eighth of the list's width; the columns get 1, 3 and 4 units.
+    void measure_columns();
     void on_stopped();
     void on_thread_finished();
     void update_default_button();
@@ -175,6 +192,11 @@ private:
     bool running = false;
     bool close_requested = false;
     int column_unit = 0;
+    bool columns_measured = false;
+    int content_width[3] = {0, 0, 0}; // the widest measure of each column's results so far
+    // The parent of the last result and its path, which the next sibling shares.
+    const sElement* path_parent = nullptr; // not owned
+    QString path_text;
     int last_sorted_column = 1;
     int sort_direction[3] = {0, 0, 0};
 

@@ -438,6 +438,10 @@ void TextView::explorer_command(sEvent& event)
 void TextView::open_url(sEvent& event)
 {
     const QString url = QString::fromStdString(value_text(&event, keys::url));
+    // The address comes from the back end or the portal: what is not a web page or one of the
+    // program's own pages is ignored, as an event for another document is.
+    if (!CLindralBrowser::may_open(url))
+        return;
     activate_tab();
     browser->navigate_unchanged(url);
     if (address_bar)

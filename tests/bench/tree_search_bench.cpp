@@ -5,6 +5,8 @@
 // counter "search_vs_traversal_ratio" is our time over the traversal's; the aim ("goal") is at
 // most 2. Run with a Release build: scripts/bench.sh.
 
+#include "SearchOnThread.h"
+
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
 #include <model/nodes/cTree.h>
@@ -81,36 +83,6 @@ int traverse(sElement* element, const SearchCriteria& criteria)
     return found;
 }
 
-class Runner : public QObject
-{
-};
-
-double search_once(Tree& tree, lxSearchCriteria& criteria, int* found)
-{
-    Runner ui;
-    ScopedService<SearchWorkRunner> runner(search_work_runner(),
-                                           [&ui](const std::function<void()>& work) {
-                                               QMetaObject::invokeMethod(
-                                                   &ui, [&work] { work(); },
-                                                   Qt::BlockingQueuedConnection);
-                                           });
-    const auto start = std::chrono::steady_clock::now();
-    lxSearchState state;
-    sPtrArray<sElement> results;
-    QThread* thread = QThread::create([&] {
-        static_cast<void>(state.setup(&criteria));
-        state.collect_all(&results);
-    });
-    QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    thread->start(QThread::HighestPriority);
-    loop.exec();
-    thread->wait();
-    delete thread;
-    *found = results.get_count();
-    return seconds_since(start);
-}
-
 void BM_FindAllOnTheSearchThread(benchmark::State& state)
 {
     Tree tree;
@@ -124,7 +96,7 @@ void BM_FindAllOnTheSearchThread(benchmark::State& state)
         const int expected = traverse(tree.user, criteria);
         plain += seconds_since(start);
         int found = 0;
-        ours += search_once(tree, criteria, &found);
+        ours += search_on_thread(criteria, &found);
         // The look-in node is not listed; none of its matches may be lost.
         if (found != expected) {
             state.SkipWithError("Find All found another number of nodes");

@@ -2,12 +2,22 @@
 // by the work tree into a shown tree control and expanded whole, node by node as the user's
 // Expand All does, against filling a bare QTreeWidget with the same labels and icon and
 // expanding it, in the same process. The counter "work_tree_vs_bare_ratio" is our time over the
-// bare widget's; the aim ("goal") is at most 2. Run with a Release build: scripts/bench.sh.
+// bare widget's; the aim ("goal") is at most 2.
+//
+// One node in the shown control given 5,000, 20,000 and 40,000 new children and expanded, as a
+// node whose object loads its children does, against a bare QTreeWidget item given as many
+// children and expanded: "wide_vs_bare_ratio", aim at
+// most 3; and "growth_vs_linear_ratio", the time per child over that of 5,000 children, aim at
+// most 1.5 (a node's place among its siblings must not cost a scan of them).
+// Run with a Release build: scripts/bench.sh.
+
+#include "WidgetBenchMain.h"
 
 #include <panes/lxTreeCtrl.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/nodes/cTreeNode.h>
+#include <model/nodes/lxNode.h>
 #include <model/nodes/lxTree.h>
 #include <model/places/lxPlace.h>
 #include <model/text/lxFileName.h>
@@ -24,6 +34,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,7 +84,8 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double work_tree_once(sElement* source)
+// Times the source loaded into a shown control's work tree, with `expand` run on the user node.
+double work_tree_timed(sElement* source, const std::function<void(cTreeNode* user)>& expand)
 {
     const auto start = std::chrono::steady_clock::now();
     {
@@ -83,14 +95,21 @@ double work_tree_once(sElement* source)
         lxTree tree;
         ctrl.set_tree(&tree);
         tree.load(source);
-        expand_whole(static_cast<cTreeNode*>(tree.get_root()->get_member(0)));
+        expand(static_cast<cTreeNode*>(tree.get_root()->get_member(0)));
         QApplication::processEvents();
         ctrl.set_tree(nullptr);
     }
     return seconds_since(start);
 }
 
-double bare_once(const QIcon& icon)
+double work_tree_once(sElement* source)
+{
+    return work_tree_timed(source, expand_whole);
+}
+
+// Times a bare QTreeWidget, shown, with the user's item that `fill` fills and expands.
+double bare_timed(const QIcon& icon,
+                  const std::function<void(QTreeWidget&, QTreeWidgetItem*)>& fill)
 {
     const auto start = std::chrono::steady_clock::now();
     {
@@ -101,25 +120,36 @@ double bare_once(const QIcon& icon)
         auto* user = new QTreeWidgetItem(QStringList(QStringLiteral("Me")));
         user->setIcon(0, icon);
         bare.addTopLevelItem(user);
-        for (int f = 0; f < Folders; ++f) {
-            auto* folder = new QTreeWidgetItem(QStringList("Folder " + QString::number(f)));
-            folder->setIcon(0, icon);
-            user->addChild(folder);
-            for (int n = 0; n < PerFolder; ++n) {
-                auto* leaf = new QTreeWidgetItem(QStringList("Item " + QString::number(n)));
-                leaf->setIcon(0, icon);
-                folder->addChild(leaf);
-            }
-        }
-        bare.expandAll();
+        fill(bare, user);
         QApplication::processEvents();
     }
     return seconds_since(start);
 }
 
-void BM_WorkTreeLoadAndExpand(benchmark::State& state)
+QTreeWidgetItem* bare_child(QTreeWidgetItem* parent, const QString& label, const QIcon& icon)
 {
-    const std::unique_ptr<sElement> source = description();
+    auto* item = new QTreeWidgetItem(QStringList(label));
+    item->setIcon(0, icon);
+    parent->addChild(item);
+    return item;
+}
+
+double bare_once(const QIcon& icon)
+{
+    return bare_timed(icon, [&icon](QTreeWidget& bare, QTreeWidgetItem* user) {
+        for (int f = 0; f < Folders; ++f) {
+            QTreeWidgetItem* folder = bare_child(user, "Folder " + QString::number(f), icon);
+            for (int n = 0; n < PerFolder; ++n)
+                bare_child(folder, "Item " + QString::number(n), icon);
+        }
+        bare.expandAll();
+    });
+}
+
+// The bitmap every node shows, copied into this program's bitmap place; null, with the
+// benchmark skipped, when it cannot be read.
+QIcon node_icon(benchmark::State& state)
+{
     lxFileName file(Bitmap, "bitmap", 1);
     const std::string path = lxPlace(file.get_path(), "bitmap").get_path();
     // The bitmap place of this program may lie outside what the build fills.
@@ -127,11 +157,18 @@ void BM_WorkTreeLoadAndExpand(benchmark::State& state)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     std::filesystem::copy_file(WORK_TREE_BITMAP, path,
                                std::filesystem::copy_options::skip_existing, error);
-    const QIcon icon{QPixmap(QString::fromStdString(path))};
-    if (icon.isNull()) {
+    QIcon icon{QPixmap(QString::fromStdString(path))};
+    if (icon.isNull())
         state.SkipWithError("the bitmap cannot be read");
+    return icon;
+}
+
+void BM_WorkTreeLoadAndExpand(benchmark::State& state)
+{
+    const std::unique_ptr<sElement> source = description();
+    const QIcon icon = node_icon(state);
+    if (icon.isNull())
         return;
-    }
     double ours = 0;
     double bare = 0;
     for (auto _ : state) {
@@ -143,15 +180,76 @@ void BM_WorkTreeLoadAndExpand(benchmark::State& state)
 }
 BENCHMARK(BM_WorkTreeLoadAndExpand)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The user's node, loaded into a shown control with no children, gets `children` new ones, as a
+// node does whose object loads them while it expands, and expands: the seconds that took.
+double wide_once(int children)
+{
+    const std::unique_ptr<sElement> source = std::make_unique<sElement>(types::user_node);
+    set(source.get(), keys::description, "Me");
+    set(source.get(), keys::bitmap, Bitmap);
+    double seconds = 0;
+    work_tree_timed(source.get(), [children, &seconds](cTreeNode* user) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; n < children; ++n) {
+            auto* node = new lxNode();
+            node->set_type(types::pxb_folder_node);
+            set(node, keys::description, ("Item " + std::to_string(n)).c_str());
+            set(node, keys::bitmap, Bitmap);
+            node->sync_in();
+            user->insert_node(node);
+        }
+        static_cast<void>(user->expand());
+        QApplication::processEvents();
+        seconds = seconds_since(start);
+    });
+    return seconds;
+}
+
+// The same with a bare QTreeWidget item.
+double bare_wide_once(int children, const QIcon& icon)
+{
+    double seconds = 0;
+    bare_timed(icon, [children, &icon, &seconds](QTreeWidget& bare, QTreeWidgetItem* user) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; n < children; ++n)
+            bare_child(user, "Item " + QString::number(n), icon);
+        bare.expandItem(user);
+        QApplication::processEvents();
+        seconds = seconds_since(start);
+    });
+    return seconds;
+}
+
+void BM_WideNodeExpand(benchmark::State& state)
+{
+    constexpr int Smallest = 5000;
+    const int children = static_cast<int>(state.range(0));
+    const QIcon icon = node_icon(state);
+    if (icon.isNull())
+        return;
+    double ours = 0;
+    double bare = 0;
+    double small = 0;
+    for (auto _ : state) {
+        bare += bare_wide_once(children, icon);
+        ours += wide_once(children);
+        small += wide_once(Smallest);
+    }
+    state.counters["wide_vs_bare_ratio"] = ours / bare;
+    state.counters["wide_vs_bare_ratio_goal"] = 3;
+    state.counters["growth_vs_linear_ratio"] = (ours / children) / (small / Smallest);
+    state.counters["growth_vs_linear_ratio_goal"] = 1.5;
+}
+BENCHMARK(BM_WideNodeExpand)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(40000);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_widget_benchmarks(argc, argv);
 }

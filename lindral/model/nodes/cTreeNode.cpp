@@ -14,6 +14,7 @@
 
 #include <platform/Prompt.h>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -139,6 +140,7 @@ void cTreeNode::insert_node(cTreeNode* child)
 {
     if (sElement::insert(child) != 0)
         return;
+    child->position = get_n_members() - 1;
     if (tree) {
         cTreeNodeRegister registrar(true, tree);
         child->apply_and_recurse(registrar);
@@ -150,6 +152,7 @@ void cTreeNode::insert_node_at(cTreeNode* child, int index)
 {
     if (sElement::insert_at(child, index) != 0)
         return;
+    child->position = std::clamp(index, 0, get_n_members() - 1);
     if (tree) {
         cTreeNodeRegister registrar(true, tree);
         child->apply_and_recurse(registrar);
@@ -460,14 +463,36 @@ void cTreeNode::set_expanded_state(bool flag)
     set_flag_attribute(this, keys::should_children_be_written, flag);
 }
 
+int cTreeNode::index_in_parent() const
+{
+    const sElement* parent = get_parent();
+    if (!parent)
+        return -1;
+    const int count = parent->get_n_members();
+    // The place noted last, or one near it: insertions and removals before a node move it by a
+    // few places at a time. Without a note the search starts at the end, where children arrive.
+    const int hint = position >= 0 && position < count ? position : count - 1;
+    for (int distance = 0; distance < count; ++distance) {
+        const int below = hint - distance;
+        const int above = hint + distance;
+        if (below < 0 && above >= count)
+            break;
+        for (const int at : {below, above}) {
+            if (at >= 0 && at < count && parent->get_member(at) == this) {
+                position = at;
+                return at;
+            }
+        }
+    }
+    return -1;
+}
+
 cTreeNode* cTreeNode::previous_visible_sibling() const
 {
     sElement* parent = get_parent();
     if (!parent)
         return nullptr;
-    int at = parent->get_n_members() - 1;
-    while (at >= 0 && parent->get_member(at) != this)
-        --at;
+    const int at = index_in_parent();
     for (int i = at - 1; i >= 0; --i)
         if (auto* sibling = dynamic_cast<cTreeNode*>(parent->get_member(i));
             sibling && sibling->visible)

@@ -137,6 +137,8 @@ public:
 
     void set_expanded_state(bool flag);
     cTreeNode* previous_visible_sibling() const;
+    // The node's index among its parent's members; -1 without a parent.
+    int index_in_parent() const;
     bool has_visible_child() const;
     // Redraws the control at once when the item is on screen.
     void redraw_if_visible();
@@ -164,4 +166,6 @@ protected:
     int state = 0;
     cTree* tree = nullptr; // not owned; the tree the node is registered with
     bool images_loaded = false;
+    // Where the node stood among its parent's members when last looked up; checked before use.
+    mutable int position = -1;
 };

@@ -5,6 +5,7 @@
 #include <model/nodes/lxFilter.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxNodeFactory.h>
+#include <model/nodes/pxbObjectCalls.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
@@ -123,6 +124,9 @@ void lxTree::print()
         sAttributes* object = node->get_core_object();
         if (!object)
             return;
+        // A help text never opened is not in the cache yet: the object fetches it first, once.
+        if (pxbObjectCalls* calls = pxb_object_calls().get())
+            static_cast<void>(calls->fetch_help_text(object));
         lxEvent event(types::print_helptext_event);
         static_cast<void>(event.set_value(keys::pathname, object->get_value(keys::pathname)));
         static_cast<void>(event.set_value(keys::description, object->get_value(keys::description)));

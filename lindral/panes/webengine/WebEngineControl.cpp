@@ -5,21 +5,41 @@
 
 #include <QAction>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
 
 // The page reports each main-frame navigation before it begins, as the control's site expects.
+// Local pages are the program's own (the start page, help pages it writes from the back end's
+// text): they run no script and may read neither other local files nor the network, so that
+// nothing that reached such a page can reach the user's files. Web pages keep their scripts.
 class ReportingPage : public QWebEnginePage
 {
 public:
-    ReportingPage(QObject* parent, HtmlControlSite* site) : QWebEnginePage(parent), site(site) {}
+    ReportingPage(QObject* parent, HtmlControlSite* site) : QWebEnginePage(parent), site(site)
+    {
+        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    }
+
+    // Scripts run only on web pages; set before each main-frame navigation, so that the page
+    // about to load is the one the setting is for.
+    void allow_scripts_for(const QUrl& url)
+    {
+        const QString scheme = url.scheme();
+        settings()->setAttribute(QWebEngineSettings::JavascriptEnabled,
+                                 scheme == QLatin1String("http") ||
+                                     scheme == QLatin1String("https"));
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool main_frame) override
     {
-        if (main_frame)
+        if (main_frame) {
+            allow_scripts_for(url);
             site->OnBeforeNavigate2(url.toString());
+        }
         return true;
     }
 
@@ -50,7 +70,12 @@ public:
     }
 
     QWidget* widget() const override { return view; }
-    void navigate(const QString& url) override { view->setUrl(QUrl(url)); }
+    void navigate(const QString& url) override
+    {
+        const QUrl target(url);
+        page->allow_scripts_for(target);
+        view->setUrl(target);
+    }
     void go_back() override { view->back(); }
     void go_forward() override { view->forward(); }
     void refresh() override { view->reload(); }

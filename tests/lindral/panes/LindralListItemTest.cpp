@@ -114,6 +114,10 @@ TEST_F(ListCells, CellTextByKind)
         {"stamp", "01.01.99-12:00:00", Kind::wf_date_kind, false,
          date(1999, 1, 1) + " " + QLocale().toString(QTime(12, 0), "HH:mm:ss").toStdString()},
         {"stamp", "01.01.01-00:00:00", Kind::wf_date_kind, false, ""},
+        {"stamp", "01.01.60-00:00:00", Kind::wf_date_kind, false, ""},
+        {"stamp", "31.12.69-23:59:59", Kind::wf_date_kind, false, ""},
+        {"stamp", "01.01.70-00:00:00", Kind::wf_date_kind, false,
+         date(1970, 1, 1) + " " + QLocale().toString(QTime(0, 0), "HH:mm:ss").toStdString()},
         {"stamp", "31.12.59-23:59:5", Kind::wf_date_kind, false, ""},
         {"count", "  42", Kind::int_kind, false, "42"},
         {"name", "0", Kind::bool_kind, false, "0"},
@@ -150,6 +154,7 @@ TEST_F(ListCells, ComparisonByKind)
         {"stamp", "01.01.99-12:00:00", "31.12.59-23:59:59", Kind::wf_date_kind, -1},
         {"stamp", "01.01.01-00:00:00", "31.12.59-23:59:5", Kind::wf_date_kind, 0},
         {"stamp", "01.01.01-00:00:00", "31.12.59-23:59:59", Kind::wf_date_kind, 0},
+        {"stamp", "15.06.65-12:00:00", "31.12.59-23:59:59", Kind::wf_date_kind, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);

@@ -7,6 +7,8 @@
 #include <model/core/CoreObject.h>
 #include <model/core/DocumentCore.h>
 
+#include <support/SearchDocumentCore.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -42,22 +44,6 @@ QTreeWidgetItem* find_item(QTreeWidgetItem* parent, const std::string& label)
     }
     return nullptr;
 }
-
-// The core knows one document, whose work tree is the test's.
-class OneTreeCore : public DocumentCore
-{
-public:
-    explicit OneTreeCore(lxTree* tree) : tree(tree), installed(document_core(), this) {}
-    OC_Document* find_document(CLindralDoc*) override { return nullptr; }
-    void attach_tree(lxTree*) override {}
-    sElement* get_user_node(OC_Document*) override { return nullptr; }
-    sElement* get_pxb_root(OC_Document*) override { return nullptr; }
-    sElement* get_erp_root(OC_Document*) override { return nullptr; }
-    lxTree* get_active_tree() const override { return tree; }
-
-    lxTree* tree;
-    ScopedService<DocumentCore*> installed;
-};
 
 // An object that, when it first loads, makes its children and their nodes, as the node
 // synchroniser does for the back end's objects.
@@ -122,7 +108,7 @@ protected:
 
     CoreObject container;
     lxTree tree;
-    OneTreeCore core{&tree};
+    SearchDocumentCore core{&tree};
     lxNode* user = add(tree.get_root(), "User", types::user_node);
 };
 

@@ -12,8 +12,13 @@
 
 #include <platform/Prompt.h>
 
+#include <support/SearchDocumentCore.h>
+#include <support/WorkNodeKit.h>
+
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,28 +38,6 @@
 using namespace pane_test;
 
 namespace {
-
-// The active document: its work tree, criteria and search state.
-class SearchCore : public DocumentCore
-{
-public:
-    explicit SearchCore(lxTree* tree) : tree(tree), installed(document_core(), this) {}
-    OC_Document* find_document(CLindralDoc*) override { return nullptr; }
-    void attach_tree(lxTree*) override {}
-    sElement* get_user_node(OC_Document*) override { return nullptr; }
-    sElement* get_pxb_root(OC_Document*) override { return nullptr; }
-    sElement* get_erp_root(OC_Document*) override { return nullptr; }
-    lxTree* get_active_tree() const override { return tree; }
-    lxSearchCriteria* get_search_criteria() const override { return &criteria; }
-    lxSearchState* get_search_state() const override { return &state; }
-    void connect_back_end() override { ++connects; }
-
-    lxTree* tree;
-    mutable lxSearchCriteria criteria;
-    mutable lxSearchState state;
-    int connects = 0;
-    ScopedService<DocumentCore*> installed;
-};
 
 // Answers every prompt with OK and keeps its text.
 class Prompts : public PromptPresenter
@@ -107,24 +91,7 @@ protected:
     // A node with an object of its own, found again through its "id" and "node_type".
     lxNode* add(sElement* parent, const char* label, const sType& type = types::process_node)
     {
-        auto* object = new LoadingObject();
-        set(object, keys::description, label);
-        set(object, keys::id, std::to_string(++ids).c_str());
-        set(object, keys::node_type, static_cast<const char*>(type));
-        auto* parent_node = dynamic_cast<lxNode*>(parent);
-        auto* parent_object =
-            parent_node ? dynamic_cast<CoreObject*>(parent_node->get_core_object()) : nullptr;
-        EXPECT_EQ((parent_object ? parent_object : &container)->insert(object), 0);
-        auto* node = new lxNode();
-        node->set_type(type);
-        node->set_core_object(object);
-        node->copy_from_core_object();
-        node->sync_in();
-        if (auto* tree_node = dynamic_cast<cTreeNode*>(parent))
-            tree_node->insert_node(node);
-        else
-            EXPECT_EQ(parent->insert(node), 0);
-        return node;
+        return add_bound_node(parent, new LoadingObject(), container, label, ++ids, type);
     }
     static LoadingObject* object(lxNode* node)
     {
@@ -180,7 +147,7 @@ protected:
     CoreObject container;
     lxTree tree;
     bool typed = (container.set_type(types::object_container), true); // never a context level
-    SearchCore core{&tree};
+    SearchDocumentCore core{&tree};
     Prompts prompts;
     lxNode* user = add(tree.get_root(), "User", types::user_node);
 };
@@ -312,30 +279,158 @@ TEST_F(FindTest, FindAllLoadsALookInNodeNeverLoaded)
 
 TEST_F(FindTest, StopCancelsAndTheNextFindGivesTheNextMatch)
 {
-    add(user, "Order one");
-    lxNode* folder = add(user, "Folder");
-    add_on_load(folder, {"Order two"});
+    // Stop while the walk has the UI thread load a folder, before it reaches the second match;
+    // or Stop handled only after the run has last looked for it, once the second match is in
+    // the list (queued behind the list's insertion, ahead of the run's end).
+    const struct
+    {
+        const char* moment;
+        bool late;
+        std::vector<std::string> after_stop;
+        std::vector<std::string> after_next_find;
+    } cases[] = {
+        {"while loading", false, {"Order one"}, {"Order one", "Order two"}},
+        {"after the last check",
+         true,
+         {"Order one", "Order two"},
+         {"Order one", "Order two", "Order three"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        lxNode* top = add(user, "Top");
+        add(top, "Order one");
+        lxNode* folder = add(top, "Folder");
+        add_on_load(folder, {"Order two"});
+        add(top, "Order three");
+        SearchDialog dialog;
+        dialog.set_look_in(top);
+        type(dialog, "order");
+        find(dialog);
+        ASSERT_EQ(dialog.get_results()->topLevelItemCount(), 1);
+        std::string while_stopping;
+        auto stop = [&] {
+            dialog.OnStop();
+            while_stopping = status(dialog);
+        };
+        QMetaObject::Connection late_stop;
+        if (c.late)
+            late_stop = QObject::connect(
+                dialog.get_results()->model(), &QAbstractItemModel::rowsInserted, &dialog,
+                [&] { QMetaObject::invokeMethod(&dialog, stop, Qt::QueuedConnection); });
+        else
+            on_load(folder, stop);
+        find(dialog);
+        QObject::disconnect(late_stop);
+        object(folder)->on_load = nullptr;
+        EXPECT_EQ(while_stopping, "Cancelling Search...");
+        EXPECT_EQ(status(dialog), "Search Cancelled");
+        EXPECT_TRUE(dialog.get_find_button()->isEnabled());
+        EXPECT_TRUE(dialog.get_find_all_button()->isEnabled());
+        EXPECT_FALSE(dialog.get_stop_button()->isEnabled());
+        EXPECT_FALSE(search_stop_requested.load());
+        EXPECT_EQ(column(dialog.get_results(), 1), c.after_stop);
+        find(dialog);
+        EXPECT_EQ(column(dialog.get_results(), 1), c.after_next_find);
+        EXPECT_EQ(status(dialog), std::to_string(c.after_next_find.size()) + " item(s) found");
+        user->destroy_node(top);
+    }
+}
+
+TEST_F(FindTest, TheResultColumnsTakeTheirUnitFromTheListAsShown)
+{
     SearchDialog dialog;
-    type(dialog, "order");
+    dialog.resize(800, 500);
+    dialog.show();
+    QTreeWidget* list = dialog.get_results();
+    const int unit = list->viewport()->width() / 8;
+    ASSERT_GT(unit, 40);
+    EXPECT_EQ(list->columnWidth(0), unit);
+    EXPECT_EQ(list->columnWidth(1), 3 * unit);
+    // The last column takes what the division by 8 left over.
+    EXPECT_GE(list->columnWidth(2), 4 * unit);
+    EXPECT_LT(list->columnWidth(2), 4 * unit + 8);
+}
+
+// The longest gap between the ticks of a 5 ms timer: how long the window stood still.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        QObject::connect(&timer, &QTimer::timeout,
+                         [this] { longest = std::max(longest, clock.restart()); });
+        clock.start();
+        timer.start(5);
+    }
+    qint64 longest = 0;
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+};
+
+TEST_F(FindTest, FindAllOverAWideTreeKeepsTheWindowAnsweringAndStopsAtOnce)
+{
+    // 100,000 nodes, their objects loaded, every tenth a match.
+    for (int f = 0; f < 100; ++f) {
+        lxNode* folder = add(user, ("Folder " + std::to_string(f)).c_str());
+        static_cast<void>(object(folder)->expand());
+        for (int n = 0; n < 999; ++n) {
+            const std::string label = (n % 10 == 7 ? "Needle order " : "Item ") + std::to_string(n);
+            static_cast<void>(object(add(folder, label.c_str()))->expand());
+        }
+    }
+    static_cast<void>(object(user)->expand());
+    SearchDialog dialog;
+    dialog.resize(800, 500);
+    dialog.show();
+    type(dialog, "needle");
+    {
+        StallMeter meter;
+        find_all(dialog);
+        EXPECT_EQ(dialog.get_results()->topLevelItemCount(), 100 * 100);
+        EXPECT_EQ(status(dialog), "Search finished, 10000 item(s) found");
+        EXPECT_LT(meter.longest, 100);
+    }
+
+    // Stop at any moment: at once, during the walk, once results are listed.
+    const struct
+    {
+        const char* moment;
+        int after_ms; // since Find All; -1: once the first results are listed
+    } moments[] = {{"at once", 0}, {"during the walk", 10}, {"later", 40}, {"listing", -1}};
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.moment);
+        type(dialog, "needle");
+        QElapsedTimer since_start;
+        QElapsedTimer since_stop;
+        auto stop_when_due = [&] {
+            const bool due = m.after_ms >= 0 ? since_start.elapsed() >= m.after_ms
+                                             : dialog.get_results()->topLevelItemCount() > 0;
+            if (!since_stop.isValid() && dialog.is_running() && due) {
+                dialog.OnStop();
+                since_stop.start();
+            }
+        };
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, stop_when_due);
+        poll.start(1);
+        StallMeter meter;
+        since_start.start();
+        dialog.OnFindAll();
+        stop_when_due();
+        finish(dialog);
+        if (!since_stop.isValid())
+            continue; // the run ended before the moment came
+        EXPECT_LT(since_stop.elapsed(), 100);
+        EXPECT_LT(meter.longest, 100);
+        EXPECT_EQ(status(dialog), "Search Cancelled");
+        EXPECT_FALSE(search_stop_requested.load());
+    }
+    // And the next Find finds.
+    type(dialog, "needle");
     find(dialog);
-    ASSERT_EQ(dialog.get_results()->topLevelItemCount(), 1);
-    std::string while_stopping;
-    // Stop is pressed while the walk has the UI thread load the folder, before it reaches the
-    // second match.
-    on_load(folder, [&] {
-        dialog.OnStop();
-        while_stopping = status(dialog);
-    });
-    find(dialog);
-    EXPECT_EQ(while_stopping, "Cancelling Search...");
-    EXPECT_EQ(status(dialog), "Search Cancelled");
-    EXPECT_TRUE(dialog.get_find_button()->isEnabled());
-    EXPECT_TRUE(dialog.get_find_all_button()->isEnabled());
-    EXPECT_FALSE(dialog.get_stop_button()->isEnabled());
-    EXPECT_FALSE(search_stop_requested.load());
-    EXPECT_EQ(dialog.get_results()->topLevelItemCount(), 1);
-    find(dialog);
-    EXPECT_EQ(column(dialog.get_results(), 1), (std::vector<std::string>{"Order one", "Order two"}));
+    EXPECT_EQ(column(dialog.get_results(), 1), std::vector<std::string>{"Needle order 7"});
 }
 
 TEST_F(FindTest, StopBeforeTheFirstMatchLeavesItToTheNextFind)

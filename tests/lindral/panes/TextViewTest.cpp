@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -209,7 +210,7 @@ TEST_F(Frame, OpenUrlOfThisDocumentFromAnotherPublisherIsNavigatedUnchangedAndRe
                          c.label);
             const QString before = address();
             pane.select_tab(1);
-            const std::string url = std::string("www.x.com/") + c.label;
+            const std::string url = std::string("http://127.0.0.1:1/") + c.label;
             lxEvent event(*type);
             static_cast<void>(event.set_value(keys::url, sValue(url.c_str())));
             if (c.stamp)
@@ -225,6 +226,53 @@ TEST_F(Frame, OpenUrlOfThisDocumentFromAnotherPublisherIsNavigatedUnchangedAndRe
                 EXPECT_EQ(address(), before);
                 EXPECT_FALSE(browser_in_front());
                 EXPECT_TRUE(box->findText(QString::fromStdString(url)) < 0);
+            }
+        }
+    }
+}
+
+TEST_F(Frame, OpenUrlShowsOnlyWebPagesAndTheProgramsOwnPages)
+{
+    // The program's own pages: the start page and the help page it writes.
+    const QString help_page = QString::fromUtf8(lxPlace("temp.htm", "help_file").get_path());
+    QDir().mkpath(QFileInfo(help_page).absolutePath());
+    QFile(help_page).open(QIODevice::WriteOnly);
+    const struct
+    {
+        QString url;
+        bool opened;
+    } cases[] = {
+        {QStringLiteral("javascript:document.body.textContent='scripted'"), false},
+        {QStringLiteral("JavaScript:alert(1)"), false},
+        {QStringLiteral(" javascript:alert(1)"), false},
+        {QStringLiteral("data:text/html,<p>data page</p>"), false},
+        {QStringLiteral("file:///etc/hostname"), false},
+        {QStringLiteral("file://") + cache.filePath("other.html"), false},
+        {QStringLiteral("ftp://ftp.x.com/a"), false},
+        {QStringLiteral("vbscript:msgbox(1)"), false},
+        {QStringLiteral("www.x.com/no-scheme"), false},
+        {QStringLiteral("http:///no-host"), false},
+        {QStringLiteral("http://127.0.0.1:8080/page"), true},
+        {QStringLiteral("HTTPS://127.0.0.1:1/secure"), true},
+        {TextView::start_page_url(), true},
+        {QStringLiteral("file://") + help_page, true},
+    };
+    for (const sType* type : {&types::open_url, &types::open_zl_url}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE((*type == types::open_url ? "open_url, " : "open_zl_url, ") +
+                         c.url.toStdString());
+            frame->navigate(QStringLiteral("http://127.0.0.1:1/before"));
+            pane.select_tab(1);
+            send(*type, {{&keys::url, c.url.toUtf8().constData()}});
+            QComboBox* box = frame->GetAddressBar()->GetComboBox();
+            if (c.opened) {
+                EXPECT_EQ(address().toStdString(), c.url.toStdString());
+                EXPECT_TRUE(browser_in_front());
+                EXPECT_GE(box->findText(c.url), 0);
+            } else {
+                EXPECT_EQ(address().toStdString(), "http://127.0.0.1:1/before");
+                EXPECT_FALSE(browser_in_front());
+                EXPECT_LT(box->findText(c.url), 0);
             }
         }
     }

@@ -1,28 +1,48 @@
 // The web browser frame over the web engine, which only the plain build has: pages of a loopback
-// server, scripts on them, the status text and the Back and Forward states the engine reports.
+// server, scripts on them, the status text and the Back and Forward states the engine reports,
+// and the addresses from outside that the frame refuses, with the program's own pages that run
+// no script.
 #include <panes/CAddressBar.h>
 #include <panes/CLindralBrowser.h>
 #include <panes/HtmlControl.h>
 #include <panes/TextView.h>
 
+#include <document/pxbUrlObject.h>
+
 #include <model/bus/Vocabulary.h>
 #include <model/core/lxEvent.h>
+#include <model/places/lxPlace.h>
 #include <model/status/BrowserControl.h>
 
 #include <support/LoopbackHttpServer.h>
 #include <support/StatusPaneRecorder.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
 class Sender : public sPublisher
 {
 };
+
+// Asks, as the navigator control does, to open the URL.
+void open_zl_url(const QString& url)
+{
+    Sender sender;
+    lxEvent event(types::open_zl_url);
+    static_cast<void>(event.set_value(keys::url, sValue(url.toUtf8().constData())));
+    sender.publish(event);
+}
 
 QString page_text(const TextView& frame)
 {
@@ -52,13 +72,9 @@ TEST(WebEngineBrowserTest, LoopbackPagesRunTheirScriptsAndGoBackAndForward)
     TextView frame;
     ASSERT_EQ(frame.create(QRect(0, 0, 640, 480), nullptr, nullptr), 1);
     static_cast<QWidget&>(frame).show();
-    Sender sender;
     for (const char* path : {"/one.html", "/two.html"}) {
-        lxEvent event(types::open_zl_url);
-        static_cast<void>(
-            event.set_value(keys::url, sValue(server.url(path).toUtf8().constData())));
         status.texts.clear();
-        sender.publish(event);
+        open_zl_url(server.url(path));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return !status.texts.empty() && status.texts.back().second == "Ready"; }, 15000))
             << path;
@@ -103,6 +119,105 @@ TEST(WebEngineBrowserTest, TheProgramsEngineStartsWhenTheFrameIsFirstShownWithTh
         [&] { return page_text(frame).contains("Shown once the frame is"); }, 15000))
         << page_text(frame).toStdString();
     EXPECT_EQ(frame.findChildren<QWebEngineView*>().size(), 1);
+}
+
+// Waits until the page shown holds the text; the text of the page at the end.
+QString wait_for_text(const TextView& frame, const QString& wanted)
+{
+    static_cast<void>(QTest::qWaitFor([&] { return page_text(frame).contains(wanted); }, 15000));
+    return page_text(frame);
+}
+
+// A process URL as the process browser has it: the process's "proc.url" opened by its URL object,
+// which publishes "open_url".
+void open_as_url_node(const QString& url)
+{
+    CoreObject process;
+    process.set_type(types::process);
+    static_cast<void>(process.set_value(keys::proc_url, sValue(url.toUtf8().constData())));
+    auto* object = new pxbUrlObject();
+    object->set_type(types::process_url);
+    static_cast<void>(object->set_value(keys::activation_event_type, sValue("open_url")));
+    ASSERT_EQ(process.insert(object), 0);
+    object->refresh_from_parent();
+    object->activate();
+}
+
+TEST(WebEngineBrowserTest, OnlyWebPagesAndTheProgramsOwnPagesOpenAndScriptsOnThemReadNoFile)
+{
+    ScopedService<HtmlControlFactory> engine(html_control_factory(), MakeWebEngineControl);
+    ScopedService<bool> installed(browser_usable(), true);
+    StatusPaneRecorder status;
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    const std::string cache_path = cache.path().toStdString();
+    ScopedService<lxPlace::CacheFolderFinder> cache_folder(lxPlace::cache_folder_finder(),
+                                                           [&] { return cache_path; });
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.add_page("/first.html", "<html><body><p>First web page</p></body></html>");
+    server.add_page("/page.html", "<html><body><p id='t'>static</p><script>"
+                                  "document.getElementById('t').textContent = 'Web page script';"
+                                  "</script></body></html>");
+    // A file that no page of the program may read, and the help page the program writes, here
+    // with a script that tries to read it.
+    const QString secret = cache.filePath("secret.txt");
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("secret contents");
+    }
+    const QString help_page = QString::fromUtf8(lxPlace("temp.htm", "help_file").get_path());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(help_page).absolutePath()));
+    {
+        QFile file(help_page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><p id='t'>Help page</p><script>"
+                   "var t = document.getElementById('t'); t.textContent = 'Script ran';"
+                   "var r = new XMLHttpRequest(); r.open('GET', 'file://" +
+                   secret.toUtf8() +
+                   "', false); r.send(); t.textContent = 'Read: ' + r.responseText;"
+                   "</script></body></html>");
+    }
+
+    TextView frame;
+    ASSERT_EQ(frame.create(QRect(0, 0, 640, 480), nullptr, nullptr), 1);
+    static_cast<QWidget&>(frame).show();
+    const struct
+    {
+        const char* route;
+        std::function<void(const QString&)> open;
+    } routes[] = {{"open_zl_url", open_zl_url}, {"URL node", open_as_url_node}};
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        route.open(server.url("/first.html"));
+        ASSERT_TRUE(wait_for_text(frame, "First web page").contains("First web page"));
+        for (const QString& refused :
+             {QStringLiteral("javascript:document.body.textContent='Scripted'"),
+              QStringLiteral("data:text/html,<p>Data page</p>"),
+              QStringLiteral("file:///etc/hostname"), QStringLiteral("file://") + secret}) {
+            SCOPED_TRACE(refused.toStdString());
+            route.open(refused);
+            QTest::qWait(300);
+            EXPECT_EQ(page_text(frame).trimmed().toStdString(), "First web page");
+            EXPECT_EQ(frame.get_address().toStdString(), server.url("/first.html").toStdString());
+            EXPECT_LT(frame.GetAddressBar()->GetComboBox()->findText(refused), 0);
+        }
+        route.open(server.url("/page.html"));
+        EXPECT_TRUE(wait_for_text(frame, "Web page script").contains("Web page script"));
+        EXPECT_EQ(frame.get_address().toStdString(), server.url("/page.html").toStdString());
+    }
+
+    // The help page opens, but its script never runs, let alone reads the file.
+    open_zl_url(QStringLiteral("file://") + help_page);
+    const QString shown = wait_for_text(frame, "Help page");
+    EXPECT_TRUE(shown.contains("Help page")) << shown.toStdString();
+    QTest::qWait(300);
+    EXPECT_FALSE(page_text(frame).contains("secret contents"));
+    EXPECT_FALSE(page_text(frame).contains("Script ran"));
+    // Back on a web page, scripts run again.
+    open_zl_url(server.url("/page.html"));
+    EXPECT_TRUE(wait_for_text(frame, "Web page script").contains("Web page script"));
 }
 
 } // namespace

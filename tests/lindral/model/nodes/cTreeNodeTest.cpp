@@ -250,6 +250,46 @@ TEST_F(ShownTree, ChangingTheControlMovesTheItems)
     EXPECT_EQ(a->get_item(), nullptr);
 }
 
+TEST(cTreeNodeTest, ThePreviousVisibleSiblingFollowsInsertionsRemovalsAndHiding)
+{
+    cTreeNode parent;
+    std::vector<cTreeNode*> children;
+    for (const char* label : {"a", "b", "c", "d", "e"}) {
+        auto* child = new Node(label);
+        parent.insert_node(child);
+        children.push_back(child);
+    }
+    auto before = [](cTreeNode* node) {
+        cTreeNode* sibling = node->previous_visible_sibling();
+        return sibling ? sibling->get_text() : std::string("-");
+    };
+    EXPECT_EQ(before(children[0]), "-");
+    EXPECT_EQ(before(children[3]), "c");
+    EXPECT_EQ(children[4]->index_in_parent(), 4);
+    // New siblings at the front and in the middle move the others along.
+    auto* front = new Node("front");
+    parent.insert_node_at(front, 0);
+    auto* middle = new Node("middle");
+    parent.insert_node_at(middle, 3);
+    EXPECT_EQ(before(children[0]), "front");
+    EXPECT_EQ(before(children[2]), "middle");
+    EXPECT_EQ(before(middle), "b");
+    EXPECT_EQ(children[4]->index_in_parent(), 6);
+    // A plain element among them is no sibling node; a hidden node is passed over.
+    ASSERT_EQ(parent.insert_at(new sElement(), 5), 0);
+    children[2]->set_visible(false);
+    EXPECT_EQ(before(children[3]), "middle");
+    parent.destroy_node(children[1]);
+    EXPECT_EQ(before(middle), "a");
+    EXPECT_EQ(children[4]->index_in_parent(), 6);
+    EXPECT_EQ(before(children[4]), "d");
+    // Taken out, a node has no place.
+    static_cast<void>(parent.remove(children[4]));
+    EXPECT_EQ(children[4]->index_in_parent(), -1);
+    EXPECT_EQ(children[4]->previous_visible_sibling(), nullptr);
+    delete children[4];
+}
+
 TEST(cTreeTest, DyingTreeDeletesItsItemsFromTheControl)
 {
     TreeControlRecorder control;

@@ -5,6 +5,7 @@
 #include <model/nodes/lxNodeFactory.h>
 #include <model/nodes/lxTree.h>
 #include <model/nodes/pxbNode.h>
+#include <model/nodes/pxbObjectCalls.h>
 #include <model/nodes/userNode.h>
 
 #include <model/bus/EventBus.h>
@@ -223,8 +224,28 @@ TEST(lxTreeTest, PrintPublishesForTheSelectedProcessOrHelpOnly)
     static_cast<void>(sElement::register_type(types::manual_node, types::lx_node));
     static_cast<void>(sElement::register_type(types::process_node, types::lx_node));
     static_cast<void>(sElement::register_type(types::help_node, types::lx_node));
+    // The help text has never been opened: only fetching it from the back end gives the
+    // object its file, as the help object's fetch does.
+    class HelpFetch : public pxbObjectCalls
+    {
+    public:
+        std::optional<bool> fetch_diagram(sAttributes*) override { return std::nullopt; }
+        std::optional<bool> fetch_help_text(sAttributes* object) override
+        {
+            ++fetched;
+            set(object, keys::pathname, "/help/h.htm");
+            return true;
+        }
+        void fetch_icons(sAttributes*) override {}
+        sElement* get_settings(sAttributes*, const sType&, std::initializer_list<sType>) override
+        {
+            return nullptr;
+        }
+        std::string get_cache_directory(sAttributes*, const char*) override { return {}; }
+        int fetched = 0;
+    } calls;
+    ScopedService<pxbObjectCalls*> installed(pxb_object_calls(), &calls);
     CoreObject help_object;
-    set(&help_object, keys::pathname, "/help/h.htm");
     set(&help_object, keys::description, "How to");
     const struct
     {
@@ -250,8 +271,10 @@ TEST(lxTreeTest, PrintPublishesForTheSelectedProcessOrHelpOnly)
         tree.sync(0);
         tree.select_node(node);
         Events events(&tree);
+        calls.fetched = 0;
         tree.print();
         EXPECT_EQ(events.seen, c.want);
+        EXPECT_EQ(calls.fetched, c.type == types::help_node && c.bound ? 1 : 0);
     }
     lxTree empty;
     empty.print(); // nothing selected: nothing happens
