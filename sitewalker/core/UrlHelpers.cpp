@@ -4,6 +4,7 @@
 
 #include <platform/AsciiText.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -150,6 +151,40 @@ std::string PercentEncode(std::string_view text)
         }
     }
     return out;
+}
+
+std::string EncodeQueryValue(std::string_view text)
+{
+    static constexpr std::string_view kept = "-_.~";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (const char c : text) {
+        if (is_ascii_alnum(c) || kept.find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += hex_digits[byte >> 4];
+            out += hex_digits[byte & 0xf];
+        }
+    }
+    return out;
+}
+
+std::string_view WithoutFragment(std::string_view url)
+{
+    return url.substr(0, url.find('#'));
+}
+
+void AppendQueryValue(std::string& url, std::string_view name, std::string_view value)
+{
+    const std::size_t fragment = std::min(url.find('#'), url.size());
+    const bool has_query = url.find('?') < fragment;
+    std::string item(has_query ? "&" : "?");
+    item += name;
+    item += '=';
+    item += EncodeQueryValue(value);
+    url.insert(fragment, item);
 }
 
 std::string PrepareUrlText(std::string_view text)

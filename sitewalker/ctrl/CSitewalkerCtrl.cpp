@@ -168,8 +168,12 @@ bool take_credentials(std::string& url, std::string& name, std::string& password
         return false;
     const std::string user_info = url.substr(from, at - from);
     const std::size_t colon = user_info.find(':');
-    name = user_info.substr(0, colon);
-    password = colon == std::string::npos ? std::string() : user_info.substr(colon + 1);
+    // A URL carries its login percent-encoded: the login itself is the decoded text, once.
+    (void)PercentDecode(user_info.substr(0, colon), name, user_info.size() + 1);
+    if (colon == std::string::npos)
+        password.clear();
+    else
+        (void)PercentDecode(user_info.substr(colon + 1), password, user_info.size() + 1);
     url.erase(from, at + 1 - from);
     return true;
 }
@@ -725,10 +729,9 @@ std::int32_t CSitewalkerCtrl::AddToolbar(const std::string& source, const std::s
     // Credentials are the toolbar's login; a definition URL that carried them would hand the
     // password to every log and request that shows the URL.
     take_credentials(url, record.login_name, record.login_password);
-    if (!user.empty()) {
-        url += url.find('?') == std::string::npos ? "?USERNAME=" : "&USERNAME=";
-        url += PercentEncode(user);
-    }
+    // The user name stays one query value, whatever it holds, in front of a fragment.
+    if (!user.empty())
+        AppendQueryValue(url, "USERNAME", user);
     record.definition_url = cut(url, ToolbarCreationRecord::definition_url_width);
     record.target = cut(frame, ToolbarCreationRecord::target_width);
     record.user_name = cut(user, ToolbarCreationRecord::user_name_width);
@@ -741,6 +744,12 @@ std::int32_t CSitewalkerCtrl::AddToolbar(const std::string& source, const std::s
         return -1;
     toolbar->SetActiveMode(active_mode);
     toolbar->SetLoading(true);
+    // The login of the definition URL goes, as a header, to the definition's own server.
+    if (!window_ended && !record.login_name.empty()) {
+        if (!download_list)
+            download_list = std::make_unique<DownloadList>(*this);
+        download_list->SetLogin(record.definition_url, record.login_name, record.login_password);
+    }
     std::string request = record.definition_url;
     (void)StartDownload(request, nullptr);
     return static_cast<std::int32_t>(WebMultiToolbar::HandleOf(*toolbar));
@@ -850,10 +859,17 @@ PluginHandle* CSitewalkerCtrl::PluginInstanceHandle()
     return plugin.record ? &plugin : nullptr;
 }
 
-void CSitewalkerCtrl::ShowToolbarText(WebToolBar* toolbar, const std::string& text)
+void CSitewalkerCtrl::ToolbarLoadFailed(WebToolBar* toolbar, const std::string& reason)
 {
     if (toolbar)
-        toolbar->ShowNotice(text);
+        toolbar->SetLoadFailed(reason);
+}
+
+void CSitewalkerCtrl::SetToolbarCredentials(WebToolBar* toolbar, const std::string& name,
+                                            const std::string& password)
+{
+    if (toolbar)
+        toolbar->SetCredentials(name, password);
 }
 
 QWidget* CSitewalkerCtrl::DialogParent()
@@ -879,6 +895,14 @@ void CSitewalkerCtrl::AnnounceToolbar(const std::string& name, const std::string
     (void)InvokeByName(
         external_manager.get(), "NewToolbarReceived", VT_EMPTY, nullptr,
         {VARIANT::Bstr(name), VARIANT::Bstr(url), VARIANT::I4(static_cast<std::int32_t>(handle))});
+}
+
+void CSitewalkerCtrl::AnnounceToolbarDeleted(long handle)
+{
+    if (!client_site || !external_manager)
+        return;
+    (void)InvokeByName(external_manager.get(), "ToolbarDeleted", VT_EMPTY, nullptr,
+                       {VARIANT::I4(static_cast<std::int32_t>(handle))});
 }
 
 // --- navigation -----------------------------------------------------------------------------
@@ -1096,6 +1120,13 @@ void CSitewalkerCtrl::OnDestroy()
         PluginShutdown();
     drop_target.reset();
     if (plugin.record) {
+        // The toolbars go with the instance: the host hears of each.
+        std::vector<long> handles;
+        if (plugin.record->toolbars)
+            for (WebToolBar* toolbar : plugin.record->toolbars->GetToolbars())
+                handles.push_back(WebMultiToolbar::HandleOf(*toolbar));
+        for (const long handle : handles)
+            AnnounceToolbarDeleted(handle);
         PluginDestroyInstance(&plugin);
         navigator = nullptr;
     }
@@ -1203,6 +1234,11 @@ void CSitewalkerCtrl::LayoutWindows()
         parent->setGeometry(client);
         window->setGeometry(parent->rect());
     }
+    LayoutChildren();
+}
+
+void CSitewalkerCtrl::LayoutChildren()
+{
     // The toolbars' windows fill the control; what they hold inside lays itself out.
     for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         child->setGeometry(window->rect());
@@ -1214,10 +1250,14 @@ void CSitewalkerCtrl::OnSize()
         return;
     QWidget* parent = window->parentWidget();
     QWidget* grand = parent ? parent->parentWidget() : nullptr;
-    if (!parent || !grand)
-        return;
-    const QRect wanted(QPoint(parent->x(), parent->y()),
-                       QPoint(grand->width() - 1, grand->height() - 1));
-    if (window->width() != wanted.width() || window->height() != wanted.height())
-        LayoutWindows();
+    if (parent && grand) {
+        const QRect wanted(QPoint(parent->x(), parent->y()),
+                           QPoint(grand->width() - 1, grand->height() - 1));
+        if (window->width() != wanted.width() || window->height() != wanted.height()) {
+            LayoutWindows();
+            return;
+        }
+    }
+    // Whatever the parents are, the tree and the notice follow the control's own size.
+    LayoutChildren();
 }

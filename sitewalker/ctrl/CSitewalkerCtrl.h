@@ -83,6 +83,8 @@ public:
     void AddDownload(DownloadInFlight* download) override;
     void RemoveDownload(DownloadInFlight* download) override;
     void AnnounceToolbar(const std::string& name, const std::string& url, long handle) override;
+    // "ToolbarDeleted" with the toolbar's handle to the external manager, while on a site.
+    void AnnounceToolbarDeleted(long handle);
     void OpenInFrame(const std::string& url, const std::string& target) override;
     HRESULT CreateComponentWindow(const CLSID& clsid, const std::string& name,
                                   IUnknown** component) override;
@@ -93,7 +95,9 @@ public:
                       long number) override;
 
     PluginHandle* PluginInstanceHandle() override;
-    void ShowToolbarText(WebToolBar* toolbar, const std::string& text) override;
+    void ToolbarLoadFailed(WebToolBar* toolbar, const std::string& reason) override;
+    void SetToolbarCredentials(WebToolBar* toolbar, const std::string& name,
+                               const std::string& password) override;
     QWidget* DialogParent() override;
     // A server-action reply: its block runs with this control; a reply that is no block shows
     // -1045, a block that does not parse -1050, and neither runs anything.
@@ -162,6 +166,7 @@ private:
     void ConnectWorker();
     bool ReadColorSet();
     void ReleaseConnections();
+    void LayoutChildren();
     void SetModified() { modified = true; }
     HRESULT NavigateThroughHost(const std::string& url, const std::string& target);
     HRESULT NavigateThroughContainer(const std::string& url, const std::string& target);

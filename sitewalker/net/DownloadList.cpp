@@ -138,7 +138,7 @@ void DownloadList::LoginRequired(CDownloadSink* sink)
     WebToolBar* toolbar = FindToolbar(url);
     if (name.empty()) {
         if (toolbar)
-            host.ShowToolbarText(toolbar, LoginCancelledText);
+            host.ToolbarLoadFailed(toolbar, LoginCancelledText);
         return;
     }
     Origin origin;
@@ -177,6 +177,14 @@ bool DownloadList::OriginOf(const std::string& url, Origin& origin)
     origin = Origin{scheme.toStdString(), parsed.host().toLower().toStdString(),
                     parsed.port(scheme == QLatin1String("https") ? 443 : 80)};
     return true;
+}
+
+void DownloadList::SetLogin(const std::string& url, const std::string& name,
+                            const std::string& password)
+{
+    Origin origin;
+    if (!name.empty() && OriginOf(url, origin))
+        logins[origin] = {name, password};
 }
 
 std::string DownloadList::AuthorizationFor(const std::string& url) const

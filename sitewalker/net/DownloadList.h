@@ -51,13 +51,16 @@ public:
 
     DownloadHost& Host() const { return host; }
     QNetworkAccessManager& Network() const { return *network; }
+    // Keeps a login for the URL's origin (a toolbar's login from its definition URL): the
+    // downloads to that origin, and to it only, carry it. Nothing for an empty name.
+    void SetLogin(const std::string& url, const std::string& name, const std::string& password);
     // "Basic ..." for the URL's origin, or "" when no login is kept for it.
     std::string AuthorizationFor(const std::string& url) const;
 
     // Called by a download that has ended: it leaves the list (deleted later).
     void Finished(CDownloadSink* sink);
     // Called by a download the server refused for want of a login: asks the user and sends the
-    // request again.
+    // request again; a cancelled login makes the toolbars waiting for it fail to load.
     void LoginRequired(CDownloadSink* sink);
     // Called by a definition download that failed before any data came: the toolbars waiting
     // for it say so.
