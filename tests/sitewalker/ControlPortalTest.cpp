@@ -26,6 +26,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <QUrl>
@@ -297,6 +300,18 @@ TEST_F(ControlPortalTest, AClickOnAnActionOfThePortalTabsToolbarOpensItThroughTh
     wait_for([] { return false; }, 100);
     EXPECT_EQ(requests_but_images(standin.journal()), requests);
     EXPECT_TRUE(control->errors.empty());
+
+    // What the program's view then shows: the stand-in's page of that atom.
+    QNetworkAccessManager network;
+    QNetworkReply* reply =
+        network.get(QNetworkRequest(QUrl(QString::fromStdString(navigations.urls.at(0)))));
+    ASSERT_TRUE(wait_for([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"));
+    const QByteArray page = reply->readAll();
+    EXPECT_TRUE(page.contains("<h1>New Order</h1>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("USERNAME=u1")) << page.toStdString();
+    reply->deleteLater();
 }
 
 TEST_F(ControlPortalTest, AfterALoginThePasswordIsInNoUrlAnnouncementOrLogLine)

@@ -15,15 +15,28 @@
 #include <com/ClassFactory.h>
 #include <com/ComApi.h>
 #include <com/ControlHosting.h>
+#include <com/DispatchObject.h>
+#include <com/InprocServer.h>
+#include <com/NavigatorInterfaces.h>
+
+#include <standins/PortalStandin.h>
+#include <support/PlatformFixture.h>
 
 #include <kesto/sElement.h>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -345,3 +358,127 @@ TEST_F(PaneEvents, AModeChangeReachesThePortalTabOrIsLogged)
 }
 
 } // namespace
+
+namespace {
+
+bool wait_for(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// The program's navigation callback, as far as the control needs one to be there.
+class QuietNavigate final : public DispatchObject<ISiteWalkNavigate>
+{
+public:
+    QuietNavigate() : DispatchObject({}) {}
+    HRESULT Navigate(const char*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override { return S_OK; }
+
+protected:
+    HRESULT Call(DISPID, WORD, std::vector<VARIANT>&, VARIANT&) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
+// The portal tab of a pane in a main window, with the navigator control the build made,
+// registered as the installer registers it, connected to the portal stand-in's demo.
+class RealPortalTab : public PlatformFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlatformFixture::SetUp();
+        ASSERT_EQ(CoInitialize(), S_OK);
+        ASSERT_EQ(RegisterServerLibrary(std::filesystem::canonical(SITEWALKER_MODULE).string()),
+                  S_OK);
+        ComPtr<IClassFactory> callbacks(ClassFactory::of<QuietNavigate>());
+        ASSERT_EQ(CoRegisterClassObject(CLSID_SiteWalkNavigate, callbacks.get(),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+                  S_OK);
+        write_file(top + "/routes.json", "{}");
+        ASSERT_TRUE(standin.start(PORTAL_STANDIN, PORTAL_DEMO_FIXTURES, top + "/routes.json",
+                                  top + "/journal.jsonl"));
+        NavigationView::set_browser_control_installed(true);
+        NavigationView::set_sitewalker_available(true);
+        static_cast<void>(core.sct.set_value(keys::server, sValue("127.0.0.1")));
+        static_cast<void>(
+            core.sct.set_value(keys::port, sValue(std::to_string(standin.port()).c_str())));
+        static_cast<void>(core.gct.set_value(keys::user, sValue("ann")));
+        static_cast<void>(core.gct.set_value(keys::mode, sValue(0L)));
+        static_cast<void>(core.gct.set_value(keys::enabled, sValue(1L)));
+    }
+    void TearDown() override
+    {
+        main_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        standin.stop();
+        NavigationView::set_browser_control_installed(false);
+        NavigationView::set_sitewalker_available(false);
+        if (cookie)
+            static_cast<void>(CoRevokeClassObject(cookie));
+        CoUninitialize();
+        PlatformFixture::TearDown();
+    }
+
+    Core core;
+    Prompts prompts;
+    ScopedService<PromptPresenter*> presenting{prompt_presenter(), &prompts};
+    DWORD cookie = 0;
+    PortalStandin standin;
+    std::unique_ptr<QWidget> main_window;
+};
+
+} // namespace
+
+TEST_F(RealPortalTab, TheToolbarsTreeFillsTheControlInThePortalTabAtEverySize)
+{
+    main_window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(main_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new NavigationView;
+    layout->addWidget(view);
+    main_window->resize(400, 800);
+    main_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_window.get()));
+    ASSERT_EQ(view->add_portal_tab(), 1);
+    view->select_tab(1);
+    ZenlarkTab* tab = view->get_portal_tab();
+    ASSERT_NE(tab, nullptr);
+    QWidget* wrapper = tab->get_control();
+    ASSERT_NE(wrapper, nullptr);
+    const auto control_window = [&]() -> QWidget* {
+        const auto children = wrapper->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return children.isEmpty() ? nullptr : children.front();
+    };
+    ASSERT_NE(control_window(), nullptr);
+    // The real control's tree, once the demo toolbar is in it.
+    QTreeWidget* tree = nullptr;
+    ASSERT_TRUE(wait_for([&] {
+        const auto trees = control_window()->findChildren<QTreeWidget*>();
+        tree = trees.isEmpty() ? nullptr : trees.front();
+        return tree && tree->isVisible() && tree->topLevelItemCount() > 0;
+    })) << "the demo toolbar fills the tree";
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Sales");
+    EXPECT_TRUE(prompts.shown.empty());
+
+    for (const QSize size : {QSize(400, 800), QSize(520, 900), QSize(300, 640)}) {
+        SCOPED_TRACE(size.width());
+        main_window->resize(size);
+        ASSERT_TRUE(wait_for([&] { return main_window->size() == size; }));
+        QCoreApplication::processEvents();
+        QWidget* window = control_window();
+        EXPECT_EQ(window->geometry(), wrapper->rect());
+        EXPECT_GT(window->height(), size.height() * 3 / 4);
+        EXPECT_EQ(tree->geometry(), window->rect());
+        // On screen the tree's own picture reaches the control's far corner.
+        const QImage shown = window->grab().toImage();
+        const QImage own = tree->grab().toImage();
+        const QPoint corner(window->width() - 4, window->height() - 4);
+        EXPECT_EQ(shown.pixel(corner), own.pixel(tree->mapFrom(window, corner)));
+        EXPECT_TRUE(tree->rect().contains(tree->mapFrom(window, corner)));
+    }
+}
