@@ -135,9 +135,11 @@ bool SplitAtQuery(std::string& url, std::string& query)
     return true;
 }
 
-std::string PercentEncode(std::string_view text)
+namespace {
+
+// Letters, digits and the characters of `kept` as they are, every other byte as "%XX".
+std::string encode_keeping(std::string_view text, std::string_view kept)
 {
-    static constexpr std::string_view kept = "$-_.+:/%|&*?<[]();";
     std::string out;
     out.reserve(text.size() * 3);
     for (const char c : text) {
@@ -153,22 +155,16 @@ std::string PercentEncode(std::string_view text)
     return out;
 }
 
+} // namespace
+
+std::string PercentEncode(std::string_view text)
+{
+    return encode_keeping(text, "$-_.+:/%|&*?<[]();");
+}
+
 std::string EncodeQueryValue(std::string_view text)
 {
-    static constexpr std::string_view kept = "-_.~";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (const char c : text) {
-        if (is_ascii_alnum(c) || kept.find(c) != std::string_view::npos) {
-            out += c;
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
-            out += '%';
-            out += hex_digits[byte >> 4];
-            out += hex_digits[byte & 0xf];
-        }
-    }
-    return out;
+    return encode_keeping(text, "-_.~");
 }
 
 std::string_view WithoutFragment(std::string_view url)

@@ -260,8 +260,8 @@ TEST_F(ControlPortalTest, TheDemoDefinitionIsDownloadedAndItsFoldersFillARealTre
     // The folder "Orders" holds the two atoms that its child count gives it.
     EXPECT_EQ(item_texts(*tree),
               (std::vector<std::string>{"Sales", "Sales/Orders", "Sales/Orders/New Order",
-                                        "Sales/Orders/Open Orders", "Sales/Customers", "Reports",
-                                        "Reports/Revenue"}));
+                                        "Sales/Orders/Open Orders", "Sales/Customers",
+                                        "Sales/Check Orders", "Reports", "Reports/Revenue"}));
     EXPECT_EQ(control->GetToolbarList()->GetToolbars().size(), 1u);
     EXPECT_TRUE(control->errors.empty());
 
@@ -740,5 +740,32 @@ TEST_F(ControlPortalTest, EveryAtomsImageIsAskedForByItsNumberAndDrawnInTheTree)
             EXPECT_EQ(row_has(row, demo_images[j].fill), i == j) << demo_images[j].file;
     }
     EXPECT_EQ(WebAtom::FromNumber(numbers["revenue.bmp"]), nullptr);
+    EXPECT_TRUE(control->errors.empty());
+}
+
+TEST_F(ControlPortalTest, TheDemosServerActionAnswersAClickWithItsMessage)
+{
+    ASSERT_TRUE(standin.start(PORTAL_STANDIN, PORTAL_DEMO_FIXTURES,
+                              std::string(PORTAL_DEMO_FIXTURES) + "/routes.json",
+                              top + "/journal.jsonl"));
+    PromptRecorder prompts;
+    ScopedService<PromptPresenter*> presenting{prompt_presenter(), &prompts};
+    WebToolBar& toolbar = connect();
+    ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
+    click_item(toolbar, "Check Orders");
+    ASSERT_TRUE(wait_for([&] { return !prompts.texts.empty(); }));
+    EXPECT_NE(prompts.texts[0].find("All open orders are booked."), std::string::npos)
+        << prompts.texts[0];
+    const std::string path = "/kvnp$30000/" + standin.address() + "/IntegrateAction/105";
+    ASSERT_TRUE(wait_for([&] {
+        const auto journal = standin.journal();
+        return std::any_of(journal.begin(), journal.end(),
+                           [&](const PortalJournalEntry& e) { return e.path == path; });
+    }));
+    for (const PortalJournalEntry& entry : standin.journal())
+        if (entry.path == path) {
+            EXPECT_EQ(entry.target, path + "?USERNAME=u1");
+            EXPECT_EQ(entry.status, 200);
+        }
     EXPECT_TRUE(control->errors.empty());
 }

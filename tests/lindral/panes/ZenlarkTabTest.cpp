@@ -27,7 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -36,7 +35,6 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -361,15 +359,6 @@ TEST_F(PaneEvents, AModeChangeReachesThePortalTabOrIsLogged)
 
 namespace {
 
-bool wait_for(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 // The program's navigation callback, as far as the control needs one to be there.
 class QuietNavigate final : public DispatchObject<ISiteWalkNavigate>
 {
@@ -457,18 +446,18 @@ TEST_F(RealPortalTab, TheToolbarsTreeFillsTheControlInThePortalTabAtEverySize)
     ASSERT_NE(control_window(), nullptr);
     // The real control's tree, once the demo toolbar is in it.
     QTreeWidget* tree = nullptr;
-    ASSERT_TRUE(wait_for([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto trees = control_window()->findChildren<QTreeWidget*>();
         tree = trees.isEmpty() ? nullptr : trees.front();
         return tree && tree->isVisible() && tree->topLevelItemCount() > 0;
-    })) << "the demo toolbar fills the tree";
+    }, 10000)) << "the demo toolbar fills the tree";
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Sales");
     EXPECT_TRUE(prompts.shown.empty());
 
     for (const QSize size : {QSize(400, 800), QSize(520, 900), QSize(300, 640)}) {
         SCOPED_TRACE(size.width());
         main_window->resize(size);
-        ASSERT_TRUE(wait_for([&] { return main_window->size() == size; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main_window->size() == size; }));
         QCoreApplication::processEvents();
         QWidget* window = control_window();
         EXPECT_EQ(window->geometry(), wrapper->rect());
