@@ -30,6 +30,9 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -359,12 +362,19 @@ TEST_F(PaneEvents, AModeChangeReachesThePortalTabOrIsLogged)
 
 namespace {
 
-// The program's navigation callback, as far as the control needs one to be there.
+// The program's navigation callback: what the control asks it to show, as "url target".
+std::vector<std::string> navigated;
+
 class QuietNavigate final : public DispatchObject<ISiteWalkNavigate>
 {
 public:
     QuietNavigate() : DispatchObject({}) {}
-    HRESULT Navigate(const char*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override { return S_OK; }
+    HRESULT Navigate(const char* url, VARIANT*, VARIANT* target, VARIANT*, VARIANT*) override
+    {
+        navigated.push_back(std::string(url ? url : "") + " " +
+                            (target && target->vt() == VT_BSTR ? target->bstrVal() : ""));
+        return S_OK;
+    }
 
 protected:
     HRESULT Call(DISPID, WORD, std::vector<VARIANT>&, VARIANT&) override
@@ -381,6 +391,7 @@ protected:
     void SetUp() override
     {
         PlatformFixture::SetUp();
+        navigated.clear();
         ASSERT_EQ(CoInitialize(), S_OK);
         ASSERT_EQ(RegisterServerLibrary(std::filesystem::canonical(SITEWALKER_MODULE).string()),
                   S_OK);
@@ -419,38 +430,47 @@ protected:
     DWORD cookie = 0;
     PortalStandin standin;
     std::unique_ptr<QWidget> main_window;
+
+    // The pane in a main window of 400 x 800 with its portal tab in front, and the real
+    // control's tree once the demo toolbar is in it.
+    void show_portal_tab()
+    {
+        main_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(main_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new NavigationView;
+        layout->addWidget(view);
+        main_window->resize(400, 800);
+        main_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_window.get()));
+        ASSERT_EQ(view->add_portal_tab(), 1);
+        view->select_tab(1);
+        ZenlarkTab* tab = view->get_portal_tab();
+        ASSERT_NE(tab, nullptr);
+        wrapper = tab->get_control();
+        ASSERT_NE(wrapper, nullptr);
+        ASSERT_NE(control_window(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const auto trees = control_window()->findChildren<QTreeWidget*>();
+            tree = trees.isEmpty() ? nullptr : trees.front();
+            return tree && tree->isVisible() && tree->topLevelItemCount() > 0;
+        }, 10000)) << "the demo toolbar fills the tree";
+    }
+    QWidget* control_window() const
+    {
+        const auto children = wrapper->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return children.isEmpty() ? nullptr : children.front();
+    }
+
+    QWidget* wrapper = nullptr;
+    QTreeWidget* tree = nullptr;
 };
 
 } // namespace
 
 TEST_F(RealPortalTab, TheToolbarsTreeFillsTheControlInThePortalTabAtEverySize)
 {
-    main_window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(main_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new NavigationView;
-    layout->addWidget(view);
-    main_window->resize(400, 800);
-    main_window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_window.get()));
-    ASSERT_EQ(view->add_portal_tab(), 1);
-    view->select_tab(1);
-    ZenlarkTab* tab = view->get_portal_tab();
-    ASSERT_NE(tab, nullptr);
-    QWidget* wrapper = tab->get_control();
-    ASSERT_NE(wrapper, nullptr);
-    const auto control_window = [&]() -> QWidget* {
-        const auto children = wrapper->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        return children.isEmpty() ? nullptr : children.front();
-    };
-    ASSERT_NE(control_window(), nullptr);
-    // The real control's tree, once the demo toolbar is in it.
-    QTreeWidget* tree = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto trees = control_window()->findChildren<QTreeWidget*>();
-        tree = trees.isEmpty() ? nullptr : trees.front();
-        return tree && tree->isVisible() && tree->topLevelItemCount() > 0;
-    }, 10000)) << "the demo toolbar fills the tree";
+    ASSERT_NO_FATAL_FAILURE(show_portal_tab());
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Sales");
     EXPECT_TRUE(prompts.shown.empty());
 
@@ -470,4 +490,44 @@ TEST_F(RealPortalTab, TheToolbarsTreeFillsTheControlInThePortalTabAtEverySize)
         EXPECT_EQ(shown.pixel(corner), own.pixel(tree->mapFrom(window, corner)));
         EXPECT_TRUE(tree->rect().contains(tree->mapFrom(window, corner)));
     }
+}
+
+TEST_F(RealPortalTab, TheDemoToolbarShowsItsImagesAndAClickOpensTheAtomsPageThroughTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(show_portal_tab());
+    QTreeWidgetItem* sales = tree->topLevelItem(0);
+    ASSERT_EQ(sales->text(0), "Sales");
+    tree->expandItem(sales);
+    QTreeWidgetItem* customers = nullptr;
+    for (int i = 0; i < sales->childCount(); ++i)
+        if (sales->child(i)->text(0) == "Customers")
+            customers = sales->child(i);
+    ASSERT_NE(customers, nullptr);
+    // The opened folder's atoms show the images the portal gave them (the demo's customer
+    // image is filled with this colour).
+    const QRgb customer_colour = qRgb(150, 50, 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QImage shown = tree->viewport()->grab().toImage();
+        const QRect row = tree->visualItemRect(customers);
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x < row.left() + 40; ++x)
+                if (shown.valid(x, y) && shown.pixel(x, y) == customer_colour)
+                    return true;
+        return false;
+    }, 10000)) << "the atom's image is drawn in its row";
+
+    const QRect row = tree->visualItemRect(customers);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() + 24, row.center().y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !navigated.empty(); }, 5000));
+    const std::string server = standin.address();
+    const std::string url = "http://" + server + "/kvnp$30000/" + server + "/Action/104?USERNAME=ann";
+    EXPECT_EQ(navigated, std::vector<std::string>{url + " Desktop"});
+    // The page the program's view then shows.
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(
+        network.get(QNetworkRequest(QUrl(QString::fromStdString(url)))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+    EXPECT_TRUE(reply->readAll().contains("<h1>Customers</h1>"));
+    EXPECT_TRUE(prompts.shown.empty());
 }
