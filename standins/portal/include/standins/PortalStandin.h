@@ -48,9 +48,10 @@ public:
     PortalStandin(const PortalStandin&) = delete;
     PortalStandin& operator=(const PortalStandin&) = delete;
 
-    // Starts `program` and waits until it listens; false when it did not within a few seconds.
+    // Starts `program` and waits until it listens, on `port` (0: a free one); false when it did
+    // not within a few seconds.
     [[nodiscard]] bool start(const std::string& program, const std::string& fixtures,
-                             const std::string& routes, const std::string& journal);
+                             const std::string& routes, const std::string& journal, int port = 0);
     void stop();
 
     int port() const { return listening_port; }
