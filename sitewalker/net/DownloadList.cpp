@@ -37,6 +37,22 @@ std::string host_of(const std::string& url)
 
 } // namespace
 
+namespace {
+
+int time_limit = 30000;
+
+} // namespace
+
+int DownloadList::TimeLimit()
+{
+    return time_limit;
+}
+
+void DownloadList::SetTimeLimit(int milliseconds)
+{
+    time_limit = milliseconds;
+}
+
 DownloadList::DownloadList(DownloadHost& download_host)
     : host(download_host), network(new QNetworkAccessManager(this))
 {

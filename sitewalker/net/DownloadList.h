@@ -27,12 +27,23 @@ struct UrlNotification;
 // memory for the origin that asked (scheme, host and port) and sent to it, and to it only, as
 // Authorization: Basic. They never go into a URL, and the network layer caches none. The request
 // that was refused is then sent again whole. Destroying the list aborts every running download;
-// no data or callback of them reaches the control afterwards.
+// no data or callback of them reaches the control afterwards. A download is bounded in size and
+// time (below); one that is aborted, or whose server closed it before its announced length,
+// fails: its data never counts as a document.
 class DownloadList : public QObject
 {
 public:
     // The limit of a GET URL.
     static constexpr std::size_t MaxGetUrl = 1792;
+    // The most a download may bring: a definition, a server reply or a page 4 MiB, an atom's
+    // image 1 MiB. A download that brings more is aborted and fails.
+    static constexpr qint64 MaxDocumentBytes = 4 * 1024 * 1024;
+    static constexpr qint64 MaxImageBytes = 1024 * 1024;
+    // How long a download may take from its request to its last byte, in milliseconds; one
+    // that takes longer (a server that hangs or trickles) is aborted and fails. Process-wide;
+    // 30 s unless changed (tests shorten it).
+    static int TimeLimit();
+    static void SetTimeLimit(int milliseconds);
     // What a toolbar shows when the user cancels the login.
     static constexpr const char* LoginCancelledText =
         "Access request to the server was canceled by the user.\nIn order to re-connect to the "

@@ -769,3 +769,109 @@ TEST_F(ControlPortalTest, TheDemosServerActionAnswersAClickWithItsMessage)
         }
     EXPECT_TRUE(control->errors.empty());
 }
+
+namespace {
+
+// Shortens the downloads' time limit for a test and gives the usual one back.
+class TimeLimit
+{
+public:
+    explicit TimeLimit(int milliseconds) : before(DownloadList::TimeLimit())
+    {
+        DownloadList::SetTimeLimit(milliseconds);
+    }
+    ~TimeLimit() { DownloadList::SetTimeLimit(before); }
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+
+private:
+    int before;
+};
+
+} // namespace
+
+TEST_F(ControlPortalTest, ADefinitionTooLargeTooSlowOrCutShortFailsTheToolbarAndAReloadWorks)
+{
+    // The demo's folder, with a definition of more than the limit: the demo's, with items
+    // enough behind it.
+    const std::string own = top + "/fixtures";
+    std::filesystem::create_directories(own);
+    std::filesystem::copy(PORTAL_DEMO_FIXTURES, own,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::copy_symlinks);
+    std::string large = read_file(own + "/kvnp$30000/toolbar.kvdc");
+    const std::string item = "9\tFiller\t%PORTAL%\t%PORTAL%/Action/9\timages/orders.bmp\terp\t0\t\r\n";
+    while (large.size() <= std::size_t(DownloadList::MaxDocumentBytes))
+        large += item;
+    write_file(own + "/large.kvdc", large);
+    const struct
+    {
+        const char* name;
+        std::string route;
+    } cases[] = {
+        {"too large", R"({"file": "large.kvdc"})"},
+        {"hung", R"({"delay_ms": 20000})"},
+        {"trickling", R"({"write_size": 1, "delay_ms": 300})"},
+        {"cut short", R"({"cut_after": 60})"},
+    };
+    ASSERT_TRUE(standin.start(PORTAL_STANDIN, own, top + "/routes.json", top + "/journal.jsonl"));
+    TimeLimit limit(1500);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        routes(R"({"routes": {"/kvnp$30000/toolbar.kvdc": )" + c.route + "}}");
+        QElapsedTimer clock;
+        clock.start();
+        WebToolBar& toolbar = connect();
+        ASSERT_TRUE(wait_for([&] { return toolbar.LoadFailed(); }, 5000));
+        EXPECT_LT(clock.elapsed(), 4000) << "within the time limit";
+        EXPECT_EQ(toolbar.GetNoticeText(), WebToolBar::LoadFailedText);
+        EXPECT_EQ(toolbar.GetChildCount(), 0u) << "no toolbar from a broken definition";
+        EXPECT_FALSE(dynamic_cast<QWidget*>(toolbar.GetNotice())->isHidden());
+        // The server answers again: a reload fills the toolbar.
+        routes("{}");
+        control->GetToolbarList()->ReloadToolbar(toolbar.GetDefinitionUrl());
+        ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading() && !toolbar.LoadFailed(); }));
+        EXPECT_TRUE(contains(item_texts(*tree_of(toolbar)), "Sales/Customers"));
+        ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
+        EXPECT_EQ(control->DestroyControlWindow(), S_OK);
+        control.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(ControlPortalTest, AnImageLargerThanItsLimitIsAbortedAndShowsNowhere)
+{
+    const std::string fixtures = top + "/fixtures";
+    std::filesystem::create_directories(fixtures + "/kvnp$30000");
+    std::filesystem::create_directories(fixtures + "/images");
+    // A bitmap of 2 MiB and more: a header and its pixels.
+    std::string big = read_file(std::string(PORTAL_DEMO_FIXTURES) + "/images/customers.bmp");
+    big.resize(std::size_t(DownloadList::MaxImageBytes) * 2, '\x7f');
+    write_file(fixtures + "/images/big.bmp", big);
+    write_file(fixtures + "/kvnp$30000/one.kvdc",
+               "#Version=30000\r\n#Location=Portal\r\n#View=1\r\n#URL=%PORTAL%\r\n"
+               "1\tHuge\t%PORTAL%\t%PORTAL%/Action/1\timages/big.bmp\terp\t0\t\r\n");
+    ASSERT_TRUE(standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json",
+                              top + "/journal.jsonl"));
+    std::vector<std::string> logged;
+    SetDebugTextSink([&](std::string_view text) { logged.emplace_back(text); });
+    WebToolBar& toolbar = connect(standin.url("/kvnp$30000/one.kvdc"));
+    ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
+    const auto image_entry = [&]() -> std::optional<PortalJournalEntry> {
+        for (const PortalJournalEntry& entry : standin.journal())
+            if (entry.path == "/images/big.bmp")
+                return entry;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(wait_for([&] { return image_entry().has_value(); }));
+    ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
+    SetDebugTextSink(nullptr);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& text) {
+        return text.find("images/big.bmp") != std::string::npos &&
+               text.find("larger than its limit") != std::string::npos;
+    }));
+    ASSERT_EQ(toolbar.GetChildCount(), 1u);
+    EXPECT_LE(toolbar.GetChild(0)->GetImageIndex(), CTbTreeCtrl::ClosedFolderImage)
+        << "the atom keeps a standard image";
+    EXPECT_TRUE(control->errors.empty());
+}

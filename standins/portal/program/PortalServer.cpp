@@ -294,6 +294,8 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
     const qsizetype write_size = route.value(QLatin1String("write_size")).toInt(0);
     const int delay = route.value(QLatin1String("delay_ms")).toInt(0);
     const qsizetype step = write_size > 0 ? write_size : qMax<qsizetype>(body.size(), 1);
+    // A body cut off after this many bytes: the connection closes with the rest unsent.
+    const qsizetype cut_after = route.value(QLatin1String("cut_after")).toInt(0);
 
     // The body goes out write by write on timers, so that the client sees each one on its own
     // and a delayed body can be cut off by the client.
@@ -317,7 +319,7 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
             [progress, finish] { finish(progress->sent >= progress->body.size()); });
     // The timers run copies of it; it holds itself, so it is emptied when the body ends.
     auto write_next = std::make_shared<std::function<void()>>();
-    *write_next = [guarded, progress, step, delay, finish, write_next] {
+    *write_next = [guarded, progress, step, delay, cut_after, finish, write_next] {
         if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) {
             finish(false);
             *write_next = nullptr;
@@ -329,7 +331,14 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
             *write_next = nullptr;
             return;
         }
-        const QByteArray chunk = progress->body.mid(progress->sent, step);
+        if (cut_after > 0 && progress->sent >= cut_after) {
+            finish(false);
+            guarded->disconnectFromHost();
+            *write_next = nullptr;
+            return;
+        }
+        const QByteArray chunk = progress->body.mid(
+            progress->sent, cut_after > 0 ? qMin(step, cut_after - progress->sent) : step);
         guarded->write(chunk);
         guarded->flush();
         progress->sent += chunk.size();

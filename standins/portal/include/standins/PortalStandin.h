@@ -31,6 +31,8 @@ class QProcess;
 //       "status": 404,                the status of the answer (the file's body still follows)
 //       "write_size": 7,              the body goes out in writes of this many bytes
 //       "delay_ms": 50,               the wait before each body write
+//       "cut_after": 40,              the connection closes after this many body bytes, the
+//                                     announced length notwithstanding
 //       "challenge": "Portal",        Basic challenge: 401 with this realm unless the request
 //       "user": "u1", "password": "pw"  carries Authorization: Basic of exactly these
 //       "content_type": "text/plain",
