@@ -18,6 +18,7 @@
 #include <sitewalker/ui/AtomMenuTracking.h>
 #include <sitewalker/ui/CDropTarget.h>
 #include <sitewalker/ui/CMsgDlg.h>
+#include <sitewalker/ui/CSitewalkerPropPage.h>
 #include <sitewalker/ui/CTbTreeCtrl.h>
 #include <sitewalker/ui/ErrorBox.h>
 #include <sitewalker/ui/QuestionBox.h>
@@ -95,57 +96,36 @@ public:
 
 ControlPluginHost plugin_host;
 
-enum class Kind { property, method };
-
-struct Member
+struct Method
 {
     const char* name;
     DISPID id;
-    Kind kind;
 };
 
-// The interface's members: ids 1 to 23 in the order of its tables. Names are matched without
-// regard to case, so "externalURLHandling" and "externalUrlHandling" are the same.
-constexpr Member members_table[] = {
-    {"version", CSitewalkerCtrl::id_version, Kind::property},
-    {"src", CSitewalkerCtrl::id_src, Kind::property},
-    {"target", CSitewalkerCtrl::id_target, Kind::property},
-    {"externalUrlHandling", CSitewalkerCtrl::id_externalUrlHandling, Kind::property},
-    {"username", CSitewalkerCtrl::id_username, Kind::property},
-    {"protocolName", CSitewalkerCtrl::id_protocolName, Kind::property},
-    {"ISAPIDllPath", CSitewalkerCtrl::id_ISAPIDllPath, Kind::property},
-    {"autoSize", CSitewalkerCtrl::id_autoSize, Kind::property},
-    {"lookType", CSitewalkerCtrl::id_lookType, Kind::property},
-    {"requestSenderCLSID", CSitewalkerCtrl::id_requestSenderCLSID, Kind::property},
-    {"handleKVNP", CSitewalkerCtrl::id_handleKVNP, Kind::property},
-    {"GoToUrl", CSitewalkerCtrl::id_GoToUrl, Kind::method},
-    {"GetNextDataAsync", CSitewalkerCtrl::id_GetNextDataAsync, Kind::method},
-    {"RedirectURL", CSitewalkerCtrl::id_RedirectURL, Kind::method},
-    {"Connect", CSitewalkerCtrl::id_Connect, Kind::method},
-    {"AddToolbar", CSitewalkerCtrl::id_AddToolbar, Kind::method},
-    {"ActivateToolbar", CSitewalkerCtrl::id_ActivateToolbar, Kind::method},
-    {"SetExternalMgr", CSitewalkerCtrl::id_SetExternalMgr, Kind::method},
-    {"RefreshToolbar", CSitewalkerCtrl::id_RefreshToolbar, Kind::method},
-    {"CallComponent", CSitewalkerCtrl::id_CallComponent, Kind::method},
-    {"SetActiveMode", CSitewalkerCtrl::id_SetActiveMode, Kind::method},
-    {"AddToolbarSpecial", CSitewalkerCtrl::id_AddToolbarSpecial, Kind::method},
-    {"SetColorsSet", CSitewalkerCtrl::id_SetColorsSet, Kind::method},
+// The interface's methods, ids 12 to 23 in the order of its table; the properties, ids 1 to 11,
+// are the control's property table. Names are matched without regard to case, so
+// "externalURLHandling" and "externalUrlHandling" are the same.
+constexpr Method methods_table[] = {
+    {"GoToUrl", CSitewalkerCtrl::id_GoToUrl},
+    {"GetNextDataAsync", CSitewalkerCtrl::id_GetNextDataAsync},
+    {"RedirectURL", CSitewalkerCtrl::id_RedirectURL},
+    {"Connect", CSitewalkerCtrl::id_Connect},
+    {"AddToolbar", CSitewalkerCtrl::id_AddToolbar},
+    {"ActivateToolbar", CSitewalkerCtrl::id_ActivateToolbar},
+    {"SetExternalMgr", CSitewalkerCtrl::id_SetExternalMgr},
+    {"RefreshToolbar", CSitewalkerCtrl::id_RefreshToolbar},
+    {"CallComponent", CSitewalkerCtrl::id_CallComponent},
+    {"SetActiveMode", CSitewalkerCtrl::id_SetActiveMode},
+    {"AddToolbarSpecial", CSitewalkerCtrl::id_AddToolbarSpecial},
+    {"SetColorsSet", CSitewalkerCtrl::id_SetColorsSet},
 };
 
-const Member* find_member(DISPID id)
+bool is_method(DISPID id)
 {
-    for (const Member& member : members_table)
-        if (member.id == id)
-            return &member;
-    return nullptr;
-}
-
-std::vector<DispatchMember> member_names()
-{
-    std::vector<DispatchMember> names;
-    for (const Member& member : members_table)
-        names.push_back({member.name, member.id});
-    return names;
+    for (const Method& method : methods_table)
+        if (method.id == id)
+            return true;
+    return false;
 }
 
 std::string cut(const std::string& text, std::size_t width)
@@ -224,10 +204,163 @@ HRESULT dispatch_argument(const std::vector<VARIANT>& args, std::size_t index, I
 
 } // namespace
 
-CSitewalkerCtrl::CSitewalkerCtrl()
-    : DispatchObject(member_names()), request_sender_clsid("8E64C025-80C6-11D0-9263-00C0D15700EA"),
-      request_sender(CLSID_Sitewalker)
+// --- properties -----------------------------------------------------------------------------
+
+// One property of the automation interface: its name and dispatch id, the field that holds it,
+// the key and the place under which the property exchange keeps it (with its default), whether
+// a change marks the control modified, and the field of the property page that shows it.
+struct CSitewalkerCtrl::Property
 {
+    enum class Type { text, long_number, short_number, boolean };
+
+    const char* name;
+    DISPID id;
+    Type type;
+    std::string CSitewalkerCtrl::*text = nullptr;
+    std::int32_t CSitewalkerCtrl::*number = nullptr; // long and BOOL properties
+    std::int16_t CSitewalkerCtrl::*short_number = nullptr;
+    const char* key = nullptr; // null: not persisted
+    int exchange = 0;          // its place in the property exchange, from 1; 0: none
+    const char* default_text = "";
+    std::int32_t default_number = 0;
+    bool marks_modified = true;
+    int page_id = 0; // 0: not on the property page
+    const char* page_label = nullptr;
+    const char* page_name = nullptr; // as the page binds it (matched without regard to case)
+};
+
+namespace {
+
+using Type = CSitewalkerCtrl::Property::Type;
+
+} // namespace
+
+// In the order of the dispatch ids, 1 to 11.
+const CSitewalkerCtrl::Property CSitewalkerCtrl::properties[] = {
+    {.name = "version", .id = id_version, .type = Type::long_number,
+     .number = &CSitewalkerCtrl::version, .marks_modified = false},
+    {.name = "src", .id = id_src, .type = Type::text, .text = &CSitewalkerCtrl::src,
+     .key = "src", .exchange = 1, .page_id = 202, .page_label = "KVDC File Path",
+     .page_name = "src"},
+    {.name = "target", .id = id_target, .type = Type::text, .text = &CSitewalkerCtrl::target,
+     .key = "target", .exchange = 2, .page_id = 203, .page_label = "Target Frame",
+     .page_name = "target"},
+    {.name = "externalUrlHandling", .id = id_externalUrlHandling, .type = Type::text,
+     .text = &CSitewalkerCtrl::external_url_handling, .key = "externalurlhandling",
+     .exchange = 3, .default_text = "_RECEIVER"},
+    {.name = "username", .id = id_username, .type = Type::text,
+     .text = &CSitewalkerCtrl::username, .key = "username", .exchange = 4, .page_id = 206,
+     .page_label = "User Name", .page_name = "username"},
+    {.name = "protocolName", .id = id_protocolName, .type = Type::text,
+     .text = &CSitewalkerCtrl::protocol_name, .key = "protocolName", .exchange = 5,
+     .default_text = "http", .page_id = 207, .page_label = "Protocol",
+     .page_name = "protocolName"},
+    {.name = "ISAPIDllPath", .id = id_ISAPIDllPath, .type = Type::text,
+     .text = &CSitewalkerCtrl::isapi_dll_path, .key = "ISAPIDllPath", .exchange = 6,
+     .page_id = 208, .page_label = "ISAPI DLL Path", .page_name = "ISAPIDLLPath"},
+    {.name = "autoSize", .id = id_autoSize, .type = Type::boolean,
+     .number = &CSitewalkerCtrl::auto_size, .key = "autoSize", .exchange = 8, .page_id = 217,
+     .page_label = "Auto Size", .page_name = "autoSize"},
+    {.name = "lookType", .id = id_lookType, .type = Type::short_number,
+     .short_number = &CSitewalkerCtrl::look_type, .key = "lookType", .exchange = 7,
+     .default_number = 10},
+    {.name = "requestSenderCLSID", .id = id_requestSenderCLSID, .type = Type::text,
+     .text = &CSitewalkerCtrl::request_sender_clsid, .key = "requestSenderCLSID",
+     .exchange = 9, .default_text = "8E64C025-80C6-11D0-9263-00C0D15700EA", .page_id = 209,
+     .page_label = "Request Sender (GUID)", .page_name = "requestSenderCLSID"},
+    {.name = "handleKVNP", .id = id_handleKVNP, .type = Type::boolean,
+     .number = &CSitewalkerCtrl::handle_kvnp, .page_id = 218,
+     .page_label = "Handle KVNP Links", .page_name = "handleKVNP"},
+};
+
+const CSitewalkerCtrl::Property* CSitewalkerCtrl::FindProperty(DISPID id)
+{
+    for (const Property& property : properties)
+        if (property.id == id)
+            return &property;
+    return nullptr;
+}
+
+std::vector<DispatchMember> CSitewalkerCtrl::MemberNames()
+{
+    std::vector<DispatchMember> names;
+    for (const Property& property : properties)
+        names.push_back({property.name, property.id});
+    for (const Method& method : methods_table)
+        names.push_back({method.name, method.id});
+    return names;
+}
+
+std::vector<const CSitewalkerCtrl::Property*> CSitewalkerCtrl::ExchangedProperties()
+{
+    std::vector<const Property*> exchanged;
+    for (const Property& property : properties)
+        if (property.exchange > 0)
+            exchanged.push_back(&property);
+    std::sort(exchanged.begin(), exchanged.end(),
+              [](const Property* a, const Property* b) { return a->exchange < b->exchange; });
+    return exchanged;
+}
+
+std::vector<PropertyPageField> CSitewalkerCtrl::PropertyPageFields()
+{
+    std::vector<PropertyPageField> fields;
+    for (const Property& property : properties)
+        if (property.page_id != 0)
+            fields.push_back({property.page_id, property.page_label, property.page_name,
+                              property.type == Type::boolean});
+    std::sort(fields.begin(), fields.end(),
+              [](const PropertyPageField& a, const PropertyPageField& b) {
+                  return a.control_id < b.control_id;
+              });
+    return fields;
+}
+
+VARIANT CSitewalkerCtrl::PropertyValue(const Property& property) const
+{
+    switch (property.type) {
+    case Type::text:
+        return VARIANT::Bstr(this->*property.text);
+    case Type::short_number:
+        return VARIANT::I2(this->*property.short_number);
+    case Type::long_number:
+    case Type::boolean:
+        break;
+    }
+    return VARIANT::I4(this->*property.number);
+}
+
+HRESULT CSitewalkerCtrl::SetPropertyValue(const Property& property, const VARIANT& value)
+{
+    std::vector<VARIANT> args{value};
+    switch (property.type) {
+    case Type::text:
+        return text_argument(args, 0, this->*property.text);
+    case Type::short_number:
+        return number_argument(args, 0, this->*property.short_number);
+    case Type::long_number:
+    case Type::boolean:
+        break;
+    }
+    return number_argument(args, 0, this->*property.number);
+}
+
+void CSitewalkerCtrl::ApplyDefaults()
+{
+    for (const Property* property : ExchangedProperties()) {
+        if (property->type == Type::text)
+            this->*property->text = property->default_text;
+        else if (property->type == Type::short_number)
+            this->*property->short_number = static_cast<std::int16_t>(property->default_number);
+        else
+            this->*property->number = property->default_number;
+    }
+}
+
+CSitewalkerCtrl::CSitewalkerCtrl()
+    : DispatchObject(MemberNames()), request_sender(CLSID_Sitewalker)
+{
+    ApplyDefaults();
 }
 
 CSitewalkerCtrl::~CSitewalkerCtrl()
@@ -385,15 +518,7 @@ constexpr std::int32_t persistent_version = 0x10000;
 
 HRESULT CSitewalkerCtrl::InitNew()
 {
-    src.clear();
-    target.clear();
-    external_url_handling = "_RECEIVER";
-    username.clear();
-    protocol_name = "http";
-    isapi_dll_path.clear();
-    look_type = 10;
-    auto_size = 0;
-    request_sender_clsid = "8E64C025-80C6-11D0-9263-00C0D15700EA";
+    ApplyDefaults();
     modified = false;
     return S_OK;
 }
@@ -403,27 +528,18 @@ HRESULT CSitewalkerCtrl::Load(IPropertyBag* bag)
     if (!bag)
         return E_POINTER;
     InitNew();
-    const auto read_text = [bag](const char* key, std::string& field) {
+    for (const Property* property : ExchangedProperties()) {
         VARIANT value;
-        if (SUCCEEDED(bag->Read(key, &value)) &&
-            SUCCEEDED(VariantChangeType(value, value, VT_BSTR)))
-            field = value.bstrVal();
-    };
-    read_text("src", src);
-    read_text("target", target);
-    read_text("externalurlhandling", external_url_handling);
-    read_text("username", username);
-    read_text("protocolName", protocol_name);
-    read_text("ISAPIDllPath", isapi_dll_path);
-    VARIANT value;
-    if (SUCCEEDED(bag->Read("lookType", &value)) &&
-        SUCCEEDED(VariantChangeType(value, value, VT_I2)))
-        look_type = value.iVal();
-    value.Clear();
-    if (SUCCEEDED(bag->Read("autoSize", &value)) &&
-        SUCCEEDED(VariantChangeType(value, value, VT_I4)))
-        auto_size = value.lVal() == -1 ? 1 : value.lVal();
-    read_text("requestSenderCLSID", request_sender_clsid);
+        if (FAILED(bag->Read(property->key, &value)))
+            continue;
+        if (property->type == Type::boolean) {
+            // A loaded TRUE of -1 is kept as 1.
+            if (SUCCEEDED(VariantChangeType(value, value, VT_I4)))
+                this->*property->number = value.lVal() == -1 ? 1 : value.lVal();
+        } else {
+            (void)SetPropertyValue(*property, value);
+        }
+    }
     modified = false;
     return S_OK;
 }
@@ -432,27 +548,16 @@ HRESULT CSitewalkerCtrl::Save(IPropertyBag* bag, bool clear_dirty)
 {
     if (!bag)
         return E_POINTER;
-    const struct
-    {
-        const char* key;
-        VARIANT value;
-    } values[] = {
-        {"_Version", VARIANT::I4(persistent_version)},
-        {"src", VARIANT::Bstr(src)},
-        {"target", VARIANT::Bstr(target)},
-        {"externalurlhandling", VARIANT::Bstr(external_url_handling)},
-        {"username", VARIANT::Bstr(username)},
-        {"protocolName", VARIANT::Bstr(protocol_name)},
-        {"ISAPIDllPath", VARIANT::Bstr(isapi_dll_path)},
-        {"lookType", VARIANT::I2(look_type)},
-        {"autoSize", VARIANT::Bool(auto_size != 0)},
-        {"requestSenderCLSID", VARIANT::Bstr(request_sender_clsid)},
-    };
-    for (const auto& entry : values) {
-        const HRESULT hr = bag->Write(entry.key, entry.value);
+    HRESULT hr = bag->Write("_Version", VARIANT::I4(persistent_version));
+    for (const Property* property : ExchangedProperties()) {
         if (FAILED(hr))
             return hr;
+        hr = bag->Write(property->key, property->type == Type::boolean
+                                           ? VARIANT::Bool(this->*property->number != 0)
+                                           : PropertyValue(*property));
     }
+    if (FAILED(hr))
+        return hr;
     if (clear_dirty)
         modified = false;
     return S_OK;
@@ -468,16 +573,17 @@ HRESULT CSitewalkerCtrl::IsDirty()
 HRESULT CSitewalkerCtrl::Call(DISPID member, WORD flags, std::vector<VARIANT>& args,
                               VARIANT& result)
 {
-    const Member* found = find_member(member);
-    if (!found)
+    const Property* property = FindProperty(member);
+    if (!property && !is_method(member))
         return DISP_E_MEMBERNOTFOUND;
     try {
-        if (found->kind == Kind::property) {
+        if (property) {
             if (flags & DISPATCH_PROPERTYPUT)
-                return args.size() == 1 ? PutProperty(member, args[0]) : DISP_E_BADPARAMCOUNT;
+                return args.size() == 1 ? PutProperty(*property, args[0]) : DISP_E_BADPARAMCOUNT;
             if (!args.empty())
                 return DISP_E_BADPARAMCOUNT;
-            return GetProperty(member, result);
+            result = PropertyValue(*property);
+            return S_OK;
         }
         if (!(flags & DISPATCH_METHOD))
             return DISP_E_MEMBERNOTFOUND;
@@ -487,89 +593,11 @@ HRESULT CSitewalkerCtrl::Call(DISPID member, WORD flags, std::vector<VARIANT>& a
     }
 }
 
-HRESULT CSitewalkerCtrl::GetProperty(DISPID member, VARIANT& value) const
+HRESULT CSitewalkerCtrl::PutProperty(const Property& property, const VARIANT& value)
 {
-    switch (member) {
-    case id_version:
-        value = VARIANT::I4(version);
-        return S_OK;
-    case id_src:
-        value = VARIANT::Bstr(src);
-        return S_OK;
-    case id_target:
-        value = VARIANT::Bstr(target);
-        return S_OK;
-    case id_externalUrlHandling:
-        value = VARIANT::Bstr(external_url_handling);
-        return S_OK;
-    case id_username:
-        value = VARIANT::Bstr(username);
-        return S_OK;
-    case id_protocolName:
-        value = VARIANT::Bstr(protocol_name);
-        return S_OK;
-    case id_ISAPIDllPath:
-        value = VARIANT::Bstr(isapi_dll_path);
-        return S_OK;
-    case id_autoSize:
-        value = VARIANT::I4(auto_size);
-        return S_OK;
-    case id_lookType:
-        value = VARIANT::I2(look_type);
-        return S_OK;
-    case id_requestSenderCLSID:
-        value = VARIANT::Bstr(request_sender_clsid);
-        return S_OK;
-    case id_handleKVNP:
-        value = VARIANT::I4(handle_kvnp);
-        return S_OK;
-    default:
-        return DISP_E_MEMBERNOTFOUND;
-    }
-}
-
-HRESULT CSitewalkerCtrl::PutProperty(DISPID member, const VARIANT& value)
-{
-    std::vector<VARIANT> args{value};
-    HRESULT hr = S_OK;
-    switch (member) {
-    case id_version:
-        // The version only goes to the next toolbar made: no change worth saving.
-        return number_argument(args, 0, version);
-    case id_src:
-        hr = text_argument(args, 0, src);
-        break;
-    case id_target:
-        hr = text_argument(args, 0, target);
-        break;
-    case id_externalUrlHandling:
-        hr = text_argument(args, 0, external_url_handling);
-        break;
-    case id_username:
-        hr = text_argument(args, 0, username);
-        break;
-    case id_protocolName:
-        hr = text_argument(args, 0, protocol_name);
-        break;
-    case id_ISAPIDllPath:
-        hr = text_argument(args, 0, isapi_dll_path);
-        break;
-    case id_autoSize:
-        hr = number_argument(args, 0, auto_size);
-        break;
-    case id_lookType:
-        hr = number_argument(args, 0, look_type);
-        break;
-    case id_requestSenderCLSID:
-        hr = text_argument(args, 0, request_sender_clsid);
-        break;
-    case id_handleKVNP:
-        hr = number_argument(args, 0, handle_kvnp);
-        break;
-    default:
-        return DISP_E_MEMBERNOTFOUND;
-    }
-    if (SUCCEEDED(hr))
+    const HRESULT hr = SetPropertyValue(property, value);
+    // The version only goes to the next toolbar made: no change worth saving.
+    if (SUCCEEDED(hr) && property.marks_modified)
         SetModified();
     return hr;
 }

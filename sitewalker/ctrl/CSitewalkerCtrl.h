@@ -18,6 +18,7 @@
 #include <vector>
 
 class CDropTarget;
+struct PropertyPageField;
 class DownloadList;
 class QWidget;
 class SitewalkerWindow;
@@ -64,6 +65,12 @@ public:
     };
 
     CSitewalkerCtrl();
+
+    // The interface's properties, ids 1 to 11: one table drives their dispatch, their property
+    // exchange and the property page.
+    struct Property;
+    // The fields of the property page, in the page's order.
+    static std::vector<PropertyPageField> PropertyPageFields();
 
     HRESULT QueryInterface(const IID& riid, void** out) override;
     ULONG AddRef() override;
@@ -161,6 +168,8 @@ protected:
     virtual void ShowError(std::int16_t code, const std::string& text = {}, long number = 0);
 
 private:
+    static const Property properties[];
+
     bool OnCreate();
     void OnDestroy();
     void ConnectWorker();
@@ -172,8 +181,15 @@ private:
     HRESULT NavigateThroughContainer(const std::string& url, const std::string& target);
     HRESULT GetContainerBrowser(const IID& iid, void** out);
     HRESULT CreateBrowserApplication();
-    HRESULT GetProperty(DISPID member, VARIANT& value) const;
-    HRESULT PutProperty(DISPID member, const VARIANT& value);
+    static const Property* FindProperty(DISPID id);
+    static std::vector<DispatchMember> MemberNames();
+    // The persisted properties in the order of the property exchange.
+    static std::vector<const Property*> ExchangedProperties();
+    VARIANT PropertyValue(const Property& property) const;
+    HRESULT SetPropertyValue(const Property& property, const VARIANT& value);
+    HRESULT PutProperty(const Property& property, const VARIANT& value);
+    // The persisted properties take their defaults.
+    void ApplyDefaults();
     HRESULT CallMethod(DISPID member, std::vector<VARIANT>& args, VARIANT& result);
 
     PluginHandle plugin;               // the instance record, owned by the core while connected
@@ -182,15 +198,16 @@ private:
     SitewalkerWindow* window = nullptr; // owned by its parent widget
     bool window_ended = false;
 
+    // The properties; the property table gives their defaults.
     std::int32_t version = 0;
     std::string src;
     std::string target;
-    std::string external_url_handling = "_RECEIVER";
+    std::string external_url_handling;
     std::string username;
-    std::string protocol_name = "http";
+    std::string protocol_name;
     std::string isapi_dll_path;
     std::int32_t auto_size = 0;
-    std::int16_t look_type = 10;
+    std::int16_t look_type = 0;
     std::string request_sender_clsid;
     std::int32_t handle_kvnp = 0;
 

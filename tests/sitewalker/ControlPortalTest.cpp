@@ -288,7 +288,11 @@ TEST_F(ControlPortalTest, AClickOnAnActionOfThePortalTabsToolbarOpensItThroughTh
     EXPECT_FALSE(toolbar.LoadFailed());
     EXPECT_EQ(navigations.objects, 1);
     EXPECT_TRUE(navigations.urls.empty()) << "the definition opens nothing by itself";
-    ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
+    // The definition and its relation file, journalled once their answers were out.
+    ASSERT_TRUE(wait_for([&] {
+        return control->GetDownloadList()->RunningCount() == 0 &&
+               requests_but_images(standin.journal()) >= 2;
+    }));
     const std::size_t requests = requests_but_images(standin.journal());
 
     click_item(toolbar, "New Order");

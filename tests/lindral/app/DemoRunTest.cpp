@@ -78,7 +78,8 @@ protected:
             app->ExitInstance();
             app.reset();
         }
-        for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "LINDRAL_DEMO_HOME"})
+        for (const char* name :
+             {"XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "LINDRAL_DEMO_HOME", "LINDRAL_PORTAL_ADDRESS"})
             ::unsetenv(name);
         shell_services().install({});
         pxbApplication::gif_converter().install({});
@@ -692,17 +693,16 @@ TEST_F(DemoRunTest, TheWorkTabFillsTheListPaneAndAnOpenedProcessIsDrawnAndRememb
 TEST_F(DemoRunTest, ThePortalTabShowsTheDemoToolbarAndAClickedAtomsPageOpensInTheInformationPane)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_demo());
-    // The portal stand-in where the demo home says the portal is, as scripts/run.sh starts it,
-    // and the navigator control registered as that script registers it.
-    const char* address = std::getenv("LINDRAL_PORTAL_ADDRESS");
-    ASSERT_NE(address, nullptr);
-    const std::string portal = address;
-    const int port = std::atoi(portal.substr(portal.rfind(':') + 1).c_str());
-    ASSERT_GT(port, 0);
+    // The portal stand-in as scripts/run.sh starts it, on a port of its own (another run may
+    // hold the one the home keeps): the back end names it as the portal server, and the
+    // navigator control is registered as that script registers it.
     PortalStandin standin;
     ASSERT_TRUE(standin.start(PORTAL_STANDIN, PORTAL_DEMO_FIXTURES,
                               std::string(PORTAL_DEMO_FIXTURES) + "/routes.json",
-                              top + "/portal-journal.jsonl", port));
+                              top + "/portal-journal.jsonl"));
+    const std::string portal = standin.address();
+    ::setenv("LINDRAL_PORTAL_ADDRESS", portal.c_str(), 1);
+    write_file(demo + "/tevo/fixtures/oqzdllreadmenu/tdnp_server.txt", portal + "\n");
     ASSERT_EQ(RegisterServerLibrary(std::filesystem::canonical(SITEWALKER_LIBRARY).string()),
               S_OK);
     // The program's own services: the installed controls decide whether there is a portal tab.
