@@ -223,8 +223,8 @@ private:
     bool external_lock = false; // taken only when the running-object table took the control
     std::int16_t active_mode = 0;
     ColourSet colours;
-    std::vector<DownloadInFlight*> downloads; // owned while listed
+    std::vector<DownloadInFlight*> downloads;    // owned while listed
     std::unique_ptr<DownloadList> download_list; // made with the first download
-    std::unique_ptr<CDropTarget> drop_target; // made with the instance; dies before its list
+    std::unique_ptr<CDropTarget> drop_target;    // made with the instance; dies before its list
     bool modified = false;
 };

@@ -64,7 +64,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const char* address = std::getenv("LINDRAL_PORTAL_ADDRESS");
     if (!address || !*address) {
-        std::fprintf(stderr, "lindral-portal-host: LINDRAL_PORTAL_ADDRESS (host:port) is not set\n");
+        std::fprintf(stderr,
+                     "lindral-portal-host: LINDRAL_PORTAL_ADDRESS (host:port) is not set\n");
         return 2;
     }
     if (FAILED(CoInitialize())) {
@@ -111,10 +112,10 @@ int main(int argc, char** argv)
             if (login && std::strchr(login, ':')) {
                 const std::string login_text(login);
                 const std::size_t colon = login_text.find(':');
-                const QByteArray name = QUrl::toPercentEncoding(
-                    QString::fromStdString(login_text.substr(0, colon)));
-                const QByteArray password = QUrl::toPercentEncoding(
-                    QString::fromStdString(login_text.substr(colon + 1)));
+                const QByteArray name =
+                    QUrl::toPercentEncoding(QString::fromStdString(login_text.substr(0, colon)));
+                const QByteArray password =
+                    QUrl::toPercentEncoding(QString::fromStdString(login_text.substr(colon + 1)));
                 const std::string secured = "http://" + name.toStdString() + ":" +
                                             password.toStdString() + "@" + address +
                                             "/kvnp$30000/accounts.kvdc";

@@ -143,10 +143,10 @@ void CDownloadSink::OnReadyRead()
     if (chunk.isEmpty() || status < 200 || status >= 300)
         return;
     received += chunk.size();
-    const qint64 limit = path_extension(request.url) == ".bmp" ||
-                                 path_extension(request.url) == ".BMP"
-                             ? DownloadList::MaxImageBytes
-                             : DownloadList::MaxDocumentBytes;
+    const qint64 limit =
+        path_extension(request.url) == ".bmp" || path_extension(request.url) == ".BMP"
+            ? DownloadList::MaxImageBytes
+            : DownloadList::MaxDocumentBytes;
     if (received > limit) {
         Fail("is larger than its limit");
         return;

@@ -311,7 +311,8 @@ TEST_F(ControlPortalTest, AClickOnAnActionOfThePortalTabsToolbarOpensItThroughTh
         network.get(QNetworkRequest(QUrl(QString::fromStdString(navigations.urls.at(0)))));
     ASSERT_TRUE(wait_for([&] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"));
+    EXPECT_TRUE(
+        reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"));
     const QByteArray page = reply->readAll();
     EXPECT_TRUE(page.contains("<h1>New Order</h1>")) << page.toStdString();
     EXPECT_TRUE(page.contains("USERNAME=u1")) << page.toStdString();
@@ -559,8 +560,7 @@ TEST_F(ControlPortalTest, ALoginInTheDefinitionUrlGoesAsAHeaderWithoutADialog)
         EXPECT_EQ(toolbar.GetLoginName(), "u1");
         EXPECT_EQ(toolbar.GetLoginPassword(), "p@ss");
         ASSERT_TRUE(wait_for([&] {
-            return control->GetDownloadList()->RunningCount() == 0 &&
-                   standin.journal().size() >= 2;
+            return control->GetDownloadList()->RunningCount() == 0 && standin.journal().size() >= 2;
         }));
         EXPECT_TRUE(login.hosts.empty()) << "no dialog for a login the URL gave";
         const auto journal = standin.journal();
@@ -606,8 +606,8 @@ TEST_F(ControlPortalTest, TheServerReadsTheUserNameAsOneValue)
         ASSERT_TRUE(wait_for([&] { return !standin.journal().empty(); }));
         const auto side = definition_request(standin.journal(), "/kvnp$30000/toolbar.kvdc");
         ASSERT_TRUE(side.has_value());
-        EXPECT_EQ(side->query, (std::vector<std::pair<std::string, std::string>>{
-                                   {"USERNAME", user}}));
+        EXPECT_EQ(side->query,
+                  (std::vector<std::pair<std::string, std::string>>{{"USERNAME", user}}));
         ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
         EXPECT_EQ(control->DestroyControlWindow(), S_OK);
         control.reset();
@@ -624,8 +624,7 @@ TEST_F(ControlPortalTest, ADefinitionUrlWithAFragmentStillBuildsItsToolbar)
     ASSERT_TRUE(wait_for([&] { return standin.journal().size() >= 2; }));
     const auto side = definition_request(standin.journal(), "/kvnp$30000/toolbar.kvdc");
     ASSERT_TRUE(side.has_value());
-    EXPECT_EQ(side->query,
-              (std::vector<std::pair<std::string, std::string>>{{"USERNAME", "u1"}}));
+    EXPECT_EQ(side->query, (std::vector<std::pair<std::string, std::string>>{{"USERNAME", "u1"}}));
 }
 
 namespace {
@@ -637,7 +636,7 @@ struct DemoImage
     QRgb fill;
 };
 constexpr DemoImage demo_images[] = {
-    {"orders.bmp", qRgb(200, 120, 30)},    {"new_order.bmp", qRgb(40, 150, 60)},
+    {"orders.bmp", qRgb(200, 120, 30)},     {"new_order.bmp", qRgb(40, 150, 60)},
     {"open_orders.bmp", qRgb(40, 90, 190)}, {"customers.bmp", qRgb(150, 50, 150)},
     {"revenue.bmp", qRgb(190, 40, 40)},
 };
@@ -648,7 +647,8 @@ std::string five_atoms()
     std::string text = "#Version=30000\r\n#Location=Portal\r\n#View=1\r\n#URL=%PORTAL%\r\n";
     int id = 1;
     for (const DemoImage& image : demo_images) {
-        const std::string name = std::string(image.file).substr(0, std::string(image.file).find('.'));
+        const std::string name =
+            std::string(image.file).substr(0, std::string(image.file).find('.'));
         text += std::to_string(id) + "\t" + name + "\t%PORTAL%\t%PORTAL%/Action/" +
                 std::to_string(id) + "\timages/" + image.file + "\terp\t0\t\r\n";
         ++id;
@@ -674,8 +674,8 @@ TEST_F(ControlPortalTest, EveryAtomsImageIsAskedForByItsNumberAndDrawnInTheTree)
     routes(R"({"routes": {
         "/images/revenue.bmp": {"delay_ms": 1500},
         "/kvnp$30000/five.kvdc": {"then": {"/kvnp$30000/five.kvdc": "kvnp$30000/four.kvdc"}}}})");
-    ASSERT_TRUE(standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json",
-                              top + "/journal.jsonl"));
+    ASSERT_TRUE(
+        standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json", top + "/journal.jsonl"));
 
     WebToolBar& toolbar = connect(standin.url("/kvnp$30000/five.kvdc"));
     ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
@@ -719,8 +719,8 @@ TEST_F(ControlPortalTest, EveryAtomsImageIsAskedForByItsNumberAndDrawnInTheTree)
         ASSERT_TRUE(numbers.count(file));
         EXPECT_EQ(entry.status, 200);
         EXPECT_TRUE(entry.complete);
-        EXPECT_EQ(entry.target, "/images/" + file + "?WATOM_PTR=" +
-                                    std::to_string(numbers[file]) + "&USERNAME=u1");
+        EXPECT_EQ(entry.target, "/images/" + file + "?WATOM_PTR=" + std::to_string(numbers[file]) +
+                                    "&USERNAME=u1");
     }
     EXPECT_EQ(image_requests().size(), 5u) << "one request for each atom";
 
@@ -804,7 +804,8 @@ TEST_F(ControlPortalTest, ADefinitionTooLargeTooSlowOrCutShortFailsTheToolbarAnd
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::copy_symlinks);
     std::string large = read_file(own + "/kvnp$30000/toolbar.kvdc");
-    const std::string item = "9\tFiller\t%PORTAL%\t%PORTAL%/Action/9\timages/orders.bmp\terp\t0\t\r\n";
+    const std::string item =
+        "9\tFiller\t%PORTAL%\t%PORTAL%/Action/9\timages/orders.bmp\terp\t0\t\r\n";
     while (large.size() <= std::size_t(DownloadList::MaxDocumentBytes))
         large += item;
     write_file(own + "/large.kvdc", large);
@@ -855,8 +856,8 @@ TEST_F(ControlPortalTest, AnImageLargerThanItsLimitIsAbortedAndShowsNowhere)
     write_file(fixtures + "/kvnp$30000/one.kvdc",
                "#Version=30000\r\n#Location=Portal\r\n#View=1\r\n#URL=%PORTAL%\r\n"
                "1\tHuge\t%PORTAL%\t%PORTAL%/Action/1\timages/big.bmp\terp\t0\t\r\n");
-    ASSERT_TRUE(standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json",
-                              top + "/journal.jsonl"));
+    ASSERT_TRUE(
+        standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json", top + "/journal.jsonl"));
     std::vector<std::string> logged;
     SetDebugTextSink([&](std::string_view text) { logged.emplace_back(text); });
     WebToolBar& toolbar = connect(standin.url("/kvnp$30000/one.kvdc"));

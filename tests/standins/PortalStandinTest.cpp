@@ -306,7 +306,7 @@ TEST_F(PortalStandinTest, ARouteMayNameTheStandinsAddressAsItsPlaceholder)
                               "/IntegrateAction/104 HTTP/1.1\r\n\r\n");
     EXPECT_EQ(answer.status, 200);
     const std::string url = "http://" + standin.address() + "/x";
-    EXPECT_EQ(answer.body.toStdString(), "<START_NSREDIRECT>" + std::to_string(std::to_string(url.size()).size()) +
-                                             std::to_string(url.size()) + url + "11\x01" +
-                                             "<END_NSREDIRECT>");
+    EXPECT_EQ(answer.body.toStdString(),
+              "<START_NSREDIRECT>" + std::to_string(std::to_string(url.size()).size()) +
+                  std::to_string(url.size()) + url + "11\x01" + "<END_NSREDIRECT>");
 }

@@ -56,8 +56,8 @@ QString atom_named_by(const QString& folder, const QString& path, const QString&
         return {};
     const QString type_path = match.captured(1);
     QDirIterator files(folder,
-                       {QStringLiteral("*.kvdc"), QStringLiteral("*.kvd"),
-                        QStringLiteral("*.atom"), QStringLiteral("*.atm")},
+                       {QStringLiteral("*.kvdc"), QStringLiteral("*.kvd"), QStringLiteral("*.atom"),
+                        QStringLiteral("*.atm")},
                        QDir::Files, QDirIterator::Subdirectories);
     static const QRegularExpression separators(QStringLiteral("[\\x00-\\x20]+"));
     while (files.hasNext()) {
@@ -279,11 +279,11 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
 
     QByteArray content_type = route.value(QLatin1String("content_type")).toString().toUtf8();
     if (content_type.isEmpty())
-        content_type =
-            file.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? "image/bmp"
-            : (page || file.endsWith(QLatin1String(".htm")) || file.endsWith(QLatin1String(".html")))
-                ? "text/html"
-                : "application/octet-stream";
+        content_type = file.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? "image/bmp"
+                       : (page || file.endsWith(QLatin1String(".htm")) ||
+                          file.endsWith(QLatin1String(".html")))
+                           ? "text/html"
+                           : "application/octet-stream";
     const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason_of(status) +
                             "\r\nContent-Type: " + content_type +
                             "\r\nContent-Length: " + QByteArray::number(body.size()) +

@@ -18,9 +18,9 @@
 #include <backend/EnvironmentCheck.h>
 #include <dialogs/OnlineDialog.h>
 #include <dialogs/SignOnPropertySheet.h>
+#include <document/OC_Document.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/DocumentCore.h>
-#include <document/OC_Document.h>
 #include <model/nodes/pxbNode.h>
 
 #include <model/status/StatusPanes.h>
@@ -31,11 +31,11 @@
 #include <diagrams/ProcessView.h>
 #include <diagrams/sPainter.h>
 #include <panes/HistoryView.h>
-#include <panes/ZenlarkTab.h>
 #include <panes/InformationView.h>
 #include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
 #include <panes/TreeTab.h>
+#include <panes/ZenlarkTab.h>
 #include <panes/lxTreeCtrl.h>
 
 #include <QAbstractButton>
@@ -53,14 +53,15 @@
 #include <QWindow>
 
 #include <standins/PortalStandin.h>
+#include <support/PortalTreeKit.h>
 
 #include <com/InprocServer.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -78,8 +79,8 @@ protected:
             app->ExitInstance();
             app.reset();
         }
-        for (const char* name :
-             {"XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "LINDRAL_DEMO_HOME", "LINDRAL_PORTAL_ADDRESS"})
+        for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "LINDRAL_DEMO_HOME",
+                                 "LINDRAL_PORTAL_ADDRESS"})
             ::unsetenv(name);
         shell_services().install({});
         pxbApplication::gif_converter().install({});
@@ -688,8 +689,6 @@ TEST_F(DemoRunTest, TheWorkTabFillsTheListPaneAndAnOpenedProcessIsDrawnAndRememb
 
 } // namespace
 
-
-
 TEST_F(DemoRunTest, ThePortalTabShowsTheDemoToolbarAndAClickedAtomsPageOpensInTheInformationPane)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_demo());
@@ -703,8 +702,7 @@ TEST_F(DemoRunTest, ThePortalTabShowsTheDemoToolbarAndAClickedAtomsPageOpensInTh
     const std::string portal = standin.address();
     ::setenv("LINDRAL_PORTAL_ADDRESS", portal.c_str(), 1);
     write_file(demo + "/tevo/fixtures/oqzdllreadmenu/tdnp_server.txt", portal + "\n");
-    ASSERT_EQ(RegisterServerLibrary(std::filesystem::canonical(SITEWALKER_LIBRARY).string()),
-              S_OK);
+    ASSERT_EQ(RegisterServerLibrary(std::filesystem::canonical(SITEWALKER_LIBRARY).string()), S_OK);
     // The program's own services: the installed controls decide whether there is a portal tab.
     use_the_program();
     app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
@@ -743,39 +741,29 @@ TEST_F(DemoRunTest, ThePortalTabShowsTheDemoToolbarAndAClickedAtomsPageOpensInTh
         const auto trees = tab->findChildren<QTreeWidget*>();
         tree = trees.isEmpty() ? nullptr : trees.front();
         return tree && tree->isVisible() && tree->topLevelItemCount() == 2;
-    })) << "the demo toolbar fills the portal tab" << [&] {
-        std::string seen;
-        for (const PortalJournalEntry& entry : standin.journal())
-            seen += entry.target + " " + std::to_string(entry.status) + "; ";
-        return seen + (tree ? " tree " + std::to_string(tree->topLevelItemCount()) +
-                                  (tree->isVisible() ? " visible" : " hidden")
-                            : " no tree");
-    }();
+    })) << "the demo toolbar fills the portal tab"
+        << [&] {
+               std::string seen;
+               for (const PortalJournalEntry& entry : standin.journal())
+                   seen += entry.target + " " + std::to_string(entry.status) + "; ";
+               return seen + (tree ? " tree " + std::to_string(tree->topLevelItemCount()) +
+                                         (tree->isVisible() ? " visible" : " hidden")
+                                   : " no tree");
+           }();
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Sales");
     EXPECT_EQ(tree->topLevelItem(1)->text(0), "Reports");
     QTreeWidgetItem* sales = tree->topLevelItem(0);
     tree->expandItem(sales);
-    QTreeWidgetItem* customers = nullptr;
-    for (int i = 0; i < sales->childCount(); ++i)
-        if (sales->child(i)->text(0) == "Customers")
-            customers = sales->child(i);
+    QTreeWidgetItem* customers = portal_tree::child_named(sales, "Customers");
     ASSERT_NE(customers, nullptr);
     // The atom's image as the portal gave it (the demo's customer image is of this colour).
     const QRgb customer_colour = qRgb(150, 50, 150);
     ASSERT_TRUE(serve_until([&] {
-        const QImage shown = tree->viewport()->grab().toImage();
-        const QRect row = tree->visualItemRect(customers);
-        for (int y = row.top(); y <= row.bottom(); ++y)
-            for (int x = row.left(); x < row.left() + 40; ++x)
-                if (shown.valid(x, y) && shown.pixel(x, y) == customer_colour)
-                    return true;
-        return false;
+        return portal_tree::row_shows_colour(*tree, customers, customer_colour);
     })) << "the atom's image is drawn in its row";
 
     // A click opens the atom's page of the portal in the information pane's web view.
-    const QRect row = tree->visualItemRect(customers);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      QPoint(row.left() + 24, row.center().y()));
+    portal_tree::click_text(*tree, customers);
     const std::string page = "/kvnp$30000/" + portal + "/Action/104";
     const auto page_shown = [&] {
         for (const PortalJournalEntry& entry : standin.journal())

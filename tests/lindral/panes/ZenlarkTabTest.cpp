@@ -21,6 +21,7 @@
 
 #include <standins/PortalStandin.h>
 #include <support/PlatformFixture.h>
+#include <support/PortalTreeKit.h>
 
 #include <kesto/sElement.h>
 
@@ -28,11 +29,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPointer>
-#include <QTemporaryDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -450,11 +451,14 @@ protected:
         wrapper = tab->get_control();
         ASSERT_NE(wrapper, nullptr);
         ASSERT_NE(control_window(), nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const auto trees = control_window()->findChildren<QTreeWidget*>();
-            tree = trees.isEmpty() ? nullptr : trees.front();
-            return tree && tree->isVisible() && tree->topLevelItemCount() > 0;
-        }, 10000)) << "the demo toolbar fills the tree";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto trees = control_window()->findChildren<QTreeWidget*>();
+                tree = trees.isEmpty() ? nullptr : trees.front();
+                return tree && tree->isVisible() && tree->topLevelItemCount() > 0;
+            },
+            10000))
+            << "the demo toolbar fills the tree";
     }
     QWidget* control_window() const
     {
@@ -498,30 +502,20 @@ TEST_F(RealPortalTab, TheDemoToolbarShowsItsImagesAndAClickOpensTheAtomsPageThro
     QTreeWidgetItem* sales = tree->topLevelItem(0);
     ASSERT_EQ(sales->text(0), "Sales");
     tree->expandItem(sales);
-    QTreeWidgetItem* customers = nullptr;
-    for (int i = 0; i < sales->childCount(); ++i)
-        if (sales->child(i)->text(0) == "Customers")
-            customers = sales->child(i);
+    QTreeWidgetItem* customers = portal_tree::child_named(sales, "Customers");
     ASSERT_NE(customers, nullptr);
     // The opened folder's atoms show the images the portal gave them (the demo's customer
     // image is filled with this colour).
     const QRgb customer_colour = qRgb(150, 50, 150);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QImage shown = tree->viewport()->grab().toImage();
-        const QRect row = tree->visualItemRect(customers);
-        for (int y = row.top(); y <= row.bottom(); ++y)
-            for (int x = row.left(); x < row.left() + 40; ++x)
-                if (shown.valid(x, y) && shown.pixel(x, y) == customer_colour)
-                    return true;
-        return false;
-    }, 10000)) << "the atom's image is drawn in its row";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return portal_tree::row_shows_colour(*tree, customers, customer_colour); }, 10000))
+        << "the atom's image is drawn in its row";
 
-    const QRect row = tree->visualItemRect(customers);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      QPoint(row.left() + 24, row.center().y()));
+    portal_tree::click_text(*tree, customers);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !navigated.empty(); }, 5000));
     const std::string server = standin.address();
-    const std::string url = "http://" + server + "/kvnp$30000/" + server + "/Action/104?USERNAME=ann";
+    const std::string url =
+        "http://" + server + "/kvnp$30000/" + server + "/Action/104?USERNAME=ann";
     EXPECT_EQ(navigated, std::vector<std::string>{url + " Desktop"});
     // The page the program's view then shows.
     QNetworkAccessManager network;

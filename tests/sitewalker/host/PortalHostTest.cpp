@@ -59,8 +59,8 @@ protected:
     bool definition_requested()
     {
         for (const PortalJournalEntry& entry : standin.journal())
-            if (entry.method == "GET" &&
-                entry.target == "/kvnp$30000/toolbar.kvdc?USERNAME=demo" && entry.status == 200)
+            if (entry.method == "GET" && entry.target == "/kvnp$30000/toolbar.kvdc?USERNAME=demo" &&
+                entry.status == 200)
                 return true;
         return false;
     }
