@@ -19,7 +19,6 @@
 #include <sitewalker/ui/AtomMenuTracking.h>
 #include <sitewalker/ui/CDropTarget.h>
 #include <sitewalker/ui/CMsgDlg.h>
-#include <sitewalker/ui/CSitewalkerPropPage.h>
 #include <sitewalker/ui/CTbTreeCtrl.h>
 #include <sitewalker/ui/ErrorBox.h>
 #include <sitewalker/ui/QuestionBox.h>
