@@ -41,7 +41,8 @@ build/bin/lindral-standin-backend /RegServer /Automation "$launcher"
 # program it becomes.
 portal_port="${LINDRAL_PORTAL_ADDRESS:+${LINDRAL_PORTAL_ADDRESS##*:}}"
 portal_dir="$(mktemp -d)"
-build/bin/lindral-standin-portal --fixtures standins/portal/demo --port "${portal_port:-0}" \
+build/bin/lindral-standin-portal --fixtures standins/portal/demo \
+    --routes standins/portal/demo/routes.json --port "${portal_port:-0}" \
     --journal build/demo/portal-journal.jsonl > "$portal_dir/port" &
 for _ in $(seq 50); do grep -q '^port ' "$portal_dir/port" 2>/dev/null && break; sleep 0.1; done
 if grep -q '^port ' "$portal_dir/port" 2>/dev/null; then

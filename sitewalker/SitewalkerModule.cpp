@@ -64,7 +64,7 @@ public:
         if (page)
             return E_UNEXPECTED;
         try {
-            page = new CSitewalkerPropPage(parent);
+            page = new CSitewalkerPropPage(CSitewalkerCtrl::PropertyPageFields(), parent);
             if (parent)
                 page->setWindowFlags(Qt::Widget);
             page->SetObject(object.get());

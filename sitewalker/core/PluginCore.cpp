@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -21,11 +22,11 @@ PluginHost& the_host()
     return host ? *host : none;
 }
 
-// The URL's path: behind the host, before the query. Downloads are routed by what the path
-// names, never by a host or query that happens to hold the same letters.
+// The URL's path: behind the host, before the query and the fragment. Downloads are routed by
+// what the path names, never by a host, query or fragment that happens to hold the same letters.
 std::string_view url_path(std::string_view url)
 {
-    url = url.substr(0, url.find('?'));
+    url = url.substr(0, std::min(url.find('?'), url.find('#')));
     const std::size_t scheme = url.find("://");
     if (scheme == std::string_view::npos)
         return url;
@@ -270,8 +271,7 @@ void PluginStreamAsFile(PluginHandle* instance, DownloadStream* stream, const ch
     } else if (is_relation(url)) {
         const std::string_view ext = extension(url);
         std::string definition = url;
-        const std::size_t at =
-            url.find('?') == std::string::npos ? url.rfind(ext) : url.rfind(ext, url.find('?'));
+        const std::size_t at = url.rfind(ext, std::min(url.find('?'), url.find('#')));
         definition.replace(at, ext.size(), ".kvdc");
         std::vector<WebToolBar*> toolbars;
         list.CollectToolbars(definition, toolbars);

@@ -4,6 +4,7 @@
 
 #include <platform/AsciiText.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -134,9 +135,11 @@ bool SplitAtQuery(std::string& url, std::string& query)
     return true;
 }
 
-std::string PercentEncode(std::string_view text)
+namespace {
+
+// Letters, digits and the characters of `kept` as they are, every other byte as "%XX".
+std::string encode_keeping(std::string_view text, std::string_view kept)
 {
-    static constexpr std::string_view kept = "$-_.+:/%|&*?<[]();";
     std::string out;
     out.reserve(text.size() * 3);
     for (const char c : text) {
@@ -150,6 +153,34 @@ std::string PercentEncode(std::string_view text)
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string PercentEncode(std::string_view text)
+{
+    return encode_keeping(text, "$-_.+:/%|&*?<[]();");
+}
+
+std::string EncodeQueryValue(std::string_view text)
+{
+    return encode_keeping(text, "-_.~");
+}
+
+std::string_view WithoutFragment(std::string_view url)
+{
+    return url.substr(0, url.find('#'));
+}
+
+void AppendQueryValue(std::string& url, std::string_view name, std::string_view value)
+{
+    const std::size_t fragment = std::min(url.find('#'), url.size());
+    const bool has_query = url.find('?') < fragment;
+    std::string item(has_query ? "&" : "?");
+    item += name;
+    item += '=';
+    item += EncodeQueryValue(value);
+    url.insert(fragment, item);
 }
 
 std::string PrepareUrlText(std::string_view text)

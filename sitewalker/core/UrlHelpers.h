@@ -29,6 +29,14 @@ bool SplitAtQuery(std::string& url, std::string& query);
 
 // Letters, digits and $-_.+:/%|&*?<[]();  as they are; every other byte as "%XX" (upper case).
 std::string PercentEncode(std::string_view text);
+// A value for a query, so that the server reads it as one value whatever it holds: letters,
+// digits and -_.~ as they are, every other byte (blank, "&", "=", "#", "%", "+"...) as "%XX".
+std::string EncodeQueryValue(std::string_view text);
+// Appends "?name=value" (behind "&" when the URL has a query already), the value encoded as
+// one query value, in front of a "#fragment" the URL ends in.
+void AppendQueryValue(std::string& url, std::string_view name, std::string_view value);
+// The URL without its "#fragment".
+std::string_view WithoutFragment(std::string_view url);
 // Every "<BR>" made CR LF, then percent-encoded.
 std::string PrepareUrlText(std::string_view text);
 // Decodes "%XX" (either case) into `out`; other characters are copied, so is a "%" not followed

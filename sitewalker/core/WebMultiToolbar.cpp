@@ -39,6 +39,9 @@ void WebMultiToolbar::SetActiveMode(std::int16_t mode)
 
 WebToolBar* WebMultiToolbar::CreateToolbar(const ToolbarCreationRecord& record, bool activate)
 {
+    // A look the list does not know gives a toolbar no window to show it in: none is made.
+    if (look_type != 10 && look_type != 15 && look_type != 20)
+        return nullptr;
     auto toolbar = std::make_unique<WebToolBar>();
     toolbar->InitFromCreationRecord(record);
     WebToolBar* made_one = toolbar.get();

@@ -286,8 +286,7 @@ void WebToolBar::AppendUserName(std::string& url) const
     if (const WebAtom* atom = GetCurrentAtom())
         if (atom->GetTypePath().compare(0, atom->GetServer().size(), atom->GetServer()) != 0)
             return;
-    url += url.find('?') == std::string::npos ? "?USERNAME=" : "&USERNAME=";
-    url += PercentEncode(user_name);
+    AppendQueryValue(url, "USERNAME", user_name);
 }
 
 // --- requests -------------------------------------------------------------------------------
@@ -469,10 +468,11 @@ void WebToolBar::SetLoading(bool on)
         tree_view->SetVisible(!loading);
 }
 
-void WebToolBar::SetLoadFailed()
+void WebToolBar::SetLoadFailed(const std::string& reason)
 {
     load_failed = true;
-    ShowNotice(LoadFailedText);
+    ShowNotice(reason.empty() ? std::string(LoadFailedText)
+                              : std::string(LoadFailedText) + "\n" + reason);
 }
 
 void WebToolBar::ShowNotice(const std::string& text)
@@ -485,6 +485,15 @@ void WebToolBar::ShowNotice(const std::string& text)
     }
     if (tree_view && active)
         tree_view->SetVisible(false);
+}
+
+void WebToolBar::RequestImageUrl(PluginInstance* plugin, const std::string& url)
+{
+    ToolbarListHost* host = plugin && plugin->toolbars ? plugin->toolbars->GetHost() : nullptr;
+    if (!host || url.empty())
+        return;
+    std::string request = url;
+    (void)host->StartDownload(request, nullptr);
 }
 
 std::int32_t WebToolBar::AddAtomImage(const WebAtom&, const std::string& file_name)

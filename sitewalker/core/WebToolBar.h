@@ -124,8 +124,9 @@ public:
     // While loading the toolbar shows its connecting notice in place of its tree.
     void SetLoading(bool on);
     bool IsLoading() const { return loading; }
-    // The definition could not be had: the notice says so until a reload starts.
-    void SetLoadFailed();
+    // The definition could not be had: the notice says so, followed by the reason when one is
+    // given, until a reload starts.
+    void SetLoadFailed(const std::string& reason = {});
     bool LoadFailed() const { return load_failed; }
     void ClearLoadFailed() { load_failed = false; }
     // Puts a text of the downloads (a cancelled login) into the notice.
@@ -146,13 +147,14 @@ public:
     // Opens a path of the portal server in the target frame; a path routed through another
     // server goes to the server of the atom whose type path it starts with, or nowhere.
     bool OpenPortalPath(const char* path);
-    // Adds USERNAME with the toolbar's user name (percent-encoded) to a URL: behind "?" when it
-    // has no query yet, else behind "&". Nothing without a user name, nor while the current atom
-    // belongs to another server.
+    // Adds USERNAME with the toolbar's user name, encoded as one query value, to a URL: behind
+    // "?" when it has no query yet, else behind "&", in front of a "#fragment". Nothing without a
+    // user name, nor while the current atom belongs to another server.
     void AppendUserName(std::string& url) const;
 
-    // Starts the background download of an atom's image.
-    virtual void RequestImageUrl(PluginInstance*, const std::string&) {}
+    // Starts the background download of an atom's image through the plug-in instance's control;
+    // the image comes back to the atom its WATOM_PTR names (or goes to the toolbars as a notice).
+    virtual void RequestImageUrl(PluginInstance* plugin, const std::string& url);
     // Draws the image file into the tree view's image list: the index, or -1 (the default image).
     virtual std::int32_t AddAtomImage(const WebAtom& atom, const std::string& file_name);
     // Updates the tree item of the atom (the values above, combined).

@@ -1,6 +1,7 @@
 #include "CSitewalkerCtrl.h"
 
 #include "ControlStrings.h"
+#include "DispatchArguments.h"
 
 #include <sitewalker/SitewalkerIds.h>
 #include <sitewalker/core/AtomRecord.h>
@@ -60,6 +61,10 @@ private:
     CSitewalkerCtrl* control; // not owned; null once detached
 };
 
+using dispatch_arguments::dispatch_argument;
+using dispatch_arguments::number_argument;
+using dispatch_arguments::text_argument;
+
 namespace {
 
 int instance_count = 0;
@@ -95,59 +100,6 @@ public:
 
 ControlPluginHost plugin_host;
 
-enum class Kind { property, method };
-
-struct Member
-{
-    const char* name;
-    DISPID id;
-    Kind kind;
-};
-
-// The interface's members: ids 1 to 23 in the order of its tables. Names are matched without
-// regard to case, so "externalURLHandling" and "externalUrlHandling" are the same.
-constexpr Member members_table[] = {
-    {"version", CSitewalkerCtrl::id_version, Kind::property},
-    {"src", CSitewalkerCtrl::id_src, Kind::property},
-    {"target", CSitewalkerCtrl::id_target, Kind::property},
-    {"externalUrlHandling", CSitewalkerCtrl::id_externalUrlHandling, Kind::property},
-    {"username", CSitewalkerCtrl::id_username, Kind::property},
-    {"protocolName", CSitewalkerCtrl::id_protocolName, Kind::property},
-    {"ISAPIDllPath", CSitewalkerCtrl::id_ISAPIDllPath, Kind::property},
-    {"autoSize", CSitewalkerCtrl::id_autoSize, Kind::property},
-    {"lookType", CSitewalkerCtrl::id_lookType, Kind::property},
-    {"requestSenderCLSID", CSitewalkerCtrl::id_requestSenderCLSID, Kind::property},
-    {"handleKVNP", CSitewalkerCtrl::id_handleKVNP, Kind::property},
-    {"GoToUrl", CSitewalkerCtrl::id_GoToUrl, Kind::method},
-    {"GetNextDataAsync", CSitewalkerCtrl::id_GetNextDataAsync, Kind::method},
-    {"RedirectURL", CSitewalkerCtrl::id_RedirectURL, Kind::method},
-    {"Connect", CSitewalkerCtrl::id_Connect, Kind::method},
-    {"AddToolbar", CSitewalkerCtrl::id_AddToolbar, Kind::method},
-    {"ActivateToolbar", CSitewalkerCtrl::id_ActivateToolbar, Kind::method},
-    {"SetExternalMgr", CSitewalkerCtrl::id_SetExternalMgr, Kind::method},
-    {"RefreshToolbar", CSitewalkerCtrl::id_RefreshToolbar, Kind::method},
-    {"CallComponent", CSitewalkerCtrl::id_CallComponent, Kind::method},
-    {"SetActiveMode", CSitewalkerCtrl::id_SetActiveMode, Kind::method},
-    {"AddToolbarSpecial", CSitewalkerCtrl::id_AddToolbarSpecial, Kind::method},
-    {"SetColorsSet", CSitewalkerCtrl::id_SetColorsSet, Kind::method},
-};
-
-const Member* find_member(DISPID id)
-{
-    for (const Member& member : members_table)
-        if (member.id == id)
-            return &member;
-    return nullptr;
-}
-
-std::vector<DispatchMember> member_names()
-{
-    std::vector<DispatchMember> names;
-    for (const Member& member : members_table)
-        names.push_back({member.name, member.id});
-    return names;
-}
-
 std::string cut(const std::string& text, std::size_t width)
 {
     return text.substr(0, width);
@@ -168,62 +120,21 @@ bool take_credentials(std::string& url, std::string& name, std::string& password
         return false;
     const std::string user_info = url.substr(from, at - from);
     const std::size_t colon = user_info.find(':');
-    name = user_info.substr(0, colon);
-    password = colon == std::string::npos ? std::string() : user_info.substr(colon + 1);
+    // A URL carries its login percent-encoded: the login itself is the decoded text, once.
+    (void)PercentDecode(user_info.substr(0, colon), name, user_info.size() + 1);
+    if (colon == std::string::npos)
+        password.clear();
+    else
+        (void)PercentDecode(user_info.substr(colon + 1), password, user_info.size() + 1);
     url.erase(from, at + 1 - from);
     return true;
 }
 
-// The text of a string argument; VT_EMPTY counts as no text at all.
-HRESULT text_argument(const std::vector<VARIANT>& args, std::size_t index, std::string& text,
-                      bool* present = nullptr)
-{
-    if (index >= args.size())
-        return DISP_E_BADPARAMCOUNT;
-    if (present)
-        *present = args[index].vt() != VT_EMPTY;
-    VARIANT value;
-    const HRESULT hr = VariantChangeType(value, args[index], VT_BSTR);
-    if (FAILED(hr))
-        return hr;
-    text = value.bstrVal();
-    return S_OK;
-}
-
-template <class T>
-HRESULT number_argument(const std::vector<VARIANT>& args, std::size_t index, T& number)
-{
-    if (index >= args.size())
-        return DISP_E_BADPARAMCOUNT;
-    VARIANT value;
-    const HRESULT hr = VariantChangeType(value, args[index], sizeof(T) == 2 ? VT_I2 : VT_I4);
-    if (FAILED(hr))
-        return hr;
-    number = static_cast<T>(sizeof(T) == 2 ? value.iVal() : value.lVal());
-    return S_OK;
-}
-
-// A dispatch argument; an empty value passes no interface.
-HRESULT dispatch_argument(const std::vector<VARIANT>& args, std::size_t index, IDispatch*& out)
-{
-    if (index >= args.size())
-        return DISP_E_BADPARAMCOUNT;
-    if (args[index].vt() == VT_EMPTY) {
-        out = nullptr;
-        return S_OK;
-    }
-    if (args[index].vt() != VT_DISPATCH)
-        return DISP_E_TYPEMISMATCH;
-    out = args[index].pdispVal();
-    return S_OK;
-}
-
 } // namespace
 
-CSitewalkerCtrl::CSitewalkerCtrl()
-    : DispatchObject(member_names()), request_sender_clsid("8E64C025-80C6-11D0-9263-00C0D15700EA"),
-      request_sender(CLSID_Sitewalker)
+CSitewalkerCtrl::CSitewalkerCtrl() : DispatchObject(MemberNames()), request_sender(CLSID_Sitewalker)
 {
+    ApplyDefaults();
 }
 
 CSitewalkerCtrl::~CSitewalkerCtrl()
@@ -373,202 +284,7 @@ void CSitewalkerCtrl::WindowDestroyed()
     OnDestroy();
 }
 
-// --- persistence --------------------------------------------------------------------------
-
-namespace {
-constexpr std::int32_t persistent_version = 0x10000;
-}
-
-HRESULT CSitewalkerCtrl::InitNew()
-{
-    src.clear();
-    target.clear();
-    external_url_handling = "_RECEIVER";
-    username.clear();
-    protocol_name = "http";
-    isapi_dll_path.clear();
-    look_type = 10;
-    auto_size = 0;
-    request_sender_clsid = "8E64C025-80C6-11D0-9263-00C0D15700EA";
-    modified = false;
-    return S_OK;
-}
-
-HRESULT CSitewalkerCtrl::Load(IPropertyBag* bag)
-{
-    if (!bag)
-        return E_POINTER;
-    InitNew();
-    const auto read_text = [bag](const char* key, std::string& field) {
-        VARIANT value;
-        if (SUCCEEDED(bag->Read(key, &value)) &&
-            SUCCEEDED(VariantChangeType(value, value, VT_BSTR)))
-            field = value.bstrVal();
-    };
-    read_text("src", src);
-    read_text("target", target);
-    read_text("externalurlhandling", external_url_handling);
-    read_text("username", username);
-    read_text("protocolName", protocol_name);
-    read_text("ISAPIDllPath", isapi_dll_path);
-    VARIANT value;
-    if (SUCCEEDED(bag->Read("lookType", &value)) &&
-        SUCCEEDED(VariantChangeType(value, value, VT_I2)))
-        look_type = value.iVal();
-    value.Clear();
-    if (SUCCEEDED(bag->Read("autoSize", &value)) &&
-        SUCCEEDED(VariantChangeType(value, value, VT_I4)))
-        auto_size = value.lVal() == -1 ? 1 : value.lVal();
-    read_text("requestSenderCLSID", request_sender_clsid);
-    modified = false;
-    return S_OK;
-}
-
-HRESULT CSitewalkerCtrl::Save(IPropertyBag* bag, bool clear_dirty)
-{
-    if (!bag)
-        return E_POINTER;
-    const struct
-    {
-        const char* key;
-        VARIANT value;
-    } values[] = {
-        {"_Version", VARIANT::I4(persistent_version)},
-        {"src", VARIANT::Bstr(src)},
-        {"target", VARIANT::Bstr(target)},
-        {"externalurlhandling", VARIANT::Bstr(external_url_handling)},
-        {"username", VARIANT::Bstr(username)},
-        {"protocolName", VARIANT::Bstr(protocol_name)},
-        {"ISAPIDllPath", VARIANT::Bstr(isapi_dll_path)},
-        {"lookType", VARIANT::I2(look_type)},
-        {"autoSize", VARIANT::Bool(auto_size != 0)},
-        {"requestSenderCLSID", VARIANT::Bstr(request_sender_clsid)},
-    };
-    for (const auto& entry : values) {
-        const HRESULT hr = bag->Write(entry.key, entry.value);
-        if (FAILED(hr))
-            return hr;
-    }
-    if (clear_dirty)
-        modified = false;
-    return S_OK;
-}
-
-HRESULT CSitewalkerCtrl::IsDirty()
-{
-    return modified ? S_OK : S_FALSE;
-}
-
 // --- automation -----------------------------------------------------------------------------
-
-HRESULT CSitewalkerCtrl::Call(DISPID member, WORD flags, std::vector<VARIANT>& args,
-                              VARIANT& result)
-{
-    const Member* found = find_member(member);
-    if (!found)
-        return DISP_E_MEMBERNOTFOUND;
-    try {
-        if (found->kind == Kind::property) {
-            if (flags & DISPATCH_PROPERTYPUT)
-                return args.size() == 1 ? PutProperty(member, args[0]) : DISP_E_BADPARAMCOUNT;
-            if (!args.empty())
-                return DISP_E_BADPARAMCOUNT;
-            return GetProperty(member, result);
-        }
-        if (!(flags & DISPATCH_METHOD))
-            return DISP_E_MEMBERNOTFOUND;
-        return CallMethod(member, args, result);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-}
-
-HRESULT CSitewalkerCtrl::GetProperty(DISPID member, VARIANT& value) const
-{
-    switch (member) {
-    case id_version:
-        value = VARIANT::I4(version);
-        return S_OK;
-    case id_src:
-        value = VARIANT::Bstr(src);
-        return S_OK;
-    case id_target:
-        value = VARIANT::Bstr(target);
-        return S_OK;
-    case id_externalUrlHandling:
-        value = VARIANT::Bstr(external_url_handling);
-        return S_OK;
-    case id_username:
-        value = VARIANT::Bstr(username);
-        return S_OK;
-    case id_protocolName:
-        value = VARIANT::Bstr(protocol_name);
-        return S_OK;
-    case id_ISAPIDllPath:
-        value = VARIANT::Bstr(isapi_dll_path);
-        return S_OK;
-    case id_autoSize:
-        value = VARIANT::I4(auto_size);
-        return S_OK;
-    case id_lookType:
-        value = VARIANT::I2(look_type);
-        return S_OK;
-    case id_requestSenderCLSID:
-        value = VARIANT::Bstr(request_sender_clsid);
-        return S_OK;
-    case id_handleKVNP:
-        value = VARIANT::I4(handle_kvnp);
-        return S_OK;
-    default:
-        return DISP_E_MEMBERNOTFOUND;
-    }
-}
-
-HRESULT CSitewalkerCtrl::PutProperty(DISPID member, const VARIANT& value)
-{
-    std::vector<VARIANT> args{value};
-    HRESULT hr = S_OK;
-    switch (member) {
-    case id_version:
-        // The version only goes to the next toolbar made: no change worth saving.
-        return number_argument(args, 0, version);
-    case id_src:
-        hr = text_argument(args, 0, src);
-        break;
-    case id_target:
-        hr = text_argument(args, 0, target);
-        break;
-    case id_externalUrlHandling:
-        hr = text_argument(args, 0, external_url_handling);
-        break;
-    case id_username:
-        hr = text_argument(args, 0, username);
-        break;
-    case id_protocolName:
-        hr = text_argument(args, 0, protocol_name);
-        break;
-    case id_ISAPIDllPath:
-        hr = text_argument(args, 0, isapi_dll_path);
-        break;
-    case id_autoSize:
-        hr = number_argument(args, 0, auto_size);
-        break;
-    case id_lookType:
-        hr = number_argument(args, 0, look_type);
-        break;
-    case id_requestSenderCLSID:
-        hr = text_argument(args, 0, request_sender_clsid);
-        break;
-    case id_handleKVNP:
-        hr = number_argument(args, 0, handle_kvnp);
-        break;
-    default:
-        return DISP_E_MEMBERNOTFOUND;
-    }
-    if (SUCCEEDED(hr))
-        SetModified();
-    return hr;
-}
 
 HRESULT CSitewalkerCtrl::CallMethod(DISPID member, std::vector<VARIANT>& args, VARIANT& result)
 {
@@ -725,10 +441,9 @@ std::int32_t CSitewalkerCtrl::AddToolbar(const std::string& source, const std::s
     // Credentials are the toolbar's login; a definition URL that carried them would hand the
     // password to every log and request that shows the URL.
     take_credentials(url, record.login_name, record.login_password);
-    if (!user.empty()) {
-        url += url.find('?') == std::string::npos ? "?USERNAME=" : "&USERNAME=";
-        url += PercentEncode(user);
-    }
+    // The user name stays one query value, whatever it holds, in front of a fragment.
+    if (!user.empty())
+        AppendQueryValue(url, "USERNAME", user);
     record.definition_url = cut(url, ToolbarCreationRecord::definition_url_width);
     record.target = cut(frame, ToolbarCreationRecord::target_width);
     record.user_name = cut(user, ToolbarCreationRecord::user_name_width);
@@ -741,6 +456,12 @@ std::int32_t CSitewalkerCtrl::AddToolbar(const std::string& source, const std::s
         return -1;
     toolbar->SetActiveMode(active_mode);
     toolbar->SetLoading(true);
+    // The login of the definition URL goes, as a header, to the definition's own server.
+    if (!window_ended && !record.login_name.empty()) {
+        if (!download_list)
+            download_list = std::make_unique<DownloadList>(*this);
+        download_list->SetLogin(record.definition_url, record.login_name, record.login_password);
+    }
     std::string request = record.definition_url;
     (void)StartDownload(request, nullptr);
     return static_cast<std::int32_t>(WebMultiToolbar::HandleOf(*toolbar));
@@ -850,10 +571,17 @@ PluginHandle* CSitewalkerCtrl::PluginInstanceHandle()
     return plugin.record ? &plugin : nullptr;
 }
 
-void CSitewalkerCtrl::ShowToolbarText(WebToolBar* toolbar, const std::string& text)
+void CSitewalkerCtrl::ToolbarLoadFailed(WebToolBar* toolbar, const std::string& reason)
 {
     if (toolbar)
-        toolbar->ShowNotice(text);
+        toolbar->SetLoadFailed(reason);
+}
+
+void CSitewalkerCtrl::SetToolbarCredentials(WebToolBar* toolbar, const std::string& name,
+                                            const std::string& password)
+{
+    if (toolbar)
+        toolbar->SetCredentials(name, password);
 }
 
 QWidget* CSitewalkerCtrl::DialogParent()
@@ -879,6 +607,14 @@ void CSitewalkerCtrl::AnnounceToolbar(const std::string& name, const std::string
     (void)InvokeByName(
         external_manager.get(), "NewToolbarReceived", VT_EMPTY, nullptr,
         {VARIANT::Bstr(name), VARIANT::Bstr(url), VARIANT::I4(static_cast<std::int32_t>(handle))});
+}
+
+void CSitewalkerCtrl::AnnounceToolbarDeleted(long handle)
+{
+    if (!client_site || !external_manager)
+        return;
+    (void)InvokeByName(external_manager.get(), "ToolbarDeleted", VT_EMPTY, nullptr,
+                       {VARIANT::I4(static_cast<std::int32_t>(handle))});
 }
 
 // --- navigation -----------------------------------------------------------------------------
@@ -1096,6 +832,13 @@ void CSitewalkerCtrl::OnDestroy()
         PluginShutdown();
     drop_target.reset();
     if (plugin.record) {
+        // The toolbars go with the instance: the host hears of each.
+        std::vector<long> handles;
+        if (plugin.record->toolbars)
+            for (WebToolBar* toolbar : plugin.record->toolbars->GetToolbars())
+                handles.push_back(WebMultiToolbar::HandleOf(*toolbar));
+        for (const long handle : handles)
+            AnnounceToolbarDeleted(handle);
         PluginDestroyInstance(&plugin);
         navigator = nullptr;
     }
@@ -1203,6 +946,11 @@ void CSitewalkerCtrl::LayoutWindows()
         parent->setGeometry(client);
         window->setGeometry(parent->rect());
     }
+    LayoutChildren();
+}
+
+void CSitewalkerCtrl::LayoutChildren()
+{
     // The toolbars' windows fill the control; what they hold inside lays itself out.
     for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         child->setGeometry(window->rect());
@@ -1214,10 +962,14 @@ void CSitewalkerCtrl::OnSize()
         return;
     QWidget* parent = window->parentWidget();
     QWidget* grand = parent ? parent->parentWidget() : nullptr;
-    if (!parent || !grand)
-        return;
-    const QRect wanted(QPoint(parent->x(), parent->y()),
-                       QPoint(grand->width() - 1, grand->height() - 1));
-    if (window->width() != wanted.width() || window->height() != wanted.height())
-        LayoutWindows();
+    if (parent && grand) {
+        const QRect wanted(QPoint(parent->x(), parent->y()),
+                           QPoint(grand->width() - 1, grand->height() - 1));
+        if (window->width() != wanted.width() || window->height() != wanted.height()) {
+            LayoutWindows();
+            return;
+        }
+    }
+    // Whatever the parents are, the tree and the notice follow the control's own size.
+    LayoutChildren();
 }

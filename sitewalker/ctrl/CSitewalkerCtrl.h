@@ -18,6 +18,7 @@
 #include <vector>
 
 class CDropTarget;
+struct PropertyPageField;
 class DownloadList;
 class QWidget;
 class SitewalkerWindow;
@@ -65,6 +66,12 @@ public:
 
     CSitewalkerCtrl();
 
+    // The interface's properties, ids 1 to 11: one table drives their dispatch, their property
+    // exchange and the property page.
+    struct Property;
+    // The fields of the property page, in the page's order.
+    static std::vector<PropertyPageField> PropertyPageFields();
+
     HRESULT QueryInterface(const IID& riid, void** out) override;
     ULONG AddRef() override;
     ULONG Release() override;
@@ -83,6 +90,8 @@ public:
     void AddDownload(DownloadInFlight* download) override;
     void RemoveDownload(DownloadInFlight* download) override;
     void AnnounceToolbar(const std::string& name, const std::string& url, long handle) override;
+    // "ToolbarDeleted" with the toolbar's handle to the external manager, while on a site.
+    void AnnounceToolbarDeleted(long handle);
     void OpenInFrame(const std::string& url, const std::string& target) override;
     HRESULT CreateComponentWindow(const CLSID& clsid, const std::string& name,
                                   IUnknown** component) override;
@@ -93,7 +102,9 @@ public:
                       long number) override;
 
     PluginHandle* PluginInstanceHandle() override;
-    void ShowToolbarText(WebToolBar* toolbar, const std::string& text) override;
+    void ToolbarLoadFailed(WebToolBar* toolbar, const std::string& reason) override;
+    void SetToolbarCredentials(WebToolBar* toolbar, const std::string& name,
+                               const std::string& password) override;
     QWidget* DialogParent() override;
     // A server-action reply: its block runs with this control; a reply that is no block shows
     // -1045, a block that does not parse -1050, and neither runs anything.
@@ -157,18 +168,28 @@ protected:
     virtual void ShowError(std::int16_t code, const std::string& text = {}, long number = 0);
 
 private:
+    static const Property properties[];
+
     bool OnCreate();
     void OnDestroy();
     void ConnectWorker();
     bool ReadColorSet();
     void ReleaseConnections();
+    void LayoutChildren();
     void SetModified() { modified = true; }
     HRESULT NavigateThroughHost(const std::string& url, const std::string& target);
     HRESULT NavigateThroughContainer(const std::string& url, const std::string& target);
     HRESULT GetContainerBrowser(const IID& iid, void** out);
     HRESULT CreateBrowserApplication();
-    HRESULT GetProperty(DISPID member, VARIANT& value) const;
-    HRESULT PutProperty(DISPID member, const VARIANT& value);
+    static const Property* FindProperty(DISPID id);
+    static std::vector<DispatchMember> MemberNames();
+    // The persisted properties in the order of the property exchange.
+    static std::vector<const Property*> ExchangedProperties();
+    VARIANT PropertyValue(const Property& property) const;
+    HRESULT SetPropertyValue(const Property& property, const VARIANT& value);
+    HRESULT PutProperty(const Property& property, const VARIANT& value);
+    // The persisted properties take their defaults.
+    void ApplyDefaults();
     HRESULT CallMethod(DISPID member, std::vector<VARIANT>& args, VARIANT& result);
 
     PluginHandle plugin;               // the instance record, owned by the core while connected
@@ -177,15 +198,16 @@ private:
     SitewalkerWindow* window = nullptr; // owned by its parent widget
     bool window_ended = false;
 
+    // The properties; the property table gives their defaults.
     std::int32_t version = 0;
     std::string src;
     std::string target;
-    std::string external_url_handling = "_RECEIVER";
+    std::string external_url_handling;
     std::string username;
-    std::string protocol_name = "http";
+    std::string protocol_name;
     std::string isapi_dll_path;
     std::int32_t auto_size = 0;
-    std::int16_t look_type = 10;
+    std::int16_t look_type = 0;
     std::string request_sender_clsid;
     std::int32_t handle_kvnp = 0;
 
@@ -201,8 +223,8 @@ private:
     bool external_lock = false; // taken only when the running-object table took the control
     std::int16_t active_mode = 0;
     ColourSet colours;
-    std::vector<DownloadInFlight*> downloads; // owned while listed
+    std::vector<DownloadInFlight*> downloads;    // owned while listed
     std::unique_ptr<DownloadList> download_list; // made with the first download
-    std::unique_ptr<CDropTarget> drop_target; // made with the instance; dies before its list
+    std::unique_ptr<CDropTarget> drop_target;    // made with the instance; dies before its list
     bool modified = false;
 };

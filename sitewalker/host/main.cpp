@@ -1,6 +1,8 @@
 // lindral-portal-host: the navigator control against the portal at $LINDRAL_PORTAL_ADDRESS
 // (host:port), connected as the user "demo" in mode 0, its window in a plain widget. Each URL the
 // control asks the program to open is printed as "navigate <url> <target>" on standard output.
+// With $LINDRAL_PORTAL_LOGIN (name:password) it adds the portal's second toolbar, which the
+// portal gives only to that login.
 #include <sitewalker/SitewalkerIds.h>
 
 #include <com/ClassFactory.h>
@@ -9,10 +11,13 @@
 #include <com/NavigatorInterfaces.h>
 
 #include <QApplication>
+#include <QByteArray>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,7 +64,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const char* address = std::getenv("LINDRAL_PORTAL_ADDRESS");
     if (!address || !*address) {
-        std::fprintf(stderr, "lindral-portal-host: LINDRAL_PORTAL_ADDRESS (host:port) is not set\n");
+        std::fprintf(stderr,
+                     "lindral-portal-host: LINDRAL_PORTAL_ADDRESS (host:port) is not set\n");
         return 2;
     }
     if (FAILED(CoInitialize())) {
@@ -99,6 +105,24 @@ int main(int argc, char** argv)
                 VARIANT::Bstr("A85CAE89-910D-11d3-9930-00805FC1C6BC"));
             call(dispatch.get(), "SetActiveMode", {VARIANT::I2(0)});
             call(dispatch.get(), "Connect");
+            // The portal's second toolbar wants a login: given as name:password in
+            // $LINDRAL_PORTAL_LOGIN, it goes into that toolbar's definition URL, which the
+            // control turns into the toolbar's login and never requests.
+            const char* login = std::getenv("LINDRAL_PORTAL_LOGIN");
+            if (login && std::strchr(login, ':')) {
+                const std::string login_text(login);
+                const std::size_t colon = login_text.find(':');
+                const QByteArray name =
+                    QUrl::toPercentEncoding(QString::fromStdString(login_text.substr(0, colon)));
+                const QByteArray password =
+                    QUrl::toPercentEncoding(QString::fromStdString(login_text.substr(colon + 1)));
+                const std::string secured = "http://" + name.toStdString() + ":" +
+                                            password.toStdString() + "@" + address +
+                                            "/kvnp$30000/accounts.kvdc";
+                call(dispatch.get(), "AddToolbar",
+                     {VARIANT::Bstr(secured), VARIANT::Bstr("Desktop"), VARIANT::Bstr("demo"),
+                      VARIANT::Bstr("http"), VARIANT::Bstr(""), VARIANT::I4(0)});
+            }
             window.show();
             code = app.exec();
             (void)control->DestroyControlWindow();

@@ -4,12 +4,16 @@
 #include "DownloadList.h"
 
 #include <sitewalker/core/ComHelpers.h>
+#include <sitewalker/core/UrlHelpers.h>
+
+#include <com/Registration.h>
 
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -62,6 +66,8 @@ DownloadRequest CDownloadSink::TakeRequest()
 void CDownloadSink::Abort()
 {
     list = nullptr;
+    if (deadline)
+        deadline->stop();
     if (!reply)
         return;
     // Aborting reports the reply finished at once: nothing is listening any more by then.
@@ -98,28 +104,60 @@ void CDownloadSink::Start()
     }
     connect(reply, &QNetworkReply::readyRead, this, &CDownloadSink::OnReadyRead);
     connect(reply, &QNetworkReply::finished, this, &CDownloadSink::OnFinished);
+    deadline = new QTimer(this);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this] { Fail("took too long"); });
+    deadline->start(DownloadList::TimeLimit());
+}
+
+void CDownloadSink::Fail(const char* why)
+{
+    if (failed || !reply)
+        return;
+    failed = true;
+    if (deadline)
+        deadline->stop();
+    std::string address = request.request_url;
+    SetUrlCredentials(address, "", "");
+    OutputDebugString("The download of " + address + " " + why + ": aborted\r\n");
+    // Aborting finishes the reply at once, with an error: OnFinished fails the download.
+    reply->abort();
 }
 
 bool CDownloadSink::Succeeded() const
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    // A body that ended before its announced length ends with an error of the network layer.
+    return !failed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
 }
 
 void CDownloadSink::OnReadyRead()
 {
     if (!list || !reply)
         return;
+    if (failed)
+        return;
     const QByteArray chunk = reply->readAll();
     // A refusal's or failure's own page is not the document asked for.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (chunk.isEmpty() || status < 200 || status >= 300)
         return;
+    received += chunk.size();
+    const qint64 limit =
+        path_extension(request.url) == ".bmp" || path_extension(request.url) == ".BMP"
+            ? DownloadList::MaxImageBytes
+            : DownloadList::MaxDocumentBytes;
+    if (received > limit) {
+        Fail("is larger than its limit");
+        return;
+    }
     (void)OnDownloadData(first_given ? IntermediateData : FirstData, chunk);
 }
 
 void CDownloadSink::OnFinished()
 {
+    if (deadline)
+        deadline->stop();
     if (!list || !reply)
         return;
     OnReadyRead();

@@ -14,6 +14,7 @@
 
 class QNetworkReply;
 class QTemporaryFile;
+class QTimer;
 
 // What a download request is: kept whole so that a retry after a login sends the same request
 // (target, body and the requester's record) again.
@@ -60,6 +61,8 @@ private:
     // data, hands the chunks on, and closes the stream with the last.
     // False when the list went meanwhile.
     bool OnDownloadData(int flags, const QByteArray& chunk);
+    // Ends the reply as a failure (too large, too slow): it finishes with an error.
+    void Fail(const char* why);
     bool OpenStream();
     void CloseStream();
 
@@ -69,6 +72,9 @@ private:
     QPointer<QNetworkReply> reply; // a child of the network access, ended with the download
     std::unique_ptr<QTemporaryFile> file;
     std::uint32_t delivered = 0;
+    qint64 received = 0; // the body's bytes so far
+    bool failed = false;
+    QTimer* deadline = nullptr; // a child: ends with the download
     std::string text;
     bool first_given = false;
 };

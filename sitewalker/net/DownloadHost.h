@@ -19,8 +19,9 @@ public:
     virtual void FlushRecords(const std::string& url) {}
     // The whole reply of a server-action download, for the action factory.
     virtual void OnServerActions(const std::string& text) {}
-    // The text a toolbar shows in place of its tree (its connecting notice).
-    virtual void ShowToolbarText(WebToolBar* toolbar, const std::string& text) {}
+    // The toolbar's definition cannot be had for `reason` (a cancelled login): the toolbar
+    // shows its load-failed notice with the reason in place of its tree.
+    virtual void ToolbarLoadFailed(WebToolBar* toolbar, const std::string& reason) {}
     // The login the user gave for the toolbar's server; kept in memory only.
     virtual void SetToolbarCredentials(WebToolBar* toolbar, const std::string& name,
                                        const std::string& password)

@@ -37,6 +37,22 @@ std::string host_of(const std::string& url)
 
 } // namespace
 
+namespace {
+
+int time_limit = 30000;
+
+} // namespace
+
+int DownloadList::TimeLimit()
+{
+    return time_limit;
+}
+
+void DownloadList::SetTimeLimit(int milliseconds)
+{
+    time_limit = milliseconds;
+}
+
 DownloadList::DownloadList(DownloadHost& download_host)
     : host(download_host), network(new QNetworkAccessManager(this))
 {
@@ -138,7 +154,7 @@ void DownloadList::LoginRequired(CDownloadSink* sink)
     WebToolBar* toolbar = FindToolbar(url);
     if (name.empty()) {
         if (toolbar)
-            host.ShowToolbarText(toolbar, LoginCancelledText);
+            host.ToolbarLoadFailed(toolbar, LoginCancelledText);
         return;
     }
     Origin origin;
@@ -177,6 +193,14 @@ bool DownloadList::OriginOf(const std::string& url, Origin& origin)
     origin = Origin{scheme.toStdString(), parsed.host().toLower().toStdString(),
                     parsed.port(scheme == QLatin1String("https") ? 443 : 80)};
     return true;
+}
+
+void DownloadList::SetLogin(const std::string& url, const std::string& name,
+                            const std::string& password)
+{
+    Origin origin;
+    if (!name.empty() && OriginOf(url, origin))
+        logins[origin] = {name, password};
 }
 
 std::string DownloadList::AuthorizationFor(const std::string& url) const

@@ -27,12 +27,23 @@ struct UrlNotification;
 // memory for the origin that asked (scheme, host and port) and sent to it, and to it only, as
 // Authorization: Basic. They never go into a URL, and the network layer caches none. The request
 // that was refused is then sent again whole. Destroying the list aborts every running download;
-// no data or callback of them reaches the control afterwards.
+// no data or callback of them reaches the control afterwards. A download is bounded in size and
+// time (below); one that is aborted, or whose server closed it before its announced length,
+// fails: its data never counts as a document.
 class DownloadList : public QObject
 {
 public:
     // The limit of a GET URL.
     static constexpr std::size_t MaxGetUrl = 1792;
+    // The most a download may bring: a definition, a server reply or a page 4 MiB, an atom's
+    // image 1 MiB. A download that brings more is aborted and fails.
+    static constexpr qint64 MaxDocumentBytes = 4 * 1024 * 1024;
+    static constexpr qint64 MaxImageBytes = 1024 * 1024;
+    // How long a download may take from its request to its last byte, in milliseconds; one
+    // that takes longer (a server that hangs or trickles) is aborted and fails. Process-wide;
+    // 30 s unless changed (tests shorten it).
+    static int TimeLimit();
+    static void SetTimeLimit(int milliseconds);
     // What a toolbar shows when the user cancels the login.
     static constexpr const char* LoginCancelledText =
         "Access request to the server was canceled by the user.\nIn order to re-connect to the "
@@ -51,13 +62,16 @@ public:
 
     DownloadHost& Host() const { return host; }
     QNetworkAccessManager& Network() const { return *network; }
+    // Keeps a login for the URL's origin (a toolbar's login from its definition URL): the
+    // downloads to that origin, and to it only, carry it. Nothing for an empty name.
+    void SetLogin(const std::string& url, const std::string& name, const std::string& password);
     // "Basic ..." for the URL's origin, or "" when no login is kept for it.
     std::string AuthorizationFor(const std::string& url) const;
 
     // Called by a download that has ended: it leaves the list (deleted later).
     void Finished(CDownloadSink* sink);
     // Called by a download the server refused for want of a login: asks the user and sends the
-    // request again.
+    // request again; a cancelled login makes the toolbars waiting for it fail to load.
     void LoginRequired(CDownloadSink* sink);
     // Called by a definition download that failed before any data came: the toolbars waiting
     // for it say so.

@@ -16,6 +16,9 @@ int text_height(const QWidget& widget)
 
 CMsgDlg::CMsgDlg(QWidget* parent) : QDialog(parent, Qt::Widget), label(new QLabel(this))
 {
+    // A dialog without a window type is still made a window of its own: the notice stands
+    // inside the control.
+    setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("CMsgDlg"));
     setAutoFillBackground(true);
     QPalette white = palette();

@@ -10,30 +10,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-struct Field
-{
-    int control_id;
-    const char* label;
-    const char* property; // as the page binds it; the control matches without regard to case
-    bool check;
-};
-
-constexpr Field page_fields[] = {
-    {202, "KVDC File Path", "src", false},
-    {203, "Target Frame", "target", false},
-    {206, "User Name", "username", false},
-    {207, "Protocol", "protocolName", false},
-    {208, "ISAPI DLL Path", "ISAPIDLLPath", false},
-    {209, "Request Sender (GUID)", "requestSenderCLSID", false},
-    {217, "Auto Size", "autoSize", true},
-    {218, "Handle KVNP Links", "handleKVNP", true},
-};
-
-} // namespace
-
-CSitewalkerPropPage::CSitewalkerPropPage(QWidget* parent) : QDialog(parent)
+CSitewalkerPropPage::CSitewalkerPropPage(const std::vector<PropertyPageField>& fields,
+                                         QWidget* parent)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("General"));
     auto* layout = new QVBoxLayout(this);
@@ -42,7 +21,7 @@ CSitewalkerPropPage::CSitewalkerPropPage(QWidget* parent) : QDialog(parent)
     auto* group = new QGroupBox(this);
     auto* checks = new QVBoxLayout(group);
     layout->addWidget(group);
-    for (const Field& field : page_fields) {
+    for (const PropertyPageField& field : fields) {
         QWidget* widget = nullptr;
         if (field.check) {
             auto* box = new QCheckBox(QString::fromUtf8(field.label), group);

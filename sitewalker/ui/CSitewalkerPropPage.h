@@ -10,14 +10,25 @@
 class QCheckBox;
 class QLineEdit;
 
-// The control's property page, "General": an edit or check box per property, each bound to the
+// One field of the property page: its control id, its label, the property it is bound to (by
+// name, without regard to case) and whether it is a check box (else an edit).
+struct PropertyPageField
+{
+    int control_id;
+    const char* label;
+    const char* property;
+    bool check;
+};
+
+// The control's property page, "General": an edit or check box per field, each bound to the
 // control's property by its name (looked up at every exchange, without regard to case), so the
-// page works on any object that has properties of those names. Version, externalUrlHandling and
-// lookType are not on the page.
+// page works on any object that has properties of those names. The control's property table
+// gives the fields.
 class CSitewalkerPropPage : public QDialog
 {
 public:
-    explicit CSitewalkerPropPage(QWidget* parent = nullptr);
+    explicit CSitewalkerPropPage(const std::vector<PropertyPageField>& fields,
+                                 QWidget* parent = nullptr);
 
     // The object whose properties the page shows (one reference held); null: none.
     void SetObject(IDispatch* object);

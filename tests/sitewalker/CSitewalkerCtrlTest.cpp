@@ -9,6 +9,7 @@
 #include <sitewalker/core/AtomMenu.h>
 #include <sitewalker/core/AtomQuestion.h>
 #include <sitewalker/core/DownloadTransport.h>
+#include <sitewalker/core/PasswordScrambler.h>
 #include <sitewalker/core/PluginCore.h>
 #include <sitewalker/core/ToolbarCreationRecord.h>
 #include <sitewalker/core/UrlHelpers.h>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,7 +169,17 @@ TEST_F(CSitewalkerCtrlTest, DefinitionUrlsTakeTheUserNameBehindTheQueryEncoded)
         {"http://p/t.kvdc", "u1", "http://p/t.kvdc?USERNAME=u1", "", ""},
         {"http://p/t.kvdc?a=1", "u1", "http://p/t.kvdc?a=1&USERNAME=u1", "", ""},
         {"http://p/t.kvdc", "", "http://p/t.kvdc", "", ""},
-        {"http://p/t.kvdc", "Anna Berg&Co", "http://p/t.kvdc?USERNAME=Anna%20Berg&Co", "", ""},
+        // A user name stays one value of the query, whatever it holds.
+        {"http://p/t.kvdc", "Anna Berg&Co", "http://p/t.kvdc?USERNAME=Anna%20Berg%26Co", "", ""},
+        {"http://p/t.kvdc", "u1&DECODE_PWD=YES", "http://p/t.kvdc?USERNAME=u1%26DECODE_PWD%3DYES",
+         "", ""},
+        {"http://p/t.kvdc", "a+b%41", "http://p/t.kvdc?USERNAME=a%2Bb%2541", "", ""},
+        // It goes in front of a fragment.
+        {"http://p/t.kvdc#top", "u1", "http://p/t.kvdc?USERNAME=u1#top", "", ""},
+        {"http://p/t.kvdc?a=1#top", "u1", "http://p/t.kvdc?a=1&USERNAME=u1#top", "", ""},
+        // The login of a URL is percent-encoded there; the toolbar keeps it decoded.
+        {"http://anna:p%40ss@p/t.kvdc", "", "http://p/t.kvdc", "anna", "p@ss"},
+        {"http://anna%20b:100%25@p/t.kvdc", "", "http://p/t.kvdc", "anna b", "100%"},
         {"http://p/t.kvdc", "a=b#c", "http://p/t.kvdc?USERNAME=a%3Db%23c", "", ""},
         {"http://anna:secret@p/t.kvdc", "u1", "http://p/t.kvdc?USERNAME=u1", "anna", "secret"},
         {"http://anna@p:8080/t.kvdc", "", "http://p:8080/t.kvdc", "anna", ""},
@@ -191,17 +203,130 @@ TEST_F(CSitewalkerCtrlTest, DefinitionUrlsTakeTheUserNameBehindTheQueryEncoded)
 
 TEST_F(CSitewalkerCtrlTest, ScrambledPasswordsAreDecodedIntoTheLoginNotTheUrl)
 {
+    // The scrambled password travels percent-encoded in the URL, as the portal writes it.
+    const auto encoded = [](const std::string& text) {
+        std::string out;
+        for (const unsigned char c : text) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+        return out;
+    };
+    for (const std::string password : {"p@ss", "pw", "a:b"}) {
+        SCOPED_TRACE(password);
+        ControlLog log;
+        const ComPtr<TestCtrl> control = make(log);
+        const std::string src =
+            "http://anna:" + encoded(ScramblePassword(password)) + "@p/t.kvdc?DECODE_PWD=yes";
+        const std::int32_t handle = control->AddToolbar(src, "", "", "http", "", 0);
+        ASSERT_EQ(log.records.size(), 1u);
+        EXPECT_EQ(log.records[0].definition_url, "http://p/t.kvdc?DECODE_PWD=yes");
+        EXPECT_EQ(control->GetToolbarList()->FromHandle(handle)->GetLoginName(), "anna");
+        EXPECT_EQ(control->GetToolbarList()->FromHandle(handle)->GetLoginPassword(), password);
+    }
+}
+
+TEST_F(CSitewalkerCtrlTest, OnlyTheKnownLooksMakeToolbars)
+{
+    const struct
+    {
+        std::int16_t look;
+        bool made;
+    } cases[] = {{10, true}, {15, true}, {20, true}, {30, false}, {0, false}, {11, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        ControlLog log;
+        const ComPtr<TestCtrl> control = make(log);
+        put(control.get(), "lookType", VARIANT::I2(c.look));
+        call(control.get(), "Connect");
+        const VARIANT result =
+            call(control.get(), "AddToolbar",
+                 {VARIANT::Bstr("http://p/t.kvdc"), VARIANT::Bstr(""), VARIANT::Bstr(""),
+                  VARIANT::Bstr("http"), VARIANT::Bstr(""), VARIANT::I4(0)});
+        if (c.made) {
+            EXPECT_GT(result.lVal(), 0);
+            EXPECT_EQ(control->GetToolbarList()->GetToolbars().size(), 1u);
+            EXPECT_EQ(log.downloads, std::vector<std::string>{"http://p/t.kvdc"});
+        } else {
+            EXPECT_EQ(result.lVal(), -1);
+            EXPECT_TRUE(control->GetToolbarList()->GetToolbars().empty());
+            EXPECT_TRUE(log.downloads.empty()) << "nothing is fetched for no toolbar";
+        }
+        EXPECT_EQ(control->DestroyControlWindow(), S_OK);
+    }
+}
+
+namespace {
+
+// The program's toolbar manager as far as deletions go: keeps the handle of each.
+class DeletionManager final : public DispatchObject<IDispatch>
+{
+public:
+    explicit DeletionManager(std::vector<std::int32_t>& deleted)
+        : DispatchObject({{"ToolbarDeleted", 7}}), deleted(deleted)
+    {
+    }
+
+protected:
+    HRESULT Call(DISPID member, WORD, std::vector<VARIANT>& args, VARIANT&) override
+    {
+        if (member != 7 || args.size() != 1 || args[0].vt() != VT_I4)
+            return DISP_E_MEMBERNOTFOUND;
+        deleted.push_back(args[0].lVal());
+        return S_OK;
+    }
+
+private:
+    std::vector<std::int32_t>& deleted;
+};
+
+} // namespace
+
+TEST_F(CSitewalkerCtrlTest, EveryToolbarThatGoesIsReportedToTheManager)
+{
+    for (const bool on_site : {true, false}) {
+        SCOPED_TRACE(on_site);
+        ControlLog log;
+        const ComPtr<TestCtrl> control = make(log);
+        std::vector<std::int32_t> deleted;
+        ComPtr<IDispatch> manager(new DeletionManager(deleted));
+        if (on_site)
+            EXPECT_EQ(control->SetClientSite(ComPtr<IControlSite>(new Site(parent.get())).get()),
+                      S_OK);
+        call(control.get(), "SetExternalMgr", {VARIANT::Dispatch(manager.get())});
+        std::vector<std::int32_t> handles;
+        for (const char* src : {"http://p/a.kvdc", "http://p/b.kvdc"})
+            handles.push_back(control->AddToolbar(src, "", "", "http", "", 0));
+        EXPECT_TRUE(deleted.empty());
+        EXPECT_EQ(control->DestroyControlWindow(), S_OK);
+        if (on_site)
+            EXPECT_EQ(deleted, handles);
+        else
+            EXPECT_TRUE(deleted.empty()) << "without a site the control reports nothing";
+    }
+}
+
+TEST_F(CSitewalkerCtrlTest, TheToolbarsWindowsFollowTheControlsSize)
+{
     ControlLog log;
     const ComPtr<TestCtrl> control = make(log);
-    std::string scrambled = "http://anna:%41%42@p/t.kvdc?DECODE_PWD=yes";
-    std::string expected = scrambled;
-    UnscrambleUrlPassword(expected);
-    const std::size_t colon = expected.find(':', 7);
-    const std::string password = expected.substr(colon + 1, expected.find('@') - colon - 1);
-    const std::int32_t handle = control->AddToolbar(scrambled, "", "", "http", "", 0);
-    ASSERT_EQ(log.records.size(), 1u);
-    EXPECT_EQ(log.records[0].definition_url, "http://p/t.kvdc?DECODE_PWD=yes");
-    EXPECT_EQ(control->GetToolbarList()->FromHandle(handle)->GetLoginPassword(), password);
+    connect_as_the_portal_tab(*control.get(), "http://portal.test/toolbar.kvdc");
+    WebToolBar* toolbar = control->GetToolbarList()->GetToolbars().at(0);
+    auto* tree = dynamic_cast<QWidget*>(toolbar->GetTreeView());
+    auto* notice = dynamic_cast<QWidget*>(toolbar->GetNotice());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(notice, nullptr);
+    QWidget* window = control->GetControlWindow();
+    // Its parent is a top-level widget (no grandparent), as in a dialog or a tab of its own.
+    parent->show();
+    for (const QSize size : {QSize(400, 800), QSize(170, 90), QSize(640, 300)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        EXPECT_EQ(tree->geometry(), QRect(QPoint(0, 0), size));
+        EXPECT_EQ(notice->geometry(), QRect(QPoint(0, 0), size));
+    }
+    EXPECT_EQ(control->DestroyControlWindow(), S_OK);
 }
 
 TEST_F(CSitewalkerCtrlTest, TextsAreCutToTheirWidths)
@@ -494,6 +619,8 @@ TEST_F(CSitewalkerCtrlTest, ToolbarsGetATreeAndANoticeInTheControlsWindow)
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(tree->parentWidget(), window);
+    EXPECT_EQ(notice->parentWidget(), window);
+    EXPECT_FALSE(notice->isWindow()) << "the notice stands inside the control";
     EXPECT_EQ(tree->geometry(), window->rect());
     EXPECT_NE(toolbars[1]->GetTreeView(), toolbars[0]->GetTreeView()); // look 10: one each
     // The first toolbar is active and loading: its notice shows in place of its tree.

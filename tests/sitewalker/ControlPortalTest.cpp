@@ -5,6 +5,8 @@
 // header), and a control whose window ends while a body is on its way hears nothing more of it.
 #include "ControlHostKit.h"
 
+#include <sitewalker/core/PasswordScrambler.h>
+#include <sitewalker/core/WebAtom.h>
 #include <sitewalker/core/WebMultiToolbar.h>
 #include <sitewalker/core/WebToolBar.h>
 #include <sitewalker/ctrl/CSitewalkerCtrl.h>
@@ -24,8 +26,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTest>
 #include <QTreeWidgetItem>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -110,18 +117,31 @@ private:
     std::vector<std::string>& announced;
 };
 
-// The texts of a tree's items, a folder's children behind it as "folder/child".
+// The texts of a tree's items in order, a folder's children behind it as "folder/child".
+void add_item_texts(const QTreeWidgetItem& item, const std::string& path,
+                    std::vector<std::string>& texts)
+{
+    const std::string text = path + item.text(0).toStdString();
+    texts.push_back(text);
+    for (int i = 0; i < item.childCount(); ++i)
+        add_item_texts(*item.child(i), text + "/", texts);
+}
+
 std::vector<std::string> item_texts(const QTreeWidget& tree)
 {
     std::vector<std::string> texts;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* top = tree.topLevelItem(i);
-        texts.push_back(top->text(0).toStdString());
-        for (int j = 0; j < top->childCount(); ++j)
-            texts.push_back(top->text(0).toStdString() + "/" +
-                            top->child(j)->text(0).toStdString());
-    }
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        add_item_texts(*tree.topLevelItem(i), "", texts);
     return texts;
+}
+
+// The journal's requests that are not for atom images.
+std::size_t requests_but_images(const std::vector<PortalJournalEntry>& journal)
+{
+    return static_cast<std::size_t>(
+        std::count_if(journal.begin(), journal.end(), [](const PortalJournalEntry& entry) {
+            return !entry.path.ends_with(".bmp");
+        }));
 }
 
 bool contains(const std::vector<std::string>& texts, const std::string& text)
@@ -157,14 +177,16 @@ protected:
 
     void routes(const std::string& json) { write_file(top + "/routes.json", json); }
 
-    // The control in its window, connected to the demo definition as user u1.
-    WebToolBar& connect()
+    // The control in its window, connected to the demo definition as user u1 (or to `src` as
+    // `user`).
+    WebToolBar& connect(const std::string& src = {}, const std::string& user = "u1")
     {
         control = ComPtr<PortalCtrl>(new PortalCtrl);
         control->InitNew();
         EXPECT_EQ(control->CreateControlWindow(parent.get(), 0, 0, 240, 300), S_OK);
-        put(control.get(), "src", VARIANT::Bstr(standin.url("/kvnp$30000/toolbar.kvdc")));
-        put(control.get(), "username", VARIANT::Bstr("u1"));
+        put(control.get(), "src",
+            VARIANT::Bstr(src.empty() ? standin.url("/kvnp$30000/toolbar.kvdc") : src));
+        put(control.get(), "username", VARIANT::Bstr(user));
         (void)call(control.get(), "Connect");
         WebMultiToolbar* list = control->GetToolbarList();
         EXPECT_NE(list, nullptr);
@@ -235,12 +257,12 @@ TEST_F(ControlPortalTest, TheDemoDefinitionIsDownloadedAndItsFoldersFillARealTre
     ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
     CTbTreeCtrl* tree = tree_of(toolbar);
     ASSERT_NE(tree, nullptr);
-    const std::vector<std::string> texts = item_texts(*tree);
-    SCOPED_TRACE(::testing::PrintToString(texts));
-    for (const char* text :
-         {"Sales", "Reports", "Sales/Orders", "Sales/New Order", "Sales/Open Orders"}) {
-        EXPECT_TRUE(contains(texts, text)) << text;
-    }
+    // The folder "Orders" holds the two atoms that its child count gives it.
+    EXPECT_EQ(item_texts(*tree),
+              (std::vector<std::string>{"Sales", "Sales/Orders", "Sales/Orders/New Order",
+                                        "Sales/Orders/Open Orders", "Sales/Customers",
+                                        "Sales/Check Orders", "Reports", "Reports/Revenue"}));
+    EXPECT_EQ(control->GetToolbarList()->GetToolbars().size(), 1u);
     EXPECT_TRUE(control->errors.empty());
 
     // The definition and its relation file, each journalled as its answer ended.
@@ -266,8 +288,12 @@ TEST_F(ControlPortalTest, AClickOnAnActionOfThePortalTabsToolbarOpensItThroughTh
     EXPECT_FALSE(toolbar.LoadFailed());
     EXPECT_EQ(navigations.objects, 1);
     EXPECT_TRUE(navigations.urls.empty()) << "the definition opens nothing by itself";
-    ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
-    const std::size_t requests = standin.journal().size();
+    // The definition and its relation file, journalled once their answers were out.
+    ASSERT_TRUE(wait_for([&] {
+        return control->GetDownloadList()->RunningCount() == 0 &&
+               requests_but_images(standin.journal()) >= 2;
+    }));
+    const std::size_t requests = requests_but_images(standin.journal());
 
     click_item(toolbar, "New Order");
     const std::string server = standin.address();
@@ -276,8 +302,21 @@ TEST_F(ControlPortalTest, AClickOnAnActionOfThePortalTabsToolbarOpensItThroughTh
     EXPECT_EQ(navigations.targets, std::vector<std::string>{"Desktop"});
     // The program opens it in its own view: the control requests nothing for it.
     wait_for([] { return false; }, 100);
-    EXPECT_EQ(standin.journal().size(), requests);
+    EXPECT_EQ(requests_but_images(standin.journal()), requests);
     EXPECT_TRUE(control->errors.empty());
+
+    // What the program's view then shows: the stand-in's page of that atom.
+    QNetworkAccessManager network;
+    QNetworkReply* reply =
+        network.get(QNetworkRequest(QUrl(QString::fromStdString(navigations.urls.at(0)))));
+    ASSERT_TRUE(wait_for([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(
+        reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"));
+    const QByteArray page = reply->readAll();
+    EXPECT_TRUE(page.contains("<h1>New Order</h1>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("USERNAME=u1")) << page.toStdString();
+    reply->deleteLater();
 }
 
 TEST_F(ControlPortalTest, AfterALoginThePasswordIsInNoUrlAnnouncementOrLogLine)
@@ -359,9 +398,10 @@ TEST_F(ControlPortalTest, ALoginTheServerAsksForIsAnsweredInTheDialogAndTheRetry
             EXPECT_EQ(retry->target, "/kvnp$30000/toolbar.kvdc?USERNAME=u1");
             EXPECT_EQ(retry->header("Authorization"), "Basic dTE6cHc=");
         } else {
-            ASSERT_TRUE(wait_for(
-                [&] { return toolbar.GetNoticeText() == DownloadList::LoginCancelledText; }));
-            EXPECT_TRUE(toolbar.IsLoading());
+            // The toolbar does not go on connecting: it failed to load, and says why.
+            ASSERT_TRUE(wait_for([&] { return toolbar.LoadFailed(); }));
+            EXPECT_EQ(toolbar.GetNoticeText(), std::string(WebToolBar::LoadFailedText) + "\n" +
+                                                   DownloadList::LoginCancelledText);
             ASSERT_TRUE(wait_for([&] { return !standin.journal().empty(); }));
             wait_for([] { return false; }, 100); // room for a request that must not come
             EXPECT_EQ(standin.journal().size(), 1u);
@@ -379,6 +419,13 @@ TEST_F(ControlPortalTest, AMissingDefinitionSaysThatItsLoadFailed)
     WebToolBar& toolbar = connect();
     ASSERT_TRUE(wait_for([&] { return toolbar.LoadFailed(); }));
     EXPECT_EQ(toolbar.GetNoticeText(), WebToolBar::LoadFailedText);
+    // The notice stands in the control's window, where the tree would be.
+    auto* notice = dynamic_cast<QWidget*>(toolbar.GetNotice());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isWindow());
+    EXPECT_EQ(notice->window(), parent.get());
+    EXPECT_EQ(notice->parentWidget(), control->GetControlWindow());
+    EXPECT_EQ(notice->geometry(), control->GetControlWindow()->rect());
 }
 
 TEST_F(ControlPortalTest, AWindowEndedDuringADelayedBodyHearsNothingMoreOfIt)
@@ -447,3 +494,389 @@ TEST_F(ControlPortalTest, ActionBlocksFromTheServerRunThroughTheControl)
 }
 
 } // namespace
+
+namespace {
+
+// The login and the user name as the portal server reads them from the requests of the
+// definition.
+struct ServerSide
+{
+    std::string authorization;
+    std::vector<std::pair<std::string, std::string>> query; // decoded, in order
+};
+
+std::optional<ServerSide> definition_request(const std::vector<PortalJournalEntry>& journal,
+                                             const std::string& path)
+{
+    for (const PortalJournalEntry& entry : journal) {
+        if (entry.path != path || entry.status != 200)
+            continue;
+        ServerSide side{entry.header("Authorization"), {}};
+        const std::size_t mark = entry.target.find('?');
+        const QUrlQuery query(
+            QString::fromStdString(mark == std::string::npos ? "" : entry.target.substr(mark + 1)));
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
+            side.query.emplace_back(key.toStdString(), value.toStdString());
+        return side;
+    }
+    return std::nullopt;
+}
+
+std::string basic(const std::string& name, const std::string& password)
+{
+    return "Basic " + QByteArray::fromStdString(name + ":" + password).toBase64().toStdString();
+}
+
+std::string percent_encoded(const std::string& text)
+{
+    return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
+}
+
+} // namespace
+
+TEST_F(ControlPortalTest, ALoginInTheDefinitionUrlGoesAsAHeaderWithoutADialog)
+{
+    routes(R"({"routes": {
+        "/kvnp$30000/toolbar.kvdc": {"challenge": "Portal", "user": "u1", "password": "p@ss"},
+        "/kvnp$30000/toolbar.rel": {"challenge": "Portal", "user": "u1", "password": "p@ss"}}})");
+    const std::string address = standin.address();
+    const struct
+    {
+        const char* name;
+        std::string src;
+    } cases[] = {
+        {"plain", "http://u1:p%40ss@" + address + "/kvnp$30000/toolbar.kvdc"},
+        {"scrambled", "http://u1:" + percent_encoded(ScramblePassword("p@ss")) + "@" + address +
+                          "/kvnp$30000/toolbar.kvdc?DECODE_PWD=YES"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(top + "/journal.jsonl");
+        login.hosts.clear();
+        WebToolBar& toolbar = connect(c.src);
+        ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
+        EXPECT_FALSE(toolbar.LoadFailed());
+        EXPECT_TRUE(contains(item_texts(*tree_of(toolbar)), "Sales"));
+        EXPECT_EQ(toolbar.GetLoginName(), "u1");
+        EXPECT_EQ(toolbar.GetLoginPassword(), "p@ss");
+        ASSERT_TRUE(wait_for([&] {
+            return control->GetDownloadList()->RunningCount() == 0 && standin.journal().size() >= 2;
+        }));
+        EXPECT_TRUE(login.hosts.empty()) << "no dialog for a login the URL gave";
+        const auto journal = standin.journal();
+        const auto side = definition_request(journal, "/kvnp$30000/toolbar.kvdc");
+        ASSERT_TRUE(side.has_value());
+        EXPECT_EQ(side->authorization, basic("u1", "p@ss"));
+        for (const PortalJournalEntry& entry : journal) {
+            EXPECT_NE(entry.status, 401) << entry.target;
+            EXPECT_EQ(entry.target.find("u1:"), std::string::npos) << entry.target;
+            EXPECT_EQ(entry.target.find("ss@"), std::string::npos) << entry.target;
+        }
+        EXPECT_EQ(control->DestroyControlWindow(), S_OK);
+        control.reset();
+    }
+}
+
+TEST_F(ControlPortalTest, AWrongLoginInTheUrlAsksOnceAndACancelFailsTheToolbar)
+{
+    routes(R"({"routes": {
+        "/kvnp$30000/toolbar.kvdc": {"challenge": "Portal", "user": "u1", "password": "pw"}}})");
+    login.answers = {{"u1", "pw", false}};
+    WebToolBar& toolbar =
+        connect("http://u1:wrong@" + standin.address() + "/kvnp$30000/toolbar.kvdc");
+    ASSERT_TRUE(wait_for([&] { return toolbar.LoadFailed(); }));
+    EXPECT_EQ(login.hosts.size(), 1u);
+    EXPECT_EQ(toolbar.GetNoticeText().rfind(WebToolBar::LoadFailedText, 0), 0u)
+        << toolbar.GetNoticeText();
+    auto* notice = dynamic_cast<QWidget*>(toolbar.GetNotice());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isHidden());
+    ASSERT_TRUE(wait_for([&] { return !standin.journal().empty(); }));
+    EXPECT_EQ(standin.journal()[0].header("Authorization"), basic("u1", "wrong"));
+}
+
+TEST_F(ControlPortalTest, TheServerReadsTheUserNameAsOneValue)
+{
+    for (const std::string user : {"Anna Berg&Co", "u1&DECODE_PWD=YES", "a+b=c%41#d"}) {
+        SCOPED_TRACE(user);
+        std::filesystem::remove(top + "/journal.jsonl");
+        WebToolBar& toolbar = connect({}, user);
+        ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
+        EXPECT_FALSE(toolbar.LoadFailed());
+        ASSERT_TRUE(wait_for([&] { return !standin.journal().empty(); }));
+        const auto side = definition_request(standin.journal(), "/kvnp$30000/toolbar.kvdc");
+        ASSERT_TRUE(side.has_value());
+        EXPECT_EQ(side->query,
+                  (std::vector<std::pair<std::string, std::string>>{{"USERNAME", user}}));
+        ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
+        EXPECT_EQ(control->DestroyControlWindow(), S_OK);
+        control.reset();
+    }
+}
+
+TEST_F(ControlPortalTest, ADefinitionUrlWithAFragmentStillBuildsItsToolbar)
+{
+    WebToolBar& toolbar = connect(standin.url("/kvnp$30000/toolbar.kvdc#top"));
+    EXPECT_EQ(toolbar.GetDefinitionUrl(), standin.url("/kvnp$30000/toolbar.kvdc?USERNAME=u1#top"));
+    ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
+    EXPECT_FALSE(toolbar.LoadFailed());
+    EXPECT_TRUE(contains(item_texts(*tree_of(toolbar)), "Sales/Customers"));
+    ASSERT_TRUE(wait_for([&] { return standin.journal().size() >= 2; }));
+    const auto side = definition_request(standin.journal(), "/kvnp$30000/toolbar.kvdc");
+    ASSERT_TRUE(side.has_value());
+    EXPECT_EQ(side->query, (std::vector<std::pair<std::string, std::string>>{{"USERNAME", "u1"}}));
+}
+
+namespace {
+
+// The colour that fills the demo's atom images (all but their frame and their mark).
+struct DemoImage
+{
+    const char* file;
+    QRgb fill;
+};
+constexpr DemoImage demo_images[] = {
+    {"orders.bmp", qRgb(200, 120, 30)},     {"new_order.bmp", qRgb(40, 150, 60)},
+    {"open_orders.bmp", qRgb(40, 90, 190)}, {"customers.bmp", qRgb(150, 50, 150)},
+    {"revenue.bmp", qRgb(190, 40, 40)},
+};
+
+// Five atoms with images ahead of any top folder, so that the toolbar's open top shows them.
+std::string five_atoms()
+{
+    std::string text = "#Version=30000\r\n#Location=Portal\r\n#View=1\r\n#URL=%PORTAL%\r\n";
+    int id = 1;
+    for (const DemoImage& image : demo_images) {
+        const std::string name =
+            std::string(image.file).substr(0, std::string(image.file).find('.'));
+        text += std::to_string(id) + "\t" + name + "\t%PORTAL%\t%PORTAL%/Action/" +
+                std::to_string(id) + "\timages/" + image.file + "\terp\t0\t\r\n";
+        ++id;
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(ControlPortalTest, EveryAtomsImageIsAskedForByItsNumberAndDrawnInTheTree)
+{
+    const std::string fixtures = top + "/fixtures";
+    std::filesystem::create_directories(fixtures + "/kvnp$30000");
+    std::filesystem::create_directories(fixtures + "/images");
+    for (const DemoImage& image : demo_images)
+        std::filesystem::copy_file(std::string(PORTAL_DEMO_FIXTURES) + "/images/" + image.file,
+                                   fixtures + "/images/" + image.file);
+    write_file(fixtures + "/kvnp$30000/five.kvdc", five_atoms());
+    // The last image is slow: its atom goes before it arrives.
+    std::string four = five_atoms();
+    four.erase(four.find("5\trevenue"));
+    write_file(fixtures + "/kvnp$30000/four.kvdc", four);
+    routes(R"({"routes": {
+        "/images/revenue.bmp": {"delay_ms": 1500},
+        "/kvnp$30000/five.kvdc": {"then": {"/kvnp$30000/five.kvdc": "kvnp$30000/four.kvdc"}}}})");
+    ASSERT_TRUE(
+        standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json", top + "/journal.jsonl"));
+
+    WebToolBar& toolbar = connect(standin.url("/kvnp$30000/five.kvdc"));
+    ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
+    CTbTreeCtrl* tree = tree_of(toolbar);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    // The atoms by their image, with the number each had when it asked.
+    std::map<std::string, long> numbers;
+    for (std::size_t i = 0; i < toolbar.GetChildCount(); ++i) {
+        const WebAtom* atom = toolbar.GetChild(i);
+        const std::string& url = atom->GetImageUrl();
+        numbers[url.substr(url.rfind('/') + 1)] = atom->GetNumber();
+    }
+    const auto image_requests = [&] {
+        std::vector<PortalJournalEntry> found;
+        for (const PortalJournalEntry& entry : standin.journal())
+            if (entry.path.starts_with("/images/"))
+                found.push_back(entry);
+        return found;
+    };
+    // The four quick images reach their atoms.
+    ASSERT_TRUE(wait_for([&] {
+        for (int i = 0; i < 4; ++i) {
+            const WebAtom* atom = WebAtom::FromNumber(numbers[demo_images[i].file]);
+            if (!atom || atom->GetImageIndex() < 0)
+                return false;
+        }
+        return true;
+    }));
+
+    // The slow image's atom goes: the definition now holds four.
+    control->GetToolbarList()->ReloadToolbar(toolbar.GetDefinitionUrl());
+    ASSERT_TRUE(wait_for([&] { return toolbar.GetChildCount() == 4 && !toolbar.IsLoading(); }));
+    ASSERT_TRUE(wait_for([&] { return image_requests().size() == 5; }, 8000));
+    ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
+    wait_for([] { return false; }, 100);
+
+    for (const PortalJournalEntry& entry : image_requests()) {
+        SCOPED_TRACE(entry.target);
+        const std::string file = entry.path.substr(std::string("/images/").size());
+        ASSERT_TRUE(numbers.count(file));
+        EXPECT_EQ(entry.status, 200);
+        EXPECT_TRUE(entry.complete);
+        EXPECT_EQ(entry.target, "/images/" + file + "?WATOM_PTR=" + std::to_string(numbers[file]) +
+                                    "&USERNAME=u1");
+    }
+    EXPECT_EQ(image_requests().size(), 5u) << "one request for each atom";
+
+    // Each image is drawn in its atom's row of the tree, the dropped one nowhere.
+    parent->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.get()));
+    const QImage shown = tree->viewport()->grab().toImage();
+    const auto row_has = [&](const QRect& row, QRgb colour) {
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= std::min(row.right(), row.left() + 60); ++x)
+                if (shown.valid(x, y) && shown.pixel(x, y) == colour)
+                    return true;
+        return false;
+    };
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QTreeWidgetItem* item = tree->topLevelItem(i);
+        SCOPED_TRACE(item->text(0).toStdString());
+        const QRect row = tree->visualItemRect(item);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_EQ(row_has(row, demo_images[j].fill), i == j) << demo_images[j].file;
+    }
+    EXPECT_EQ(WebAtom::FromNumber(numbers["revenue.bmp"]), nullptr);
+    EXPECT_TRUE(control->errors.empty());
+}
+
+TEST_F(ControlPortalTest, TheDemosServerActionAnswersAClickWithItsMessage)
+{
+    ASSERT_TRUE(standin.start(PORTAL_STANDIN, PORTAL_DEMO_FIXTURES,
+                              std::string(PORTAL_DEMO_FIXTURES) + "/routes.json",
+                              top + "/journal.jsonl"));
+    PromptRecorder prompts;
+    ScopedService<PromptPresenter*> presenting{prompt_presenter(), &prompts};
+    WebToolBar& toolbar = connect();
+    ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
+    click_item(toolbar, "Check Orders");
+    ASSERT_TRUE(wait_for([&] { return !prompts.texts.empty(); }));
+    EXPECT_NE(prompts.texts[0].find("All open orders are booked."), std::string::npos)
+        << prompts.texts[0];
+    const std::string path = "/kvnp$30000/" + standin.address() + "/IntegrateAction/105";
+    ASSERT_TRUE(wait_for([&] {
+        const auto journal = standin.journal();
+        return std::any_of(journal.begin(), journal.end(),
+                           [&](const PortalJournalEntry& e) { return e.path == path; });
+    }));
+    for (const PortalJournalEntry& entry : standin.journal())
+        if (entry.path == path) {
+            EXPECT_EQ(entry.target, path + "?USERNAME=u1");
+            EXPECT_EQ(entry.status, 200);
+        }
+    EXPECT_TRUE(control->errors.empty());
+}
+
+namespace {
+
+// Shortens the downloads' time limit for a test and gives the usual one back.
+class TimeLimit
+{
+public:
+    explicit TimeLimit(int milliseconds) : before(DownloadList::TimeLimit())
+    {
+        DownloadList::SetTimeLimit(milliseconds);
+    }
+    ~TimeLimit() { DownloadList::SetTimeLimit(before); }
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+
+private:
+    int before;
+};
+
+} // namespace
+
+TEST_F(ControlPortalTest, ADefinitionTooLargeTooSlowOrCutShortFailsTheToolbarAndAReloadWorks)
+{
+    // The demo's folder, with a definition of more than the limit: the demo's, with items
+    // enough behind it.
+    const std::string own = top + "/fixtures";
+    std::filesystem::create_directories(own);
+    std::filesystem::copy(PORTAL_DEMO_FIXTURES, own,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::copy_symlinks);
+    std::string large = read_file(own + "/kvnp$30000/toolbar.kvdc");
+    const std::string item =
+        "9\tFiller\t%PORTAL%\t%PORTAL%/Action/9\timages/orders.bmp\terp\t0\t\r\n";
+    while (large.size() <= std::size_t(DownloadList::MaxDocumentBytes))
+        large += item;
+    write_file(own + "/large.kvdc", large);
+    const struct
+    {
+        const char* name;
+        std::string route;
+    } cases[] = {
+        {"too large", R"({"file": "large.kvdc"})"},
+        {"hung", R"({"delay_ms": 20000})"},
+        {"trickling", R"({"write_size": 1, "delay_ms": 300})"},
+        {"cut short", R"({"cut_after": 60})"},
+    };
+    ASSERT_TRUE(standin.start(PORTAL_STANDIN, own, top + "/routes.json", top + "/journal.jsonl"));
+    TimeLimit limit(1500);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        routes(R"({"routes": {"/kvnp$30000/toolbar.kvdc": )" + c.route + "}}");
+        QElapsedTimer clock;
+        clock.start();
+        WebToolBar& toolbar = connect();
+        ASSERT_TRUE(wait_for([&] { return toolbar.LoadFailed(); }, 5000));
+        EXPECT_LT(clock.elapsed(), 4000) << "within the time limit";
+        EXPECT_EQ(toolbar.GetNoticeText(), WebToolBar::LoadFailedText);
+        EXPECT_EQ(toolbar.GetChildCount(), 0u) << "no toolbar from a broken definition";
+        EXPECT_FALSE(dynamic_cast<QWidget*>(toolbar.GetNotice())->isHidden());
+        // The server answers again: a reload fills the toolbar.
+        routes("{}");
+        control->GetToolbarList()->ReloadToolbar(toolbar.GetDefinitionUrl());
+        ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading() && !toolbar.LoadFailed(); }));
+        EXPECT_TRUE(contains(item_texts(*tree_of(toolbar)), "Sales/Customers"));
+        ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
+        EXPECT_EQ(control->DestroyControlWindow(), S_OK);
+        control.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(ControlPortalTest, AnImageLargerThanItsLimitIsAbortedAndShowsNowhere)
+{
+    const std::string fixtures = top + "/fixtures";
+    std::filesystem::create_directories(fixtures + "/kvnp$30000");
+    std::filesystem::create_directories(fixtures + "/images");
+    // A bitmap of 2 MiB and more: a header and its pixels.
+    std::string big = read_file(std::string(PORTAL_DEMO_FIXTURES) + "/images/customers.bmp");
+    big.resize(std::size_t(DownloadList::MaxImageBytes) * 2, '\x7f');
+    write_file(fixtures + "/images/big.bmp", big);
+    write_file(fixtures + "/kvnp$30000/one.kvdc",
+               "#Version=30000\r\n#Location=Portal\r\n#View=1\r\n#URL=%PORTAL%\r\n"
+               "1\tHuge\t%PORTAL%\t%PORTAL%/Action/1\timages/big.bmp\terp\t0\t\r\n");
+    ASSERT_TRUE(
+        standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json", top + "/journal.jsonl"));
+    std::vector<std::string> logged;
+    SetDebugTextSink([&](std::string_view text) { logged.emplace_back(text); });
+    WebToolBar& toolbar = connect(standin.url("/kvnp$30000/one.kvdc"));
+    ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
+    const auto image_entry = [&]() -> std::optional<PortalJournalEntry> {
+        for (const PortalJournalEntry& entry : standin.journal())
+            if (entry.path == "/images/big.bmp")
+                return entry;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(wait_for([&] { return image_entry().has_value(); }));
+    ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
+    SetDebugTextSink(nullptr);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& text) {
+        return text.find("images/big.bmp") != std::string::npos &&
+               text.find("larger than its limit") != std::string::npos;
+    }));
+    ASSERT_EQ(toolbar.GetChildCount(), 1u);
+    EXPECT_LE(toolbar.GetChild(0)->GetImageIndex(), CTbTreeCtrl::ClosedFolderImage)
+        << "the atom keeps a standard image";
+    EXPECT_TRUE(control->errors.empty());
+}

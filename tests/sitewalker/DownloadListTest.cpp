@@ -105,9 +105,9 @@ public:
     }
     std::function<void()> on_flush;
     void OnServerActions(const std::string& text) override { actions.push_back(text); }
-    void ShowToolbarText(WebToolBar* toolbar, const std::string& text) override
+    void ToolbarLoadFailed(WebToolBar* toolbar, const std::string& reason) override
     {
-        texts.emplace_back(toolbar, text);
+        texts.emplace_back(toolbar, reason);
     }
     void SetToolbarCredentials(WebToolBar* toolbar, const std::string& name,
                                const std::string& password) override
@@ -477,7 +477,7 @@ TEST_F(DownloadLoginTest, ARefusedPostIsSentAgainWithItsBodyAndItsRequester)
     EXPECT_EQ(host.toolbars().reloads, std::vector<std::string>{url});
 }
 
-TEST_F(DownloadLoginTest, CancelShowsTheCancelTextAndRequestsNothingMore)
+TEST_F(DownloadLoginTest, CancelFailsTheToolbarWithTheCancelTextAndRequestsNothingMore)
 {
     login.answers = {{"u1", "pw", false}};
     DownloadList list(host);

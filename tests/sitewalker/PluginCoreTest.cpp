@@ -149,6 +149,15 @@ TEST_F(PluginCoreTest, DownloadsAreRoutedByTheirPath)
         {"image/bmp", "http://portal.test/reply?file=a.bmp", 12, NP_NORMAL, 0, "reply", 0},
         {"image/bmp", "http://portal.test/reply?x=ExternalAction", 12, NP_NORMAL, 0, "reply", 0},
         {"image/bmp", "http://ExternalAction.test/reply", 12, NP_NORMAL, 0, "reply", 0},
+        // A fragment is no part of the path: the definition is still one, and a fragment
+        // naming a definition makes nothing one.
+        {"application/KVDNComponent", "http://portal.test/p/toolbar.kvdc#top", 0, NP_NORMAL, 0,
+         "definition", 0},
+        {"application/KVDNComponent", "http://portal.test/p/toolbar.kvdc?USERNAME=u1#top", 0,
+         NP_NORMAL, 0, "definition", 0},
+        {"image/bmp", "http://portal.test/reply#a.kvdc", 12, NP_NORMAL, 0, "reply", 0},
+        {"image/bmp", "http://portal.test/reply?a=b.kvdc", 12, NP_NORMAL, 0, "reply", 0},
+        {"image/bmp", "http://x.kvdc.example/reply", 12, NP_NORMAL, 0, "reply", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);

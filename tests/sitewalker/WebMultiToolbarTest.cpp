@@ -150,7 +150,8 @@ protected:
         record.login_name = "u1";
         record.login_password = "pw";
         WebToolBar* toolbar = list().CreateToolbar(record, false);
-        toolbar->SetLoading(true);
+        if (toolbar)
+            toolbar->SetLoading(true);
         return toolbar;
     }
 
@@ -378,10 +379,16 @@ TEST_F(WebMultiToolbarTest, WindowsByLookTypeAndTheActiveToolbar)
         EXPECT_EQ(control.views.size(), c.views);
         EXPECT_EQ(control.notices.size(), c.views);
         EXPECT_EQ(list().TreeViewCount(), c.views);
+        if (c.look == 7) {
+            // A look without windows makes no toolbar at all.
+            EXPECT_EQ(a, nullptr);
+            EXPECT_EQ(b, nullptr);
+            EXPECT_EQ(third, nullptr);
+            EXPECT_TRUE(list().GetToolbars().empty());
+            continue;
+        }
         if (c.look == 15)
             EXPECT_EQ(a->GetTreeView(), third->GetTreeView());
-        if (c.look == 7)
-            EXPECT_EQ(a->GetTreeView(), nullptr);
         EXPECT_EQ(list().GetActiveToolbar(), a);
         EXPECT_FALSE(b->IsActive());
         list().ActivateToolbar(b);
@@ -505,7 +512,7 @@ TEST_F(AtomExecutionTest, AClickOpensTheServerUrlInTheTargetFrame)
         {"http", "", "srv", "srv/Action/O", "x@y=1", "http://srv/kvnp$30000/srv/Action/O?y=1"},
         {"http", "u1", "srv", "srv/Action/O", "", "http://srv/kvnp$30000/srv/Action/O?USERNAME=u1"},
         {"http", "john doe&x", "srv", "srv/Action/O", "x@y=1",
-         "http://srv/kvnp$30000/srv/Action/O?y=1&USERNAME=john%20doe&x"},
+         "http://srv/kvnp$30000/srv/Action/O?y=1&USERNAME=john%20doe%26x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opened);

@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct Answer
@@ -198,3 +204,109 @@ TEST_F(PortalStandinTest, AClientLeavingDuringADelayedBodyIsJournalledIncomplete
 }
 
 } // namespace
+
+namespace {
+
+// The item lines of a definition (no header, top-folder or end line), split at the tabs.
+std::vector<std::vector<std::string>> item_lines(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::vector<std::string>> items;
+    std::size_t start = 0;
+    for (std::size_t end = text.find("\r\n"); end != std::string::npos;
+         start = end + 2, end = text.find("\r\n", start)) {
+        std::string line = text.substr(start, end - start);
+        if (line.rfind("#FolderItem=", 0) == 0)
+            line.erase(0, 12);
+        else if (line.empty() || line[0] == '#' || line[0] == '@')
+            continue;
+        std::vector<std::string> fields;
+        std::size_t from = 0;
+        for (std::size_t tab = line.find('\t'); tab != std::string::npos;
+             from = tab + 1, tab = line.find('\t', from))
+            fields.push_back(line.substr(from, tab - from));
+        fields.push_back(line.substr(from));
+        items.push_back(fields);
+    }
+    return items;
+}
+
+} // namespace
+
+TEST_F(PortalStandinTest, TheDemoDefinitionsWriteEveryFieldOfTheirItems)
+{
+    for (const char* name : {"toolbar.kvdc", "accounts.kvdc"}) {
+        SCOPED_TRACE(name);
+        const auto items = item_lines(std::string(PORTAL_DEMO_FIXTURES) + "/kvnp$30000/" + name);
+        ASSERT_FALSE(items.empty());
+        for (const auto& fields : items) {
+            SCOPED_TRACE(fields.at(1));
+            // Id, name, server, type path, image, application, child count, parameters: a field
+            // left empty would make the next one take its place.
+            ASSERT_EQ(fields.size(), 8u);
+            for (std::size_t i = 0; i < 7; ++i)
+                EXPECT_FALSE(fields[i].empty()) << i;
+            EXPECT_EQ(fields[4].rfind("images/", 0), 0u);
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::string(PORTAL_DEMO_FIXTURES) + "/" +
+                                                         fields[4]))
+                << fields[4];
+        }
+    }
+}
+
+TEST_F(PortalStandinTest, TheDemoServesItsAtomsPagesImagesAndALoginToolbar)
+{
+    ASSERT_TRUE(standin.start(PORTAL_STANDIN, PORTAL_DEMO_FIXTURES,
+                              std::string(PORTAL_DEMO_FIXTURES) + "/routes.json",
+                              top + "/journal.jsonl"));
+    const QByteArray server = QByteArray::fromStdString(standin.address());
+    // An atom's server URL: a page that names the atom and the query it came with.
+    const Answer page =
+        ask("GET /kvnp$30000/" + server + "/Action/102?USERNAME=Anna%20B HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.head.contains("Content-Type: text/html")) << page.head.toStdString();
+    EXPECT_TRUE(page.body.contains("<h1>New Order</h1>")) << page.body.toStdString();
+    EXPECT_TRUE(page.body.contains("USERNAME=Anna%20B")) << page.body.toStdString();
+    const Answer folder = ask("GET /kvnp$30000/" + server + "/Folder/orders HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(folder.body.contains("<h1>Orders</h1>"));
+    // Markup in a query is shown, not run.
+    const Answer markup =
+        ask("GET /kvnp$30000/" + server + "/Action/103?x=<b>&y=1 HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(markup.body.contains("x=&lt;b&gt;&amp;y=1")) << markup.body.toStdString();
+    EXPECT_EQ(ask("GET /kvnp$30000/" + server + "/Action/999 HTTP/1.1\r\n\r\n").status, 404);
+    EXPECT_EQ(ask("GET /kvnp$30000/elsewhere:1/Action/102 HTTP/1.1\r\n\r\n").status, 404);
+
+    // An atom's image, whatever the query of its request.
+    const Answer image = ask("GET /images/new_order.bmp?WATOM_PTR=12&USERNAME=u1 HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(image.status, 200);
+    EXPECT_TRUE(image.head.contains("Content-Type: image/bmp"));
+    EXPECT_TRUE(image.body.startsWith("BM"));
+
+    // The second demo toolbar wants its login.
+    EXPECT_EQ(ask("GET /kvnp$30000/accounts.kvdc HTTP/1.1\r\n\r\n").status, 401);
+    const Answer accounts = ask("GET /kvnp$30000/accounts.kvdc HTTP/1.1\r\n"
+                                "Authorization: Basic dTE6cHc=\r\n\r\n");
+    EXPECT_EQ(accounts.status, 200);
+    EXPECT_TRUE(accounts.body.startsWith("#Version=30000"));
+
+    const auto entries = journal_when(8);
+    ASSERT_EQ(entries.size(), 8u);
+    EXPECT_EQ(entries[0].path, "/kvnp$30000/" + standin.address() + "/Action/102");
+    EXPECT_EQ(entries[0].status, 200);
+    EXPECT_EQ(entries[5].target, "/images/new_order.bmp?WATOM_PTR=12&USERNAME=u1");
+}
+
+TEST_F(PortalStandinTest, ARouteMayNameTheStandinsAddressAsItsPlaceholder)
+{
+    routes(R"({"routes": {"/kvnp$30000/%PORTAL%/IntegrateAction/104":
+               {"block": {"kind": "redirect", "items": ["http://%PORTAL%/x", "\u0001"]}}}})");
+    start();
+    const Answer answer = ask("GET /kvnp$30000/" + QByteArray::fromStdString(standin.address()) +
+                              "/IntegrateAction/104 HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(answer.status, 200);
+    const std::string url = "http://" + standin.address() + "/x";
+    EXPECT_EQ(answer.body.toStdString(),
+              "<START_NSREDIRECT>" + std::to_string(std::to_string(url.size()).size()) +
+                  std::to_string(url.size()) + url + "11\x01" + "<END_NSREDIRECT>");
+}

@@ -1,12 +1,14 @@
 #include "PortalServer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -25,7 +27,9 @@ namespace {
 // Larger requests are not the portal's: the connection is dropped.
 constexpr qsizetype max_request = 1 << 20;
 
-QJsonObject route_of(const QString& routes_file, const QString& path)
+// The route of a decoded path; a route's key may write the stand-in's own address as
+// "%PORTAL%", as the atoms' type paths hold it before it is filled in.
+QJsonObject route_of(const QString& routes_file, const QString& path, const QString& address)
 {
     if (routes_file.isEmpty())
         return {};
@@ -34,7 +38,57 @@ QJsonObject route_of(const QString& routes_file, const QString& path)
         return {};
     const QJsonObject routes =
         QJsonDocument::fromJson(in.readAll()).object().value(QLatin1String("routes")).toObject();
-    return routes.value(path).toObject();
+    if (routes.contains(path))
+        return routes.value(path).toObject();
+    QString general = path;
+    general.replace(address, QLatin1String("%PORTAL%"));
+    return routes.value(general).toObject();
+}
+
+// The name of the atom whose type path the server URL `path` ("/kvnp$<version>/<type path>")
+// asks for, from the item lines of the fixture folder's definitions ("_" read as a blank);
+// empty when no definition has such an atom.
+QString atom_named_by(const QString& folder, const QString& path, const QString& address)
+{
+    static const QRegularExpression server_url(QStringLiteral("^/kvnp\\$[0-9a-fA-F]+/(.+)$"));
+    const QRegularExpressionMatch match = server_url.match(path);
+    if (!match.hasMatch())
+        return {};
+    const QString type_path = match.captured(1);
+    QDirIterator files(folder,
+                       {QStringLiteral("*.kvdc"), QStringLiteral("*.kvd"), QStringLiteral("*.atom"),
+                        QStringLiteral("*.atm")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    static const QRegularExpression separators(QStringLiteral("[\\x00-\\x20]+"));
+    while (files.hasNext()) {
+        QFile in(files.next());
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        QString text = QString::fromUtf8(in.readAll());
+        text.replace(QLatin1String("%PORTAL%"), address);
+        for (QString line : text.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+            if (line.startsWith(QLatin1String("#FolderItem=")))
+                line = line.mid(12);
+            else if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('@')))
+                continue;
+            const QStringList fields = line.trimmed().split(separators, Qt::SkipEmptyParts);
+            if (fields.size() > 3 && fields[3] == type_path)
+                return QString(fields[1]).replace(QLatin1Char('_'), QLatin1Char(' '));
+        }
+    }
+    return {};
+}
+
+// The small page the stand-in shows for an atom's server URL: the atom and the query.
+QByteArray atom_page(const QString& name, const QByteArray& query)
+{
+    const QString escaped_name = name.toHtmlEscaped();
+    const QString escaped_query = QString::fromUtf8(query).toHtmlEscaped();
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>"
+                          "</head>\n<body><h1>%1</h1>\n<p>Called with: <code>%2</code></p>"
+                          "</body></html>\n")
+        .arg(escaped_name, escaped_query.isEmpty() ? QStringLiteral("(no query)") : escaped_query)
+        .toUtf8();
 }
 
 const char* reason_of(int status)
@@ -172,7 +226,8 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
 {
     PortalJournalEntry entry = request.entry;
     const QString path = QString::fromStdString(entry.path);
-    const QJsonObject route = route_of(routes_file, path);
+    const QString address = QStringLiteral("127.0.0.1:") + QString::number(port());
+    const QJsonObject route = route_of(routes_file, path, address);
 
     QString file_name = route.value(QLatin1String("file")).toString();
     if (file_name.isEmpty())
@@ -184,6 +239,7 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
         route.value(QLatin1String("status")).toInt(file.isEmpty() && block.isEmpty() ? 404 : 200);
     QByteArray extra_headers;
     QByteArray body;
+    bool page = false;
     const QString realm = route.value(QLatin1String("challenge")).toString();
     const QByteArray expected =
         "Basic " + (route.value(QLatin1String("user")).toString() + QLatin1Char(':') +
@@ -199,7 +255,16 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
     } else if (!block.isEmpty()) {
         body = block_body(block, port());
     } else if (file.isEmpty()) {
-        body = "Not Found";
+        const QString atom = atom_named_by(fixture_folder, path, address);
+        if (atom.isEmpty()) {
+            body = "Not Found";
+        } else {
+            const QByteArray target = QByteArray::fromStdString(entry.target);
+            const qsizetype mark = target.indexOf('?');
+            body = atom_page(atom, mark < 0 ? QByteArray() : target.mid(mark + 1));
+            status = route.value(QLatin1String("status")).toInt(200);
+            page = true;
+        }
     } else {
         QFile in(file);
         if (in.open(QIODevice::ReadOnly))
@@ -214,11 +279,11 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
 
     QByteArray content_type = route.value(QLatin1String("content_type")).toString().toUtf8();
     if (content_type.isEmpty())
-        content_type =
-            file.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? "image/bmp"
-            : (file.endsWith(QLatin1String(".htm")) || file.endsWith(QLatin1String(".html")))
-                ? "text/html"
-                : "application/octet-stream";
+        content_type = file.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? "image/bmp"
+                       : (page || file.endsWith(QLatin1String(".htm")) ||
+                          file.endsWith(QLatin1String(".html")))
+                           ? "text/html"
+                           : "application/octet-stream";
     const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason_of(status) +
                             "\r\nContent-Type: " + content_type +
                             "\r\nContent-Length: " + QByteArray::number(body.size()) +
@@ -229,6 +294,8 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
     const qsizetype write_size = route.value(QLatin1String("write_size")).toInt(0);
     const int delay = route.value(QLatin1String("delay_ms")).toInt(0);
     const qsizetype step = write_size > 0 ? write_size : qMax<qsizetype>(body.size(), 1);
+    // A body cut off after this many bytes: the connection closes with the rest unsent.
+    const qsizetype cut_after = route.value(QLatin1String("cut_after")).toInt(0);
 
     // The body goes out write by write on timers, so that the client sees each one on its own
     // and a delayed body can be cut off by the client.
@@ -252,7 +319,7 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
             [progress, finish] { finish(progress->sent >= progress->body.size()); });
     // The timers run copies of it; it holds itself, so it is emptied when the body ends.
     auto write_next = std::make_shared<std::function<void()>>();
-    *write_next = [guarded, progress, step, delay, finish, write_next] {
+    *write_next = [guarded, progress, step, delay, cut_after, finish, write_next] {
         if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) {
             finish(false);
             *write_next = nullptr;
@@ -264,7 +331,14 @@ void PortalServer::answer(QTcpSocket* socket, const Request& request)
             *write_next = nullptr;
             return;
         }
-        const QByteArray chunk = progress->body.mid(progress->sent, step);
+        if (cut_after > 0 && progress->sent >= cut_after) {
+            finish(false);
+            guarded->disconnectFromHost();
+            *write_next = nullptr;
+            return;
+        }
+        const QByteArray chunk = progress->body.mid(
+            progress->sent, cut_after > 0 ? qMin(step, cut_after - progress->sent) : step);
         guarded->write(chunk);
         guarded->flush();
         progress->sent += chunk.size();

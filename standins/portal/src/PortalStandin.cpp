@@ -11,7 +11,7 @@ PortalStandin::~PortalStandin()
 }
 
 bool PortalStandin::start(const std::string& program, const std::string& fixtures,
-                          const std::string& routes, const std::string& journal)
+                          const std::string& routes, const std::string& journal, int port)
 {
     stop();
     journal_file = journal;
@@ -20,6 +20,8 @@ bool PortalStandin::start(const std::string& program, const std::string& fixture
         args << QStringLiteral("--routes") << QString::fromStdString(routes);
     if (!journal.empty())
         args << QStringLiteral("--journal") << QString::fromStdString(journal);
+    if (port > 0)
+        args << QStringLiteral("--port") << QString::number(port);
     process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QString::fromStdString(program), args);

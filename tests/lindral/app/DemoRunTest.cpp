@@ -18,7 +18,9 @@
 #include <backend/EnvironmentCheck.h>
 #include <dialogs/OnlineDialog.h>
 #include <dialogs/SignOnPropertySheet.h>
+#include <document/OC_Document.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/DocumentCore.h>
 #include <model/nodes/pxbNode.h>
 
 #include <model/status/StatusPanes.h>
@@ -33,6 +35,7 @@
 #include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
 #include <panes/TreeTab.h>
+#include <panes/ZenlarkTab.h>
 #include <panes/lxTreeCtrl.h>
 
 #include <QAbstractButton>
@@ -49,10 +52,16 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <standins/PortalStandin.h>
+#include <support/PortalTreeKit.h>
+
+#include <com/InprocServer.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -70,7 +79,8 @@ protected:
             app->ExitInstance();
             app.reset();
         }
-        for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "LINDRAL_DEMO_HOME"})
+        for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "LINDRAL_DEMO_HOME",
+                                 "LINDRAL_PORTAL_ADDRESS"})
             ::unsetenv(name);
         shell_services().install({});
         pxbApplication::gif_converter().install({});
@@ -679,4 +689,90 @@ TEST_F(DemoRunTest, TheWorkTabFillsTheListPaneAndAnOpenedProcessIsDrawnAndRememb
 
 } // namespace
 
+TEST_F(DemoRunTest, ThePortalTabShowsTheDemoToolbarAndAClickedAtomsPageOpensInTheInformationPane)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_demo());
+    // The portal stand-in as scripts/run.sh starts it, on a port of its own (another run may
+    // hold the one the home keeps): the back end names it as the portal server, and the
+    // navigator control is registered as that script registers it.
+    PortalStandin standin;
+    ASSERT_TRUE(standin.start(PORTAL_STANDIN, PORTAL_DEMO_FIXTURES,
+                              std::string(PORTAL_DEMO_FIXTURES) + "/routes.json",
+                              top + "/portal-journal.jsonl"));
+    const std::string portal = standin.address();
+    ::setenv("LINDRAL_PORTAL_ADDRESS", portal.c_str(), 1);
+    write_file(demo + "/tevo/fixtures/oqzdllreadmenu/tdnp_server.txt", portal + "\n");
+    ASSERT_EQ(RegisterServerLibrary(std::filesystem::canonical(SITEWALKER_LIBRARY).string()), S_OK);
+    // The program's own services: the installed controls decide whether there is a portal tab.
+    use_the_program();
+    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
+    ASSERT_TRUE(app->InitInstance(
+        {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
+    CMainFrame* main = app->GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
+    const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    auto* frame = qobject_cast<CChildFrame*>(children[0]);
+    ASSERT_NE(frame, nullptr);
+    NavigationView* navigation = frame->GetNavigationView();
+    ASSERT_NE(navigation, nullptr);
+    // The user turns the portal tab on: the options page takes the portal's address from the
+    // back end, and the dialog then adds the tab.
+    if (!navigation->get_portal_tab()) {
+        DocumentCore* core = document_core().get();
+        ASSERT_NE(core, nullptr);
+        OC_Document* record = core->get_active_record();
+        ASSERT_NE(record, nullptr);
+        record->update_navigator_server();
+        EXPECT_EQ(record->get_navigator_host() + ":" + record->get_navigator_port(), portal);
+        sElement* portal_settings = core->get_record_settings(record, types::gct, {types::tdn});
+        ASSERT_NE(portal_settings, nullptr);
+        static_cast<void>(portal_settings->set_value(keys::enabled, sValue(1L)));
+        ASSERT_EQ(navigation->add_portal_tab(), 1);
+    }
+    ZenlarkTab* tab = navigation->get_portal_tab();
+    ASSERT_NE(tab, nullptr);
+    navigation->select_tab(1);
 
+    // The demo toolbar in the real control's tree, its folders first.
+    QTreeWidget* tree = nullptr;
+    ASSERT_TRUE(serve_until([&] {
+        const auto trees = tab->findChildren<QTreeWidget*>();
+        tree = trees.isEmpty() ? nullptr : trees.front();
+        return tree && tree->isVisible() && tree->topLevelItemCount() == 2;
+    })) << "the demo toolbar fills the portal tab"
+        << [&] {
+               std::string seen;
+               for (const PortalJournalEntry& entry : standin.journal())
+                   seen += entry.target + " " + std::to_string(entry.status) + "; ";
+               return seen + (tree ? " tree " + std::to_string(tree->topLevelItemCount()) +
+                                         (tree->isVisible() ? " visible" : " hidden")
+                                   : " no tree");
+           }();
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Sales");
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Reports");
+    QTreeWidgetItem* sales = tree->topLevelItem(0);
+    tree->expandItem(sales);
+    QTreeWidgetItem* customers = portal_tree::child_named(sales, "Customers");
+    ASSERT_NE(customers, nullptr);
+    // The atom's image as the portal gave it (the demo's customer image is of this colour).
+    const QRgb customer_colour = qRgb(150, 50, 150);
+    ASSERT_TRUE(serve_until([&] {
+        return portal_tree::row_shows_colour(*tree, customers, customer_colour);
+    })) << "the atom's image is drawn in its row";
+
+    // A click opens the atom's page of the portal in the information pane's web view.
+    portal_tree::click_text(*tree, customers);
+    const std::string page = "/kvnp$30000/" + portal + "/Action/104";
+    const auto page_shown = [&] {
+        for (const PortalJournalEntry& entry : standin.journal())
+            if (entry.path == page && entry.status == 200 && entry.complete)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(serve_until(page_shown, 20000)) << "the web view asked the portal for the page";
+    InformationView* information = frame->GetInformationView();
+    ASSERT_NE(information, nullptr);
+    EXPECT_TRUE(notices.empty()) << ::testing::PrintToString(notices);
+}

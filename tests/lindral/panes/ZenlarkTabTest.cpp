@@ -15,15 +15,30 @@
 #include <com/ClassFactory.h>
 #include <com/ComApi.h>
 #include <com/ControlHosting.h>
+#include <com/DispatchObject.h>
+#include <com/InprocServer.h>
+#include <com/NavigatorInterfaces.h>
+
+#include <standins/PortalStandin.h>
+#include <support/PlatformFixture.h>
+#include <support/PortalTreeKit.h>
 
 #include <kesto/sElement.h>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -345,3 +360,168 @@ TEST_F(PaneEvents, AModeChangeReachesThePortalTabOrIsLogged)
 }
 
 } // namespace
+
+namespace {
+
+// The program's navigation callback: what the control asks it to show, as "url target".
+std::vector<std::string> navigated;
+
+class QuietNavigate final : public DispatchObject<ISiteWalkNavigate>
+{
+public:
+    QuietNavigate() : DispatchObject({}) {}
+    HRESULT Navigate(const char* url, VARIANT*, VARIANT* target, VARIANT*, VARIANT*) override
+    {
+        navigated.push_back(std::string(url ? url : "") + " " +
+                            (target && target->vt() == VT_BSTR ? target->bstrVal() : ""));
+        return S_OK;
+    }
+
+protected:
+    HRESULT Call(DISPID, WORD, std::vector<VARIANT>&, VARIANT&) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
+// The portal tab of a pane in a main window, with the navigator control the build made,
+// registered as the installer registers it, connected to the portal stand-in's demo.
+class RealPortalTab : public PlatformFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlatformFixture::SetUp();
+        navigated.clear();
+        ASSERT_EQ(CoInitialize(), S_OK);
+        ASSERT_EQ(RegisterServerLibrary(std::filesystem::canonical(SITEWALKER_MODULE).string()),
+                  S_OK);
+        ComPtr<IClassFactory> callbacks(ClassFactory::of<QuietNavigate>());
+        ASSERT_EQ(CoRegisterClassObject(CLSID_SiteWalkNavigate, callbacks.get(),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+                  S_OK);
+        write_file(top + "/routes.json", "{}");
+        ASSERT_TRUE(standin.start(PORTAL_STANDIN, PORTAL_DEMO_FIXTURES, top + "/routes.json",
+                                  top + "/journal.jsonl"));
+        NavigationView::set_browser_control_installed(true);
+        NavigationView::set_sitewalker_available(true);
+        static_cast<void>(core.sct.set_value(keys::server, sValue("127.0.0.1")));
+        static_cast<void>(
+            core.sct.set_value(keys::port, sValue(std::to_string(standin.port()).c_str())));
+        static_cast<void>(core.gct.set_value(keys::user, sValue("ann")));
+        static_cast<void>(core.gct.set_value(keys::mode, sValue(0L)));
+        static_cast<void>(core.gct.set_value(keys::enabled, sValue(1L)));
+    }
+    void TearDown() override
+    {
+        main_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        standin.stop();
+        NavigationView::set_browser_control_installed(false);
+        NavigationView::set_sitewalker_available(false);
+        if (cookie)
+            static_cast<void>(CoRevokeClassObject(cookie));
+        CoUninitialize();
+        PlatformFixture::TearDown();
+    }
+
+    Core core;
+    Prompts prompts;
+    ScopedService<PromptPresenter*> presenting{prompt_presenter(), &prompts};
+    DWORD cookie = 0;
+    PortalStandin standin;
+    std::unique_ptr<QWidget> main_window;
+
+    // The pane in a main window of 400 x 800 with its portal tab in front, and the real
+    // control's tree once the demo toolbar is in it.
+    void show_portal_tab()
+    {
+        main_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(main_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new NavigationView;
+        layout->addWidget(view);
+        main_window->resize(400, 800);
+        main_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_window.get()));
+        ASSERT_EQ(view->add_portal_tab(), 1);
+        view->select_tab(1);
+        ZenlarkTab* tab = view->get_portal_tab();
+        ASSERT_NE(tab, nullptr);
+        wrapper = tab->get_control();
+        ASSERT_NE(wrapper, nullptr);
+        ASSERT_NE(control_window(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto trees = control_window()->findChildren<QTreeWidget*>();
+                tree = trees.isEmpty() ? nullptr : trees.front();
+                return tree && tree->isVisible() && tree->topLevelItemCount() > 0;
+            },
+            10000))
+            << "the demo toolbar fills the tree";
+    }
+    QWidget* control_window() const
+    {
+        const auto children = wrapper->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return children.isEmpty() ? nullptr : children.front();
+    }
+
+    QWidget* wrapper = nullptr;
+    QTreeWidget* tree = nullptr;
+};
+
+} // namespace
+
+TEST_F(RealPortalTab, TheToolbarsTreeFillsTheControlInThePortalTabAtEverySize)
+{
+    ASSERT_NO_FATAL_FAILURE(show_portal_tab());
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Sales");
+    EXPECT_TRUE(prompts.shown.empty());
+
+    for (const QSize size : {QSize(400, 800), QSize(520, 900), QSize(300, 640)}) {
+        SCOPED_TRACE(size.width());
+        main_window->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main_window->size() == size; }));
+        QCoreApplication::processEvents();
+        QWidget* window = control_window();
+        EXPECT_EQ(window->geometry(), wrapper->rect());
+        EXPECT_GT(window->height(), size.height() * 3 / 4);
+        EXPECT_EQ(tree->geometry(), window->rect());
+        // On screen the tree's own picture reaches the control's far corner.
+        const QImage shown = window->grab().toImage();
+        const QImage own = tree->grab().toImage();
+        const QPoint corner(window->width() - 4, window->height() - 4);
+        EXPECT_EQ(shown.pixel(corner), own.pixel(tree->mapFrom(window, corner)));
+        EXPECT_TRUE(tree->rect().contains(tree->mapFrom(window, corner)));
+    }
+}
+
+TEST_F(RealPortalTab, TheDemoToolbarShowsItsImagesAndAClickOpensTheAtomsPageThroughTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(show_portal_tab());
+    QTreeWidgetItem* sales = tree->topLevelItem(0);
+    ASSERT_EQ(sales->text(0), "Sales");
+    tree->expandItem(sales);
+    QTreeWidgetItem* customers = portal_tree::child_named(sales, "Customers");
+    ASSERT_NE(customers, nullptr);
+    // The opened folder's atoms show the images the portal gave them (the demo's customer
+    // image is filled with this colour).
+    const QRgb customer_colour = qRgb(150, 50, 150);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return portal_tree::row_shows_colour(*tree, customers, customer_colour); }, 10000))
+        << "the atom's image is drawn in its row";
+
+    portal_tree::click_text(*tree, customers);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !navigated.empty(); }, 5000));
+    const std::string server = standin.address();
+    const std::string url =
+        "http://" + server + "/kvnp$30000/" + server + "/Action/104?USERNAME=ann";
+    EXPECT_EQ(navigated, std::vector<std::string>{url + " Desktop"});
+    // The page the program's view then shows.
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(
+        network.get(QNetworkRequest(QUrl(QString::fromStdString(url)))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+    EXPECT_TRUE(reply->readAll().contains("<h1>Customers</h1>"));
+    EXPECT_TRUE(prompts.shown.empty());
+}

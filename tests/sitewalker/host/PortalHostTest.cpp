@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -24,8 +25,9 @@ protected:
     void SetUp() override
     {
         PlatformFixture::SetUp();
-        write_file(top + "/routes.json", "{}");
-        ASSERT_TRUE(standin.start(PORTAL_STANDIN, PORTAL_DEMO_FIXTURES, top + "/routes.json",
+        // The demo's own routes: its second toolbar wants a login.
+        ASSERT_TRUE(standin.start(PORTAL_STANDIN, PORTAL_DEMO_FIXTURES,
+                                  std::string(PORTAL_DEMO_FIXTURES) + "/routes.json",
                                   top + "/journal.jsonl"));
     }
     void TearDown() override
@@ -38,9 +40,12 @@ protected:
         PlatformFixture::TearDown();
     }
 
-    void start_host(const std::string& address)
+    void start_host(const std::string& address, const std::string& login = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("LINDRAL_PORTAL_LOGIN");
+        if (!login.empty())
+            environment.insert("LINDRAL_PORTAL_LOGIN", QString::fromStdString(login));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         if (address.empty())
             environment.remove("LINDRAL_PORTAL_ADDRESS");
@@ -54,8 +59,8 @@ protected:
     bool definition_requested()
     {
         for (const PortalJournalEntry& entry : standin.journal())
-            if (entry.method == "GET" &&
-                entry.target == "/kvnp$30000/toolbar.kvdc?USERNAME=demo" && entry.status == 200)
+            if (entry.method == "GET" && entry.target == "/kvnp$30000/toolbar.kvdc?USERNAME=demo" &&
+                entry.status == 200)
                 return true;
         return false;
     }
@@ -76,6 +81,33 @@ TEST_F(PortalHostTest, TheRegisteredControlRequestsTheDemoDefinitionAsTheDemoUse
         host.waitForFinished(50);
     EXPECT_TRUE(definition_requested()) << host.readAllStandardError().toStdString();
     EXPECT_EQ(host.state(), QProcess::Running) << "the host stays up with its toolbars";
+}
+
+TEST_F(PortalHostTest, TheSecondToolbarCarriesItsLoginAsAHeaderOnly)
+{
+    ASSERT_EQ(CoInitialize(), S_OK);
+    ASSERT_EQ(RegisterServerLibrary(std::filesystem::canonical(SITEWALKER_MODULE).string()), S_OK);
+    CoUninitialize();
+    start_host(standin.address(), "u1:pw");
+    const auto accounts = [&]() -> std::optional<PortalJournalEntry> {
+        for (const PortalJournalEntry& entry : standin.journal())
+            if (entry.path == "/kvnp$30000/accounts.kvdc")
+                return entry;
+        return std::nullopt;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!(definition_requested() && accounts()) && host.state() == QProcess::Running &&
+           clock.elapsed() < 10000)
+        host.waitForFinished(50);
+    const std::optional<PortalJournalEntry> entry = accounts();
+    ASSERT_TRUE(entry.has_value()) << host.readAllStandardError().toStdString();
+    EXPECT_EQ(entry->status, 200) << "no login dialog was needed";
+    EXPECT_EQ(entry->target, "/kvnp$30000/accounts.kvdc?USERNAME=demo");
+    EXPECT_EQ(entry->header("Authorization"), "Basic dTE6cHc=");
+    for (const PortalJournalEntry& each : standin.journal())
+        EXPECT_EQ(each.target.find("pw"), std::string::npos) << each.target;
+    EXPECT_EQ(host.state(), QProcess::Running);
 }
 
 TEST_F(PortalHostTest, WithoutTheControlOrTheAddressTheHostSaysWhatIsMissing)
