@@ -108,6 +108,8 @@ public:
     int get_icons(sElement* object, const std::string& dataset = {});
 
 private:
+    // The document's dataset as it is now, without keeping it as the request context.
+    std::string fresh_dataset() const;
     std::string dataset_or_own(const std::string& dataset);
     int cached_query(const char* function, unsigned status, sElement* object,
                      const std::vector<sKey>& keys, const sType& kind, const char* place,

@@ -50,8 +50,13 @@ bool fits_in_a_call(const char* text)
     return true;
 }
 
+// The longest text a served object takes in to forward (a session code, its arguments, a
+// page address, a user name): a few kilobytes hold every real one, and a longer text is refused
+// at once rather than handed on to the back end or a page.
+constexpr std::size_t MaxForwardedText = 4096;
+
 // The call's string arguments, in order; DISP_E_BADPARAMCOUNT or DISP_E_TYPEMISMATCH when
-// they are not `count` texts.
+// they are not `count` texts, E_INVALIDARG when one is longer than MaxForwardedText.
 HRESULT string_arguments(const IID& riid, WORD flags, DISPPARAMS* params, std::size_t count,
                          std::vector<std::string>& texts)
 {
@@ -67,6 +72,8 @@ HRESULT string_arguments(const IID& riid, WORD flags, DISPPARAMS* params, std::s
         if (FAILED(hr))
             return hr;
         texts.push_back(text.bstrVal());
+        if (texts.back().size() > MaxForwardedText)
+            return E_INVALIDARG;
     }
     return S_OK;
 }
@@ -356,8 +363,11 @@ HRESULT CSiteWalkNavigate::Invoke(DISPID member, const IID& riid, LCID, WORD fla
     hr = com_detail::coerce_argument(args, 0, VT_BSTR, url);
     if (FAILED(hr))
         return hr;
+    const std::string address = url.bstrVal();
+    if (address.size() > MaxForwardedText)
+        return E_INVALIDARG;
     args.resize(5);
-    return Navigate(url.bstrVal().c_str(), &args[1], &args[2], &args[3], &args[4]);
+    return Navigate(address.c_str(), &args[1], &args[2], &args[3], &args[4]);
 }
 
 bool CSiteWalkNavigate::is_navigable(const std::string& url)

@@ -71,7 +71,7 @@ TEST_F(ShortcutsTest, DeadShortcutsGoWhenTheInstallationSaysSo)
     };
     const std::string gone = top + "/gone", gone_too = top + "/gone too", tool = top + "/tool",
                       folder_target = top + "/folder", empty,
-                      unmounted = top + "/share not mounted/tool";
+                      unseen = top + "/folder not there/tool";
     auto* first = new sElement(types::group);
     auto* second = new sElement(types::group);
     ASSERT_EQ(bar.insert(first), 0);
@@ -82,7 +82,7 @@ TEST_F(ShortcutsTest, DeadShortcutsGoWhenTheInstallationSaysSo)
     add(second, "folder", &folder_target);
     add(second, "empty", &empty);
     add(second, "plain", nullptr);
-    add(second, "unmounted", &unmounted); // its folder cannot be seen: it may come back
+    add(second, "unseen", &unseen); // its folder cannot be seen either: gone all the same
 
     auto names = [&] {
         std::string all;
@@ -94,12 +94,41 @@ TEST_F(ShortcutsTest, DeadShortcutsGoWhenTheInstallationSaysSo)
         return all;
     };
     remove_dead_shortcuts(&bar); // no switch in the root settings
-    EXPECT_EQ(names(), "gone,gone too,tool,|folder,empty,plain,unmounted,|");
+    EXPECT_EQ(names(), "gone,gone too,tool,|folder,empty,plain,unseen,|");
 
     write_file(root + "/Lindral.ini", "[Settings]\nAutoRemoveShortcuts=1\n");
     remove_dead_shortcuts(&bar);
-    EXPECT_EQ(names(), "tool,|folder,empty,plain,unmounted,|");
+    EXPECT_EQ(names(), "tool,|folder,empty,plain,|");
     remove_dead_shortcuts(nullptr);
+}
+
+TEST(UnmountedShareTest, ATargetOnAConfiguredMountPointThatIsNotMountedIsOnAnUnmountedShare)
+{
+    const std::string configured = "# <file system> <mount point> <type> <options>\n"
+                                   "UUID=1234 / ext4 defaults 0 1\n"
+                                   "//files/apps /mnt/apps cifs noauto,user 0 0\n"
+                                   "files:/export/tools /srv/net\\040tools nfs noauto 0 0\n"
+                                   "server:/home /net/home/ nfs defaults 0 0\n";
+    const std::string mounted = "/dev/sda1 / ext4 rw 0 0\n"
+                                "server:/home /net/home nfs rw 0 0\n";
+    const struct
+    {
+        const char* target;
+        bool unmounted;
+    } cases[] = {
+        {"/mnt/apps/bin/tool", true},         // below a share that is not mounted now
+        {"/mnt/apps", true},                  // the mount point itself
+        {"/srv/net tools/x.sh", true},        // a blank in the mount point, escaped in the table
+        {"/mnt/apps2/tool", false},           // another folder that only begins alike
+        {"/net/home/jdoe/gone.txt", false},   // mounted: a missing file there is deleted
+        {"/home/jdoe/gone.txt", false},       // on no share: deleted
+        {"/tmp/nowhere/tool", false},         // a folder that no table names
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(is_on_unmounted_share(c.target, configured, mounted), c.unmounted);
+    }
+    EXPECT_FALSE(is_on_unmounted_share("/mnt/apps/tool", "", mounted));
 }
 
 // Answers every prompt with its first button and keeps what it was shown.

@@ -392,12 +392,14 @@ TEST_P(TevoLinkStandinTest, WaitingCallServesTimersButNotInputAndMarksTheFilterB
     EXPECT_GE(ticks, 20); // timers ran all through the 2 s
     EXPECT_TRUE(serve_until([&] { return window.keys == 1; }, 2000)); // delivered afterwards
 
-    // With the handling off, as while connecting, a long call leaves the flag alone.
+    // With the handling off, as start-up leaves it, a long call is marked all the same: every
+    // call that reaches the server runs with the handling on, and it is off again afterwards.
     filter.busy = 0;
     faults.delay_ms = 1300;
     set_switches(faults);
     EXPECT_EQ(link->execute(request), 0);
-    EXPECT_EQ(filter.busy, 0);
+    EXPECT_EQ(filter.busy, 1);
+    EXPECT_FALSE(filter.IsNotRespondingDialogEnabled());
 }
 
 namespace {
