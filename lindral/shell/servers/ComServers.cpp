@@ -268,6 +268,9 @@ HRESULT CWeft::SetData(const char*, const char*, const char*, const char*)
 
 HRESULT CWeft::StartApplication(const char* session, const char* arguments, const char* mode)
 {
+    for (const char* text : {session, arguments, mode})
+        if (text && std::strlen(text) > MaxForwardedText)
+            return E_INVALIDARG;
     if (!fits_in_a_call(session) || !fits_in_a_call(arguments)) {
         qWarning("lindral: a session start with a quote or a control character is refused");
         return E_INVALIDARG;
@@ -363,11 +366,8 @@ HRESULT CSiteWalkNavigate::Invoke(DISPID member, const IID& riid, LCID, WORD fla
     hr = com_detail::coerce_argument(args, 0, VT_BSTR, url);
     if (FAILED(hr))
         return hr;
-    const std::string address = url.bstrVal();
-    if (address.size() > MaxForwardedText)
-        return E_INVALIDARG;
     args.resize(5);
-    return Navigate(address.c_str(), &args[1], &args[2], &args[3], &args[4]);
+    return Navigate(url.bstrVal().c_str(), &args[1], &args[2], &args[3], &args[4]);
 }
 
 bool CSiteWalkNavigate::is_navigable(const std::string& url)
@@ -386,6 +386,8 @@ bool CSiteWalkNavigate::is_navigable(const std::string& url)
 
 HRESULT CSiteWalkNavigate::Navigate(const char* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*)
 {
+    if (url && std::strlen(url) > MaxForwardedText)
+        return E_INVALIDARG;
     const std::string text = url ? url : "";
     if (!is_navigable(text)) {
         qWarning("lindral: a page of a scheme other than http or https is not shown");

@@ -10,8 +10,15 @@
 
 #include <support/ObjectCoreTestKit.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace core_test;
 
@@ -243,6 +250,48 @@ TEST_F(ShortcutsTest, EachNewAdministratorMessageShowsOnce)
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown.back().text(), "newer");
     EXPECT_EQ(read_setting_int(true, "Settings", "LastMessageDate"), stored + 3600);
+}
+
+TEST_F(ShortcutsTest, AMessageFileThatIsNoRegularFileIsPassedOverAtOnce)
+{
+    PromptRecorder prompts;
+    ScopedService<PromptPresenter*> presenter(prompt_presenter(), &prompts);
+    const std::string folder = root + "/msg";
+    const std::string file = folder + "/message.txt";
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a pipe that nobody writes", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a folder", [&] { std::filesystem::create_directories(file); }},
+        {"an endless device", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        c.make();
+        // Should the poll wait in open for a writer, a writer comes after two seconds.
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 200 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done)
+                return;
+            const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        show_administrator_message();
+        const auto took = std::chrono::steady_clock::now() - start;
+        done = true;
+        writer.join();
+        EXPECT_LT(took, std::chrono::milliseconds(1000));
+        EXPECT_TRUE(prompts.shown.empty());
+        EXPECT_EQ(read_setting_int(true, "Settings", "LastMessageDate"), 0);
+    }
 }
 
 } // namespace
