@@ -391,6 +391,23 @@ TEST_F(pxbObjectTest, PropertiesAreBuiltOnceWithTheGeneralGroupLast)
     }
 }
 
+TEST_F(pxbObjectTest, TheFolderTakesTheUsersNameFromTheFirstRowOfItsProperties)
+{
+    CoreObject* browser = make(user, "pxb_folder");
+    browser->sync_in();
+    fixture("GetProperties/jdoe.txt",
+            "<user><properties><group><atr name=\"label\">User</atr><property><atr "
+            "name=\"label\">Name</atr><atr name=\"code\">jdoe</atr><atr "
+            "name=\"description\">Jane Doe</atr></property></group></properties></user>");
+    sElement* properties = browser->get_properties();
+    ASSERT_NE(properties, nullptr);
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_TRUE(has(calls()[0], "GetProperties(") &&
+                has(calls()[0], "<user><atr name=\"\"id\"\">jdoe"));
+    EXPECT_EQ(text(properties->get_member(0), "label"), "User");
+    EXPECT_EQ(text(browser, "user_description"), "Jane Doe");
+}
+
 TEST_F(pxbObjectTest, RolesAreAskedOnceAndShownAsACopy)
 {
     CoreObject* process = make(role, "process");
