@@ -634,9 +634,11 @@ int lxLink_PMX::file_query(const char* function, unsigned status, sElement* obje
     ++counter;
     if (!outcome.executed)
         return no_answer;
+    // The back end's own value: a refusal answers it as it came.
     if (outcome.value < 0)
-        return refused;
-    // The back end writes the file itself; only a file that is there is remembered.
+        return outcome.value;
+    // The back end writes the file itself; only a file that is there is remembered, and a file
+    // that is not there is no answer, whatever value came with it.
     if (!FileExists(path))
         return no_answer;
     static_cast<void>(store_cached(key, path, {}));

@@ -451,10 +451,11 @@ TEST_F(lxLink_PMXTest, FileQueriesSetThePathOnlyWhenTheFileIsThere)
     EXPECT_EQ(text_of(&again, "pathname"), path);
     EXPECT_EQ(texts().size(), 2u); // the cached file answered
 
+    // A refusal answers the back end's own value.
     fixture("errors/GetProcessDiagram.txt", "-3\nbusy");
     sElement refused_one(sType("process"));
     set(&refused_one, "id", "P3");
-    EXPECT_EQ(pmx.get_process_diagram(&refused_one), lxLink_PMX::refused);
+    EXPECT_EQ(pmx.get_process_diagram(&refused_one), -3);
     EXPECT_EQ(text_of(&refused_one, "pathname"), "");
 }
 
