@@ -114,6 +114,10 @@ public:
                 lines.clear();
             }
         }
+        // A file that no live copy uses is left from an earlier session, whose bus gave out the
+        // same unique names: what it says of its server is not about this one.
+        if (users.pids.empty())
+            users.created = false;
         return users;
     }
 
