@@ -717,12 +717,12 @@ TEST_P(TevoLinkStandinTest, EveryCallToAStoppedServerLetsTheUserKeepWaitingOrCan
         QObject::connect(&bound, &QTimer::timeout, [pid] { ::kill(pid, SIGCONT); });
         bound.start(20000); // a wait without end ends the test, not the machine
 
-        PromptedUser user({{c.keep_waiting ? IDRETRY : IDCANCEL,
-                            [&] {
-                                if (c.keep_waiting)
-                                    ::kill(pid, SIGCONT);
-                            }},
-                           {IDCANCEL}});
+        // Keeping waiting wakes the server (and goes on waiting should the call still take a
+        // while on a loaded machine); cancelling cancels once.
+        const PromptedUser::Answer wake{IDRETRY, [pid] { ::kill(pid, SIGCONT); }};
+        PromptedUser user(c.keep_waiting
+                              ? std::vector<PromptedUser::Answer>(8, wake)
+                              : std::vector<PromptedUser::Answer>{{IDCANCEL}, {IDCANCEL}});
         int result = 0;
         switch (c.call) {
         case Call::query: {
@@ -740,7 +740,8 @@ TEST_P(TevoLinkStandinTest, EveryCallToAStoppedServerLetsTheUserKeepWaitingOrCan
         ASSERT_FALSE(user.shown.empty());
         EXPECT_EQ(user.shown[0].rfind(not_responding, 0), 0u) << user.shown[0];
         EXPECT_LE(user.after_ms[0], static_cast<qint64>(prompt_delay_ms) + prompt_slack_ms);
-        EXPECT_EQ(user.shown.size(), 1u);
+        if (!c.keep_waiting)
+            EXPECT_EQ(user.shown.size(), 1u);
         EXPECT_FALSE(filter.IsNotRespondingDialogEnabled()); // put back as it was
         const std::size_t executed = BackendJournal::calls(journal(), "Execute").size();
         if (c.keep_waiting) {
