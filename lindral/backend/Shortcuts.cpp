@@ -54,9 +54,19 @@ std::string mount_field(const std::string& field)
     return out;
 }
 
+// A file system that a network share is mounted with.
+bool is_share_type(const std::string& type)
+{
+    static const std::set<std::string> shares = {
+        "nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph",
+        "davfs", "glusterfs", "ncpfs", "sshfs", "fuse.sshfs", "fuse.rclone"};
+    return shares.count(type) != 0;
+}
+
 // The mount points of a mount table: the second field of each line that is not a comment,
-// without a trailing slash; the root is left out (it is always mounted).
-std::set<std::string> mount_points(const std::string& table)
+// without a trailing slash; the root is left out (it is always mounted). With `shares_only`,
+// only the lines whose file system (the third field) mounts a network share.
+std::set<std::string> mount_points(const std::string& table, bool shares_only)
 {
     std::set<std::string> points;
     std::istringstream lines(table);
@@ -64,7 +74,11 @@ std::set<std::string> mount_points(const std::string& table)
         std::istringstream fields(line);
         std::string device;
         std::string point;
+        std::string type;
         if (!(fields >> device >> point) || device.front() == '#')
+            continue;
+        fields >> type;
+        if (shares_only && !is_share_type(type))
             continue;
         point = mount_field(point);
         while (point.size() > 1 && point.back() == '/')
@@ -195,8 +209,8 @@ std::string make_template_file_name(const std::string& document_path, const sTyp
 bool is_on_unmounted_share(const std::string& target, const std::string& configured,
                            const std::string& mounted)
 {
-    const std::set<std::string> now = mount_points(mounted);
-    for (const std::string& point : mount_points(configured)) {
+    const std::set<std::string> now = mount_points(mounted, false);
+    for (const std::string& point : mount_points(configured, true)) {
         const bool below = target.compare(0, point.size(), point) == 0 &&
                            (target.size() == point.size() || target[point.size()] == '/');
         if (below && !now.count(point))

@@ -39,8 +39,8 @@ std::string make_template_file_name(const std::string& document_path, const sTyp
 void remove_dead_shortcuts(sElement* shortcut_bar);
 
 // True when `target` lies at or below a mount point that the configured mount table (fstab
-// form) names and the table of what is mounted now (/proc/self/mounts form) does not: a share
-// that is not mounted at the moment. A deleted target, or one on a path that no table names, is
-// not on such a share.
+// form) names for a network file system (nfs, cifs, smb3, sshfs, ...) and the table of what is
+// mounted now (/proc/self/mounts form) does not: a share that is not mounted at the moment. A
+// deleted target, or one on a path that no table names as a share, is not on such a share.
 bool is_on_unmounted_share(const std::string& target, const std::string& configured,
                            const std::string& mounted);

@@ -115,7 +115,8 @@ TEST(UnmountedShareTest, ATargetOnAConfiguredMountPointThatIsNotMountedIsOnAnUnm
                                    "UUID=1234 / ext4 defaults 0 1\n"
                                    "//files/apps /mnt/apps cifs noauto,user 0 0\n"
                                    "files:/export/tools /srv/net\\040tools nfs noauto 0 0\n"
-                                   "server:/home /net/home/ nfs defaults 0 0\n";
+                                   "server:/home /net/home/ nfs defaults 0 0\n"
+                                   "tmpfs /scratch tmpfs defaults 0 0\n";
     const std::string mounted = "/dev/sda1 / ext4 rw 0 0\n"
                                 "server:/home /net/home nfs rw 0 0\n";
     const struct
@@ -130,6 +131,7 @@ TEST(UnmountedShareTest, ATargetOnAConfiguredMountPointThatIsNotMountedIsOnAnUnm
         {"/net/home/jdoe/gone.txt", false},   // mounted: a missing file there is deleted
         {"/home/jdoe/gone.txt", false},       // on no share: deleted
         {"/tmp/nowhere/tool", false},         // a folder that no table names
+        {"/scratch/tool", false},             // not mounted, but no share: deleted
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
