@@ -20,6 +20,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -33,24 +36,67 @@ std::string document_name(const std::string& document_path)
     return name;
 }
 
-// The folder part of a path: everything before its last slash ("/" for a path right below the
-// root, "" for a bare name).
-std::string folder_of(const std::string& path)
+// A field of a mount table with its octal escapes ("\\040" for a blank) undone.
+std::string mount_field(const std::string& field)
 {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
+    std::string out;
+    const auto octal = [&](std::size_t i) { return field[i] >= '0' && field[i] <= '7'; };
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) &&
+            octal(i + 3)) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                     (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
 }
 
-// A target is gone only when the folder it lies in can be seen and it is not there; a target on
-// a share that is not mounted now is only out of reach.
-bool target_is_gone(const std::string& target)
+// A file system that a network share is mounted with.
+bool is_share_type(const std::string& type)
 {
-    if (FileExists(target) || DirectoryExists(target))
-        return false;
-    const std::string folder = folder_of(target);
-    return !folder.empty() && DirectoryExists(folder);
+    static const std::set<std::string> shares = {
+        "nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph",
+        "davfs", "glusterfs", "ncpfs", "sshfs", "fuse.sshfs", "fuse.rclone"};
+    return shares.count(type) != 0;
+}
+
+// The mount points of a mount table: the second field of each line that is not a comment,
+// without a trailing slash; the root is left out (it is always mounted). With `shares_only`,
+// only the lines whose file system (the third field) mounts a network share.
+std::set<std::string> mount_points(const std::string& table, bool shares_only)
+{
+    std::set<std::string> points;
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string device;
+        std::string point;
+        std::string type;
+        if (!(fields >> device >> point) || device.front() == '#')
+            continue;
+        fields >> type;
+        if (shares_only && !is_share_type(type))
+            continue;
+        point = mount_field(point);
+        while (point.size() > 1 && point.back() == '/')
+            point.pop_back();
+        if (point.size() > 1 && point.front() == '/')
+            points.insert(point);
+    }
+    return points;
+}
+
+// The first `limit` bytes of a system table; empty when it cannot be read.
+std::string read_table(const std::string& path, std::size_t limit = 256 * 1024)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text(limit, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(limit));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return text;
 }
 
 // Closes the descriptor when the scope ends.
@@ -104,11 +150,18 @@ void show_administrator_message()
     if (folder.empty())
         return;
     const std::string path = folder + "/message.txt";
-    FileHandle file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Only a regular file is a message: a pipe, a device or a folder would hold the window's
+    // thread in open or read. It is looked at before it is opened, opened without waiting, and
+    // the file opened must be the one looked at.
+    struct stat named = {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return;
+    FileHandle file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (file.fd < 0)
         return;
     struct stat status = {};
-    if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_ino != named.st_ino || status.st_dev != named.st_dev)
         return;
     // The setting is a 32-bit number; a time beyond it is kept at its largest value.
     const long long modified = std::min<long long>(status.st_mtime, INT_MAX);
@@ -153,10 +206,25 @@ std::string make_template_file_name(const std::string& document_path, const sTyp
     return name;
 }
 
+bool is_on_unmounted_share(const std::string& target, const std::string& configured,
+                           const std::string& mounted)
+{
+    const std::set<std::string> now = mount_points(mounted, false);
+    for (const std::string& point : mount_points(configured, true)) {
+        const bool below = target.compare(0, point.size(), point) == 0 &&
+                           (target.size() == point.size() || target[point.size()] == '/');
+        if (below && !now.count(point))
+            return true;
+    }
+    return false;
+}
+
 void remove_dead_shortcuts(sElement* shortcut_bar)
 {
     if (!shortcut_bar || read_setting_int(false, "Settings", "AutoRemoveShortcuts") != 1)
         return;
+    const std::string configured = read_table("/etc/fstab");
+    const std::string mounted = read_table("/proc/self/mounts");
     for (int f = 0; f < shortcut_bar->get_n_members(); ++f) {
         sElement* folder = shortcut_bar->get_member(f);
         for (int i = 0; i < folder->get_n_members();) {
@@ -164,8 +232,12 @@ void remove_dead_shortcuts(sElement* shortcut_bar)
             const sElement* target = item->get_member(types::external_application);
             const std::string argument =
                 target ? target->get_value(keys::argument).get_string() : std::string();
+            // A target that is there, or that lies on a share that is not mounted now, stays.
+            const bool gone = !argument.empty() && !FileExists(argument) &&
+                              !DirectoryExists(argument) &&
+                              !is_on_unmounted_share(argument, configured, mounted);
             // The item is deleted, not only taken out: nothing else holds it.
-            if (!argument.empty() && target_is_gone(argument) && folder->destroy(item) == 0)
+            if (gone && folder->destroy(item) == 0)
                 continue; // the next item has taken this place
             ++i;
         }

@@ -32,8 +32,15 @@ void show_administrator_message();
 std::string make_template_file_name(const std::string& document_path, const sType& kind);
 
 // With "AutoRemoveShortcuts" = 1 in the root settings file, destroys every item of the work
-// bar's folders whose "external_application" names a target that is gone: its folder exists and
-// it exists neither as file nor as folder. A target whose folder cannot be seen (a share not
-// mounted) may come back, so its item stays, as do items without a target or with an empty one.
-// Nothing for a null bar.
+// bar's folders whose "external_application" names a target that exists neither as file nor as
+// folder, also when the folder it lies in cannot be seen. Only a target on a share that is not
+// mounted now stays, as it may come back (is_on_unmounted_share with /etc/fstab and
+// /proc/self/mounts), as do items without a target or with an empty one. Nothing for a null bar.
 void remove_dead_shortcuts(sElement* shortcut_bar);
+
+// True when `target` lies at or below a mount point that the configured mount table (fstab
+// form) names for a network file system (nfs, cifs, smb3, sshfs, ...) and the table of what is
+// mounted now (/proc/self/mounts form) does not: a share that is not mounted at the moment. A
+// deleted target, or one on a path that no table names as a share, is not on such a share.
+bool is_on_unmounted_share(const std::string& target, const std::string& configured,
+                           const std::string& mounted);

@@ -1,5 +1,8 @@
 #include <backend/TevoDispatchDriver.h>
 
+#include <backend/ServerUsers.h>
+
+#include <com/COleMessageFilter.h>
 #include <com/ComApi.h>
 #include <com/DispCall.h>
 
@@ -10,29 +13,68 @@
 
 namespace {
 
-// The drivers bound to one server object, and whether one of them created it. Kept while a driver
-// holds the object, so the mark goes with the object: a server that the user starts later is
-// another object, whatever its class.
+// The drivers of this copy bound to one server, and whether one of them created it. Kept while a
+// driver holds the server, so the mark goes with it: a server that the user starts later is
+// another one, whatever its class. What other copies of the program know of the server is kept
+// by server_users.
 struct ServerUse
 {
     int users = 0;
     bool created = false;
 };
 
-std::map<const IUnknown*, ServerUse>& server_uses()
+std::map<std::string, ServerUse>& server_uses()
 {
-    static std::map<const IUnknown*, ServerUse> uses;
+    static std::map<std::string, ServerUse> uses;
     return uses;
 }
 
-// The object's identity: its IUnknown, which stays valid while a driver holds the object.
-const IUnknown* identity_of(IDispatch* object)
+// The server of the object: the unique bus name of its process, which every copy of the program
+// sees alike; an object of this process is its own server.
+std::string server_of(IDispatch* object)
 {
     ComPtr<IUnknown> unknown;
-    if (FAILED(object->QueryInterface(IID_IUnknown, unknown.put_void())) || !unknown)
-        return object;
-    return unknown.get();
+    IUnknown* identity = object;
+    if (SUCCEEDED(object->QueryInterface(IID_IUnknown, unknown.put_void())) && unknown)
+        identity = unknown.get();
+    const std::string name = CoGetServerName(identity);
+    if (!name.empty())
+        return name;
+    char text[32];
+    std::snprintf(text, sizeof text, "local %p", static_cast<const void*>(identity));
+    return text;
 }
+
+bool is_remote(const std::string& server)
+{
+    return !server.empty() && server.front() == ':';
+}
+
+// Every call that reaches the server runs with the not-responding handling on, so that the
+// user may stop waiting for a server that does not answer; it is put back as it was after.
+class NotRespondingHandling
+{
+public:
+    NotRespondingHandling() : filter(COleMessageFilter::Registered())
+    {
+        if (filter) {
+            was_on = filter->IsNotRespondingDialogEnabled();
+            filter->EnableNotRespondingDialog(true);
+        }
+    }
+    ~NotRespondingHandling()
+    {
+        // The filter may have been replaced while the call waited.
+        if (filter && filter == COleMessageFilter::Registered())
+            filter->EnableNotRespondingDialog(was_on);
+    }
+    NotRespondingHandling(const NotRespondingHandling&) = delete;
+    NotRespondingHandling& operator=(const NotRespondingHandling&) = delete;
+
+private:
+    COleMessageFilter* filter;
+    bool was_on = false;
+};
 
 std::string describe(HRESULT hr)
 {
@@ -67,15 +109,21 @@ TevoDispatchDriver::~TevoDispatchDriver()
         return;
     auto& uses = server_uses();
     const auto use = uses.find(server);
-    if (use != uses.end() && --use->second.users <= 0)
+    if (use != uses.end() && --use->second.users <= 0) {
         uses.erase(use);
+        if (is_remote(server))
+            server_users::leave(server);
+    }
 }
 
 bool TevoDispatchDriver::attach_running(const CLSID& clsid)
 {
     ComPtr<IUnknown> running;
-    if (FAILED(GetActiveObject(clsid, nullptr, running.put())) || !running)
-        return false;
+    {
+        const NotRespondingHandling handling;
+        if (FAILED(GetActiveObject(clsid, nullptr, running.put())) || !running)
+            return false;
+    }
     ComPtr<IDispatch> object;
     if (FAILED(running.as(object)) || !object)
         return false;
@@ -86,9 +134,13 @@ bool TevoDispatchDriver::attach_running(const CLSID& clsid)
 bool TevoDispatchDriver::create(const CLSID& clsid)
 {
     ComPtr<IUnknown> created;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, created.put_void())) ||
-        !created)
-        return false;
+    {
+        const NotRespondingHandling handling;
+        if (FAILED(
+                CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, created.put_void())) ||
+            !created)
+            return false;
+    }
     ComPtr<IDispatch> object;
     if (FAILED(created.as(object)) || !object)
         return false;
@@ -99,10 +151,13 @@ bool TevoDispatchDriver::create(const CLSID& clsid)
 void TevoDispatchDriver::bind(ComPtr<IDispatch> object, bool created)
 {
     dispatch = std::move(object);
-    server = identity_of(dispatch.get());
+    server = server_of(dispatch.get());
     ServerUse& use = server_uses()[server];
+    const bool first = use.users == 0;
     ++use.users;
     use.created = use.created || created;
+    if (is_remote(server) && (first || created))
+        server_users::enter(server, created);
 }
 
 bool TevoDispatchDriver::may_quit() const
@@ -111,20 +166,31 @@ bool TevoDispatchDriver::may_quit() const
         return false;
     const auto& uses = server_uses();
     const auto use = uses.find(server);
-    return use != uses.end() && use->second.created && use->second.users == 1;
+    if (use == uses.end())
+        return false;
+    const bool only_user = use->second.users == 1;
+    if (!is_remote(server))
+        return use->second.created && only_user;
+    return server_users::may_quit(server, use->second.created, only_user);
 }
 
 int TevoDispatchDriver::get_long(DISPID member)
 {
     VARIANT value;
-    check(DispGetProperty(dispatch.get(), member, value));
+    {
+        const NotRespondingHandling handling;
+        check(DispGetProperty(dispatch.get(), member, value));
+    }
     return coerced(value, VT_I4).lVal();
 }
 
 std::string TevoDispatchDriver::get_text(DISPID member)
 {
     VARIANT value;
-    check(DispGetProperty(dispatch.get(), member, value));
+    {
+        const NotRespondingHandling handling;
+        check(DispGetProperty(dispatch.get(), member, value));
+    }
     return coerced(value, VT_BSTR).bstrVal();
 }
 
@@ -135,6 +201,7 @@ int TevoDispatchDriver::get_timeout()
 
 void TevoDispatchDriver::set_timeout(int n)
 {
+    const NotRespondingHandling handling;
     check(DispPutProperty(dispatch.get(), ids.timeout, VARIANT::I4(n)));
 }
 
@@ -156,12 +223,16 @@ std::string TevoDispatchDriver::get_reply()
 int TevoDispatchDriver::execute(const std::string& library, const std::string& function_text)
 {
     VARIANT result;
-    check(DispCallMethod(dispatch.get(), ids.execute,
-                         {VARIANT::Bstr(library), VARIANT::Bstr(function_text)}, &result));
+    {
+        const NotRespondingHandling handling;
+        check(DispCallMethod(dispatch.get(), ids.execute,
+                             {VARIANT::Bstr(library), VARIANT::Bstr(function_text)}, &result));
+    }
     return coerced(result, VT_I4).lVal();
 }
 
 void TevoDispatchDriver::quit()
 {
+    const NotRespondingHandling handling;
     check(DispCallMethod(dispatch.get(), ids.quit, {}));
 }

@@ -35,9 +35,12 @@ struct TevoDispatchIds
 // reference on the interface and gives it back when it is dropped; every call that fails raises
 // TevoAutomationError. Values are coerced to the member's type as automation does.
 //
-// The drivers of a process keep count of which server objects they use and whether a driver of
-// this program created the object, so that a link quits only a server object that the program
-// started and that no other link still uses. UI thread only.
+// The drivers keep count of which servers they use and whether a copy of the program created
+// the server, in this copy and, through server_users, across the copies of the program that
+// this user runs on this computer: a link quits only a server that a copy started and that no
+// other link of any copy still uses. Every call that reaches the server, the activation and the
+// look-up of a running server included, runs with the not-responding handling of the thread's
+// message filter on. UI thread only.
 class TevoDispatchDriver
 {
 public:
@@ -52,7 +55,7 @@ public:
     // Creates a new object of the class and binds to its IDispatch; false when that fails.
     bool create(const CLSID& clsid);
     bool is_bound() const { return static_cast<bool>(dispatch); }
-    // True when a driver of this program created the object and this is its last user.
+    // True when a copy of the program created the server and this driver is its last user.
     bool may_quit() const;
 
     int get_timeout();
@@ -70,5 +73,5 @@ private:
 
     const TevoDispatchIds& ids; // the release's table, a constant of its driver
     ComPtr<IDispatch> dispatch; // one reference, given back when the driver is dropped
-    const IUnknown* server = nullptr; // the bound object's identity, counted among its users
+    std::string server;         // the bound object's server, counted among its users
 };

@@ -119,6 +119,11 @@ int TevoLink::connect(const std::string& prog_id)
     const bool connected = is_connected();
     if (connected && is_alive())
         return 0;
+    // The user stopped waiting for a server that holds its calls: it is not replaced by another
+    // on every call (each activation would wait for the held server's bus name). The next call
+    // asks it again, with the not-responding prompt, and a server that answers again is used.
+    if (connected && stalled)
+        return no_server;
     if (connected)
         SetStatusPaneTextId(status_pane::message, string_ids::Reconnecting);
 
@@ -155,9 +160,13 @@ int TevoLink::disconnect()
 {
     if (!is_connected())
         return 1;
-    // A dead server is simply forgotten: is_alive has already dropped the connection.
-    if (!is_alive())
+    // A dead server is simply forgotten (is_alive has already dropped the connection), and so is
+    // one that the user stopped waiting for.
+    if (!is_alive()) {
+        release();
+        stalled = false;
         return 0;
+    }
     // The server may be the user's own client, or serve another document too: only the last
     // user of a server that this program started ends it.
     if (!owns_server()) {
@@ -198,11 +207,14 @@ int TevoLink::execute(TevoRequest& request)
             // A server that still holds the call (past the time-out, or the user stopped
             // waiting) may yet run it: it is never sent again.
             if (error.code() == RPC_E_SERVERCALL_RETRYLATER) {
+                stalled = true;
                 held = true;
                 break;
             }
-            if (error.code() == RPC_E_CALL_CANCELED)
+            if (error.code() == RPC_E_CALL_CANCELED) {
+                stalled = true;
                 break;
+            }
             // The server went without answering Execute: the caller never saw the call run, so
             // it goes once more to a new server.
             ++failures;
@@ -224,8 +236,11 @@ int TevoLink::execute(TevoRequest& request)
             request.reply = std::move(reply);
             request.return_value = std::move(return_value);
             completed = true;
-        } catch (const TevoAutomationError&) {
-            disconnect();
+        } catch (const TevoAutomationError& error) {
+            if (holds_calls(error))
+                stalled = true;
+            else
+                disconnect();
             LogError(11, 0);
         }
         break;
@@ -253,8 +268,8 @@ void TevoLink::set_timeout(int n)
         return;
     try {
         set_server_timeout(n);
-    } catch (const TevoAutomationError&) {
-        release(); // the next call reconnects
+    } catch (const TevoAutomationError& error) {
+        forget_unless_held(error); // the next call reconnects
     }
 }
 
@@ -264,10 +279,24 @@ int TevoLink::get_timeout()
         return -1;
     try {
         return get_server_timeout();
-    } catch (const TevoAutomationError&) {
-        release();
+    } catch (const TevoAutomationError& error) {
+        forget_unless_held(error);
         return -1;
     }
+}
+
+bool TevoLink::holds_calls(const TevoAutomationError& error)
+{
+    return error.code() == RPC_E_CALL_CANCELED || error.code() == RPC_E_SERVERCALL_RETRYLATER;
+}
+
+void TevoLink::forget_unless_held(const TevoAutomationError& error)
+{
+    if (holds_calls(error)) {
+        stalled = true;
+        return;
+    }
+    release();
 }
 
 void TevoLink::start_session(const std::string& session, int mode, const std::string& arguments)

@@ -7,6 +7,8 @@
 
 #include <string>
 
+class TevoAutomationError;
+
 // The connection of one workplace document to the back end's automation server: connects by
 // ProgID (diagnosing the server's class registration into the diagnostic log), executes calls of
 // back-end library functions with one reconnect-and-retry, turns result codes into log entries
@@ -43,7 +45,8 @@ public:
     // The release's dispatch interface.
     // A connection object exists.
     virtual bool is_connected() = 0;
-    // The server still answers a read of its time-out; a failed read drops the connection.
+    // The server still answers a read of its time-out. A failed read drops the connection, but
+    // for a server that holds the call (see is_stalled).
     virtual bool is_alive() = 0;
     // Binds to the running server object of the class, else creates one: 0, 2 or 3.
     virtual int attach(const CLSID& class_id) = 0;
@@ -87,7 +90,19 @@ public:
     void check_registration(const std::string& prog_id);
 
     const std::string& get_last_prog_id() const { return last_prog_id; }
+    // The connected server holds its calls: the user stopped waiting for one, or it kept one
+    // past its time-out. Until it answers again the link makes no new connection; each call
+    // asks the held server once more, under the not-responding prompt.
+    bool is_stalled() const { return stalled; }
 
 protected:
+    // The server still lives but did not answer: the call was cancelled by the user or ran out
+    // of its time-out.
+    static bool holds_calls(const TevoAutomationError& error);
+    // After a failed call: a server that holds its calls is marked stalled, any other
+    // connection is forgotten.
+    void forget_unless_held(const TevoAutomationError& error);
+
     std::string last_prog_id; // the ProgID of the last successful connection
+    bool stalled = false;
 };

@@ -22,9 +22,11 @@ public:
             return false;
         try {
             (void)dispatch->get_timeout();
+            stalled = false;
             return true;
-        } catch (const TevoAutomationError&) {
-            dispatch.reset();
+        } catch (const TevoAutomationError& error) {
+            // A server that holds the call is kept (see is_stalled); a gone one is dropped.
+            forget_unless_held(error);
             return false;
         }
     }
@@ -56,7 +58,11 @@ public:
     std::string get_return_value() override { return bound().get_return_value(); }
     void set_server_timeout(int n) override { bound().set_timeout(n); }
     int get_server_timeout() override { return bound().get_timeout(); }
-    void release() override { dispatch.reset(); }
+    void release() override
+    {
+        dispatch.reset();
+        stalled = false;
+    }
     bool owns_server() override { return dispatch && dispatch->may_quit(); }
 
 private:

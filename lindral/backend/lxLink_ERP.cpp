@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <pwd.h>
-#include <set>
 #include <unistd.h>
 
 namespace {
@@ -20,46 +19,6 @@ namespace {
 int number_of(const std::string& text)
 {
     return std::atoi(text.c_str());
-}
-
-// The codes of a start-up options text: words between blanks, ';' and ','.
-std::set<std::string> codes_of(const std::string& text)
-{
-    std::set<std::string> codes;
-    std::string word;
-    for (char c : text + ";") {
-        if (c == ' ' || c == ';' || c == ',' || c == '\t') {
-            if (!word.empty())
-                codes.insert(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    return codes;
-}
-
-// Keeps of `options` the codes that `local` names too, separators as they stand.
-std::string narrow(const std::string& options, const std::string& local)
-{
-    const std::set<std::string> allowed = codes_of(local);
-    std::string out;
-    std::string word;
-    auto flush = [&] {
-        if (!word.empty() && allowed.count(word))
-            out += word;
-        word.clear();
-    };
-    for (char c : options) {
-        if (c == ' ' || c == ';' || c == ',' || c == '\t') {
-            flush();
-            out += c;
-        } else {
-            word += c;
-        }
-    }
-    flush();
-    return out;
 }
 
 } // namespace
@@ -179,21 +138,22 @@ int lxLink_ERP::get_menu_data_file(const std::string& menu, int n, const std::st
 
 std::string lxLink_ERP::get_startup_options()
 {
+    // The options only choose which trees the workplace shows; what each tree holds still comes
+    // from the back end. A value of the user's own profile is taken as it stands.
+    const std::string local = host ? host->get_user_startup() : std::string();
+    if (!local.empty())
+        return local;
     int result = -1;
     std::string options = run("getResource$(\"lindral_trees\")", library, &result);
     if (result != 0) {
-        // Only the back end grants, and it granted nothing: the local value has nothing to narrow.
+        // The ERP menu library does not answer: the process browser only, and no more ERP calls.
+        options = "PB";
         if (host)
             host->set_erp_menu_unavailable(true);
-        return {};
     }
     const std::size_t wlh = options.find("WLH");
     if (wlh != std::string::npos)
         options.erase(wlh, 3);
-    // The back end decides what the user may use; the local profile value can only take away.
-    const std::string local = host ? host->get_user_startup() : std::string();
-    if (!local.empty())
-        options = narrow(options, local);
     return options;
 }
 

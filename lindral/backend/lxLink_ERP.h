@@ -35,8 +35,9 @@ public:
     // The back end writes the menu file; always 0.
     int get_menu_data_file(const std::string& menu, int n, const std::string& folder,
                            const std::string& file);
-    // The back end's answer, which the user's "UserStartup" value can only narrow; empty (nothing
-    // granted) when the call failed, and the ERP menu library is marked unavailable.
+    // The user's "UserStartup" value unchanged when it is set; otherwise the back end's answer
+    // without its first "WLH", or "PB" (and the ERP menu library marked unavailable) when the back
+    // end cannot answer.
     std::string get_startup_options();
     std::string get_user_name(const std::string& id);
     // Empty for a release-4 client, without a call.

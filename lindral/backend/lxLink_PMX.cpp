@@ -5,6 +5,7 @@
 #include <backend/lxLinkHost.h>
 #include <model/core/CoreObjectClasses.h>
 #include <model/core/RecursiveMetaLinker.h>
+#include <model/core/sAttributeCopier.h>
 #include <model/core/sElementCopier.h>
 #include <model/status/StatusPanes.h>
 #include <model/status/UserNotice.h>
@@ -438,28 +439,40 @@ std::string lxLink_PMX::get_user()
 
 namespace {
 
-// Copies the answer with its subtree into the target with plain elements.
+// Copies the answer into the target with plain elements: its attributes onto the target and
+// its members with their subtrees under it, so that the target holds what the answer holds (the
+// rows of a list, the groups of a properties element) and not the answer element itself.
 int copy_plain(sElement* answer, sElement* target)
 {
     if (!answer)
         return lxLink_PMX::no_answer;
     if (target) {
+        sAttributeCopier attributes(target);
+        answer->loop(attributes);
         sElementFactory factory;
-        sElementCopier copier(target, &factory);
-        answer->apply_and_recurse(copier);
+        for (int i = 0; i < answer->get_n_members(); ++i) {
+            sElementCopier copier(target, &factory);
+            answer->get_member(i)->apply_and_recurse(copier);
+        }
     }
     return 0;
 }
 
 } // namespace
 
+std::string lxLink_PMX::fresh_dataset() const
+{
+    return host ? host->get_dataset_text() : std::string();
+}
+
 int lxLink_PMX::get_companies(sElement* target)
 {
-    refresh_dataset();
+    // Asked with the document's dataset as it is now; the request context of the other queries
+    // stays as it was.
     sElement parsed;
     const int result = uncached_query(
         "getcompanies", string_ids::RetrievingCompanies,
-        {append_blanks(dataset_text, dataset_extra), blanks(answer_width), blanks(error_width)},
+        {append_blanks(fresh_dataset(), dataset_extra), blanks(answer_width), blanks(error_width)},
         parsed);
     if (result != 0)
         return result;
@@ -468,11 +481,10 @@ int lxLink_PMX::get_companies(sElement* target)
 
 int lxLink_PMX::get_models(sElement* target)
 {
-    refresh_dataset();
     sElement parsed;
     const int result = uncached_query(
         "getmodels", string_ids::RetrievingModels,
-        {append_blanks(dataset_text, dataset_extra), blanks(answer_width), blanks(error_width)},
+        {append_blanks(fresh_dataset(), dataset_extra), blanks(answer_width), blanks(error_width)},
         parsed);
     if (result != 0)
         return result;
@@ -622,9 +634,11 @@ int lxLink_PMX::file_query(const char* function, unsigned status, sElement* obje
     ++counter;
     if (!outcome.executed)
         return no_answer;
+    // The back end's own value: a refusal answers it as it came.
     if (outcome.value < 0)
-        return refused;
-    // The back end writes the file itself; only a file that is there is remembered.
+        return outcome.value;
+    // The back end writes the file itself; only a file that is there is remembered, and a file
+    // that is not there is no answer, whatever value came with it.
     if (!FileExists(path))
         return no_answer;
     static_cast<void>(store_cached(key, path, {}));

@@ -20,7 +20,8 @@ class sType;
 //
 // Every query answers 0 on success. A call that could not be made (offline, an execute failure)
 // or that brought no usable answer answers no_answer; a negative return value of the back end
-// answers refused. Neither is ever cached.
+// answers refused, but for the file queries, which answer that value itself. Neither is ever
+// cached.
 class lxLink_PMX : public lxLink
 {
 public:
@@ -101,13 +102,18 @@ public:
     int get_support_application(sElement* object, const std::string& dataset = {});
     int get_properties(sElement* object, sElement* target, const std::string& dataset = {});
     int get_subapplications(sElement* object, sElement* target, const std::string& dataset = {});
-    // The file queries set the object's "pathname", "directory" and "filename" only when the file
-    // exists; a cached file answers 0 at once.
+    // The file queries answer the back end's value: 0 (or the non-negative value it returned)
+    // once its file is there, its negative value when it refused, and no_answer when the call
+    // could not be made or no file came, so a failure is never answered as success. They set the
+    // object's "pathname", "directory" and "filename" only when the file exists; a cached file
+    // that is still there answers 0 at once.
     int get_help_texts(sElement* object, const std::string& dataset = {});
     int get_process_diagram(sElement* object, const std::string& dataset = {});
     int get_icons(sElement* object, const std::string& dataset = {});
 
 private:
+    // The document's dataset as it is now, without keeping it as the request context.
+    std::string fresh_dataset() const;
     std::string dataset_or_own(const std::string& dataset);
     int cached_query(const char* function, unsigned status, sElement* object,
                      const std::vector<sKey>& keys, const sType& kind, const char* place,

@@ -24,20 +24,7 @@ int DialogHost::get_roles(sElement* object, sElement* target)
     OC_Document* record = active_record();
     if (!record)
         return -1;
-    // The link puts the back end's "roles" answer under the element it is given; the role
-    // dialog lists the members of the element it gets, so the roles themselves go there.
-    sElement answer;
-    const int result = record->get_pmx_link().get_roles(object, &answer);
-    if (result != 0)
-        return result;
-    if (sElement* roles = answer.get_member(types::roles)) {
-        sElementFactory plain;
-        for (int i = 0; i < roles->get_n_members(); ++i) {
-            sElementCopier copier(target, &plain);
-            roles->get_member(i)->apply_and_recurse(copier);
-        }
-    }
-    return 0;
+    return record->get_pmx_link().get_roles(object, target);
 }
 
 bool DialogHost::run_session(OC_Document& record, const std::string& code)

@@ -157,39 +157,14 @@ std::string SignOnDocument::get_user(OC_Document& record)
     return record.get_pmx_link().get_user();
 }
 
-namespace {
-
-// The link hands over the answer element itself ("companies", "models"); the pages list its
-// members, so these go into the target.
-int members_of_answer(int result, sElement& answer_holder, const sType& answer, sElement* target)
-{
-    if (result != 0)
-        return result;
-    sElement* found = answer_holder.get_member(answer);
-    if (!found)
-        return lxLink_PMX::no_answer;
-    sElementFactory factory;
-    for (int i = 0; target && i < found->get_n_members(); ++i) {
-        sElementCopier copier(target, &factory);
-        found->get_member(i)->apply_and_recurse(copier);
-    }
-    return 0;
-}
-
-} // namespace
-
 int SignOnDocument::get_companies(OC_Document& record, sElement* target)
 {
-    sElement answer;
-    const int result = record.get_pmx_link().get_companies(&answer);
-    return members_of_answer(result, answer, sType("companies"), target);
+    return record.get_pmx_link().get_companies(target);
 }
 
 int SignOnDocument::get_models(OC_Document& record, sElement* target)
 {
-    sElement answer;
-    const int result = record.get_pmx_link().get_models(&answer);
-    return members_of_answer(result, answer, sType("models"), target);
+    return record.get_pmx_link().get_models(target);
 }
 
 int SignOnDocument::get_properties(OC_Document& record, sElement* object, sElement* target)

@@ -1,5 +1,6 @@
 #include <document/erpObject.h>
 
+#include <backend/TevoLink.h>
 #include <backend/lxLink_ERP.h>
 #include <model/bus/Vocabulary.h>
 #include <document/ExpatFileReader.h>
@@ -73,13 +74,16 @@ void erpObject::sync_in()
 void erpObject::show_status()
 {
     SetStatusPaneText(status_pane::identity, text(this, keys::id));
-    if (document) {
+    // A selection never waits for a server that holds its calls: the company pane keeps what it
+    // shows until the server answers again.
+    const TevoLink* tevo = document ? document->get_tevo_link() : nullptr;
+    if (!document) {
+        SetStatusPaneText(status_pane::company, "");
+    } else if (!tevo || !tevo->is_stalled()) {
         char line[600];
         std::snprintf(line, sizeof line, "%d: %s", document->get_company(),
                       document->get_company_description().c_str());
         SetStatusPaneText(status_pane::company, line);
-    } else {
-        SetStatusPaneText(status_pane::company, "");
     }
     SetStatusPaneText(status_pane::context, "");
 }

@@ -53,17 +53,7 @@ sElement* pxbAuthorizedObject::get_roles()
     lxLink_PMX* pmx = link();
     if (!pmx)
         return roles;
-    // The link puts the back end's "roles" answer under the element it is given; the role
-    // dialog lists the members of the element it is shown, so the roles themselves go here.
-    sElement answer;
-    if (pmx->get_roles(this, &answer) != 0)
-        return roles;
-    if (sElement* answered = answer.get_member(types::roles)) {
-        sElementFactory plain;
-        for (int i = 0; i < answered->get_n_members(); ++i) {
-            sElementCopier copier(roles, &plain);
-            answered->get_member(i)->apply_and_recurse(copier);
-        }
-    }
+    // The link puts the roles of the back end's answer into the element it is given.
+    static_cast<void>(pmx->get_roles(this, roles));
     return roles;
 }

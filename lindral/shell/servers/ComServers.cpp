@@ -50,8 +50,13 @@ bool fits_in_a_call(const char* text)
     return true;
 }
 
+// The longest text a served object takes in to forward (a session code, its arguments, a
+// page address, a user name): a few kilobytes hold every real one, and a longer text is refused
+// at once rather than handed on to the back end or a page.
+constexpr std::size_t MaxForwardedText = 4096;
+
 // The call's string arguments, in order; DISP_E_BADPARAMCOUNT or DISP_E_TYPEMISMATCH when
-// they are not `count` texts.
+// they are not `count` texts, E_INVALIDARG when one is longer than MaxForwardedText.
 HRESULT string_arguments(const IID& riid, WORD flags, DISPPARAMS* params, std::size_t count,
                          std::vector<std::string>& texts)
 {
@@ -67,6 +72,8 @@ HRESULT string_arguments(const IID& riid, WORD flags, DISPPARAMS* params, std::s
         if (FAILED(hr))
             return hr;
         texts.push_back(text.bstrVal());
+        if (texts.back().size() > MaxForwardedText)
+            return E_INVALIDARG;
     }
     return S_OK;
 }
@@ -261,6 +268,9 @@ HRESULT CWeft::SetData(const char*, const char*, const char*, const char*)
 
 HRESULT CWeft::StartApplication(const char* session, const char* arguments, const char* mode)
 {
+    for (const char* text : {session, arguments, mode})
+        if (text && std::strlen(text) > MaxForwardedText)
+            return E_INVALIDARG;
     if (!fits_in_a_call(session) || !fits_in_a_call(arguments)) {
         qWarning("lindral: a session start with a quote or a control character is refused");
         return E_INVALIDARG;
@@ -376,6 +386,8 @@ bool CSiteWalkNavigate::is_navigable(const std::string& url)
 
 HRESULT CSiteWalkNavigate::Navigate(const char* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*)
 {
+    if (url && std::strlen(url) > MaxForwardedText)
+        return E_INVALIDARG;
     const std::string text = url ? url : "";
     if (!is_navigable(text)) {
         qWarning("lindral: a page of a scheme other than http or https is not shown");

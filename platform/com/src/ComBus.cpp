@@ -272,6 +272,19 @@ std::string ActiveBusName(const CLSID& clsid)
     return name;
 }
 
+std::string CoGetServerName(IUnknown* object)
+{
+    if (!object)
+        return {};
+    void* found = nullptr;
+    if (FAILED(object->QueryInterface(RemoteDispatch::iid(), &found)) || !found)
+        return {};
+    auto* remote = static_cast<RemoteDispatch*>(static_cast<IDispatch*>(found));
+    std::string name = remote->owner.toStdString();
+    remote->Release();
+    return name;
+}
+
 ComBus::ComBus(ComRuntime& runtime)
     : runtime(runtime), bus_generation(++generations),
       connection_name(QStringLiteral("lindral-com-%1").arg(bus_generation)),

@@ -10,12 +10,17 @@
 #include <app/CMainFrame.h>
 
 #include <dialogs/CPropertySheetOptions.h>
+#include <dialogs/DynamicPropertySheet.h>
 #include <dialogs/RoleDialog.h>
 #include <dialogs/RunProgram.h>
 #include <dialogs/SubApplDialog.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/core/CoreObject.h>
+#include <model/core/CoreObjectClasses.h>
+#include <model/core/ObjectContainer.h>
+#include <model/core/RecursiveMetaLinker.h>
+#include <document/ObjectCore.h>
 #include <document/pxbSubApplications.h>
 #include <shell/CLindralStatusBar.h>
 
@@ -40,6 +45,34 @@ namespace {
 class FrameDialogHostTest : public MainFrameFixture
 {
 protected:
+    // A process-browser object of the active document's tree: below its user, browser folder and
+    // role R1 (and process P1 for an application), linked to the metamodel.
+    CoreObject* browser_object(const char* type, const char* id)
+    {
+        sElement* parent = record->get_container();
+        std::vector<std::pair<const char*, const char*>> chain = {
+            {"user", "1"}, {"pxb_folder", "1"}, {"role", "R1"}};
+        if (std::string(type) != "process")
+            chain.emplace_back("process", "P1");
+        chain.emplace_back(type, id);
+        CoreObject* object = nullptr;
+        for (const auto& [kind, name] : chain) {
+            object =
+                dynamic_cast<CoreObject*>(get_core_object_factory().create_element(sType(kind)));
+            EXPECT_NE(object, nullptr);
+            if (!object)
+                return nullptr;
+            EXPECT_EQ(parent->insert(object), 0);
+            RecursiveMetaLinker linker(parent == record->get_container()
+                                           ? ObjectCore::instance().get_metamodel()
+                                           : nullptr);
+            object->apply(linker);
+            set_text(object, keys::id, name);
+            parent = object;
+        }
+        return object;
+    }
+
     // Triggers the menu item of the command as the user would: only an enabled one runs.
     void choose(int id)
     {
@@ -144,29 +177,39 @@ TEST_F(FrameDialogHostTest, ToolsOptionsShowsAndAppliesTheActiveFramesLayout)
 TEST_F(FrameDialogHostTest, ViewRolesAsksTheBackEndThroughTheActiveDocument)
 {
     install();
+    // The back end's answers, as it writes them into the answer output.
+    backend_fixture("oabrtlindral/GetSubapplications/A10.txt",
+                    "<subapplications><subapplication><atr name=\"id\">S1</atr><atr "
+                    "name=\"description\">First</atr><atr name=\"authorization_desc\">Read</atr>"
+                    "</subapplication><subapplication><atr name=\"id\">S2</atr><atr "
+                    "name=\"description\">Second</atr><atr name=\"authorization_desc\">Full</atr>"
+                    "</subapplication></subapplications>");
     backend_fixture("oabrtlindral/GetRoles/S2.txt", "<roles><role><atr name=\"id\">R1</atr>"
-                                       "<atr name=\"description\">Clerk</atr></role></roles>");
+                                                    "<atr name=\"description\">Clerk</atr></role></roles>");
     open("PB;MB");
-    CoreObject parent;
-    auto* subapps = new pxbSubApplications();
-    ASSERT_EQ(parent.insert(subapps), 0);
-    sElement* list = subapps->get_subapplications();
-    ASSERT_NE(list, nullptr);
-    for (const char* id : {"S1", "S2"})
-        dialog_test::add(list,
-                         dialog_test::element("subapplication",
-                                              {{"id", id},
-                                               {"description", id[1] == '1' ? "First" : "Second"},
-                                               {"authorization_desc", "Read"}}));
+    CoreObject* application = browser_object("application", "A10");
+    set_text(application, sKey("has.subapps"), "1");
+    application->sync_in();
+    auto* subapps =
+        dynamic_cast<pxbSubApplications*>(application->get_member(types::subapplications));
+    ASSERT_NE(subapps, nullptr);
     SubApplDialog* outer = nullptr;
     QWidget* outer_parent = nullptr;
     QWidget* roles_parent = nullptr;
     std::string roles_caption;
+    std::vector<std::string> subapp_rows;
     std::vector<std::string> role_rows;
     ModalDriver driver({[&](QDialog& dialog) {
                             outer = dynamic_cast<SubApplDialog*>(&dialog);
                             ASSERT_NE(outer, nullptr);
                             outer_parent = dialog.parentWidget();
+                            for (int i = 0; i < outer->list()->topLevelItemCount(); ++i) {
+                                const QTreeWidgetItem* row = outer->list()->topLevelItem(i);
+                                subapp_rows.push_back((row->text(0) + " " + row->text(1) + " " +
+                                                       row->text(2))
+                                                          .toStdString());
+                            }
+                            ASSERT_EQ(outer->list()->topLevelItemCount(), 2);
                             outer->list()->setCurrentItem(outer->list()->topLevelItem(1));
                             outer->view_roles_button()->click();
                             dialog.accept();
@@ -186,6 +229,10 @@ TEST_F(FrameDialogHostTest, ViewRolesAsksTheBackEndThroughTheActiveDocument)
     subapps->publish(event);
     EXPECT_EQ(driver.stuck, 0);
     EXPECT_EQ(outer_parent, main.get());
+    // The sub-applications the back end answered for A10, as rows.
+    EXPECT_EQ(subapp_rows, (std::vector<std::string>{"S1 First Read", "S2 Second Full"}));
+    ASSERT_EQ(calls_of("GetSubapplications").size(), 1u);
+    EXPECT_NE(calls_of("GetSubapplications").front().find("A10"), std::string::npos);
     const std::vector<std::string> asked = calls_of("GetRoles");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked.front().find("S2"), std::string::npos) << asked.front();
@@ -193,6 +240,42 @@ TEST_F(FrameDialogHostTest, ViewRolesAsksTheBackEndThroughTheActiveDocument)
     EXPECT_EQ(roles_caption, "Second Roles");
     // The roles the back end answered, as rows.
     EXPECT_EQ(role_rows, std::vector<std::string>{"R1 Clerk"});
+}
+
+TEST_F(FrameDialogHostTest, ThePropertiesSheetShowsOnePagePerGroupOfTheBackEndsAnswer)
+{
+    install();
+    backend_fixture(
+        "oabrtlindral/GetProperties/P10.txt",
+        "<process><properties><group><atr name=\"label\">Details</atr><property><atr "
+        "name=\"label\">Owner</atr><atr name=\"code\">jdoe</atr><atr name=\"description\">Jane "
+        "Doe</atr></property><property><atr name=\"label\">Version</atr><atr "
+        "name=\"code\">3</atr></property></group><group><atr name=\"label\">Audit</atr><property>"
+        "<atr name=\"label\">Checked</atr><atr name=\"code\">yes</atr></property></group>"
+        "</properties></process>");
+    open("PB;MB");
+    CoreObject* process = browser_object("process", "P10");
+    std::vector<std::string> titles;
+    std::vector<std::string> first_rows;
+    ModalDriver driver({[&](QDialog& dialog) {
+        auto* sheet = dynamic_cast<DynamicPropertySheet*>(&dialog);
+        ASSERT_NE(sheet, nullptr);
+        for (int i = 0; i < sheet->tabs()->count(); ++i)
+            titles.push_back(sheet->tabs()->tabText(i).toStdString());
+        auto* page = dynamic_cast<DynamicPropertyPage*>(sheet->tabs()->widget(0));
+        ASSERT_NE(page, nullptr);
+        for (int i = 0; i < page->list()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = page->list()->topLevelItem(i);
+            first_rows.push_back(
+                (row->text(0) + "|" + row->text(1) + "|" + row->text(2)).toStdString());
+        }
+        dialog.accept();
+    }});
+    process->show_properties();
+    EXPECT_EQ(driver.opened, 1);
+    EXPECT_EQ(driver.stuck, 0);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Details", "Audit", "General"}));
+    EXPECT_EQ(first_rows, (std::vector<std::string>{"Owner|jdoe|Jane Doe", "Version|3|"}));
 }
 
 } // namespace

@@ -10,8 +10,15 @@
 
 #include <support/ObjectCoreTestKit.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace core_test;
 
@@ -71,7 +78,7 @@ TEST_F(ShortcutsTest, DeadShortcutsGoWhenTheInstallationSaysSo)
     };
     const std::string gone = top + "/gone", gone_too = top + "/gone too", tool = top + "/tool",
                       folder_target = top + "/folder", empty,
-                      unmounted = top + "/share not mounted/tool";
+                      unseen = top + "/folder not there/tool";
     auto* first = new sElement(types::group);
     auto* second = new sElement(types::group);
     ASSERT_EQ(bar.insert(first), 0);
@@ -82,7 +89,7 @@ TEST_F(ShortcutsTest, DeadShortcutsGoWhenTheInstallationSaysSo)
     add(second, "folder", &folder_target);
     add(second, "empty", &empty);
     add(second, "plain", nullptr);
-    add(second, "unmounted", &unmounted); // its folder cannot be seen: it may come back
+    add(second, "unseen", &unseen); // its folder cannot be seen either: gone all the same
 
     auto names = [&] {
         std::string all;
@@ -94,12 +101,43 @@ TEST_F(ShortcutsTest, DeadShortcutsGoWhenTheInstallationSaysSo)
         return all;
     };
     remove_dead_shortcuts(&bar); // no switch in the root settings
-    EXPECT_EQ(names(), "gone,gone too,tool,|folder,empty,plain,unmounted,|");
+    EXPECT_EQ(names(), "gone,gone too,tool,|folder,empty,plain,unseen,|");
 
     write_file(root + "/Lindral.ini", "[Settings]\nAutoRemoveShortcuts=1\n");
     remove_dead_shortcuts(&bar);
-    EXPECT_EQ(names(), "tool,|folder,empty,plain,unmounted,|");
+    EXPECT_EQ(names(), "tool,|folder,empty,plain,|");
     remove_dead_shortcuts(nullptr);
+}
+
+TEST(UnmountedShareTest, ATargetOnAConfiguredMountPointThatIsNotMountedIsOnAnUnmountedShare)
+{
+    const std::string configured = "# <file system> <mount point> <type> <options>\n"
+                                   "UUID=1234 / ext4 defaults 0 1\n"
+                                   "//files/apps /mnt/apps cifs noauto,user 0 0\n"
+                                   "files:/export/tools /srv/net\\040tools nfs noauto 0 0\n"
+                                   "server:/home /net/home/ nfs defaults 0 0\n"
+                                   "tmpfs /scratch tmpfs defaults 0 0\n";
+    const std::string mounted = "/dev/sda1 / ext4 rw 0 0\n"
+                                "server:/home /net/home nfs rw 0 0\n";
+    const struct
+    {
+        const char* target;
+        bool unmounted;
+    } cases[] = {
+        {"/mnt/apps/bin/tool", true},         // below a share that is not mounted now
+        {"/mnt/apps", true},                  // the mount point itself
+        {"/srv/net tools/x.sh", true},        // a blank in the mount point, escaped in the table
+        {"/mnt/apps2/tool", false},           // another folder that only begins alike
+        {"/net/home/jdoe/gone.txt", false},   // mounted: a missing file there is deleted
+        {"/home/jdoe/gone.txt", false},       // on no share: deleted
+        {"/tmp/nowhere/tool", false},         // a folder that no table names
+        {"/scratch/tool", false},             // not mounted, but no share: deleted
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(is_on_unmounted_share(c.target, configured, mounted), c.unmounted);
+    }
+    EXPECT_FALSE(is_on_unmounted_share("/mnt/apps/tool", "", mounted));
 }
 
 // Answers every prompt with its first button and keeps what it was shown.
@@ -214,6 +252,48 @@ TEST_F(ShortcutsTest, EachNewAdministratorMessageShowsOnce)
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown.back().text(), "newer");
     EXPECT_EQ(read_setting_int(true, "Settings", "LastMessageDate"), stored + 3600);
+}
+
+TEST_F(ShortcutsTest, AMessageFileThatIsNoRegularFileIsPassedOverAtOnce)
+{
+    PromptRecorder prompts;
+    ScopedService<PromptPresenter*> presenter(prompt_presenter(), &prompts);
+    const std::string folder = root + "/msg";
+    const std::string file = folder + "/message.txt";
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a pipe that nobody writes", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a folder", [&] { std::filesystem::create_directories(file); }},
+        {"an endless device", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        c.make();
+        // Should the poll wait in open for a writer, a writer comes after two seconds.
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 200 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done)
+                return;
+            const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        show_administrator_message();
+        const auto took = std::chrono::steady_clock::now() - start;
+        done = true;
+        writer.join();
+        EXPECT_LT(took, std::chrono::milliseconds(1000));
+        EXPECT_TRUE(prompts.shown.empty());
+        EXPECT_EQ(read_setting_int(true, "Settings", "LastMessageDate"), 0);
+    }
 }
 
 } // namespace

@@ -8,20 +8,25 @@
 #include <backend/Tevo5Link.h>
 #include <backend/TevoMessageFilter.h>
 
+#include <platform/Files.h>
 #include <platform/Prompt.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -392,12 +397,14 @@ TEST_P(TevoLinkStandinTest, WaitingCallServesTimersButNotInputAndMarksTheFilterB
     EXPECT_GE(ticks, 20); // timers ran all through the 2 s
     EXPECT_TRUE(serve_until([&] { return window.keys == 1; }, 2000)); // delivered afterwards
 
-    // With the handling off, as while connecting, a long call leaves the flag alone.
+    // With the handling off, as start-up leaves it, a long call is marked all the same: every
+    // call that reaches the server runs with the handling on, and it is off again afterwards.
     filter.busy = 0;
     faults.delay_ms = 1300;
     set_switches(faults);
     EXPECT_EQ(link->execute(request), 0);
-    EXPECT_EQ(filter.busy, 0);
+    EXPECT_EQ(filter.busy, 1);
+    EXPECT_FALSE(filter.IsNotRespondingDialogEnabled());
 }
 
 namespace {
@@ -611,4 +618,236 @@ TEST_P(TevoLinkStandinTest, ServerThatNeverRegistersIsEndedAndWaitedForOnlyWhenA
     }
     for (const std::string& line : lines_of(starts))
         EXPECT_TRUE(serve_until([&] { return !process_running(std::stoll(line)); }, 3000)) << line;
+}
+
+namespace {
+
+// The user at the not-responding prompt: each answer runs its action first (a test wakes the
+// server there), and the time from the start of the wait to each prompt is kept.
+class PromptedUser : public PromptPresenter
+{
+public:
+    struct Answer
+    {
+        int button;
+        std::function<void()> before = {};
+    };
+    explicit PromptedUser(std::vector<Answer> answers) : answers(std::move(answers))
+    {
+        replaced = prompt_presenter().install(this);
+        clock.start();
+    }
+    ~PromptedUser() override { prompt_presenter().install(replaced); }
+    int present(const Prompt& prompt, QWidget*) override
+    {
+        shown.push_back(prompt.text());
+        after_ms.push_back(clock.restart());
+        if (next >= answers.size())
+            return prompt.cancel_id();
+        const Answer& answer = answers[next++];
+        if (answer.before)
+            answer.before();
+        return answer.button;
+    }
+    void restart() { clock.restart(); }
+
+    std::vector<std::string> shown;
+    std::vector<qint64> after_ms;
+
+private:
+    std::vector<Answer> answers;
+    std::size_t next = 0;
+    PromptPresenter* replaced = nullptr;
+    QElapsedTimer clock;
+};
+
+constexpr unsigned prompt_delay_ms = 400;
+// How late a prompt may come on a loaded machine, beyond its delay.
+constexpr qint64 prompt_slack_ms = 2500;
+
+} // namespace
+
+// A server stopped (SIGSTOP) while the program talks to it: whatever the call, the user is asked
+// within the prompt's delay, although start-up left the handling off. Keep Waiting and a woken
+// server complete the call; Cancel fails it and the program goes on.
+TEST_P(TevoLinkStandinTest, EveryCallToAStoppedServerLetsTheUserKeepWaitingOrCancel)
+{
+    install_release(GetParam());
+    TevoMessageFilter filter;
+    filter.Register();
+    filter.EnableNotRespondingDialog(false); // as start-up installs it
+    filter.SetMessagePendingDelay(100);
+    filter.SetPromptDelay(prompt_delay_ms);
+    const std::string not_responding = "The Tevo server is not responding.";
+
+    enum class Call { query, close, session };
+    const struct
+    {
+        const char* name;
+        Call call;
+        bool keep_waiting;
+    } cases[] = {
+        {"a query, kept waiting for", Call::query, true},
+        {"a query, cancelled", Call::query, false},
+        {"a document close, kept waiting for", Call::close, true},
+        {"a document close, cancelled", Call::close, false},
+        {"a session start of a COM caller, kept waiting for", Call::session, true},
+        {"a session start of a COM caller, cancelled", Call::session, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        end_standins();
+        std::filesystem::remove(journal());
+        auto link = make_link(GetParam());
+        ASSERT_EQ(link->connect("Tevo.Application"), 0);
+        const std::vector<BackendJournalEntry> started = entries("start");
+        ASSERT_EQ(started.size(), 1u);
+        const auto pid = static_cast<pid_t>(started[0].pid);
+        // A query finds the server stopped while it runs the call; the others find it stopped.
+        const bool during = c.call == Call::query;
+        BackendSwitches faults;
+        faults.delay_ms = during ? 800 : 0;
+        set_switches(faults);
+        if (during)
+            QTimer::singleShot(150, [pid] { ::kill(pid, SIGSTOP); });
+        else
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [pid] { ::kill(pid, SIGCONT); });
+        bound.start(20000); // a wait without end ends the test, not the machine
+
+        // Keeping waiting wakes the server (and goes on waiting should the call still take a
+        // while on a loaded machine); cancelling cancels once.
+        const PromptedUser::Answer wake{IDRETRY, [pid] { ::kill(pid, SIGCONT); }};
+        PromptedUser user(c.keep_waiting
+                              ? std::vector<PromptedUser::Answer>(8, wake)
+                              : std::vector<PromptedUser::Answer>{{IDCANCEL}, {IDCANCEL}});
+        int result = 0;
+        switch (c.call) {
+        case Call::query: {
+            TevoRequest request(R"(getCompany())", "oqzdllreadmenu", -1);
+            result = link->execute(request);
+            break;
+        }
+        case Call::close:
+            result = link->disconnect();
+            break;
+        case Call::session:
+            link->start_session("tdsmm0110m000", 0, "");
+            break;
+        }
+        ASSERT_FALSE(user.shown.empty());
+        EXPECT_EQ(user.shown[0].rfind(not_responding, 0), 0u) << user.shown[0];
+        EXPECT_LE(user.after_ms[0], static_cast<qint64>(prompt_delay_ms) + prompt_slack_ms);
+        if (!c.keep_waiting)
+            EXPECT_EQ(user.shown.size(), 1u);
+        EXPECT_FALSE(filter.IsNotRespondingDialogEnabled()); // put back as it was
+        const std::size_t executed = BackendJournal::calls(journal(), "Execute").size();
+        if (c.keep_waiting) {
+            // The woken server completes the call on the same server.
+            EXPECT_EQ(result, 0);
+            EXPECT_FALSE(link->is_stalled());
+            if (c.call == Call::close) {
+                EXPECT_TRUE(gone(BackendStandinClsid)); // quit: this program started it
+                EXPECT_EQ(BackendJournal::calls(journal(), "Quit").size(), 1u);
+            } else {
+                EXPECT_EQ(executed, 1u);
+            }
+        } else if (c.call == Call::close) {
+            // The document closes: the connection is forgotten, nothing waits on.
+            EXPECT_EQ(result, 0);
+            EXPECT_FALSE(link->is_connected());
+            EXPECT_TRUE(BackendJournal::calls(journal(), "Quit").empty());
+        } else {
+            EXPECT_TRUE(link->is_stalled());
+            if (c.call == Call::query)
+                EXPECT_EQ(result, TevoLink::not_connected);
+            // The next call asks the held server again, within the prompt's delay, and starts
+            // no other server.
+            user.restart();
+            TevoRequest again(R"(getCompany())", "oqzdllreadmenu", -1);
+            EXPECT_EQ(link->execute(again), TevoLink::not_connected);
+            ASSERT_EQ(user.shown.size(), 2u);
+            EXPECT_LE(user.after_ms[1], static_cast<qint64>(prompt_delay_ms) + prompt_slack_ms);
+            EXPECT_EQ(entries("start").size(), 1u);
+        }
+        ::kill(pid, SIGCONT);
+        set_switches(BackendSwitches{});
+        link.reset();
+    }
+}
+
+// The second copy of the program, run by TwoCopiesOfTheProgramShareTheServerOneStarted in a
+// process of its own: it connects as a document does, says so in the folder it was given, and
+// closes its document when told to.
+TEST(TevoLinkSecondCopy, DISABLED_ConnectsAndClosesItsDocumentWhenTold)
+{
+    const char* folder = std::getenv("LINDRAL_SECOND_COPY_DIR");
+    const char* release = std::getenv("LINDRAL_SECOND_COPY_RELEASE");
+    ASSERT_NE(folder, nullptr);
+    ASSERT_NE(release, nullptr);
+    ASSERT_EQ(CoInitialize(), S_OK);
+    {
+        std::unique_ptr<TevoLink> link;
+        if (std::string(release) == "4")
+            link = std::make_unique<Tevo4Link>();
+        else
+            link = std::make_unique<Tevo5Link>();
+        const int connected = link->connect("Tevo.Application");
+        std::ofstream(std::string(folder) + "/connected") << connected;
+        ASSERT_EQ(connected, 0);
+        ASSERT_TRUE(serve_until(
+            [&] { return std::filesystem::exists(std::string(folder) + "/close"); }, 60000));
+        EXPECT_EQ(link->disconnect(), 0);
+    }
+    std::ofstream(std::string(folder) + "/closed") << "1";
+    CoUninitialize();
+}
+
+// Two copies of the program, two processes, one server: the copy that closes first leaves the
+// server to the other, whatever copy started it, and the last one quits it.
+TEST_P(TevoLinkStandinTest, TwoCopiesOfTheProgramShareTheServerOneStarted)
+{
+    install_release(GetParam());
+    auto link = make_link(GetParam());
+    ASSERT_EQ(link->connect("Tevo.Application"), 0); // this copy starts the server
+
+    const std::string folder = top + "/second-copy";
+    std::filesystem::create_directories(folder);
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LINDRAL_SECOND_COPY_DIR"), QString::fromStdString(folder));
+    environment.insert(QStringLiteral("LINDRAL_SECOND_COPY_RELEASE"),
+                       QString::number(GetParam()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=TevoLinkSecondCopy.*")});
+    ASSERT_TRUE(second.waitForStarted());
+    ASSERT_TRUE(serve_until([&] { return std::filesystem::exists(folder + "/connected"); }, 30000));
+    EXPECT_EQ(ReadFileToString(folder + "/connected"), "0");
+
+    // The second copy closes its document while this one still works with the server.
+    std::ofstream(folder + "/close") << "1";
+    ASSERT_TRUE(serve_until([&] { return std::filesystem::exists(folder + "/closed"); }, 30000));
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(BackendJournal::calls(journal(), "Quit").empty());
+
+    // This copy's next call reaches the same server.
+    TevoRequest request(session_text, session_library, -1);
+    EXPECT_EQ(link->execute(request), 0);
+    EXPECT_EQ(entries("start").size(), 1u);
+    std::set<long long> callers;
+    for (const BackendJournalEntry& call : entries("call"))
+        callers.insert(call.pid);
+    EXPECT_EQ(callers.size(), 1u); // one server answered both copies
+
+    // The last copy closes: one Quit, and the server has gone.
+    EXPECT_EQ(link->disconnect(), 0);
+    EXPECT_EQ(BackendJournal::calls(journal(), "Quit").size(), 1u);
+    EXPECT_TRUE(gone(BackendStandinClsid));
 }

@@ -1,4 +1,6 @@
 // The query link base: argument quoting both ways, blank outputs, the answer cache.
+#include <support/PlatformFixture.h>
+
 #include <backend/lxLink.h>
 
 #include <platform/Files.h>
@@ -8,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -56,21 +57,34 @@ TEST(lxLinkTest, ArgumentsAreQuotedOutputsKeepTheirWidthControlCharactersRefused
     EXPECT_EQ(link.blanks(0), "");
 }
 
-TEST(lxLinkTest, CacheAnswersWhileTheFileExists)
+class lxLinkCacheTest : public PlatformFixture
 {
-    const std::string folder = "/tmp/lxlink_cache_" + std::to_string(::getpid());
+};
+
+TEST_F(lxLinkCacheTest, CacheAnswersWhileTheFileExists)
+{
+    const std::string folder = top + "/cache";
     std::filesystem::create_directories(folder);
     lxLink link;
     const std::string path = lxLink::cache_file_path(folder, "answer.txt");
     ASSERT_TRUE(link.store_cached("key", path, "content"));
+    EXPECT_EQ(ReadFileToString(path), "content");
     EXPECT_EQ(link.find_cached("key", true), path);
     EXPECT_EQ(link.find_cached("key", false), "content");
     EXPECT_EQ(link.find_cached("other", true), "");
     std::filesystem::remove(path);
     EXPECT_EQ(link.find_cached("key", true), "");
     EXPECT_EQ(link.find_cached("key", false), "");
+
+    // Emptied, the cache knows no answer, even one whose file is there.
+    ASSERT_TRUE(link.store_cached("key", path, "again"));
+    ASSERT_TRUE(link.store_cached("second", folder + "/second.txt", "two"));
+    ASSERT_EQ(link.find_cached("key", false), "again");
     link.clear_cache();
-    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(link.find_cached("key", true), "");
+    EXPECT_EQ(link.find_cached("key", false), "");
+    EXPECT_EQ(link.find_cached("second", false), "");
 }
 
 TEST(lxLinkTest, CacheFileNamesFromTheBackEndStayInsideTheFolder)

@@ -130,17 +130,11 @@ TEST_F(lxLink_ERPTest, SessionThatDoesNotStartIsAFailureWithItsMessage)
                                                  "Cannot start session:SES01"}));
 }
 
-TEST_F(lxLink_ERPTest, FailedStartupOptionsMarkTheLibraryUnavailableAndSkipLaterCalls)
+TEST_F(lxLink_ERPTest, ABackEndThatCannotAnswerGivesTheProcessBrowserAndSkipsLaterCalls)
 {
-    // Nothing granted: neither by the back end, nor by a local value that only narrows.
-    for (const char* local : {"", "PB", "PB MB WLH"}) {
-        SCOPED_TRACE(local);
-        host->online = false;
-        host->unavailable = false;
-        host->user_startup = local;
-        EXPECT_EQ(erp.get_startup_options(), "");
-        EXPECT_TRUE(host->unavailable);
-    }
+    host->online = false;
+    EXPECT_EQ(erp.get_startup_options(), "PB");
+    EXPECT_TRUE(host->unavailable);
     host->online = true;
     host->connects = 0;
     EXPECT_EQ(erp.get_company(), -1);
@@ -148,25 +142,33 @@ TEST_F(lxLink_ERPTest, FailedStartupOptionsMarkTheLibraryUnavailableAndSkipLater
     EXPECT_TRUE(texts().empty());
 }
 
-TEST_F(lxLink_ERPTest, LocalStartupValueOnlyNarrowsTheBackEndsAnswer)
+TEST_F(lxLink_ERPTest, AProfileValueIsTakenAsItStandsElseTheBackEndsAnswerWithoutItsFirstWLH)
 {
     const struct
     {
         const char* back_end;
         const char* local;
         const char* want;
-    } cases[] = {{"PB MB WLH", "", "PB MB "}, {"PB", "PB;MB", "PB"}, {"PB;MB", "MB", ";MB"},
-                 {"PB;MB", "", "PB;MB"}};
+        std::size_t calls;
+    } cases[] = {
+        {"PB MB WLH", "", "PB MB ", 1}, {"WLH;PB;WLH", "", ";PB;WLH", 1},
+        {"PB;MB", "", "PB;MB", 1},      {"PB", "WLH", "WLH", 0},
+        {"PB", "PB WLH", "PB WLH", 0},  {"PB", "PB;MB;WLH", "PB;MB;WLH", 0},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.back_end) + " / " + c.local);
         fixture("resource_lindral_trees.txt", c.back_end);
         host->user_startup = c.local;
+        const std::size_t before = texts().size();
         EXPECT_EQ(erp.get_startup_options(), c.want);
+        EXPECT_EQ(texts().size() - before, c.calls);
+        EXPECT_FALSE(host->unavailable);
     }
-    // A failed call grants nothing the local value names.
+    // Offline, a profile value still stands and nothing is marked.
     host->online = false;
     host->user_startup = "MB";
-    EXPECT_EQ(erp.get_startup_options().find("MB"), std::string::npos);
+    EXPECT_EQ(erp.get_startup_options(), "MB");
+    EXPECT_FALSE(host->unavailable);
 }
 
 TEST_F(lxLink_ERPTest, FailedCallIsLoggedOnce)

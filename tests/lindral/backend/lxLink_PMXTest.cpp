@@ -65,7 +65,7 @@ public:
     void set_erp_menu_unavailable(bool) override {}
     std::string get_user_startup() override { return {}; }
     bool is_release4() override { return release4; }
-    std::string get_dataset_text() override { return dataset; }
+    std::string get_dataset_text() override { return dataset_now; }
     std::string get_dataset_user() override { return "u1"; }
     std::string get_cache_directory(const char* kind) override
     {
@@ -75,6 +75,7 @@ public:
     }
     Tevo5Link link;
     std::string cache;
+    std::string dataset_now = dataset; // the document's dataset as it is
     bool online = true;
     bool release4 = false;
 };
@@ -450,10 +451,11 @@ TEST_F(lxLink_PMXTest, FileQueriesSetThePathOnlyWhenTheFileIsThere)
     EXPECT_EQ(text_of(&again, "pathname"), path);
     EXPECT_EQ(texts().size(), 2u); // the cached file answered
 
+    // A refusal answers the back end's own value.
     fixture("errors/GetProcessDiagram.txt", "-3\nbusy");
     sElement refused_one(sType("process"));
     set(&refused_one, "id", "P3");
-    EXPECT_EQ(pmx.get_process_diagram(&refused_one), lxLink_PMX::refused);
+    EXPECT_EQ(pmx.get_process_diagram(&refused_one), -3);
     EXPECT_EQ(text_of(&refused_one, "pathname"), "");
 }
 
@@ -471,14 +473,46 @@ TEST_F(lxLink_PMXTest, IconsAreWrittenWhereTheCallerAsks)
     EXPECT_EQ(ReadFileToString(top + "/icons/FIN_732.gif"), "GIF89a-32");
 }
 
-TEST_F(lxLink_PMXTest, AnswersWithoutACacheGoIntoTheTarget)
+// The answers as the back end writes them into the answer output; the reply also echoes the
+// dataset and the request, which are not answers.
+const char* const companies_answer =
+    "<companies><company><atr name=\"id\">812</atr><atr name=\"description\">Tevo North</atr>"
+    "</company><company><atr name=\"id\">900</atr></company></companies>";
+const char* const models_answer =
+    "<models><model><atr name=\"model\">M1</atr><atr name=\"version\">V1</atr></model></models>";
+const char* const roles_answer =
+    "<roles><role><atr name=\"id\">R1</atr><atr name=\"description\">Clerk</atr><atr "
+    "name=\"authorization_desc\">Full</atr></role><role><atr name=\"id\">R2</atr></role></roles>";
+const char* const subapplications_answer =
+    "<subapplications><subapplication><atr name=\"id\">S1</atr><atr "
+    "name=\"description\">Credit Notes</atr><atr name=\"authorization_desc\">Read</atr>"
+    "</subapplication></subapplications>";
+const char* const properties_answer =
+    "<activity><properties><group><atr name=\"label\">Details</atr><property><atr "
+    "name=\"label\">Owner</atr><atr name=\"code\">jdoe</atr></property><property><atr "
+    "name=\"label\">Version</atr><atr name=\"code\">3</atr></property></group><group><atr "
+    "name=\"label\">Audit</atr></group></properties></activity>";
+
+// "type id|label" of each member: what a reader of the target sees.
+std::vector<std::string> members_of(const sElement& target)
 {
-    fixture("companies.txt",
-            "<companies><company><atr name=\"id\">100</atr></company></companies>");
-    fixture("models.txt", "<models><model><atr name=\"id\">M</atr></model></models>");
-    fixture("GetRoles/P1.txt", "<roles><role><atr name=\"id\">R1</atr></role></roles>");
-    fixture("GetSubapplications/A1.txt", "<subapplications><sub/></subapplications>");
-    fixture("GetProperties/A1.txt", "<activity><properties><group/></properties></activity>");
+    std::vector<std::string> out;
+    for (int i = 0; i < target.get_n_members(); ++i) {
+        const sElement* member = target.get_member(i);
+        const std::string id = text_of(member, "id");
+        out.push_back(std::string(static_cast<const char*>(member->get_type())) + " " +
+                      (id.empty() ? text_of(member, "label") : id));
+    }
+    return out;
+}
+
+TEST_F(lxLink_PMXTest, AnswersLandInTheTargetWhereTheirReadersLook)
+{
+    fixture("companies.txt", companies_answer);
+    fixture("models.txt", models_answer);
+    fixture("GetRoles/P1.txt", roles_answer);
+    fixture("GetSubapplications/A1.txt", subapplications_answer);
+    fixture("GetProperties/A1.txt", properties_answer);
     sElement companies, models, roles, subapps, properties;
     EXPECT_EQ(pmx.get_companies(&companies), 0);
     EXPECT_EQ(pmx.get_models(&models), 0);
@@ -489,24 +523,70 @@ TEST_F(lxLink_PMXTest, AnswersWithoutACacheGoIntoTheTarget)
     set(&activity, "id", "A1");
     EXPECT_EQ(pmx.get_subapplications(&activity, &subapps), 0);
     EXPECT_EQ(pmx.get_properties(&activity, &properties), 0);
-    ASSERT_NE(companies.get_member(sType("companies")), nullptr);
-    EXPECT_EQ(text_of(companies.get_member(sType("companies"))->get_member(0), "id"), "100");
-    ASSERT_NE(models.get_member(sType("models")), nullptr);
-    ASSERT_NE(roles.get_member(sType("roles")), nullptr);
-    EXPECT_EQ(text_of(roles.get_member(sType("roles"))->get_member(0), "id"), "R1");
-    EXPECT_NE(subapps.get_member(sType("subapplications")), nullptr);
-    ASSERT_NE(properties.get_member(sType("properties")), nullptr);
-    EXPECT_NE(properties.get_member(sType("properties"))->get_member(sType("group")), nullptr);
+
+    EXPECT_EQ(members_of(companies), (std::vector<std::string>{"company 812", "company 900"}));
+    EXPECT_EQ(text_of(companies.get_member(0), "description"), "Tevo North");
+    ASSERT_EQ(models.get_n_members(), 1);
+    EXPECT_EQ(std::string(static_cast<const char*>(models.get_member(0)->get_type())), "model");
+    EXPECT_EQ(text_of(models.get_member(0), "model"), "M1");
+    EXPECT_EQ(members_of(roles), (std::vector<std::string>{"role R1", "role R2"}));
+    EXPECT_EQ(text_of(roles.get_member(0), "authorization_desc"), "Full");
+    EXPECT_EQ(members_of(subapps), std::vector<std::string>{"subapplication S1"});
+    EXPECT_EQ(text_of(subapps.get_member(0), "description"), "Credit Notes");
+    // One member per page; each page's members are its rows.
+    EXPECT_EQ(members_of(properties), (std::vector<std::string>{"group Details", "group Audit"}));
+    EXPECT_EQ(members_of(*properties.get_member(0)),
+              (std::vector<std::string>{"property Owner", "property Version"}));
+    EXPECT_EQ(text_of(properties.get_member(0)->get_member(1), "code"), "3");
     EXPECT_EQ(text_of(&activity, "sub_apps_file"),
               folder("pxb_attributes_directory") + "/A1_1.txt");
     EXPECT_EQ(text_of(&activity, "pxb_properties_file"),
               folder("pxb_attributes_directory") + "/A1_2.txt");
+
+    // Read again from the cache files, the answers land alike.
+    sElement subapps_again, properties_again;
+    EXPECT_EQ(pmx.get_subapplications(&activity, &subapps_again), 0);
+    EXPECT_EQ(pmx.get_properties(&activity, &properties_again), 0);
+    EXPECT_EQ(members_of(subapps_again), members_of(subapps));
+    EXPECT_EQ(members_of(properties_again), members_of(properties));
+    EXPECT_EQ(texts().size(), 5u);
 
     // An answer without the element asked for is a failure.
     sElement nothing;
     remove_fixture("models.txt");
     EXPECT_EQ(pmx.get_models(&nothing), lxLink_PMX::no_answer);
     EXPECT_EQ(nothing.get_n_members(), 0);
+}
+
+TEST_F(lxLink_PMXTest, CompaniesAndModelsAskWithTheDocumentsDatasetAndLeaveTheContextAlone)
+{
+    fixture("companies.txt", companies_answer);
+    fixture("models.txt", models_answer);
+    fixture("GetRoles/P1.txt", roles_answer);
+    const std::string document_812 =
+        "<dataset><atr name=\"user\">u1</atr><atr name=\"company\">812</atr></dataset>";
+    const std::string browsing_900 =
+        "<dataset><atr name=\"user\">u1</atr><atr name=\"company\">900</atr></dataset>";
+    host->dataset_now = document_812;
+    pmx.refresh_dataset();
+    // The document's dataset changes (a company chosen while signing on) and the lists are asked
+    // with it as it is now.
+    host->dataset_now = browsing_900;
+    sElement companies, models, roles;
+    EXPECT_EQ(pmx.get_companies(&companies), 0);
+    EXPECT_EQ(pmx.get_models(&models), 0);
+    EXPECT_EQ(pmx.get_dataset_text(), document_812);
+    sElement process(sType("process"));
+    set(&process, "id", "P1");
+    EXPECT_EQ(pmx.get_roles(&process, &roles), 0);
+    const std::vector<std::string> sent = texts();
+    ASSERT_EQ(sent.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(sent[i].substr(0, 20));
+        EXPECT_NE(sent[i].find(doubled(browsing_900)), std::string::npos);
+    }
+    // The roles carry the request context, which holds the document's company.
+    EXPECT_EQ(sent[2].rfind("GetRoles(\"" + doubled(document_812), 0), 0u) << sent[2];
 }
 
 // Today's day by an independent count: the local calendar date taken as a UTC midnight.

@@ -17,7 +17,12 @@
 
 #include <platform/Prompt.h>
 
+#include <support/BackendStandinFixture.h>
 #include <support/ObjectCoreTestKit.h>
+
+#include <backend/Tevo5Link.h>
+
+#include <platform/AppProfile.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,7 +81,10 @@ public:
     bool IsFirstStart() override { return first_start; }
     void AddToRecentFileList(const std::string& path) override { recent.push_back(path); }
 
-    std::string get_startup_options(OC_Document&) override { return options; }
+    std::string get_startup_options(OC_Document& record) override
+    {
+        return ask_back_end ? SignOnDocument::get_startup_options(record) : options;
+    }
     std::string get_user(OC_Document&) override { return "jdoe"; }
     int get_companies(OC_Document&, sElement* target) override
     {
@@ -114,6 +122,7 @@ public:
 
     bool connects = true;
     bool first_start = true;
+    bool ask_back_end = false; // the options come from the record's ERP link, not `options`
     std::string options = "MB";
     std::vector<std::pair<std::string, std::string>> companies{{"1", " Tevo Inc"},
                                                                {"99", "No models"}};
@@ -335,62 +344,6 @@ TEST_F(SignOnPropertySheetTest, ProcessBrowserPagesWriteTheDataSet)
               visible_before);
 }
 
-TEST_F(SignOnPropertySheetTest, AllOptionsShowEveryPageInOrder)
-{
-    add_environment("Prod", "T5", {"prod.twc"});
-    document.options = "PB;WLH;MB";
-    document.employee = "  E42";
-    auto sheet = sheet_on_config();
-    std::vector<int> visited{sheet->currentId()};
-    sheet->next();
-    visited.push_back(sheet->currentId());
-    select_row(child<QTreeWidget>(*sheet, "1159"), 0);
-    select_row(child<QTreeWidget>(*sheet, "1161"), 0);
-    sheet->next();
-    visited.push_back(sheet->currentId());
-    ASSERT_EQ(sheet->currentId(), SignOnWFPage::IDD);
-    auto* user = child<QLineEdit>(*sheet, "1233");
-    auto* server = child<QLineEdit>(*sheet, "1231");
-    EXPECT_EQ(user->text(), "E42");
-    EXPECT_TRUE(user->isReadOnly());
-    EXPECT_EQ(server->text(), "host-prod.twc");
-    EXPECT_TRUE(next_enabled(*sheet));
-    EXPECT_NE(std::find(document.calls.begin(), document.calls.end(), "properties jdoe"),
-              document.calls.end());
-    server->clear();
-    EXPECT_FALSE(next_enabled(*sheet));
-    server->setText("wl.example");
-    sheet->next();
-    visited.push_back(sheet->currentId());
-    EXPECT_EQ(visited, (std::vector<int>{SignOnConfigPage::IDD, SignOnPMXPage::IDD,
-                                         SignOnWFPage::IDD, SignOnZLPage::IDD}));
-    const sElement* workflow = record->get_settings(types::sct, {types::workflow});
-    EXPECT_EQ(value(workflow, "tevo_host_name"), "wl.example");
-    EXPECT_EQ(value(workflow, "tevo_user_name"), "E42");
-    EXPECT_EQ(number(workflow, "save_password"), 0);
-    sheet->back();
-    EXPECT_EQ(sheet->currentId(), SignOnWFPage::IDD);
-    EXPECT_TRUE(prompts.texts.empty());
-}
-
-TEST_F(SignOnPropertySheetTest, WorklistWithoutEmployeeWarnsUntilNextWasTaken)
-{
-    add_environment("Prod", "T5", {"prod.twc"});
-    document.options = "WLH";
-    auto sheet = sheet_on_config();
-    sheet->next();
-    sheet->next(); // no companies chosen: straight on
-    ASSERT_EQ(sheet->currentId(), SignOnWFPage::IDD);
-    auto* user = child<QLineEdit>(*sheet, "1233");
-    EXPECT_EQ(user->text(), "jdoe");
-    EXPECT_FALSE(user->isReadOnly());
-    ASSERT_EQ(prompts.texts.size(), 1u);
-    EXPECT_EQ(prompts.texts[0].rfind("You did not enter a valid PMX Company", 0), 0u);
-    sheet->next();
-    sheet->back(); // back onto the page after Next: no warning
-    EXPECT_EQ(prompts.texts.size(), 1u);
-}
-
 TEST_F(SignOnPropertySheetTest, CancelPutsBackTheConfigurationAndDataSet)
 {
     add_environment("Prod", "T5", {"prod.twc"});
@@ -593,3 +546,171 @@ TEST_F(SignOnPropertySheetTest, HelpKeyShowsTheWizardsTopic)
     EXPECT_TRUE(prompts.texts.empty());
     delete help;
 }
+
+namespace {
+
+// The wizard over a record whose ERP link asks the back-end stand-in for the start-up options.
+class SignOnGrantTest : public SignOnPropertySheetTest
+{
+protected:
+    void SetUp() override
+    {
+        SignOnPropertySheetTest::SetUp();
+        CoSetTimeouts(ComTimeouts{});
+        ASSERT_EQ(CoInitialize(), S_OK);
+        BackendStandinSettings settings;
+        settings.fixtures = top + "/backend/fixtures";
+        settings.journal = top + "/backend/journal.jsonl";
+        std::filesystem::create_directories(settings.fixtures + "/oqzdllreadmenu");
+        const std::string configuration = top + "/backend/client.twc";
+        ASSERT_TRUE(settings.write(configuration));
+        ASSERT_EQ(register_backend_standin(BACKEND_STANDIN, configuration, BackendStandinProgID,
+                                           BackendStandinClsid),
+                  ERROR_SUCCESS);
+        link = std::make_unique<Tevo5Link>();
+        ASSERT_EQ(link->connect("Tevo.Application"), 0);
+        record->set_tevo_link(link.get());
+        document.ask_back_end = true;
+    }
+    void TearDown() override
+    {
+        if (record)
+            record->set_tevo_link(nullptr);
+        link.reset(); // quits the server it started
+        for (const BackendJournalEntry& entry :
+             BackendJournal::read(top + "/backend/journal.jsonl"))
+            if (entry.event == "start")
+                ::kill(static_cast<pid_t>(entry.pid), SIGKILL);
+        CoUninitialize();
+        SignOnPropertySheetTest::TearDown();
+    }
+    // The user's profile value and the back end's answer for the start-up options.
+    void grant(const char* profile, const char* back_end)
+    {
+        ASSERT_TRUE(
+            AppProfile("Tevo", "Lindral").WriteProfileString("Settings", "UserStartup", profile));
+        write_file(top + "/backend/fixtures/oqzdllreadmenu/resource_lindral_trees.txt", back_end);
+    }
+    // The calls of the stand-in's ERP menu library so far.
+    std::size_t resource_calls() const
+    {
+        std::size_t n = 0;
+        for (const BackendJournalEntry& entry :
+             BackendJournal::calls(top + "/backend/journal.jsonl", "Execute"))
+            n += entry.function.rfind("getResource$(", 0) == 0;
+        return n;
+    }
+    // The pages the wizard shows from the Config page on, choosing the first company and model.
+    static std::vector<int> walk(SignOnPropertySheet& sheet)
+    {
+        std::vector<int> visited;
+        for (int i = 0; i < 6; ++i) {
+            const int page = sheet.currentId();
+            visited.push_back(page);
+            if (page == SignOnPMXPage::IDD) {
+                select_row(child<QTreeWidget>(sheet, "1159"), 0);
+                select_row(child<QTreeWidget>(sheet, "1161"), 0);
+            }
+            sheet.next();
+            if (sheet.currentId() == page)
+                break;
+        }
+        return visited;
+    }
+
+    std::unique_ptr<Tevo5Link> link;
+};
+
+} // namespace
+
+TEST_F(SignOnGrantTest, TheWorklistPageFollowsTheProfileValueElseTheBackEndsGrant)
+{
+    add_environment("Prod", "T5", {"prod.twc"});
+    document.employee = "E42";
+    const struct
+    {
+        const char* profile;
+        const char* grant;
+        const char* options;
+        bool worklist;
+        bool asked;
+    } cases[] = {
+        {"WLH", "PB", "WLH", true, false},
+        {"PB WLH", "PB", "PB WLH", true, false},
+        {"PB;MB;WLH", "PB", "PB;MB;WLH", true, false},
+        // Without a profile value the back end grants, less its first "WLH".
+        {"", "PB;WLH;MB;WLH", "PB;;MB;WLH", true, true},
+        {"", "PB;WLH", "PB;", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " / " + c.grant);
+        grant(c.profile, c.grant);
+        const std::size_t asked_before = resource_calls();
+        auto sheet = sheet_on_config();
+        const std::vector<int> pages = walk(*sheet);
+        EXPECT_EQ(sheet->startup_options(), c.options);
+        EXPECT_EQ(std::find(pages.begin(), pages.end(), SignOnWFPage::IDD) != pages.end(),
+                  c.worklist);
+        EXPECT_EQ(resource_calls() - asked_before, c.asked ? 1u : 0u);
+        sheet->button(QWizard::CancelButton)->click();
+    }
+}
+
+TEST_F(SignOnGrantTest, AllOptionsShowEveryPageInOrder)
+{
+    add_environment("Prod", "T5", {"prod.twc"});
+    // The back end grants every tree; the worklist comes with its second "WLH".
+    grant("", "PB;WLH;MB;WLH");
+    document.employee = "  E42";
+    auto sheet = sheet_on_config();
+    std::vector<int> visited{sheet->currentId()};
+    sheet->next();
+    visited.push_back(sheet->currentId());
+    select_row(child<QTreeWidget>(*sheet, "1159"), 0);
+    select_row(child<QTreeWidget>(*sheet, "1161"), 0);
+    sheet->next();
+    visited.push_back(sheet->currentId());
+    ASSERT_EQ(sheet->currentId(), SignOnWFPage::IDD);
+    auto* user = child<QLineEdit>(*sheet, "1233");
+    auto* server = child<QLineEdit>(*sheet, "1231");
+    EXPECT_EQ(user->text(), "E42");
+    EXPECT_TRUE(user->isReadOnly());
+    EXPECT_EQ(server->text(), "host-prod.twc");
+    EXPECT_TRUE(next_enabled(*sheet));
+    EXPECT_NE(std::find(document.calls.begin(), document.calls.end(), "properties jdoe"),
+              document.calls.end());
+    server->clear();
+    EXPECT_FALSE(next_enabled(*sheet));
+    server->setText("wl.example");
+    sheet->next();
+    visited.push_back(sheet->currentId());
+    EXPECT_EQ(visited, (std::vector<int>{SignOnConfigPage::IDD, SignOnPMXPage::IDD,
+                                         SignOnWFPage::IDD, SignOnZLPage::IDD}));
+    const sElement* workflow = record->get_settings(types::sct, {types::workflow});
+    EXPECT_EQ(value(workflow, "tevo_host_name"), "wl.example");
+    EXPECT_EQ(value(workflow, "tevo_user_name"), "E42");
+    EXPECT_EQ(number(workflow, "save_password"), 0);
+    sheet->back();
+    EXPECT_EQ(sheet->currentId(), SignOnWFPage::IDD);
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
+
+TEST_F(SignOnGrantTest, WorklistWithoutEmployeeWarnsUntilNextWasTaken)
+{
+    add_environment("Prod", "T5", {"prod.twc"});
+    grant("WLH", "PB;MB"); // the user's own profile value stands
+    auto sheet = sheet_on_config();
+    sheet->next();
+    sheet->next(); // no companies chosen: straight on
+    ASSERT_EQ(sheet->currentId(), SignOnWFPage::IDD);
+    auto* user = child<QLineEdit>(*sheet, "1233");
+    EXPECT_EQ(user->text(), "jdoe");
+    EXPECT_FALSE(user->isReadOnly());
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_EQ(prompts.texts[0].rfind("You did not enter a valid PMX Company", 0), 0u);
+    sheet->next();
+    sheet->back(); // back onto the page after Next: no warning
+    EXPECT_EQ(prompts.texts.size(), 1u);
+}
+

@@ -2,6 +2,7 @@
 #include <support/ObjectCoreTestKit.h>
 #include <support/StatusPaneRecorder.h>
 
+#include <backend/TevoLink.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/ObjectContainer.h>
 #include <document/erpFolderObject.h>
@@ -182,6 +183,46 @@ TEST_F(erpObjectTest, StatusShowsTheCodeAndTheCompanyAndClearsTheContext)
     status.texts.clear();
     user->show_status();
     EXPECT_EQ(status.texts, (Texts{{39147, ""}, {39151, ""}, {39149, ""}}));
+    record->set_links(nullptr);
+}
+
+// A link whose server holds its calls: the user stopped waiting for it. Any call would fail.
+class HeldLink : public TevoLink
+{
+public:
+    HeldLink() { stalled = true; }
+    bool is_connected() override { return true; }
+    bool is_alive() override { return false; }
+    int attach(const CLSID&) override { return no_server; }
+    void quit() override {}
+    int call_function(const std::string&, const std::string&) override { return not_connected; }
+    int get_error_code() override { return 0; }
+    std::string get_reply() override { return {}; }
+    std::string get_return_value() override { return {}; }
+    void set_server_timeout(int) override {}
+    int get_server_timeout() override { return -1; }
+    void release() override {}
+    bool owns_server() override { return false; }
+};
+
+TEST_F(erpObjectTest, ASelectionAsksNothingOfAServerThatHoldsItsCalls)
+{
+    Links links;
+    links.description = "Holding";
+    record->set_links(&links);
+    HeldLink held;
+    record->set_tevo_link(&held);
+    erpFolderObject* f = add_folder(user, "A1");
+    StatusPaneRecorder status;
+    f->show_status();
+    using Texts = std::vector<std::pair<int, std::string>>;
+    // The company pane keeps what it shows; nothing is asked.
+    EXPECT_EQ(status.texts, (Texts{{39147, "A1"}, {39149, ""}}));
+    EXPECT_EQ(links.asked, 0);
+    record->set_tevo_link(nullptr);
+    status.texts.clear();
+    f->show_status();
+    EXPECT_EQ(status.texts, (Texts{{39147, "A1"}, {39151, "7: Holding"}, {39149, ""}}));
     record->set_links(nullptr);
 }
 

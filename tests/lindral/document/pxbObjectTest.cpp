@@ -356,16 +356,23 @@ TEST_F(pxbObjectTest, AProcessIsRecentlyChangedWithinTheConfiguredDays)
 
 TEST_F(pxbObjectTest, PropertiesAreBuiltOnceWithTheGeneralGroupLast)
 {
-    fixture("GetProperties/R1.txt", "<role><properties><group><atr name=\"label\">Role</atr>"
-                                    "</group></properties></role>");
+    // The back end's answer: the echo of the request, then the object with its properties.
+    fixture("GetProperties/R1.txt",
+            "<role><properties><group><atr name=\"label\">Role</atr><property><atr "
+            "name=\"label\">Owner</atr><atr name=\"code\">jdoe</atr></property></group><group><atr "
+            "name=\"label\">Audit</atr></group></properties></role>");
     sElement* properties = role->get_properties();
     ASSERT_NE(properties, nullptr);
     EXPECT_EQ(role->get_properties(), properties);
     EXPECT_EQ(calls().size(), 1u);
-    ASSERT_EQ(properties->get_n_members(), 2);
+    // One page per group of the answer, right below the properties, then the general group.
+    ASSERT_EQ(properties->get_n_members(), 3);
     ASSERT_NE(properties->get_member(0), nullptr);
-    EXPECT_EQ(text(properties->get_member(0)->get_member(0), "label"), "Role");
-    sElement* general = properties->get_member(1);
+    EXPECT_EQ(text(properties->get_member(0), "label"), "Role");
+    EXPECT_EQ(text(properties->get_member(0)->get_member(0), "label"), "Owner");
+    EXPECT_EQ(text(properties->get_member(0)->get_member(0), "code"), "jdoe");
+    EXPECT_EQ(text(properties->get_member(1), "label"), "Audit");
+    sElement* general = properties->get_member(2);
     EXPECT_EQ(text(general, "label"), "General");
     const struct
     {
@@ -382,6 +389,23 @@ TEST_F(pxbObjectTest, PropertiesAreBuiltOnceWithTheGeneralGroupLast)
         EXPECT_EQ(text(general->get_member(i), "code"), rows[i].code);
         EXPECT_EQ(text(general->get_member(i), "description"), rows[i].description);
     }
+}
+
+TEST_F(pxbObjectTest, TheFolderTakesTheUsersNameFromTheFirstRowOfItsProperties)
+{
+    CoreObject* browser = make(user, "pxb_folder");
+    browser->sync_in();
+    fixture("GetProperties/jdoe.txt",
+            "<user><properties><group><atr name=\"label\">User</atr><property><atr "
+            "name=\"label\">Name</atr><atr name=\"code\">jdoe</atr><atr "
+            "name=\"description\">Jane Doe</atr></property></group></properties></user>");
+    sElement* properties = browser->get_properties();
+    ASSERT_NE(properties, nullptr);
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_TRUE(has(calls()[0], "GetProperties(") &&
+                has(calls()[0], "<user><atr name=\"\"id\"\">jdoe"));
+    EXPECT_EQ(text(properties->get_member(0), "label"), "User");
+    EXPECT_EQ(text(browser, "user_description"), "Jane Doe");
 }
 
 TEST_F(pxbObjectTest, RolesAreAskedOnceAndShownAsACopy)
@@ -513,8 +537,11 @@ TEST_F(pxbObjectTest, TemporaryChildrenTakeTheirValuesFromTheirParent)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(subapps->get_subapplications(), list);
     EXPECT_EQ(calls().size(), 1u);
-    ASSERT_NE(list->get_member(0), nullptr);
-    EXPECT_EQ(text(list->get_member(0)->get_member(0), "id"), "SA");
+    // The sub-applications themselves are the list's members.
+    ASSERT_EQ(list->get_n_members(), 1);
+    EXPECT_EQ(std::string(static_cast<const char*>(list->get_member(0)->get_type())),
+              "subapplication");
+    EXPECT_EQ(text(list->get_member(0), "id"), "SA");
 
     Seen seen(url);
     {

@@ -19,6 +19,7 @@
 #include <document/ObjectCore.h>
 #include <document/pxbHelpObject.h>
 #include <document/pxbProcessObject.h>
+#include <document/pxbSubApplications.h>
 #include <model/process/ProcessDoc.h>
 #include <model/process/lxObject.h>
 #include <model/status/UserNotice.h>
@@ -284,6 +285,53 @@ TEST_F(pxbProcessObjectTest, ADiagramsHelpTextIsFetchedOnceFromTheBackEnd)
     EXPECT_EQ(help_text_queries(), 1);
     ASSERT_EQ(printed.copies.size(), 3u);
     EXPECT_EQ(text(printed.copies[2].get(), "pathname"), "");
+}
+
+// "type id-or-label" of each member, as the dialogs list them.
+std::vector<std::string> listed(const sElement* element)
+{
+    std::vector<std::string> out;
+    for (int i = 0; element && i < element->get_n_members(); ++i) {
+        const sElement* member = element->get_member(i);
+        const std::string id = text(member, "id");
+        out.push_back(std::string(static_cast<const char*>(member->get_type())) + " " +
+                      (id.empty() ? text(member, "label") : id));
+    }
+    return out;
+}
+
+TEST_F(pxbProcessObjectTest, TheDemoAnswersFillTheDialogsOfTheProcessBrowser)
+{
+    // The properties sheet: one page per group, then the general one.
+    sElement* properties = process->get_properties();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(listed(properties), (std::vector<std::string>{"group Details", "group General"}));
+    EXPECT_EQ(listed(properties->get_member(0)),
+              (std::vector<std::string>{"property Owner", "property Version"}));
+
+    // The roles dialog: the roles with their authorisation.
+    auto* authorized = dynamic_cast<pxbProcessObject*>(process);
+    ASSERT_NE(authorized, nullptr);
+    sElement* roles = authorized->get_roles();
+    EXPECT_EQ(listed(roles), (std::vector<std::string>{"role R100", "role R200"}));
+    EXPECT_EQ(text(roles ? roles->get_member(0) : nullptr, "authorization_desc"), "Full access");
+
+    // The sub-applications dialog of "Enter Invoice".
+    process->expand();
+    auto* application =
+        dynamic_cast<CoreObject*>(process->find_member(keys::id, sValue("A10"), sType(), 0));
+    ASSERT_NE(application, nullptr);
+    auto* subapps =
+        dynamic_cast<pxbSubApplications*>(application->get_member(types::subapplications));
+    ASSERT_NE(subapps, nullptr);
+    const sElement* list = subapps->get_subapplications();
+    EXPECT_EQ(listed(list),
+              (std::vector<std::string>{"subapplication A10-1", "subapplication A10-2"}));
+    EXPECT_EQ(text(list ? list->get_member(0) : nullptr, "authorization_desc"), "Full access");
+
+    // Its support application, as a child of the application.
+    application->expand();
+    EXPECT_NE(application->find_member(keys::id, sValue("S10"), types::support_app, 0), nullptr);
 }
 
 } // namespace

@@ -116,6 +116,12 @@ ComTimeouts CoGetTimeouts();
 std::string ClassBusName(const CLSID& clsid);
 std::string ActiveBusName(const CLSID& clsid);
 
+// The unique bus name of the process that serves the object when it is a proxy of another
+// process's object; empty for an object of this process. Unique names are never given twice on
+// one bus, so the name tells one server process from any other, also across the processes that
+// hold its objects.
+std::string CoGetServerName(IUnknown* object);
+
 // Splits a command line as the Windows programs read theirs: blanks (space, tab) separate
 // arguments; double quotes group, and a pair of them inside quotes is one quote; 2n backslashes
 // before a quote are n backslashes, 2n+1 are n and a literal quote; other backslashes are

@@ -233,6 +233,44 @@ TEST_F(ComServersTest, StartApplicationSendsOnlyTextsThatFitTheCall)
     EXPECT_EQ(sessions(), (std::vector<std::string>{R"(tdnp.start.session("SES01",2,"a=1"))"}));
 }
 
+TEST_F(ComServersTest, TextsTooLongToForwardAreRefusedAtOnce)
+{
+    const ComPtr<IWeftApp> weft = new_weft();
+    ComPtr<IWeftQuery> query;
+    ASSERT_EQ(weft->QueryInterface(IID_IWeftQuery, query.put_void()), S_OK);
+    const std::string huge(50 * 1024 * 1024, 'S');
+    const std::string longest(4096, 'S');
+    EXPECT_EQ(query->StartApplication(huge.c_str(), "", "1"), E_INVALIDARG);
+    EXPECT_EQ(query->StartApplication("SES01", huge.c_str(), "1"), E_INVALIDARG);
+    EXPECT_EQ(query->StartApplication("SES01", "", huge.c_str()), E_INVALIDARG);
+    EXPECT_EQ(query->StartApplication(longest.c_str(), "", "1"), S_OK);
+    EXPECT_EQ(sessions(),
+              (std::vector<std::string>{"tdnp.start.session(\"" + longest + "\",1,\"\")"}));
+
+    // Through the dispatch interface, as a caller on the bus sends it.
+    const char* name = "StartApplication";
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(weft->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    VARIANT args[3] = {VARIANT::Bstr("3"), VARIANT::Bstr(""), VARIANT::Bstr(huge)};
+    DISPPARAMS params;
+    params.rgvarg = args;
+    params.cArgs = 3;
+    EXPECT_EQ(weft->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr),
+              E_INVALIDARG);
+    EXPECT_EQ(sessions().size(), 1u);
+
+    auto* factory = new CSiteWalkNavigateFactory;
+    ComPtr<ISiteWalkNavigate> callback;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_ISiteWalkNavigate, callback.put_void()), S_OK);
+    UrlRecorder anonymous(nullptr);
+    VARIANT none;
+    EXPECT_EQ(callback->Navigate(("https://portal/" + huge).c_str(), &none, &none, &none, &none),
+              E_INVALIDARG);
+    EXPECT_TRUE(anonymous.urls.empty());
+    callback.reset();
+    factory->Release();
+}
+
 TEST_F(ComServersTest, WeftMembersAnswerByNameWithoutEffectExceptTheStart)
 {
     const ComPtr<IWeftApp> weft = new_weft();
