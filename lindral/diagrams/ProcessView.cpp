@@ -51,6 +51,9 @@ ProcessView* current_view = nullptr; // not owned; cleared by the view when it d
 
 const QColor paper(255, 255, 217);
 
+// The most pixels the picture of a copy holds (16 MB): a larger diagram is pictured smaller.
+constexpr double CopyImagePixels = 4.0 * 1024 * 1024;
+
 bool reads_non_zero(const sElement* model, const char* key)
 {
     return model && long(model->get_value(sKey(key))) != 0;
@@ -961,10 +964,16 @@ void ProcessView::OnEditCopy()
         QPainter dc(&generator);
         DrawIntoContext(dc);
     }
-    QImage image(size, QImage::Format_RGB32);
+    // The picture is the diagram at the view's scale, unless that is too large to hold: then
+    // the whole diagram, smaller.
+    const double pixels = double(size.width()) * size.height();
+    const double shrink = pixels > CopyImagePixels ? std::sqrt(CopyImagePixels / pixels) : 1.0;
+    QImage image(std::max(1, int(size.width() * shrink)), std::max(1, int(size.height() * shrink)),
+                 QImage::Format_RGB32);
     image.fill(paper);
     {
         QPainter dc(&image);
+        dc.scale(shrink, shrink);
         DrawIntoContext(dc);
     }
     auto* data = new QMimeData;

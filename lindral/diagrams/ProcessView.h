@@ -132,7 +132,8 @@ public:
     void DrawPainters(QPainter& dc, bool whole) const;
     // Draws the diagram into a device of its own (a copy): no scrolling, nothing clipped.
     void DrawIntoContext(QPainter& dc);
-    // Puts the diagram on the clipboard as SVG and as a PNG image.
+    // Puts the diagram on the clipboard as SVG and as a PNG image (at most 4 M pixels: a larger
+    // diagram is pictured smaller).
     void OnEditCopy();
     bool CanCopy() const { return HasDiagram(); }
     // Shows the print dialog, then prints the whole diagram on one page; the zoom is kept.
