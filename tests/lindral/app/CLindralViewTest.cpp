@@ -60,6 +60,20 @@ protected:
         return docs.back();
     }
 
+    // Two documents made new, each with its frame; their process views.
+    std::pair<CLindralDoc*, CLindralDoc*> make_two_new()
+    {
+        CLindralDoc* first = make();
+        CLindralDoc* second = make();
+        EXPECT_TRUE(first->OnNewDocument());
+        EXPECT_TRUE(second->OnNewDocument());
+        return {first, second};
+    }
+    ProcessView* process_view(int frame) const
+    {
+        return frames[frame]->GetInformationView()->GetProcessView();
+    }
+
     std::unique_ptr<CMainFrame> main;
     std::vector<CLindralDoc*> docs; // owned
     std::vector<std::unique_ptr<CChildFrame>> frames;
@@ -160,12 +174,8 @@ void announce_header(CLindralDoc* doc, int y)
 
 TEST_F(CLindralViewTest, EachDocumentsProcessViewShowsItsOwnDocumentsDiagramEvents)
 {
-    CLindralDoc* first = make();
-    CLindralDoc* second = make();
-    ASSERT_TRUE(first->OnNewDocument());
-    ASSERT_TRUE(second->OnNewDocument());
-    ProcessView* views[] = {frames[0]->GetInformationView()->GetProcessView(),
-                            frames[1]->GetInformationView()->GetProcessView()};
+    const auto [first, second] = make_two_new();
+    ProcessView* views[] = {process_view(0), process_view(1)};
     CLindralDoc* documents[] = {first, second};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -217,12 +227,8 @@ TEST_F(CLindralViewTest, EachProcessViewReadsAndWritesItsOwnDocumentsSettings)
                "<lx_header><atr name=\"is_concealable\">1</atr></lx_header>"
                "</business_process_diagram></lx_model>\n");
     file.close();
-    CLindralDoc* first = make();
-    CLindralDoc* second = make();
-    ASSERT_TRUE(first->OnNewDocument());
-    ASSERT_TRUE(second->OnNewDocument());
-    ProcessView* views[] = {frames[0]->GetInformationView()->GetProcessView(),
-                            frames[1]->GetInformationView()->GetProcessView()};
+    const auto [first, second] = make_two_new();
+    ProcessView* views[] = {process_view(0), process_view(1)};
     // Each document shows its diagram; the second one's events come last, while it is active.
     show_diagram(first, file.fileName());
     ObjectCore::instance().activate_document(second);
