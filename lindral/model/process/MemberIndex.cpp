@@ -38,30 +38,25 @@ Service<MemberIndex*>& member_index()
 void MemberIndex::take_in(const sElement& parent, Entry& entry)
 {
     const int count = parent.get_n_members();
-    if (count < entry.indexed) {
+    if (count < entry.indexed)
         entry = Entry();
-    }
     for (; entry.indexed < count; ++entry.indexed)
-        entry.positions[key_of(parent.get_member(entry.indexed)->get_value(keys::id))].push_back(
-            entry.indexed);
+        entry.last[key_of(parent.get_member(entry.indexed)->get_value(keys::id))] = entry.indexed;
 }
 
 sElement* MemberIndex::search(sElement* parent, Entry& entry, const sValue& id, const sType& type)
 {
-    const auto found = entry.positions.find(key_of(id));
-    if (found == entry.positions.end())
+    const auto found = entry.last.find(key_of(id));
+    if (found == entry.last.end())
         return nullptr;
-    const std::vector<int>& at = found->second;
-    for (auto i = at.rbegin(); i != at.rend(); ++i) {
-        sElement* child = *i < parent->get_n_members() ? parent->get_member(*i) : nullptr;
-        if (!child || !(child->get_value(keys::id) == id)) {
-            entry.indexed = -1; // the children changed behind the index
-            return nullptr;
-        }
-        if (child->is_of_type(type))
-            return child;
+    sElement* child =
+        found->second < parent->get_n_members() ? parent->get_member(found->second) : nullptr;
+    if (!child || !(child->get_value(keys::id) == id)) {
+        entry.indexed = -1; // the children changed behind the index
+        return nullptr;
     }
-    return nullptr;
+    // Another kind under the same id: rare enough to search for.
+    return child->is_of_type(type) ? child : parent->find_member(keys::id, id, type, 0);
 }
 
 sElement* MemberIndex::find(sElement* parent, const sValue& id, const sType& type)

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 class sElement;
 class sType;
@@ -16,9 +15,10 @@ class sValue;
 // child for each symbol it does not find: without the index the pass grows with the square of
 // the symbols.
 //
-// The index holds positions, never pointers, and checks each hit, so a parent whose children
-// changed behind it is indexed again rather than answered wrongly. Children added at the end, as
-// the linker adds its temporary objects, are taken in as they come. UI thread only.
+// The index holds the position of the last child with each id, never a pointer, and checks each
+// hit, so a parent whose children changed behind it is indexed again rather than answered
+// wrongly; when that child is of another type, the children are searched. Children added at the
+// end, as the linker adds its temporary objects, are taken in as they come. UI thread only.
 class MemberIndex
 {
 public:
@@ -34,7 +34,7 @@ private:
     struct Entry
     {
         int indexed = 0; // children indexed so far, from the first
-        std::unordered_map<std::string, std::vector<int>> positions;
+        std::unordered_map<std::string, int> last; // id key -> position of its last child
     };
     void take_in(const sElement& parent, Entry& entry);
     sElement* search(sElement* parent, Entry& entry, const sValue& id, const sType& type);
