@@ -767,7 +767,8 @@ bool ProcessView::UpdateScrollSizes()
         const long long cy = 1LL * extent.height() * zoom / 100;
         if (cx < 0 || cy < 0)
             return false;
-        scroll_size = QSize(int(std::min<long long>(cx, INT_MAX)), int(std::min<long long>(cy, INT_MAX)));
+        scroll_size =
+            QSize(int(std::min<long long>(cx, INT_MAX)), int(std::min<long long>(cy, INT_MAX)));
     }
     const QSize page = viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, scroll_size.width() - page.width()));

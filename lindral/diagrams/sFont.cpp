@@ -15,7 +15,8 @@ QFont made_font(sFont& font, const FontSpec& font_spec)
     const auto key = std::make_tuple(font_spec.size, font_spec.is_bold, font_spec.is_italic);
     if (const auto found = made.find(key); found != made.end())
         return found->second;
-    CreateAppFont(font, sFont::height_for(font_spec.size), font_spec.is_bold, font_spec.is_italic, "Arial");
+    CreateAppFont(font, sFont::height_for(font_spec.size), font_spec.is_bold, font_spec.is_italic,
+                  "Arial");
     return made.emplace(key, font.GetFont()).first->second;
 }
 

@@ -56,7 +56,8 @@ std::string diagram_file()
         << "\n";
     for (int i = 0; i < Symbols; ++i)
         out << "<activity>" << atr("object_type", "manual") << atr("id", std::to_string(1000 + i))
-            << atr("description", "Check") << atr("position.x", std::to_string(10 + (i % 100) * 120))
+            << atr("description", "Check")
+            << atr("position.x", std::to_string(10 + (i % 100) * 120))
             << atr("position.y", std::to_string(10 + (i / 100) * 70)) << atr("size.width", "80")
             << atr("size.height", "40") << "</activity>\n";
     out << "<transition><atr name=\"midpoints\">";

@@ -654,8 +654,9 @@ TEST_F(DemoRunTest, TheWorkTabFillsTheListPaneAndAnOpenedProcessIsDrawnAndRememb
     for (int y = 0; y < shot.height(); y += 4)
         for (int x = 0; x < shot.width(); x += 4)
             ++colours[shot.pixel(x, y) & 0xffffff];
-    const auto most = std::max_element(colours.begin(), colours.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto most =
+        std::max_element(colours.begin(), colours.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
     ASSERT_NE(most, colours.end());
     EXPECT_EQ(QColor(most->first), QColor(background)) << "the paper";
     std::vector<const sPainter*> activities;
