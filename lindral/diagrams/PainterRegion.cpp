@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace painter_region {
 
@@ -33,6 +34,32 @@ QRegion rectangle(long long left, long long top, long long right, long long bott
     return QRegion(bounded_box(left, top, right, bottom));
 }
 
+// A rectangle whose corners are quarter ellipses rx by ry, one band per row.
+QRegion rounded_rows(const QRect& box, double rx, double ry)
+{
+    rx = std::clamp(rx, 0.0, box.width() / 2.0);
+    ry = std::clamp(ry, 0.0, box.height() / 2.0);
+    const double top = box.top(), bottom = box.top() + box.height();
+    const double left = box.left(), right = box.left() + box.width();
+    QList<QRect> rows;
+    rows.reserve(box.height());
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const double middle = y + 0.5;
+        const double into = std::max(top + ry - middle, middle - (bottom - ry));
+        double inset = 0;
+        if (ry > 0 && into > 0) {
+            const double dy = into / ry;
+            inset = rx * (1.0 - std::sqrt(std::max(0.0, 1.0 - dy * dy)));
+        }
+        const int from = int(std::lround(left + inset)), to = int(std::lround(right - inset));
+        if (to > from)
+            rows.append(QRect(from, y, to - from, 1));
+    }
+    QRegion made;
+    made.setRects(rows.constData(), int(rows.size()));
+    return made;
+}
+
 QRegion ellipse(long long left, long long top, long long right, long long bottom)
 {
     const QRect box = bounded_box(left, top, right, bottom);
@@ -42,20 +69,7 @@ QRegion ellipse(long long left, long long top, long long right, long long bottom
     // takes seconds and hundreds of megabytes. A large ellipse is made of one band per row.
     if (box.width() <= LargeShape && box.height() <= LargeShape)
         return QRegion(box, QRegion::Ellipse);
-    const double a = box.width() / 2.0, b = box.height() / 2.0;
-    const double cx = box.left() + a, cy = box.top() + b;
-    QList<QRect> rows;
-    rows.reserve(box.height());
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        const double dy = (y + 0.5 - cy) / b;
-        const double half = a * std::sqrt(std::max(0.0, 1.0 - dy * dy));
-        const int from = int(std::lround(cx - half)), to = int(std::lround(cx + half));
-        if (to > from)
-            rows.append(QRect(from, y, to - from, 1));
-    }
-    QRegion made;
-    made.setRects(rows.constData(), int(rows.size()));
-    return made;
+    return rounded_rows(box, box.width() / 2.0, box.height() / 2.0);
 }
 
 // Whether the closed polygon turns one way only (collinear corners allowed).
@@ -84,24 +98,35 @@ QRegion region_of(const QPolygon& shape, Qt::FillRule fill)
     const QRect box = shape.boundingRect();
     if ((box.width() <= LargeShape && box.height() <= LargeShape) || !is_convex(shape))
         return QRegion(shape, fill);
-    QList<QRect> rows;
-    rows.reserve(box.height());
+    // Each edge marks the rows whose middles it crosses: a convex outline crosses every row
+    // twice, so this costs the rows plus the corners.
+    const int height = box.height();
+    std::vector<double> from(std::size_t(height), 1e18), to(std::size_t(height), -1e18);
     const int n = int(shape.size());
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        const double at = y + 0.5;
-        double from = 1e18, to = -1e18;
-        for (int i = 0; i < n; ++i) {
-            const QPointF a = shape[i], b = shape[(i + 1) % n];
-            if ((a.y() <= at) == (b.y() <= at))
-                continue; // the edge does not cross the row's middle
-            const double x = a.x() + (at - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
-            from = std::min(from, x);
-            to = std::max(to, x);
+    for (int i = 0; i < n; ++i) {
+        const QPointF a = shape[i], b = shape[(i + 1) % n];
+        if (a.y() == b.y())
+            continue;
+        const double low = std::min(a.y(), b.y()), high = std::max(a.y(), b.y());
+        // The rows y whose middle y + 0.5 lies in [low, high).
+        const int first = std::max(box.top(), int(std::ceil(low - 0.5)));
+        const int last = std::min(box.bottom(), int(std::ceil(high - 0.5)) - 1);
+        for (int y = first; y <= last; ++y) {
+            const double x = a.x() + (y + 0.5 - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+            const std::size_t row = std::size_t(y - box.top());
+            from[row] = std::min(from[row], x);
+            to[row] = std::max(to[row], x);
         }
-        if (from > to)
+    }
+    QList<QRect> rows;
+    rows.reserve(height);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const std::size_t row = std::size_t(y - box.top());
+        if (from[row] > to[row])
             continue; // the row only touches a corner
-        const int left = int(std::lround(std::clamp<double>(from, box.left(), box.right() + 1)));
-        const int right = int(std::lround(std::clamp<double>(to, box.left(), box.right() + 1)));
+        const int left =
+            int(std::lround(std::clamp<double>(from[row], box.left(), box.right() + 1)));
+        const int right = int(std::lround(std::clamp<double>(to[row], box.left(), box.right() + 1)));
         if (right > left)
             rows.append(QRect(left, y, right - left, 1));
     }
@@ -116,10 +141,14 @@ QRegion round_rectangle(long long left, long long top, long long right, long lon
     const QRect box = bounded_box(left, top, right, bottom);
     if (box.isEmpty())
         return QRegion();
+    const double rx = std::clamp(corner_w, 0, 65535) / 2.0;
+    const double ry = std::clamp(corner_h, 0, 65535) / 2.0;
+    // A large one as a large ellipse is made: Qt's outline of it is slow to turn into a region.
+    if (box.width() > LargeShape || box.height() > LargeShape)
+        return rounded_rows(box, rx, ry);
     QPainterPath path;
-    path.addRoundedRect(box, std::clamp(corner_w, 0, 65535) / 2.0,
-                        std::clamp(corner_h, 0, 65535) / 2.0, Qt::AbsoluteSize);
-    return region_of(path.toFillPolygon().toPolygon(), Qt::WindingFill);
+    path.addRoundedRect(box, rx, ry, Qt::AbsoluteSize);
+    return QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
 }
 
 QRegion polygon(const std::vector<QPoint>& corners, Qt::FillRule fill)

@@ -3,8 +3,8 @@
 // metamodel); then runs the selection, external-code and lookup passes, and shows the file a
 // second time so that the first diagram is parked. Every element must name its parent, and the
 // lookups must answer elements of the current diagram. Each round paints the view at several
-// zooms and fitted, clicks it, toggles the header and the external codes, copies it and prints
-// it to a PDF file, as the program does.
+// zooms and fitted, clicks it and toggles the header and the external codes; the second one
+// also copies it and prints it to a PDF file, as the program does.
 //
 // Any crash, sanitizer report or failed check (abort) is a finding.
 
@@ -128,8 +128,9 @@ void show()
     publisher.publish(event);
 }
 
-// What the user does with a shown diagram: every drawing road, and the commands on it.
-void use_view(ProcessView& view, const std::string& pdf)
+// What the user does with a shown diagram: every drawing road, and the commands on it. Copying
+// and printing, the slow roads, only when `whole`.
+void use_view(ProcessView& view, const std::string& pdf, bool whole)
 {
     static_cast<void>(view.viewport()->grab());
     QCoreApplication::processEvents();
@@ -145,6 +146,8 @@ void use_view(ProcessView& view, const std::string& pdf)
     view.OnShowExternalCodes();
     static_cast<void>(view.viewport()->grab());
     QCoreApplication::processEvents();
+    if (!whole)
+        return;
     view.OnEditCopy();
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -219,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  {doc.get_selected_or_diagram(), doc.find_header(), doc.find_diagram()})
                 if (found && !lies_in(found, current))
                     fail("a lookup answered an element outside the current diagram");
-            use_view(view, input_path() + ".pdf");
+            use_view(view, input_path() + ".pdf", round == 1);
         }
         view.set_process_doc(nullptr);
         view.RebuildPaintersFrom(nullptr);
