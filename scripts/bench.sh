@@ -11,7 +11,7 @@ dir=build-release
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$dir" -j "$(nproc)" --target tagged_text_bench gif_decode_bench erp_menu_bench \
     bmp_decode_bench toolbar_parser_bench work_tree_bench startup_bench tree_search_bench \
-    diagram_paint_bench toolbar_refresh_bench find_dialog_bench
+    diagram_paint_bench diagram_load_bench toolbar_refresh_bench find_dialog_bench
 
 results="$dir/bench-results"
 rm -rf "$results"
@@ -36,6 +36,8 @@ run toolbar_refresh "$dir/tests/bench/toolbar_refresh_bench" "$@"
 run work_tree "$dir/tests/bench/work_tree_bench" "$@"
 # A 500-symbol diagram painted through its painter tree against a bare QPainter.
 run diagram_paint "$dir/tests/bench/diagram_paint_bench" "$@"
+# A 20,000-symbol diagram loaded into the process view against reading the file into elements.
+run diagram_load "$dir/tests/bench/diagram_load_bench" "$@"
 # The program's start-up in a demo home of the build against an empty QMainWindow program.
 run startup "$dir/tests/bench/startup_bench" "$@"
 # Find All on the search thread against a plain traversal of the same tree.

@@ -93,6 +93,10 @@ public:
     // Connects the active record's back-end link; nothing without an active record.
     void connect_back_end() override;
     OC_Document* get_active_record() override { return get_active_document(); }
+    OC_Document* find_stamped_record(const sElement* stamped) override
+    {
+        return find_document_by_stamp(stamped);
+    }
     sElement* get_record_settings(OC_Document* record, const sType& kind,
                                   std::initializer_list<sType> path) override;
     void update_company(OC_Document* record) override;

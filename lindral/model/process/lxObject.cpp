@@ -1,6 +1,7 @@
 #include <model/process/lxObject.h>
 
 #include <model/process/DiagramHost.h>
+#include <model/process/MemberIndex.h>
 #include <model/process/DiagramWords.h>
 #include <model/process/ElementInserter.h>
 #include <model/process/lxObjectFactory.h>
@@ -70,8 +71,11 @@ bool lxObject::link_core_object(sElement* context)
     auto* parent = dynamic_cast<lxObject*>(get_parent());
     if (parent && parent->get_core_object()) {
         const std::string type_name = get_object_type();
-        sElement* member = parent->get_core_object()->find_member(keys::id, get_value(keys::id),
-                                                                  sType(type_name.c_str()), 0);
+        const sType type(type_name.c_str());
+        MemberIndex* index = member_index().get();
+        sElement* member =
+            index ? index->find(parent->get_core_object(), get_value(keys::id), type)
+                  : parent->get_core_object()->find_member(keys::id, get_value(keys::id), type, 0);
         found = dynamic_cast<CoreObject*>(member);
     }
     set_core_object(found);

@@ -33,6 +33,7 @@
 #include <panes/HistoryView.h>
 #include <panes/InformationView.h>
 #include <panes/LindralListView.h>
+#include <panes/Tab.h>
 #include <panes/NavigationView.h>
 #include <panes/TreeTab.h>
 #include <panes/ZenlarkTab.h>
@@ -63,6 +64,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -640,20 +642,36 @@ TEST_F(DemoRunTest, TheWorkTabFillsTheListPaneAndAnOpenedProcessIsDrawnAndRememb
     const int history_rows = history->topLevelItemCount();
     QTreeWidgetItem* process = child_labelled(role, "Order to Pay");
     ASSERT_NE(process, nullptr);
+    // With the history in front, the diagram brings its own page to the front, named after it.
+    ASSERT_TRUE(information->select_page(InformationView::Page::history));
+    Tab* process_page = information->get_page(InformationView::Page::process);
+    ASSERT_NE(process_page, nullptr);
+    ASSERT_NE(information->get_current_tab(), process_page);
     tree->setCurrentItem(process);
     ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
     tree->OnOpenTreeItem();
     ProcessView* view = information->GetProcessView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(serve_until([&] { return !view->has_no_diagram(); }, 5000));
+    ASSERT_TRUE(serve_until([&] { return information->get_current_tab() == process_page; }, 5000));
+    EXPECT_EQ(process_page->get_name(), "Order to Pay");
     ASSERT_TRUE(view->isVisible());
     // Painters make their regions as they first draw.
     const QImage shot = view->viewport()->grab().toImage();
+    // The paper: the colour most of the view shows.
+    const QRgb background = QColor(255, 255, 217).rgb() & 0xffffff;
+    std::map<QRgb, int> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            ++colours[shot.pixel(x, y) & 0xffffff];
+    const auto most =
+        std::max_element(colours.begin(), colours.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_NE(most, colours.end());
+    EXPECT_EQ(QColor(most->first), QColor(background)) << "the paper";
     std::vector<const sPainter*> activities;
     painters_of(view->get_painter_root(), sType("activity"), activities);
     ASSERT_FALSE(activities.empty());
-    const QRgb background =
-        view->viewport()->palette().color(view->viewport()->backgroundRole()).rgb() & 0xffffff;
     // Each activity's outline is drawn: along the top of its box, nearly every column has a
     // pixel other than the background in the first rows (the label sits lower down).
     int drawn = 0;

@@ -3,7 +3,7 @@
 class sElement;
 
 // The text look a diagram element asks for through its font attributes.
-struct FontStyle
+struct FontSpec
 {
     int size = 0;
     bool is_italic = false;

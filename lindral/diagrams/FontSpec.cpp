@@ -1,4 +1,6 @@
-#include "FontStyle.h"
+#include "FontSpec.h"
+
+#include "ModelUnits.h"
 
 #include <kesto/sElement.h>
 #include <kesto/sKey.h>
@@ -24,9 +26,9 @@ const sKey& italic_key()
 
 } // namespace
 
-void FontStyle::read(const sElement& element)
+void FontSpec::read(const sElement& element)
 {
-    size = int(element.get_value(size_key()));
+    size = model_units::read(element, size_key(), model_units::font_limit);
     is_bold = int(element.get_value(bold_key())) != 0;
     is_italic = int(element.get_value(italic_key())) != 0;
 }
