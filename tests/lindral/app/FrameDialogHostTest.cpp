@@ -13,10 +13,10 @@
 #include <dialogs/RoleDialog.h>
 #include <dialogs/RunProgram.h>
 #include <dialogs/SubApplDialog.h>
+#include <document/pxbSubApplications.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/core/CoreObject.h>
-#include <document/pxbSubApplications.h>
 #include <shell/CLindralStatusBar.h>
 
 #include <QAction>
@@ -56,7 +56,7 @@ TEST_F(FrameDialogHostTest, ToolsRunProgramStartsTheSessionAndRefillsTheBox)
     install();
     // Without the menu browser the item is off.
     open("PB");
-    QAction* item = main->action_of(CMainFrame::ID_TOOLS_RUN_PROGRAM);
+    QAction* item = main->action_of(command_id::ToolsRunProgram);
     ASSERT_NE(item, nullptr);
     main->update_action(item);
     EXPECT_FALSE(item->isEnabled());
@@ -74,7 +74,7 @@ TEST_F(FrameDialogHostTest, ToolsRunProgramStartsTheSessionAndRefillsTheBox)
         run->session_box()->setEditText("SES01");
         run->OnOK();
     }});
-    choose(CMainFrame::ID_TOOLS_RUN_PROGRAM);
+    choose(command_id::ToolsRunProgram);
     EXPECT_EQ(driver.opened, 1);
     EXPECT_EQ(driver.stuck, 0);
     EXPECT_EQ(parent, frame);
@@ -93,7 +93,7 @@ TEST_F(FrameDialogHostTest, ToolsOptionsShowsAndAppliesTheActiveFramesLayout)
 {
     CChildFrame* frame = open("MB");
     ASSERT_TRUE(frame->IsPaneVisible(3));
-    ASSERT_TRUE(main->IsBarVisible(CMainFrame::status_bar_number));
+    ASSERT_TRUE(main->IsBarVisible(bar_number::status));
     QWidget* parent = nullptr;
     std::string caption;
     bool hidden_at_once = false, status_hidden_at_once = false;
@@ -111,10 +111,10 @@ TEST_F(FrameDialogHostTest, ToolsOptionsShowsAndAppliesTheActiveFramesLayout)
             ASSERT_TRUE(sheet->apply_button()->isEnabled());
             sheet->apply_button()->click();
             hidden_at_once = !frame->IsPaneVisible(3);
-            status_hidden_at_once = !main->IsBarVisible(CMainFrame::status_bar_number);
+            status_hidden_at_once = !main->IsBarVisible(bar_number::status);
             dialog.reject();
         }});
-        choose(CMainFrame::ID_TOOLS_OPTIONS);
+        choose(command_id::ToolsOptions);
         EXPECT_EQ(driver.opened, 1);
         EXPECT_EQ(driver.stuck, 0);
     }
@@ -133,7 +133,7 @@ TEST_F(FrameDialogHostTest, ToolsOptionsShowsAndAppliesTheActiveFramesLayout)
             sheet->view_page->pane_check[3]->click();
             dialog.reject();
         }});
-        choose(CMainFrame::ID_TOOLS_OPTIONS);
+        choose(command_id::ToolsOptions);
         EXPECT_EQ(driver.opened, 1);
         EXPECT_EQ(driver.stuck, 0);
     }
@@ -144,8 +144,9 @@ TEST_F(FrameDialogHostTest, ToolsOptionsShowsAndAppliesTheActiveFramesLayout)
 TEST_F(FrameDialogHostTest, ViewRolesAsksTheBackEndThroughTheActiveDocument)
 {
     install();
-    backend_fixture("oabrtlindral/GetRoles/S2.txt", "<roles><role><atr name=\"id\">R1</atr>"
-                                       "<atr name=\"description\">Clerk</atr></role></roles>");
+    backend_fixture("oabrtlindral/GetRoles/S2.txt",
+                    "<roles><role><atr name=\"id\">R1</atr>"
+                    "<atr name=\"description\">Clerk</atr></role></roles>");
     open("PB;MB");
     CoreObject parent;
     auto* subapps = new pxbSubApplications();
