@@ -773,6 +773,8 @@ void CMainFrame::show_with(int show_command)
         placed = true;
         if (app && !app->GetFrameRect().isNull())
             setGeometry(app->GetFrameRect());
+        else if (!testAttribute(Qt::WA_Resized))
+            adjustSize(); // the size the first showing would give it
         if (const QScreen* screen = this->screen()) {
             QRect centred(QPoint(0, 0), size());
             centred.moveCenter(screen->availableGeometry().center());

@@ -449,3 +449,25 @@ TEST_F(CChildFrameCommandsTest, TheViewerAndPaneCommandsRunTheirOperations)
 }
 
 } // namespace
+
+namespace {
+
+// The child window's own Move and Maximize stay disabled.
+TEST_F(CChildFrameCommandsTest, TheWindowsMoveAndMaximizeAreDisabled)
+{
+    CChildFrame* frame = open("PB;MB");
+    QMenu* system = frame->systemMenu();
+    ASSERT_NE(system, nullptr);
+    emit system->aboutToShow();
+    std::vector<int> disabled;
+    for (QAction* item : system->actions()) {
+        const int id = item->data().toInt();
+        if (id == 61456 || id == 61488) {
+            EXPECT_FALSE(item->isEnabled()) << id;
+            disabled.push_back(id);
+        }
+    }
+    EXPECT_EQ(disabled, (std::vector<int>{61456, 61488}));
+}
+
+} // namespace

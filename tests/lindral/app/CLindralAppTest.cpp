@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <latch>
@@ -279,6 +280,38 @@ TEST_F(CLindralAppTest, AfterACommandLineSignOnTheNextStartOpensNothingAndShowsN
         EXPECT_TRUE(notices.empty());
         exit();
     }
+}
+
+// The main window starts centred on the screen, at its remembered size, and a document's child
+// frame opens maximised.
+TEST_F(CLindralAppTest, TheMainWindowStartsCentredAndChildFramesOpenMaximised)
+{
+    // The first start: a new document, made through the template.
+    make_local();
+    ASSERT_TRUE(start({}));
+    CMainFrame* main = app->GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(main->isVisible());
+    const QRect screen = main->screen()->availableGeometry();
+    const QPoint centre = main->frameGeometry().center();
+    EXPECT_LE(std::abs(centre.x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(centre.y() - screen.center().y()), 2);
+    ASSERT_EQ(document_count(), 1u);
+    CChildFrame* frame = main->frame_of(document(0));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+    // The next start keeps the size it left with, centred again.
+    main->resize(700, 500);
+    main->store_placement();
+    exit();
+    app.reset();
+    exited = false;
+    started_before();
+    ASSERT_TRUE(start({}));
+    main = app->GetMainFrame();
+    EXPECT_EQ(main->size(), QSize(700, 500));
+    EXPECT_LE(std::abs(main->frameGeometry().center().x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(main->frameGeometry().center().y() - screen.center().y()), 2);
 }
 
 TEST_F(CLindralAppTest, StartedForAClientItStaysHiddenAndEndsWithItsLastLock)
