@@ -6,9 +6,11 @@
 #include <app/CLindralApp.h>
 #include <app/CMainFrame.h>
 
+#include <diagrams/ProcessView.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/bus/sSubscriber.h>
+#include <model/process/lxObject.h>
 #include <panes/InformationView.h>
 #include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
@@ -17,9 +19,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStringList>
 #include <QTest>
 
@@ -261,9 +265,25 @@ TEST_F(MainMenuTest, TheKeysReachTheirCommands)
     ASSERT_NE(navigation->get_current_tab(), nullptr);
     EXPECT_TRUE(navigation->get_current_tab()->isVisible());
 
-    // Without a diagram Ctrl+P prints nothing.
+    // Without a diagram Ctrl+P prints nothing and Ctrl+C copies nothing.
+    QApplication::clipboard()->clear();
     QTest::keyClick(focus, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(published.types, std::vector<std::string>{"refresh_all_event"});
+    EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasImage());
+
+    // With one shown, Ctrl+P asks for the process to be printed and Ctrl+C copies the diagram.
+    information->select_page(InformationView::Page::process);
+    lxDiagram diagram;
+    ProcessView* view = information->GetProcessView();
+    view->show_diagram(&diagram, nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(view->HasDiagram());
+    QTest::keyClick(focus, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(published.types, (std::vector<std::string>{"refresh_all_event", "print_process"}));
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
+    view->show_diagram(nullptr, nullptr);
 }
 
 // After Hide Shortcut Bar its View item shows the bar again.
