@@ -4,27 +4,10 @@
 # menu's mnemonics) ends it cleanly, and the next start shows no error box. Passes when each of
 # these holds.
 #   menus_under_xvfb.sh <source dir> <build dir> <out dir>
-# Runs itself again under xvfb-run -a and dbus-run-session.
+# Runs itself again under xvfb-run -a and dbus-run-session (demo_home_under_xvfb.sh).
 set -euo pipefail
-source_dir=$1
-build_dir=$2
-out=$3
-if [ -z "${MENUS_XVFB_INSIDE:-}" ]; then
-    rm -rf "$out"
-    mkdir -p "$out"
-    "$source_dir/scripts/demo-setup.sh" --fresh --home "$out/demo" --build "$build_dir" >/dev/null
-    MENUS_XVFB_INSIDE=1 exec xvfb-run -a dbus-run-session -- "$0" "$@"
-fi
-
-# shellcheck source=/dev/null
-. "$out/demo/env.sh"
-unset QT_QPA_PLATFORM
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:intercept_strndup=0"
-fi
-if [ "$(id -u)" -eq 0 ]; then
-    export QTWEBENGINE_DISABLE_SANDBOX=1
-fi
+# shellcheck source=demo_home_under_xvfb.sh
+. "$(dirname "$0")/demo_home_under_xvfb.sh"
 
 status=0
 fail() { echo "$1"; status=1; }
