@@ -118,6 +118,8 @@ CMainFrame::CMainFrame()
     add_command(nullptr, command_id::RunSession, "Open the session");
     add_command(nullptr, command_id::CreateErpShortcut, "Create Shortcut");
     watch_menus(menuBar()->actions());
+    // Before a key reaches its command, the command's update rule decides whether it runs.
+    qApp->installEventFilter(this);
     connect(mdi_area, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow* window) { child_activated(window); });
     update_recent_files();
@@ -271,13 +273,11 @@ void CMainFrame::enter_context_help()
         return;
     context_help = true;
     QApplication::setOverrideCursor(Qt::WhatsThisCursor);
-    qApp->installEventFilter(this);
 }
 
 void CMainFrame::leave_context_help()
 {
     context_help = false;
-    qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
 }
 
@@ -578,6 +578,13 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (context_help)
         return context_help_event(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const auto& [id, action] : actions)
+            if (action->shortcut() == pressed)
+                update_action(action);
+        return false;
+    }
     // F1 over a menu item (where the menu sees the key itself): the help of its command.
     if (qobject_cast<QMenu*>(watched) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {

@@ -232,15 +232,19 @@ public:
 TEST_F(MainMenuTest, TheKeysReachTheirCommands)
 {
     CChildFrame* frame = open("PB;MB");
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    // Each key as the user presses it in the active main window, the list pane having the focus.
     QWidget* focus = frame->GetListView();
-    focus->setFocus();
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        focus->setFocus();
+        QTest::keyClick(focus, key, modifiers);
+    };
     Published published;
-    QTest::keyClick(focus, Qt::Key_F5);
+    press(Qt::Key_F5, Qt::NoModifier);
     EXPECT_EQ(published.types, std::vector<std::string>{"refresh_all_event"});
 
-    QTest::keyClick(focus, Qt::Key_F3);
+    press(Qt::Key_F3, Qt::NoModifier);
     ASSERT_NE(docs.back()->GetSearchDialog(), nullptr);
     EXPECT_TRUE(docs.back()->GetSearchDialog()->isVisible());
     docs.back()->HideSearchDialog();
@@ -253,7 +257,7 @@ TEST_F(MainMenuTest, TheKeysReachTheirCommands)
     } tabs[] = {{Qt::Key_5, "History"}, {Qt::Key_3, "Process"}};
     for (const auto& tab : tabs) {
         SCOPED_TRACE(tab.front);
-        QTest::keyClick(focus, tab.key, Qt::AltModifier);
+        press(tab.key, Qt::AltModifier);
         ASSERT_NE(information->get_current_tab(), nullptr);
         EXPECT_EQ(information->get_current_tab()->get_name().toStdString(), tab.front);
     }
@@ -261,16 +265,17 @@ TEST_F(MainMenuTest, TheKeysReachTheirCommands)
     navigation->select_tab(99); // every page hidden
     ASSERT_NE(navigation->get_current_tab(), nullptr);
     ASSERT_FALSE(navigation->get_current_tab()->isVisible());
-    QTest::keyClick(focus, Qt::Key_1, Qt::AltModifier);
+    press(Qt::Key_1, Qt::AltModifier);
     ASSERT_NE(navigation->get_current_tab(), nullptr);
     EXPECT_TRUE(navigation->get_current_tab()->isVisible());
 
     // Without a diagram Ctrl+P prints nothing and Ctrl+C copies nothing.
     QApplication::clipboard()->clear();
-    QTest::keyClick(focus, Qt::Key_P, Qt::ControlModifier);
-    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+    press(Qt::Key_P, Qt::ControlModifier);
+    press(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(published.types, std::vector<std::string>{"refresh_all_event"});
-    EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasImage());
+    const QMimeData* nothing = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!nothing || !nothing->hasImage());
 
     // With one shown, Ctrl+P asks for the process to be printed and Ctrl+C copies the diagram.
     information->select_page(InformationView::Page::process);
@@ -279,10 +284,12 @@ TEST_F(MainMenuTest, TheKeysReachTheirCommands)
     view->show_diagram(&diagram, nullptr);
     QApplication::processEvents();
     ASSERT_TRUE(view->HasDiagram());
-    QTest::keyClick(focus, Qt::Key_P, Qt::ControlModifier);
+    press(Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(published.types, (std::vector<std::string>{"refresh_all_event", "print_process"}));
-    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
+    press(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasImage());
     view->show_diagram(nullptr, nullptr);
 }
 
