@@ -4,6 +4,7 @@
 #include "AppTestKit.h"
 
 #include <app/CChildFrame.h>
+#include <app/CLindralApp.h>
 #include <app/CMainFrame.h>
 #include <app/MainMenu.h>
 #include <app/ShellServices.h>
@@ -131,6 +132,16 @@ TEST_F(HelpSystemInTheProgramTest, F1OnAMenuItemShowsItsCommandsTopic)
     view->setActiveAction(main->action_of(command_id::ViewShortcutBar));
     QTest::keyClick(view, Qt::Key_F1);
     EXPECT_EQ(shown_page(), "view.html");
+}
+
+// The application's help hook takes the framework's help data: a command's id above 0x10000.
+TEST_F(HelpSystemInTheProgramTest, TheApplicationsHelpHookShowsTheCommandsTopic)
+{
+    CLindralApp app(*static_cast<QApplication*>(QCoreApplication::instance()));
+    app.WinHelp(0x10000 + command_id::FileOpen, 0);
+    EXPECT_EQ(shown_page(), "documents.html");
+    app.WinHelp(0x10000 + command_id::HelpIndex, 0);
+    EXPECT_EQ(shown_page(), "help.html");
 }
 
 TEST_F(HelpSystemInTheProgramTest, F1ElsewhereShowsTheTopicOfTheRegionUnderTheCursor)
