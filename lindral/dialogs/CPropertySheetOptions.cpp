@@ -1,9 +1,9 @@
 #include <dialogs/CPropertySheetOptions.h>
 
 #include <backend/EnvironmentCheck.h>
+#include <document/OC_Document.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/lxEvent.h>
-#include <document/OC_Document.h>
 #include <model/places/Installation.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
@@ -384,10 +384,10 @@ void CPropertySheetOptions::load()
     }
     for (int i = 0; i < 4; ++i)
         view_page->pane[i] = host.IsPaneVisible(i) ? 1 : 0;
-    view_page->standard_bar = host.IsBarVisible(OptionsHost::standard_bar) ? 1 : 0;
-    view_page->worklist_bar = host.IsBarVisible(OptionsHost::worklist_bar) ? 1 : 0;
-    view_page->run_program_bar = host.IsBarVisible(OptionsHost::run_program_bar) ? 1 : 0;
-    view_page->status_bar = host.IsBarVisible(OptionsHost::status_bar) ? 1 : 0;
+    view_page->standard_bar = host.IsBarVisible(bar_number::standard) ? 1 : 0;
+    view_page->worklist_bar = host.IsBarVisible(bar_number::worklist) ? 1 : 0;
+    view_page->run_program_bar = host.IsBarVisible(bar_number::run_program) ? 1 : 0;
+    view_page->status_bar = host.IsBarVisible(bar_number::status) ? 1 : 0;
     view_page->navigation_tabs = host.has_tabs_on_top(OptionsHost::navigation_tabs) ? 0 : 1;
     view_page->information_tabs = host.has_tabs_on_top(OptionsHost::information_tabs) ? 0 : 1;
 }
@@ -426,10 +426,10 @@ void CPropertySheetOptions::apply()
         else
             host.HidePane(i);
     }
-    host.SetBarVisible(OptionsHost::status_bar, view_page->status_bar != 0, 0);
-    host.SetBarVisible(OptionsHost::standard_bar, view_page->standard_bar != 0, 0);
-    host.SetBarVisible(OptionsHost::worklist_bar, view_page->worklist_bar != 0, 0);
-    host.SetBarVisible(OptionsHost::run_program_bar, view_page->run_program_bar != 0, 0);
+    host.SetBarVisible(bar_number::status, view_page->status_bar != 0, 0);
+    host.SetBarVisible(bar_number::standard, view_page->standard_bar != 0, 0);
+    host.SetBarVisible(bar_number::worklist, view_page->worklist_bar != 0, 0);
+    host.SetBarVisible(bar_number::run_program, view_page->run_program_bar != 0, 0);
     for (int strip : {OptionsHost::navigation_tabs, OptionsHost::information_tabs}) {
         const int bottom = strip == OptionsHost::navigation_tabs ? view_page->navigation_tabs
                                                                  : view_page->information_tabs;

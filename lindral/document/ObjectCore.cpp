@@ -3,16 +3,16 @@
 #include <model/nodes/cTree.h>
 #include <model/nodes/lxNode.h>
 
-#include <model/bus/Vocabulary.h>
-#include <model/core/CoreObject.h>
-#include <model/core/CoreObjectClasses.h>
-#include <model/core/lxEvent.h>
 #include <document/DocumentDiagramHost.h>
 #include <document/FrameLink.h>
 #include <document/OC_Document.h>
 #include <document/erpObject.h>
 #include <document/lxCoreObjectFactory.h>
 #include <document/pxbNodeCalls.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/core/CoreObjectClasses.h>
+#include <model/core/lxEvent.h>
 #include <model/places/Installation.h>
 #include <model/places/LogError.h>
 #include <model/places/lxPlace.h>
@@ -324,8 +324,10 @@ void ObjectCore::set_active_document(OC_Document* record)
     if (closing)
         return;
     if (record) {
+        // A document that has no file of its own yet (one signed on from the command line
+        // keeps the placeholder name) is nothing a later start could reopen.
         const std::string path = record->get_path_name();
-        if (!path.empty())
+        if (!path.empty() && path != OC_Document::placeholder_path)
             write_last_document_name(path);
     } else {
         write_last_document_name("-");

@@ -1115,7 +1115,7 @@ void CWorkBar::OnCommand(int id)
         if (PaneHost* host = PaneHost::of(this))
             host->TogglePane(Pane::work_bar);
         break;
-    case command_id::BarOpen:
+    case command_id::OpenTreeItem:
         if (item)
             notify_index(ItemClicked, last_index);
         break;

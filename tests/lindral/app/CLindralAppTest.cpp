@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <latch>
@@ -256,6 +257,63 @@ TEST_F(CLindralAppTest, TheLastDocumentIsReopenedAndTheFiveSwitchesSignOnInstead
     EXPECT_EQ(wizard_runs, 1);
 }
 
+// A document signed on from the command line has no file: the next start has nothing to reopen
+// and reports nothing, also when an earlier run recorded the document's placeholder name.
+TEST_F(CLindralAppTest, AfterACommandLineSignOnTheNextStartOpensNothingAndShowsNoError)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({"-cfg:demo.twc", "-usr:u7", "-com:100", "-ver:2", "-prj:M1"}));
+    ASSERT_EQ(document_count(), 1u);
+    exit();
+    EXPECT_NE(setting("LastDocName"), "tempFileName");
+    for (bool recorded_by_an_earlier_run : {false, true}) {
+        SCOPED_TRACE(recorded_by_an_earlier_run);
+        if (recorded_by_an_earlier_run)
+            write_setting_string(true, "Settings", "LastDocName", "tempFileName");
+        app.reset();
+        exited = false;
+        prompts.texts.clear();
+        ASSERT_TRUE(start({}));
+        EXPECT_EQ(prompts.count_of(string_ids::CannotOpenMissing), 0);
+        EXPECT_TRUE(prompts.texts.empty());
+        EXPECT_TRUE(notices.empty());
+        exit();
+    }
+}
+
+// The main window starts centred on the screen, at its remembered size, and a document's child
+// frame opens maximised.
+TEST_F(CLindralAppTest, TheMainWindowStartsCentredAndChildFramesOpenMaximised)
+{
+    // The first start: a new document, made through the template.
+    make_local();
+    ASSERT_TRUE(start({}));
+    CMainFrame* main = app->GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(main->isVisible());
+    const QRect screen = main->screen()->availableGeometry();
+    const QPoint centre = main->frameGeometry().center();
+    EXPECT_LE(std::abs(centre.x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(centre.y() - screen.center().y()), 2);
+    ASSERT_EQ(document_count(), 1u);
+    CChildFrame* frame = main->frame_of(document(0));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+    // The next start keeps the size it left with, centred again.
+    main->resize(700, 500);
+    main->store_placement();
+    exit();
+    app.reset();
+    exited = false;
+    started_before();
+    ASSERT_TRUE(start({}));
+    main = app->GetMainFrame();
+    EXPECT_EQ(main->size(), QSize(700, 500));
+    EXPECT_LE(std::abs(main->frameGeometry().center().x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(main->frameGeometry().center().y() - screen.center().y()), 2);
+}
+
 TEST_F(CLindralAppTest, StartedForAClientItStaysHiddenAndEndsWithItsLastLock)
 {
     int ended = 0;
@@ -458,20 +516,20 @@ TEST_F(CLindralAppTest, WindowCommandsNeedAnActiveDocumentAndRecentFilesKeepFour
     started_before();
     ASSERT_TRUE(start({}));
     CMainFrame* frame = app->GetMainFrame();
-    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_NEXT));
-    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_PREVIOUS));
-    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_FILE_OPEN));
+    EXPECT_FALSE(frame->command_enabled(command_id::WindowNext));
+    EXPECT_FALSE(frame->command_enabled(command_id::WindowPrevious));
+    EXPECT_TRUE(frame->command_enabled(command_id::FileOpen));
     std::vector<std::string> paths;
     for (int i = 0; i < 5; ++i)
         paths.push_back(saved_document());
     ASSERT_NE(app->OpenDocumentFile(paths[0]), nullptr);
     // One open document: its child frame leaves nothing to move to.
-    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_NEXT));
-    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_PREVIOUS));
+    EXPECT_FALSE(frame->command_enabled(command_id::WindowNext));
+    EXPECT_FALSE(frame->command_enabled(command_id::WindowPrevious));
     // Newest first, four at most; reopening moves a file to the front.
     const std::vector<std::string> want = {paths[0], paths[4], paths[3], paths[2]};
     EXPECT_EQ(app->GetRecentFiles(), want);
-    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_FILE_MRU_FILE1 + 3));
+    EXPECT_TRUE(frame->command_enabled(command_id::FileMruFile1 + 3));
     exit();
     AppProfile profile("Tevo", "Lindral");
     EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), paths[0]);

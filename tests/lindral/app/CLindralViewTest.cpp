@@ -8,11 +8,11 @@
 
 #include <diagrams/ProcessView.h>
 #include <diagrams/ViewerControl.h>
+#include <document/ObjectCore.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sPublisher.h>
 #include <model/core/DocumentStamper.h>
 #include <model/core/lxEvent.h>
-#include <document/ObjectCore.h>
 #include <panes/InformationView.h>
 #include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
@@ -133,8 +133,7 @@ TEST_F(CLindralViewTest, EachPaneClassAnswersTheActiveFramesPane)
     auto answers = [](CChildFrame* frame) {
         SCOPED_TRACE(frame ? "a frame" : "no frame");
         EXPECT_EQ(NavigationView::get_instance(), frame ? frame->GetNavigationView() : nullptr);
-        EXPECT_EQ(InformationView::get_instance(),
-                  frame ? frame->GetInformationView() : nullptr);
+        EXPECT_EQ(InformationView::get_instance(), frame ? frame->GetInformationView() : nullptr);
         EXPECT_EQ(LindralListView::get_instance(), frame ? frame->GetListView() : nullptr);
     };
     CChildFrame* first = main->frame_of(open[0].get());

@@ -4,9 +4,6 @@
 // with the document's child and "Online" in the status bar.
 #include "AppTestKit.h"
 
-#include <shell/CBackgroundView.h>
-#include <shell/CLindralSplitter.h>
-#include <shell/CLindralStatusBar.h>
 #include <app/CChildFrame.h>
 #include <app/CDocTemplate.h>
 #include <app/CLindralApp.h>
@@ -14,6 +11,9 @@
 #include <app/CSplashWnd.h>
 #include <app/ProgramServices.h>
 #include <app/ShellServices.h>
+#include <shell/CBackgroundView.h>
+#include <shell/CLindralSplitter.h>
+#include <shell/CLindralStatusBar.h>
 
 #include <backend/EnvironmentCheck.h>
 #include <dialogs/OnlineDialog.h>
@@ -47,8 +47,8 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWindow>
@@ -124,7 +124,9 @@ protected:
     std::string connection_text() const
     {
         CLindralStatusBar* bar = app->GetMainFrame()->GetStatusBar();
-        return bar->GetPaneText(bar->CommandToIndex(status_pane::connection)).trimmed().toStdString();
+        return bar->GetPaneText(bar->CommandToIndex(status_pane::connection))
+            .trimmed()
+            .toStdString();
     }
     std::string message_text() const
     {
@@ -295,8 +297,7 @@ TEST_F(DemoRunTest, ANewcomerSignsOnThroughTheWizardAndLaterRunsReopenTheDocumen
         EXPECT_EQ(walker.pages[2], SignOnPMXPage::IDD);
         EXPECT_NE(walker.welcome.find("This is the first time"), std::string::npos)
             << walker.welcome;
-        EXPECT_NE(walker.configuration.find("demo.twc"), std::string::npos)
-            << walker.configuration;
+        EXPECT_NE(walker.configuration.find("demo.twc"), std::string::npos) << walker.configuration;
         for (const char* shown : {"|Tevo Demo Ltd|", "|M1|V1|1|"})
             EXPECT_NE(walker.lists.find(shown), std::string::npos) << walker.lists;
     }
@@ -474,10 +475,10 @@ TEST_F(DemoWindowTest, TheDemoShowsThreeColumnsAndTwoRowsAtTheirProportionsBelow
     EXPECT_TRUE(in_main(main->GetMdiArea()).contains(client));
 
     // The toolbars above the document: the standard bar shown, the worklist bar hidden.
-    QToolBar* standard = main->GetToolBar(CMainFrame::standard_bar);
+    QToolBar* standard = main->GetToolBar(bar_number::standard);
     ASSERT_NE(standard, nullptr);
     EXPECT_TRUE(standard->isVisible());
-    EXPECT_FALSE(main->GetToolBar(CMainFrame::worklist_bar)->isVisible());
+    EXPECT_FALSE(main->GetToolBar(bar_number::worklist)->isVisible());
     EXPECT_LE(in_main(standard).bottom(), in_main(main->GetMdiArea()).top());
 
     const QImage shot = grab_window();
@@ -676,8 +677,7 @@ TEST_F(DemoRunTest, TheWorkTabFillsTheListPaneAndAnOpenedProcessIsDrawnAndRememb
     // pixel other than the background in the first rows (the label sits lower down).
     int drawn = 0;
     for (const sPainter* painter : activities) {
-        const QRect box =
-            view->device_transform().mapRect(painter->get_region()->boundingRect());
+        const QRect box = view->device_transform().mapRect(painter->get_region()->boundingRect());
         if (!shot.rect().contains(box))
             continue;
         int marked = 0;

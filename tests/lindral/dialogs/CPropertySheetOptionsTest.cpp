@@ -5,10 +5,10 @@
 #include <dialogs/CPropertySheetOptions.h>
 
 #include <backend/EnvironmentCheck.h>
+#include <document/OC_Document.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/bus/sSubscriber.h>
-#include <document/OC_Document.h>
 #include <model/nodes/lxTree.h>
 
 #include <support/ObjectCoreTestKit.h>
@@ -175,7 +175,7 @@ protected:
 TEST_F(CPropertySheetOptionsTest, WithoutABrowserRootTwoPagesAndLoadsTheFrames)
 {
     frames.panes[3] = false;
-    frames.bars[OptionsHost::status_bar] = false;
+    frames.bars[bar_number::status] = false;
     auto sheet = make_sheet();
     EXPECT_EQ(sheet->tabs()->count(), 2);
     EXPECT_EQ(sheet->pxb_page, nullptr);
