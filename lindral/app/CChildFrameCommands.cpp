@@ -27,8 +27,6 @@
 
 #include <kesto/sElement.h>
 
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 
 #include <initializer_list>
 #include <string>
@@ -188,12 +186,9 @@ void CChildFrame::toggle_main_processes()
 
 Service<CChildFrame::PrintPreviewShower>& CChildFrame::print_preview_shower()
 {
-    static Service<PrintPreviewShower> shower([](ProcessView& view, QWidget* parent) {
-        QPrintPreviewDialog preview(parent);
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &view,
-                         [&view](QPrinter* printer) { view.PrintTo(*printer); });
-        static_cast<void>(preview.exec());
-    });
+    // The view's own preview; the frame marks itself previewing around it.
+    static Service<PrintPreviewShower> shower(
+        [](ProcessView& view, QWidget*) { view.PrintPreview(); });
     return shower;
 }
 
