@@ -11,6 +11,8 @@
 #include <kesto/sValue.h>
 #include <kesto/sWritableContext.h>
 
+#include "AliasChainMemo.h"
+
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -73,8 +75,13 @@ void sElement::write(sWritableContext& context)
     }
     context.current = this;
     void* cookie = signal_pre_write(&context);
-    for (int stage = io_empty_line; stage <= io_attributes; ++stage)
+    for (int stage = io_empty_line; stage < io_attributes; ++stage)
         context.dispatch_write(this, iostage(stage), cookie);
+    {
+        // Each attribute may head or continue a chain of aliases: each chain is followed once.
+        const AliasChainMemo chains(this);
+        context.dispatch_write(this, io_attributes, cookie);
+    }
     // Only a value that reads as the number 0 keeps the children back: "no" or "" does not.
     if (get_value(children_key) != sValue(0L))
         context.dispatch_write(this, io_children, cookie);
