@@ -165,8 +165,21 @@ void OC_Document::stamp(sElement* element) const
 void OC_Document::attach_tree(lxTree* work_tree)
 {
     tree = work_tree;
-    if (!tree)
+    if (!tree) {
+        // The tree has gone: nothing of this record may still point into it.
+        user_node = nullptr;
+        pxb_folder_node = nullptr;
+        erp_root_node = nullptr;
+        if (pxb_controller)
+            pxb_controller->forget_tree();
+        if (erp_controller)
+            erp_controller->forget_tree();
+        if (user_controller)
+            user_controller->forget_tree();
+        if (synchronizer)
+            synchronizer->forget_tree();
         return;
+    }
     refresher = std::make_unique<lxRefresher>(this);
 
     sElement* saved = get_settings(types::gct, {types::work_tree});

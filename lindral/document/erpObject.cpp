@@ -2,6 +2,7 @@
 
 #include <backend/lxLink_ERP.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <document/ExpatFileReader.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
@@ -88,7 +89,7 @@ int erpObject::expand()
 {
     if (loaded)
         return get_n_members();
-    if (get_value(sKey("is_ghost_menu")).get_long() != 1 && document) {
+    if (number_of(this, sKey("is_ghost_menu")) != 1 && document) {
         const std::string id = text(this, keys::id);
         const std::string folder = document->get_cache_directory(keys::erp_nodes_directory);
         const std::string name = menu_file_name(id);

@@ -5,6 +5,7 @@
 #include <shell/workbar/CWorkBar.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 #include <model/core/DocumentStamper.h>
 #include <model/core/RecursiveMetaLinker.h>
@@ -257,8 +258,7 @@ void LindralBarView::save_into_settings()
     settings->destroy_all();
     if (!bar)
         return;
-    static_cast<void>(
-        settings->set_value(small_icon_key(), sValue(bar->IsSmallIcons() ? 1 : 0)));
+    set_attribute(settings, small_icon_key(), sValue(bar->IsSmallIcons() ? 1 : 0));
     copy_members(*bar, settings);
     copy_members(held, settings);
 }
@@ -277,14 +277,13 @@ void LindralBarView::LoadShortcutBar()
     }
     RecursiveMetaLinker linker(metamodel());
     settings->apply_and_recurse(linker);
-    bar->SetSmallIcons(settings->get_value(small_icon_key()).get_long() != 0);
+    // Read back from the settings file the size is the text "1" or "0".
+    bar->SetSmallIcons(number_of(settings, small_icon_key()) != 0);
     for (int i = 0; i < settings->get_n_members(); ++i) {
         sElement* group = settings->get_member(i);
         const int folder = group->is_of_type(types::group) &&
                                    bar->GetFolderCount() < CWorkBar::max_folders
-                               ? bar->AddFolder(group->get_value(keys::label).get_string()
-                                                    ? group->get_value(keys::label).get_string()
-                                                    : "")
+                               ? bar->AddFolder(text_of(group, keys::label))
                                : -1;
         if (folder < 0) {
             sElementFactory plain;

@@ -184,13 +184,27 @@ TEST_F(erpControllerTest, RootGoesBeforeLaterOrdersAndASecondInsertChangesNothin
 
 TEST_F(erpControllerTest, ShortcutStartsTheSessionUnlessDoNotLaunch)
 {
-    const sValue one(1L);
-    const sValue zero(0L);
-    shortcut("S1", &one);
-    EXPECT_TRUE(texts().empty());
-    shortcut("S1", nullptr);
-    shortcut("S2", &zero);
-    EXPECT_EQ(texts(), (std::vector<std::string>{"startSession(\"S1\",7)", "startSession(\"S2\",7)"}));
+    // A shortcut's event comes back from the settings file, where every value is a text.
+    const struct
+    {
+        const char* name;
+        const sValue* do_not_launch;
+        bool starts;
+    } cases[] = {
+        {"text 1", new sValue("1"), false},   {"text 0", new sValue("0"), true},
+        {"absent", nullptr, true},            {"number 1", new sValue(1L), false},
+        {"number 0", new sValue(0L), true},   {"text 2", new sValue("2"), true},
+        {"empty text", new sValue(""), true}, {"other text", new sValue("yes"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = texts().size();
+        shortcut("S1", c.do_not_launch);
+        const std::vector<std::string> all = texts();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + long(before), all.end()), c.starts ? std::vector<std::string>{"startSession(\"S1\",7)"}
+                                    : std::vector<std::string>{});
+        delete c.do_not_launch;
+    }
     EXPECT_TRUE(notices.empty());
 }
 
