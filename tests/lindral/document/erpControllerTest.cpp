@@ -18,6 +18,8 @@
 #include <document/erpObject.h>
 #include <document/userObject.h>
 #include <model/status/UserNotice.h>
+#include <model/nodes/cTreeNode.h>
+#include <model/nodes/lxTree.h>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,37 @@ TEST_F(erpControllerTest, RootGoesBeforeLaterOrdersAndASecondInsertChangesNothin
     EXPECT_EQ(root->expand(), 1);
     EXPECT_EQ(root->get_member(0)->get_value(keys::description).get_string(),
               std::string("Sales"));
+}
+
+TEST_F(erpControllerTest, OpeningAnErpObjectExpandsEachNodeOfItsPathFromTheFirstLevel)
+{
+    sElement* s = record->get_settings(types::sct, {types::general, types::user_startup_options});
+    static_cast<void>(s->set_value(keys::user_startup_options, sValue("MB")));
+    lxTree tree;
+    record->attach_tree(&tree);
+    auto* user = dynamic_cast<cTreeNode*>(record->get_user_node());
+    auto* erp_root = dynamic_cast<cTreeNode*>(record->get_erp_root());
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(erp_root, nullptr);
+    user->collapse();
+    ASSERT_FALSE(erp_root->is_expanded());
+
+    // The path from the tree's root: the user's node, then the ERP root.
+    lxEvent event(types::open_erp_event);
+    auto* first = new sElement(types::context);
+    static_cast<void>(first->set_value(keys::node_type, sValue("user_node")));
+    static_cast<void>(first->set_value(keys::id, user->get_value(keys::id)));
+    auto* second = new sElement(types::context);
+    static_cast<void>(second->set_value(keys::node_type, sValue("erp_root_node")));
+    static_cast<void>(second->set_value(keys::id, erp_root->get_value(keys::id)));
+    ASSERT_EQ(first->insert(second), 0);
+    ASSERT_EQ(event.insert(first), 0);
+    record->stamp(&event);
+    record->publish(event);
+    // Each node above the object is expanded on the way down; the object itself is shown.
+    EXPECT_TRUE(user->is_expanded());
+    EXPECT_EQ(tree.get_selected_node(), erp_root);
+    record->attach_tree(nullptr);
 }
 
 TEST_F(erpControllerTest, ShortcutStartsTheSessionUnlessDoNotLaunch)
