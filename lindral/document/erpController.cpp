@@ -101,10 +101,10 @@ void erpController::build_startup_menu(sEvent& event)
         delete made;
         return;
     }
-    static_cast<void>(root->set_value(keys::server_object, sValue(1L)));
-    static_cast<void>(root->set_value(
-        keys::description, sValue(cResString(string_ids::ErpRootDescription).get_text())));
-    static_cast<void>(root->set_value(keys::id, sValue(code.c_str())));
+    set_attribute(root, keys::server_object, sValue(1L));
+    set_attribute(root, keys::description,
+                  sValue(cResString(string_ids::ErpRootDescription).get_text()));
+    set_attribute(root, keys::id, sValue(code.c_str()));
     if (user->insert_ordered(root) != 0) {
         delete root;
         return;

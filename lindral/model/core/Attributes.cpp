@@ -26,3 +26,8 @@ bool set_attribute(sAttributes* element, const sKey& key, const std::string& tex
 {
     return set_attribute(element, key, sValue(text.c_str()));
 }
+
+bool set_attribute(sAttributes* element, const sKey& key, const char* text)
+{
+    return set_attribute(element, key, sValue(text));
+}

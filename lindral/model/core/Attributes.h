@@ -22,3 +22,4 @@ long number_of(const sValue& value, long fallback = 0);
 // the change or there is no element.
 bool set_attribute(sAttributes* element, const sKey& key, const sValue& value);
 bool set_attribute(sAttributes* element, const sKey& key, const std::string& text);
+bool set_attribute(sAttributes* element, const sKey& key, const char* text);

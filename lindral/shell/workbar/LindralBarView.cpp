@@ -194,9 +194,9 @@ void LindralBarView::process(sEvent& event)
             return;
         const std::string id = event.get_value(keys::id).get_string() ? event.get_value(keys::id).get_string() : "";
         auto* shortcut = new lxEvent(types::open_erp_shortcut_event);
-        static_cast<void>(shortcut->set_value(keys::argument, sValue(id.c_str())));
-        static_cast<void>(shortcut->set_value(keys::label, sValue(id.c_str())));
-        static_cast<void>(shortcut->set_value(keys::bitmap, sValue("application_shortcut")));
+        set_attribute(shortcut, keys::argument, sValue(id.c_str()));
+        set_attribute(shortcut, keys::label, sValue(id.c_str()));
+        set_attribute(shortcut, keys::bitmap, sValue("application_shortcut"));
         static_cast<void>(bar->AddItemAndRepaint(bar->GetCurrentFolderIndex(), shortcut));
     } else if (event.is_of_type(types::save_all)) {
         save_into_settings();
@@ -242,11 +242,10 @@ void LindralBarView::add_dropped_file(const std::string& path)
         return;
     auto* shortcut = new lxEvent(types::external_application);
     DocumentStamper::stamp_with_active(shortcut);
-    static_cast<void>(shortcut->set_value(keys::argument, sValue(to_unc_path(path).c_str())));
+    set_attribute(shortcut, keys::argument, sValue(to_unc_path(path).c_str()));
     const QFileInfo file(QString::fromStdString(path));
     if (file.exists())
-        static_cast<void>(
-            shortcut->set_value(keys::label, sValue(file.fileName().toStdString().c_str())));
+        set_attribute(shortcut, keys::label, sValue(file.fileName().toStdString().c_str()));
     static_cast<void>(bar->AddItemWithDefaultIcon(bar->GetCurrentFolderIndex(), shortcut));
 }
 
@@ -302,7 +301,7 @@ void LindralBarView::LoadShortcutBar()
                 continue;
             DocumentStamper::stamp_with_active(target);
             if (!label.empty())
-                static_cast<void>(target->set_value(keys::label, sValue(label.c_str())));
+                set_attribute(target, keys::label, sValue(label.c_str()));
             static_cast<void>(shortcut->remove(target));
             static_cast<void>(bar->AddItem(folder, target));
         }
