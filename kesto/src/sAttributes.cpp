@@ -121,6 +121,7 @@ struct AliasChainMemo::Known
     };
     const sAttributes* list;
     std::unordered_map<const sString*, End> ends;
+    Known* outer; // the memo of a write this one is nested in, or null
 };
 
 namespace {
@@ -129,8 +130,8 @@ thread_local AliasChainMemo::Known* chain_memo = nullptr;
 
 void forget_chains()
 {
-    if (chain_memo)
-        chain_memo->ends.clear();
+    for (AliasChainMemo::Known* memo = chain_memo; memo; memo = memo->outer)
+        memo->ends.clear();
 }
 
 } // namespace
@@ -366,7 +367,7 @@ sAttribute* sAttributes::find(const sKey& key, int deep) const
 
 AliasChainMemo::AliasChainMemo(const sAttributes* list) : outer(chain_memo)
 {
-    known = new Known{list, {}};
+    known = new Known{list, {}, outer};
     chain_memo = known;
 }
 
