@@ -22,7 +22,8 @@ build_and_test() {
 build_and_test build
 build_and_test build-asan -DLINDRAL_SANITIZE=ON
 # The object store alone under ThreadSanitizer: lookups run on several threads at once.
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build_and_test build-tsan -DLINDRAL_THREAD_SANITIZE=ON
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+build_and_test build-tsan -DLINDRAL_THREAD_SANITIZE=ON
 # The readers on arbitrary bytes for a bounded time: any crash or sanitizer report fails.
 scripts/fuzz.sh
 echo "All tests passed."
