@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds Lindral twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test in both builds, then fuzzes the readers
+# UndefinedBehaviorSanitizer), runs every test in both builds, builds and tests the object store
+# once more under ThreadSanitizer, then fuzzes the readers
 # for a bounded time (scripts/fuzz.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +21,9 @@ build_and_test() {
 
 build_and_test build
 build_and_test build-asan -DLINDRAL_SANITIZE=ON
+# The object store alone under ThreadSanitizer: lookups run on several threads at once.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+build_and_test build-tsan -DLINDRAL_THREAD_SANITIZE=ON
 # The readers on arbitrary bytes for a bounded time: any crash or sanitizer report fails.
 scripts/fuzz.sh
 echo "All tests passed."

@@ -1,5 +1,6 @@
 #include <document/ObjectCore.h>
 
+#include <model/core/Attributes.h>
 #include <model/nodes/cTree.h>
 #include <model/nodes/lxNode.h>
 
@@ -397,7 +398,7 @@ int ObjectCore::save_settings(CLindralDoc* doc, const std::string& path)
     if (auto* event = dynamic_cast<sEvent*>(made.get())) {
         // The event belongs to the document being saved, whichever document is active.
         record->stamp(event);
-        static_cast<void>(event->set_value(keys::filename, sValue(path.c_str())));
+        set_attribute(event, keys::filename, sValue(path.c_str()));
         publish(*event);
     }
     return record->save();

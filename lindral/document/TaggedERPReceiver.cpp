@@ -1,9 +1,10 @@
 #include <document/TaggedERPReceiver.h>
 
-#include <model/bus/Vocabulary.h>
-#include <model/core/RecursiveMetaLinker.h>
 #include <document/erpFolderObject.h>
 #include <document/erpSessionObject.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
+#include <model/core/RecursiveMetaLinker.h>
 
 #include <cstring>
 #include <type_traits>
@@ -101,7 +102,7 @@ void TaggedERPReceiver::store(const sKey& key, const char* value)
         if (current != root)
             static_cast<void>(current->set_new_value(key, sValue(value)));
         else
-            static_cast<void>(current->set_value(key, sValue(value)));
+            set_attribute(current, key, sValue(value));
         return;
     }
     ++ghost_counter;
@@ -110,8 +111,8 @@ void TaggedERPReceiver::store(const sKey& key, const char* value)
     code += ghost_separator;
     code += std::to_string(ghost_counter);
     static const sKey ghost_key("is_ghost_menu");
-    static_cast<void>(current->set_value(ghost_key, sValue(1L)));
-    static_cast<void>(current->set_value(key, sValue(code.c_str())));
+    set_attribute(current, ghost_key, sValue(1L));
+    set_attribute(current, key, sValue(code.c_str()));
 }
 
 int TaggedERPReceiver::signal_pushing(const LifeLine<TagToken>& tag)

@@ -71,11 +71,13 @@ void aStarter::process(sEvent& event)
         event.is_of_type(types::external_application)) {
         start_file(event.get_value(keys::argument).get_string());
     } else if (event.is_of_type(types::start_application)) {
-        OC_Document* active =
-            ObjectCore::exists() ? ObjectCore::instance().get_active_document() : nullptr;
+        // The application is one of this starter's own record, whichever document is active.
+        OC_Document* own = ObjectCore::exists()
+                               ? ObjectCore::instance().find_document_by_stamp(context.get())
+                               : nullptr;
         sElement* target =
-            active ? resolve_context(active->get_container(), event.get_member(types::context))
-                   : nullptr;
+            own ? resolve_context(own->get_container(), event.get_member(types::context))
+                : nullptr;
         if (auto* application = dynamic_cast<pxbApplicationObject*>(target))
             static_cast<void>(application->start_node(application));
     }

@@ -1,5 +1,6 @@
 #include <model/process/lxObject.h>
 
+#include <model/core/Attributes.h>
 #include <model/process/DiagramHost.h>
 #include <model/process/MemberIndex.h>
 #include <model/process/DiagramWords.h>
@@ -35,7 +36,7 @@ long number(const sAttributes* a, const sKey& key)
 
 void set(sAttributes* a, const sKey& key, const sValue& value)
 {
-    static_cast<void>(a->set_value(key, value));
+    set_attribute(a, key, value);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <shell/servers/DragDrop.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 #include <model/core/DocumentStamper.h>
 #include <model/core/lxEvent.h>
@@ -216,7 +217,7 @@ bool DropEnabler::Drop(const QMimeData*)
         if (sElement* first = read.get_member(0)) {
             const DropResolver& resolve = drop_resolver().get();
             sElement* object = resolve ? resolve(first->get_member(types::context)) : nullptr;
-            if (!object || object->get_value(is_authorized_key()).get_long() == 2)
+            if (!object || number_of(object, is_authorized_key()) == 2)
                 return false;
         }
     }

@@ -12,6 +12,7 @@
 #include <model/bus/sEvent.h>
 #include <model/bus/sSubscriber.h>
 #include <model/core/CoreObjectClasses.h>
+#include <model/core/DocumentStamper.h>
 #include <model/core/ObjectContainer.h>
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/core/lxEvent.h>
@@ -505,6 +506,62 @@ TEST_F(pxbObjectTest, TheStarterStartsAProcessModelApplicationInTheBackEnd)
             starts.push_back(text);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_TRUE(has(starts[0], "<atr name=\"\"id\"\">A1</atr>"));
+}
+
+TEST_F(pxbObjectTest, EachRecordsStarterStartsTheApplicationOfItsOwnRecord)
+{
+    // A second document, not the active one, with the same tree down to its own application.
+    static char second_document;
+    OC_Document* second =
+        ObjectCore::instance().create_document(reinterpret_cast<CLindralDoc*>(&second_document));
+    ASSERT_NE(second, nullptr);
+    second->set_tevo_link(&link);
+    sElement* dataset = second->get_settings(types::sct, {types::pmx, types::dataset});
+    set(dataset, "user", "jdoe");
+    set(dataset, "company", "100");
+    const auto application_of = [this](OC_Document* owner, const char* id) {
+        OC_Document* kept = record;
+        record = owner; // make links what it inserts below the record's container
+        CoreObject* u = make(owner->get_container(), "user");
+        set(u, "id", "1");
+        CoreObject* r = make(make(u, "pxb_folder"), "role");
+        set(r, "id", "R1");
+        CoreObject* process = make(r, "process");
+        set(process, "id", "P1");
+        CoreObject* application = make(process, "application");
+        set(application, "id", id);
+        record = kept;
+        return application;
+    };
+    CoreObject* in_second = application_of(second, "B2");
+    CoreObject* first_process = make(role, "process");
+    set(first_process, "id", "P1");
+    CoreObject* in_first = make(first_process, "application");
+    set(in_first, "id", "A1");
+    aStarter first_starter(record);
+    aStarter second_starter(second);
+    const struct
+    {
+        OC_Document* owner;
+        CoreObject* application;
+        const char* started;
+    } cases[] = {{second, in_second, "B2"}, {record, in_first, "A1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.started);
+        const std::size_t before = calls().size();
+        lxEvent event(types::start_application);
+        DocumentStamper::stamp_with(c.owner, &event);
+        c.application->add_context(&event);
+        sPublisher from;
+        from.publish(event);
+        std::vector<std::string> starts;
+        for (std::size_t i = before; i < calls().size(); ++i)
+            if (has(calls()[i], "startnode("))
+                starts.push_back(calls()[i]);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_TRUE(has(starts[0], std::string("<atr name=\"\"id\"\">") + c.started + "</atr>"))
+            << starts[0];
+    }
 }
 
 TEST_F(pxbObjectTest, TemporaryChildrenTakeTheirValuesFromTheirParent)
