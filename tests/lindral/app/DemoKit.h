@@ -131,6 +131,12 @@ protected:
         std::filesystem::copy_file(std::string(LINDRAL_BITMAPS) + "/LXsplash.bmp",
                                    std::string(bitmaps.get_path()) + "/LXsplash.bmp",
                                    std::filesystem::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(sign_on());
+    }
+    // Starts the program signed on from the command line: its main window and the document's
+    // child frame, online and on screen.
+    void sign_on()
+    {
         app = std::make_unique<CLindralApp>(
             *static_cast<QApplication*>(QCoreApplication::instance()));
         ASSERT_TRUE(app->InitInstance(

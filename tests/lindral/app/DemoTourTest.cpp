@@ -15,6 +15,8 @@
 #include <platform/PopupMenu.h>
 #include <platform/Shell.h>
 
+#include <support/RecordingDesktop.h>
+
 #include <QContextMenuEvent>
 #include <QComboBox>
 #include <QFile>
@@ -40,24 +42,6 @@ public:
         return 0;
     }
     std::vector<std::size_t> shown; // the number of items of each menu
-};
-
-// Notes what the program hands to the desktop.
-class DesktopRecorder : public ShellService
-{
-public:
-    bool open_document(const std::string& path_or_url) override
-    {
-        opened.push_back(path_or_url);
-        return true;
-    }
-    bool start_program(const std::string& path) override
-    {
-        started.push_back(path);
-        return true;
-    }
-    std::vector<std::string> opened;
-    std::vector<std::string> started;
 };
 
 class DemoTourTest : public DemoWindowTest
@@ -92,20 +76,9 @@ protected:
         std::filesystem::copy_file(std::string(LINDRAL_BUILD_DIR) + "/tvm/listview.tvm",
                                    lxPlace("listview.tvm", "metafile").get_path(),
                                    std::filesystem::copy_options::overwrite_existing);
-        app = std::make_unique<CLindralApp>(
-            *static_cast<QApplication*>(QCoreApplication::instance()));
-        ASSERT_TRUE(app->InitInstance(
-            {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
-        main = app->GetMainFrame();
-        ASSERT_NE(main, nullptr);
+        ASSERT_NO_FATAL_FAILURE(sign_on());
         main->showMaximized();
-        ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
-        const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
-        ASSERT_EQ(children.size(), 1);
-        child = dynamic_cast<CChildFrame*>(children[0]);
-        ASSERT_NE(child, nullptr);
         child->showMaximized();
-        ASSERT_TRUE(serve_until([&] { return main->windowHandle()->isExposed(); }, 5000));
         tree = static_cast<TreeTab*>(child->GetNavigationView()->get_tree_tab())->get_tree_ctrl();
         ASSERT_NE(tree, nullptr);
         ASSERT_EQ(tree->topLevelItemCount(), 1);
@@ -462,9 +435,34 @@ TEST_F(DemoTourTest, ShowPropertiesOffersTheLayoutFieldsOfTheListedObjects)
     EXPECT_TRUE(workflow_box);
 }
 
+TEST_F(DemoTourTest, ADoubleClickOnTheNestedProcessShowsItsOwnDiagram)
+{
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ASSERT_NO_FATAL_FAILURE(open_process());
+    const auto shown_caption = [&] {
+        const sElement* shown = view->get_diagram();
+        for (int i = 0; shown && i < shown->get_n_members(); ++i)
+            if (shown->get_member(i)->is_of_type(sType("business_process_diagram")))
+                shown = shown->get_member(i);
+        const sValue value = shown ? shown->get_value(sKey("description")) : sValue();
+        return std::string(value.is_nill() ? "" : value.get_string());
+    };
+    ASSERT_EQ(shown_caption(), "Order to Pay");
+    // "Approve Invoice" (P11) at (360, 110), 100 by 50.
+    showing(QRect(360, 110, 100, 50));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, on_screen(410, 150));
+    EXPECT_TRUE(serve_until([&] { return shown_caption() == "Approve Invoice"; }, 5000))
+        << shown_caption();
+    // Its symbols in their colours too: "Sign Off" at (80, 50).
+    settle();
+    const QImage shot = showing(QRect(80, 50, 100, 50));
+    EXPECT_TRUE(close_to(shot.pixel(on_screen(86, 94)), QColor(255, 224, 160)))
+        << std::hex << shot.pixel(on_screen(86, 94));
+}
+
 TEST_F(DemoTourTest, TheFileBasedActivityOpensTheFileTheDemoInstalled)
 {
-    DesktopRecorder desktop;
+    RecordingDesktop desktop;
     ScopedService<ShellService*> recorder(shell_service(), &desktop);
     ASSERT_NO_FATAL_FAILURE(open_tour());
     ASSERT_NO_FATAL_FAILURE(expand(process));
