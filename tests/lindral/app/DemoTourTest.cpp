@@ -275,6 +275,14 @@ TEST_F(DemoTourTest, TheProcessIsDrawnInItsColoursWithItsLabelsAndItsRelations)
         }
         EXPECT_GE(near_line, 3);
     }
+    // The trigger activity's "Trigger" label above its right end, and the note in its area
+    // colour with its text.
+    shot = showing(QRect(80, 205, 100, 75));
+    EXPECT_GT(count_in(shot, QRect(on_screen(110, 210), on_screen(180, 229)), ink), 10);
+    shot = showing(QRect(360, 220, 170, 60));
+    EXPECT_TRUE(close_to(shot.pixel(on_screen(364, 276)), QColor(255, 255, 200)))
+        << std::hex << shot.pixel(on_screen(364, 276));
+    EXPECT_GT(count_in(shot, QRect(on_screen(364, 224), on_screen(500, 276)), ink), 20);
     // The caption "Order to Pay" above the flow, from the diagram's "description".
     shot = showing(QRect(20, 10, 180, 30));
     EXPECT_GT(count_in(shot, QRect(on_screen(20, 10), on_screen(200, 40)), ink), 20);
