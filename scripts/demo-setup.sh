@@ -174,8 +174,11 @@ fi
             ln -s "$source/$answer" "$fixtures/oabrtlindral/$answer"
         fi
     done
-    # The document of the demo's file-based activity, which the starter opens.
-    cp "$repo/standins/backend/demo/files/payment-run.txt" "$home/home/Documents/payment-run.txt"
+    # The document of the demo's file-based activity, which the starter opens (the user's own
+    # changes to it are kept).
+    if [ ! -f "$home/home/Documents/payment-run.txt" ]; then
+        cp "$repo/standins/backend/demo/files/payment-run.txt" "$home/home/Documents/"
+    fi
     for answer in "$repo/standins/backend/demo/oqzdllreadmenu/"*; do
         ln -s "$answer" "$fixtures/oqzdllreadmenu/"
     done
