@@ -275,6 +275,17 @@ TEST_F(DemoTourTest, TheProcessIsDrawnInItsColoursWithItsLabelsAndItsRelations)
         }
         EXPECT_GE(near_line, 3);
     }
+    // The labels of the control's two relations, "post" and "pay", centred 8 units to the side
+    // of their middle points (520, 65) and (520, 205): to the left of the one running up, to the
+    // right of the one running down.
+    for (const QPoint centre : {QPoint(512, 65), QPoint(528, 205)}) {
+        shot = showing(QRect(centre - QPoint(15, 10), QSize(30, 20)));
+        EXPECT_GT(count_in(shot, QRect(on_screen(centre.x() - 10, centre.y() - 7),
+                                       on_screen(centre.x() + 10, centre.y() + 7)),
+                           ink),
+                  5)
+            << centre.y();
+    }
     // The trigger activity's "Trigger" label above its right end, and the note in its area
     // colour with its text.
     shot = showing(QRect(80, 205, 100, 75));
