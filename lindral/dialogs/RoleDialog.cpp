@@ -90,10 +90,9 @@ void RoleDialog::OnInitDialog()
         add_row(rows, texts);
     }
     // The shares of the list's width are the least each column gets: a column whose heading or
-    // texts are wider grows to them, and the dialog with it, so that every text can be read.
-    const int needed = widen_to_texts(rows) + rows->frameWidth() * 2;
-    if (needed > rows->viewport()->width())
-        resize(width() + needed - rows->viewport()->width(), height());
+    // texts are wider grows to them, and the list, with the dialog around it, to the columns,
+    // so that every text can be read.
+    rows->setMinimumWidth(widen_to_texts(rows) + rows->frameWidth() * 2);
 }
 
 int RoleDialog::DoModal()
