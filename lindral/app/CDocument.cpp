@@ -86,8 +86,14 @@ bool CDocument::DoSave(const std::string& path, bool replace)
         FileDialogRequest request;
         request.open = false;
         request.file_name = path_name.empty() ? title : path_name;
-        if (doc_template)
+        if (doc_template) {
             request.filter = doc_template->GetDocString(CDocTemplate::filterName);
+            request.default_extension = doc_template->GetDocString(CDocTemplate::filterExt);
+            // A new document is offered under its title with the document extension.
+            if (path_name.empty() && !request.file_name.empty() &&
+                request.file_name.find('.') == std::string::npos)
+                request.file_name += request.default_extension;
+        }
         if (!PromptFileName(request, nullptr, target))
             return false;
     }

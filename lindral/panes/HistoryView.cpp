@@ -1,4 +1,5 @@
 #include <panes/HistoryView.h>
+#include <panes/MenuFacts.h>
 
 #include <panes/Tab.h>
 #include <panes/TabView.h>
@@ -149,6 +150,7 @@ CoreObject* HistoryEntry::resolve_object()
 
 HistoryView::HistoryView(QWidget* parent) : QTreeWidget(parent), stamp(std::make_unique<sElement>())
 {
+    install_menu_facts();
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);

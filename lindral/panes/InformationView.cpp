@@ -1,4 +1,5 @@
 #include <panes/InformationView.h>
+#include <panes/MenuFacts.h>
 
 #include <shell/PaneHost.h>
 
@@ -43,6 +44,7 @@ View* add_page(InformationView* pane, const QString& name, QPointer<Tab>* page)
 
 InformationView::InformationView(QWidget* parent) : TabView(parent)
 {
+    install_menu_facts();
     subscribe(event_explorer(), nullptr);
     setObjectName(QStringLiteral("InformationView"));
     process_view = add_page<ProcessView>(this, QStringLiteral("Process"), &process_page);

@@ -13,6 +13,7 @@
 #include <model/text/StringIds.h>
 
 #include <platform/AppProfile.h>
+#include <platform/FileDialog.h>
 #include <platform/IniFile.h>
 
 #include <QApplication>
@@ -312,6 +313,54 @@ TEST_F(CLindralAppTest, TheMainWindowStartsCentredAndChildFramesOpenMaximised)
     EXPECT_EQ(main->size(), QSize(700, 500));
     EXPECT_LE(std::abs(main->frameGeometry().center().x() - screen.center().x()), 2);
     EXPECT_LE(std::abs(main->frameGeometry().center().y() - screen.center().y()), 2);
+}
+
+
+// Answers the save dialog with the folder and name a user types: no extension.
+class TypedSaveName : public FileDialogPresenter
+{
+public:
+    explicit TypedSaveName(std::string typed) : typed(std::move(typed)) {}
+    bool present(const FileDialogRequest& request, QWidget*, std::string& path) override
+    {
+        offered = request.file_name;
+        path = typed;
+        return true;
+    }
+    std::string typed;
+    std::string offered;
+};
+
+TEST_F(CLindralAppTest, SaveAsGivesANameTypedWithoutExtensionTheDocumentExtension)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({"-cfg:demo.twc", "-usr:demo", "-com:100", "-ver:2", "-prj:M1"}));
+    ASSERT_EQ(document_count(), 1u);
+    ASSERT_EQ(document(0)->GetTitle(), "demo");
+    const std::string folder = top + "/Documents";
+    std::filesystem::create_directories(folder);
+    const struct
+    {
+        std::string typed;
+        std::string stored;
+    } cases[] = {
+        {folder + "/demo", folder + "/demo.lxd"},
+        {folder + "/second.lxd", folder + "/second.lxd"},
+        {folder + "/third.old", folder + "/third.old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypedSaveName dialog(c.typed);
+        ScopedService<FileDialogPresenter*> in_use(file_dialog_presenter(), &dialog);
+        ASSERT_TRUE(app->GetMainFrame()->route_command(CMainFrame::ID_FILE_SAVE_AS));
+        EXPECT_EQ(document(0)->GetPathName(), c.stored);
+        EXPECT_TRUE(std::filesystem::exists(c.stored));
+        EXPECT_FALSE(c.typed != c.stored && std::filesystem::exists(c.typed));
+        if (&c == &cases[0])
+            // The new document is offered under its title with the extension.
+            EXPECT_EQ(dialog.offered, "demo.lxd");
+    }
 }
 
 TEST_F(CLindralAppTest, StartedForAClientItStaysHiddenAndEndsWithItsLastLock)

@@ -13,10 +13,13 @@
 #include <model/core/CoreObject.h>
 #include <document/pxbSubApplications.h>
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 using namespace dialog_test;
@@ -201,6 +204,43 @@ TEST_F(ModalDialogControllerTest, RolesDialogListsRolesWithTheirExcludedTexts)
                                        {"R2", "Role", "Full", "No"},
                                        {"R3", "Role", "Full", "3"}}));
     EXPECT_EQ(host.topics, std::vector<int>{26});
+}
+
+TEST_F(ModalDialogControllerTest, EachRoleColumnIsAtLeastAsWideAsItsTexts)
+{
+    // Per column: the width the heading and the widest cell need, and the column's width.
+    std::vector<std::pair<int, int>> measured;
+    bool within = true;
+    ModalDriver driver({[&](QDialog& dialog) {
+        auto* roles = dynamic_cast<RoleDialog*>(&dialog);
+        ASSERT_NE(roles, nullptr);
+        QTreeWidget* list = roles->list();
+        for (int column = 0; column < list->columnCount(); ++column) {
+            const QFontMetrics heading(list->header()->font());
+            int needed = heading.horizontalAdvance(list->headerItem()->text(column));
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                needed = std::max(needed, list->fontMetrics().horizontalAdvance(
+                                              list->topLevelItem(row)->text(column)));
+            measured.emplace_back(needed, list->columnWidth(column));
+        }
+        // The columns fit the dialog's list side by side.
+        within = list->header()->length() <= list->viewport()->width();
+        dialog.accept();
+    }});
+    sEvent event(types::view_roles);
+    sElement* roles = element("roles", {{"caption", "Clerk"}});
+    add(&event, roles);
+    add(roles, element("role", {{"id", "PURCHASING-APPROVER"},
+                                {"description", "Approves purchase orders above the limit"},
+                                {"authorization_desc", "Full authorization with sign-off"},
+                                {"excluded", "0"}}));
+    publisher.publish(event);
+
+    EXPECT_EQ(driver.stuck, 0);
+    ASSERT_EQ(measured.size(), 4u);
+    for (std::size_t column = 0; column < measured.size(); ++column)
+        EXPECT_GE(measured[column].second, measured[column].first) << "column " << column;
+    EXPECT_TRUE(within);
 }
 
 TEST(RoleDialogTest, ColumnsShareTheListsWidth)

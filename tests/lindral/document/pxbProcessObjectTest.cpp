@@ -218,7 +218,8 @@ TEST_F(pxbProcessObjectTest, TheFetchedDiagramIsReadAndLinkedToTheProcessObjects
             ++transitions;
             EXPECT_EQ(text(e, "painter"), "relation_painter");
         }
-    EXPECT_EQ(transitions, 9);
+    // Nine along the flow and one from the trigger activity.
+    EXPECT_EQ(transitions, 10);
     EXPECT_EQ(text(find(doc, sType("caption_label"), nullptr), "painter"), "text_painter");
     EXPECT_EQ(text(find(doc, types::lx_annotation, nullptr), "painter"), "annotation_painter");
     sElement* header = doc->find_header();
