@@ -350,8 +350,8 @@ int SettingsStore::save()
     // Both settings files of one save carry its count, so that a reader can tell a pair that
     // two saves wrote.
     ++save_count;
-    set_text(get_settings(types::sct), save_count_key(), std::to_string(save_count));
-    set_text(get_settings(types::gct), save_count_key(), std::to_string(save_count));
+    set_attribute(get_settings(types::sct), save_count_key(), std::to_string(save_count));
+    set_attribute(get_settings(types::gct), save_count_key(), std::to_string(save_count));
     if (!is_local_installation())
         return write_kind(types::gct, get_user_gct_file_name()) ? 0 : 1;
 

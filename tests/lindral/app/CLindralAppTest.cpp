@@ -353,7 +353,7 @@ TEST_F(CLindralAppTest, SaveAsGivesANameTypedWithoutExtensionTheDocumentExtensio
         SCOPED_TRACE(c.typed);
         TypedSaveName dialog(c.typed);
         ScopedService<FileDialogPresenter*> in_use(file_dialog_presenter(), &dialog);
-        ASSERT_TRUE(app->GetMainFrame()->route_command(CMainFrame::ID_FILE_SAVE_AS));
+        ASSERT_TRUE(app->GetMainFrame()->route_command(command_id::FileSaveAs));
         EXPECT_EQ(document(0)->GetPathName(), c.stored);
         EXPECT_TRUE(std::filesystem::exists(c.stored));
         EXPECT_FALSE(c.typed != c.stored && std::filesystem::exists(c.typed));
