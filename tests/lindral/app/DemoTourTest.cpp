@@ -17,6 +17,8 @@
 
 #include <support/RecordingDesktop.h>
 
+#include <shell/CommandIds.h>
+
 #include <QContextMenuEvent>
 #include <QComboBox>
 #include <QFile>
@@ -496,3 +498,22 @@ TEST_F(DemoTourTest, TheFileBasedActivityOpensTheFileTheDemoInstalled)
 }
 
 } // namespace
+
+TEST_F(DemoTourTest, ShowProcessHeaderDrawsTheProcessHeaderWithItsTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ASSERT_NO_FATAL_FAILURE(open_process());
+    ASSERT_FALSE(view->IsProcessHeaderShown());
+    // The header's place in the demo diagram, blank while the header is off.
+    const QRect header(600, 250, 200, 35);
+    QImage shot = showing(header);
+    const int before = count_in(shot, QRect(on_screen(600, 250), on_screen(800, 285)), ink);
+    // Active Business Process / Show Process Header in the main window's menu.
+    ASSERT_TRUE(main->route_command(command_id::ShowProcessHeader));
+    settle();
+    ASSERT_TRUE(view->IsProcessHeaderShown());
+    shot = showing(header);
+    const int after = count_in(shot, QRect(on_screen(600, 250), on_screen(800, 285)), ink);
+    EXPECT_GT(after, before + 20) << "the header's keys and values are drawn";
+    EXPECT_TRUE(shot.save(QString::fromStdString(demo + "/tour-header.png")));
+}
