@@ -37,6 +37,8 @@ targets=(
     "command_line_fuzzer  command_line $brief          4096"
     "url_helpers_fuzzer   url_helpers $brief           4096"
     "drop_rules_fuzzer    drop_rules $brief            4096"
+    "control_bmp_fuzzer   control_bmp $brief           4096"
+    "help_text_fuzzer     help_text $brief             16384"
 )
 
 names=()

@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string application = rest.substr(0, rest.find('/'));
         if (!application.empty() && application.size() <= 50)
             check((effect == 1) == toolbar.IsDropAllowed(record.server + " " + application,
-                                                         first),
+                                                         record.server + " " + record.application),
                   "the drop is taken otherwise than the rules say");
     }
     toolbar.DragLeave();
