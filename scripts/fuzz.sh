@@ -39,6 +39,8 @@ targets=(
     "drop_rules_fuzzer    drop_rules $brief            4096"
     "control_bmp_fuzzer   control_bmp $brief           4096"
     "help_text_fuzzer     help_text $brief             16384"
+    "pmx_reply_fuzzer     pmx_reply $brief             16384"
+    "help_map_fuzzer      help_map $brief              4096"
 )
 
 names=()
