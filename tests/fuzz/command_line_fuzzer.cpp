@@ -12,6 +12,8 @@
 #include <app/LXCommandLineInfo.h>
 #include <com/ComApi.h>
 
+#include "FuzzKit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,13 +24,7 @@
 
 namespace {
 
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "command_line_fuzzer: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 // One argument as a Windows program's command line holds it.
 std::string quoted(const std::string& arg)

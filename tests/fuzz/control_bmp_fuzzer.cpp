@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "FuzzKit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,13 +26,7 @@
 
 namespace {
 
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "control_bmp_fuzzer: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 std::int64_t little_endian(const std::uint8_t* data, int bytes)
 {
@@ -42,11 +38,7 @@ std::int64_t little_endian(const std::uint8_t* data, int bytes)
 
 const std::string& file_path()
 {
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/control_bmp_fuzz_" +
-               std::to_string(::getpid()) + ".bmp";
-    }();
+    static const std::string path = fuzz::scratch_file("control_bmp_fuzz", ".bmp");
     return path;
 }
 

@@ -16,6 +16,8 @@
 #include <sitewalker/core/WebAtom.h>
 #include <sitewalker/core/WebToolBar.h>
 
+#include "FuzzKit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,13 +32,8 @@
 
 namespace {
 
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "drop_rules_fuzzer: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
+using fuzz::take_text;
 
 std::string upper(std::string text)
 {
@@ -110,11 +107,7 @@ private:
 
 const std::string& file_path()
 {
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/drop_rules_fuzz_" +
-               std::to_string(::getpid()) + ".rel";
-    }();
+    static const std::string path = fuzz::scratch_file("drop_rules_fuzz", ".rel");
     return path;
 }
 
@@ -123,9 +116,7 @@ const std::string& file_path()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::size_t end = input.find('\0');
-    const std::string dragged(input.substr(0, end));
-    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+    const std::string dragged = take_text(input);
     const std::string& path = file_path();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "FuzzKit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,13 +35,7 @@
 
 namespace {
 
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "help_map_fuzzer: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 class KeptPrompts : public PromptPresenter
 {

@@ -15,6 +15,8 @@
 #include <kesto/sElement.h>
 
 #include <cctype>
+#include "FuzzKit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,13 +26,8 @@
 
 namespace {
 
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "pmx_reply_fuzzer: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
+using fuzz::take_text;
 
 // An argument as the library writes it: in quotes, each quote inside doubled.
 std::string argument(std::string_view text)
@@ -72,9 +69,7 @@ void read_reply(const std::string& reply)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::size_t end = input.find('\0');
-    const std::string text(input.substr(0, end));
-    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+    const std::string text = take_text(input);
     read_reply(std::string(input));
 
     // The error output, the last argument.

@@ -8,6 +8,8 @@
 
 #include <model/text/cStringTable.h>
 
+#include "FuzzKit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,13 +19,7 @@
 
 namespace {
 
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "string_table_fuzzer: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 // One string as the format writes it: the escapes for tab, line break and backslash.
 std::string escaped(const std::string& text)

@@ -12,6 +12,8 @@
 
 #include <sitewalker/core/UrlHelpers.h>
 
+#include "FuzzKit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,21 +23,8 @@
 
 namespace {
 
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "url_helpers_fuzzer: %s\n", what);
-        std::abort();
-    }
-}
-
-std::string take_text(std::string_view& input)
-{
-    const std::size_t end = input.find('\0');
-    std::string text(input.substr(0, end));
-    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-    return text;
-}
+using fuzz::check;
+using fuzz::take_text;
 
 bool is_hex(char c)
 {

@@ -10,6 +10,8 @@
 
 #include <backend/EnvironmentCheck.h>
 
+#include "FuzzKit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,34 +24,17 @@
 
 namespace {
 
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "version_file_fuzzer: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
+using fuzz::take_text;
 
 int sign(int order)
 {
     return (order > 0) - (order < 0);
 }
 
-std::string take_text(std::string_view& input)
-{
-    const std::size_t end = input.find('\0');
-    std::string text(input.substr(0, end));
-    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-    return text;
-}
-
 const std::string& file_path()
 {
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/version_fuzz_" +
-               std::to_string(::getpid()) + ".so";
-    }();
+    static const std::string path = fuzz::scratch_file("version_fuzz", ".so");
     return path;
 }
 
