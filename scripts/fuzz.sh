@@ -41,6 +41,7 @@ targets=(
     "help_text_fuzzer     help_text $brief             16384"
     "pmx_reply_fuzzer     pmx_reply $brief             16384"
     "help_map_fuzzer      help_map $brief              4096"
+    "dropped_data_fuzzer  dropped_data $brief          4096"
 )
 
 names=()
