@@ -34,6 +34,32 @@ std::string up_to_nul(const QByteArray& bytes)
     return std::string(bytes.constData(), end < 0 ? bytes.size() : end);
 }
 
+// Well-formed UTF-8: shortest forms, no surrogates, nothing beyond U+10FFFF.
+bool whole_utf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2
+                                          : lead >= 0xe0 && lead < 0xf0   ? 3
+                                          : lead >= 0xf0 && lead < 0xf5   ? 4
+                                                                          : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3f);
+        }
+        if ((length == 3 && (code < 0x800 || (code >= 0xd800 && code < 0xe000))) ||
+            (length == 4 && (code < 0x10000 || code > 0x10ffff)))
+            return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -81,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QString decoded = first == 1 ? QString::fromUtf8(bytes)
                                            : QString(QStringDecoder(QStringDecoder::Utf16).decode(bytes));
         check(*text == up_to_nul(decoded.toUtf8()), "the Unicode text is not the first format's");
-        const QByteArray utf8 = QByteArray::fromStdString(*text);
-        check(QString::fromUtf8(utf8).toUtf8() == utf8, "a Unicode text is not whole UTF-8");
+        check(whole_utf8(*text), "a Unicode text is not whole UTF-8");
     }
     return 0;
 }
