@@ -42,6 +42,7 @@ targets=(
     "pmx_reply_fuzzer     pmx_reply $brief             16384"
     "help_map_fuzzer      help_map $brief              4096"
     "dropped_data_fuzzer  dropped_data $brief          4096"
+    "settings_store_fuzzer settings_store $brief       16384"
 )
 
 names=()
