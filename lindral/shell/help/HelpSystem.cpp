@@ -147,8 +147,10 @@ std::string topic_page(const std::string& folder, int topic)
         if (tab == std::string::npos || trim_blanks(line.substr(0, tab)) != std::to_string(topic))
             continue;
         const std::string page(trim_blanks(line.substr(tab + 1)));
-        // Pages stay inside the help folder.
-        if (page.empty() || page.front() == '/' || page.find("..") != std::string::npos)
+        // Pages stay inside the help folder, and the file looked at is the file shown: a name
+        // with a NUL in it would be looked at only up to the NUL.
+        if (page.empty() || page.front() == '/' || page.find("..") != std::string::npos ||
+            page.find('\0') != std::string::npos)
             return {};
         const std::string path = folder + "/" + page;
         return Folders::exists(path) ? path : std::string();

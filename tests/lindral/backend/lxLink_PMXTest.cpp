@@ -351,6 +351,9 @@ TEST_F(lxLink_PMXTest, ErrorTextIsTheLastArgumentReadBack)
         {"f(\"a\",\"no such node   \")", "no such node"},
         {"f(\"a\",\"say \"\"hi\"\"\")", "say \"hi\""},
         {"f(\"a\",\"\"\"\")", "\""},
+        // Two quotes of the text side by side are four in the reply, and two again read back.
+        {"f(\"a\",\"empty \"\"\"\"\")", "empty \"\""},
+        {"f(\"a\",\"\"\"\"\"\"\"x\")", "\"\"\"x"},
         {"f(a,b\")", "Undefined Output"},
         {"\"", "Undefined Output"},
         {"\"\"\"", "Undefined Output"},
