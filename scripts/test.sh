@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds Lindral twice (plain, and with AddressSanitizer and
+# Installs what the build needs, checks that the folders include only downward
+# (scripts/check-layers.sh), builds Lindral twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer), runs every test in both builds, then fuzzes the readers
 # for a bounded time (scripts/fuzz.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+scripts/check-layers.sh
 
 jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
