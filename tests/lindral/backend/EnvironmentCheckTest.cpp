@@ -13,6 +13,7 @@
 #include <platform/RegKey.h>
 
 #include <support/PlatformFixture.h>
+#include <support/PromptRecorder.h>
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Answers every prompt with a set id and keeps what it was shown.
-class KeptPrompts : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return answer;
-    }
-    int answer = IDOK;
-    std::vector<std::string> texts;
-};
 
 const std::string navigator_clsid_key =
     std::string("CLSID\\") + navigator_class_id + "\\InprocServer32";
@@ -61,7 +49,6 @@ protected:
         log_folder_source().install([this] { return top + "/logs"; });
         browser_view_version().install([this] { return browser; });
         help_view_version().install([this] { return help; });
-        prompt_presenter().install(&prompts);
         // Notices reach the user as boxes too; the test keeps both in one list.
         notice_target().install([this](const std::string& text) { prompts.texts.push_back(text); });
         installed_controls().install({});
@@ -73,7 +60,6 @@ protected:
         installed_environment().install(nullptr);
         installed_controls().install({});
         notice_target().install({});
-        prompt_presenter().install(nullptr);
         help_view_version().install({});
         browser_view_version().install({});
         log_folder_source().install({});
@@ -141,7 +127,7 @@ protected:
     std::string bin_folder;
     std::string browser = "6.4.2";
     std::string help = "6.4.2";
-    KeptPrompts prompts;
+    PromptRecorder prompts;
 };
 
 const std::string browser_message = "You do not have Internet Explorer";

@@ -4,7 +4,7 @@
 #include <diagrams/ProcessView.h>
 #include <diagrams/ViewerControl.h>
 
-#include "../model/process/DiagramTestKit.h"
+#include <support/DiagramTestKit.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
@@ -461,7 +461,7 @@ TEST_F(Viewer, TheViewsCommandsAreEnabledByTheDiagramsProperties)
 TEST_F(Viewer, ElementCommandsGoToTheSelectedObjectOrTheDiagram)
 {
     set(process, "activation_event_type", "view_process");
-    diagram_test::PromptRecorder prompts;
+    PromptRecorder prompts{PromptRecorder::cancel_id};
     EventLogger log;
     show();
     ASSERT_TRUE(view.OnCommand(ProcessView::OpenCommand));

@@ -1,6 +1,6 @@
 // The options sheet over a real document record and its settings, with frames that keep a
 // journal of what the sheet asks of them; prompts are kept, not shown.
-#include "DialogTestKit.h"
+#include <support/DialogTestKit.h>
 
 #include <dialogs/CPropertySheetOptions.h>
 
@@ -164,7 +164,7 @@ protected:
 
     Frames frames;
     Events events;
-    KeptPrompts prompts;
+    PromptRecorder prompts;
     core_test::Links links;
     lxTree tree;
     OC_Document* record = nullptr;
@@ -349,7 +349,7 @@ TEST_F(CPropertySheetOptionsTest, StoredDaysShowClampedAndTypedOnesAreChecked)
 
     for (const char* typed : {"1000", "abc", "-1"}) {
         SCOPED_TRACE(typed);
-        prompts.asked.clear();
+        prompts.clear();
         auto sheet = make_sheet();
         EXPECT_EQ(press_ok(*sheet,
                            [&] {
@@ -357,7 +357,7 @@ TEST_F(CPropertySheetOptionsTest, StoredDaysShowClampedAndTypedOnesAreChecked)
                                sheet->pxb_page->days_edit->setText(typed);
                            }),
                   -1);
-        EXPECT_EQ(prompts.texts(),
+        EXPECT_EQ(prompts.texts,
                   std::vector<std::string>{"Please enter an integer between 0 and 999."});
         EXPECT_TRUE(frames.journal.empty());
     }

@@ -18,6 +18,7 @@
 #include <platform/Prompt.h>
 
 #include <support/ObjectCoreTestKit.h>
+#include <support/PromptRecorder.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,18 +37,6 @@
 #include <vector>
 
 namespace {
-
-class KeptPrompts : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return answer;
-    }
-    int answer = IDOK;
-    std::vector<std::string> texts;
-};
 
 void add_child(sElement* parent, sElement* child)
 {
@@ -128,7 +117,6 @@ protected:
     void SetUp() override
     {
         core_test::CoreFixture::SetUp();
-        prompt_presenter().install(&prompts);
         InstalledControls controls;
         controls.browser_usable = true;
         controls.navigator_usable = true;
@@ -146,7 +134,6 @@ protected:
     {
         environment_list().install(nullptr);
         installed_controls().install({});
-        prompt_presenter().install(nullptr);
         core_test::CoreFixture::TearDown();
     }
 
@@ -231,7 +218,7 @@ protected:
     OC_Document* record = nullptr;
     core_test::Links links;
     TestDocument document;
-    KeptPrompts prompts;
+    PromptRecorder prompts;
 };
 
 } // namespace

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -53,20 +55,6 @@ public:
     mutable lxSearchState state;
     int connects = 0;
     ScopedService<DocumentCore*> installed;
-};
-
-// Answers every prompt with OK and keeps its text.
-class Prompts : public PromptPresenter
-{
-public:
-    Prompts() : installed(prompt_presenter(), this) {}
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return IDOK;
-    }
-    std::vector<std::string> texts;
-    ScopedService<PromptPresenter*> installed;
 };
 
 // Loads its children's nodes the first time it expands, as the node synchroniser does.
@@ -181,7 +169,7 @@ protected:
     lxTree tree;
     bool typed = (container.set_type(types::object_container), true); // never a context level
     SearchCore core{&tree};
-    Prompts prompts;
+    PromptRecorder prompts;
     lxNode* user = add(tree.get_root(), "User", types::user_node);
 };
 

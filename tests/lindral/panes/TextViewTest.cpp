@@ -21,6 +21,7 @@
 
 #include <support/LoopbackHttpServer.h>
 #include <support/StatusPaneRecorder.h>
+#include <support/PromptRecorder.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -40,17 +41,6 @@
 #include <string>
 
 namespace {
-
-class PromptRecorder : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return IDOK;
-    }
-    std::vector<std::string> texts;
-};
 
 class PdfPrinter : public PrintDialogPresenter
 {
@@ -330,7 +320,6 @@ TEST(TextViewCreateTest, FailuresLeaveTheFrameIncomplete)
     ScopedService<std::function<std::string()>> in_folder(log_folder_source(),
                                                           [folder] { return folder; });
     PromptRecorder prompts;
-    ScopedService<PromptPresenter*> answered(prompt_presenter(), &prompts);
     ScopedService<HtmlControlFactory> text_control(html_control_factory(), MakeTextBrowserControl);
     {
         NoToolBarFrame frame;

@@ -14,6 +14,8 @@
 
 #include <kesto/sWritableContext.h>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -324,16 +326,7 @@ TEST_F(BoundNode, DoubleClickAndReturnOpenTheNode)
 
 TEST_F(BoundNode, ShowWarnsFirstAboutAFilteredManualOrSupportApplication)
 {
-    struct Answers : PromptPresenter
-    {
-        int present(const Prompt& prompt, QWidget*) override
-        {
-            texts.push_back(prompt.text());
-            return IDOK;
-        }
-        std::vector<std::string> texts;
-    } answers;
-    ScopedService<PromptPresenter*> presenter(prompt_presenter(), &answers);
+    PromptRecorder answers;
     const struct
     {
         sType type;
@@ -345,7 +338,7 @@ TEST_F(BoundNode, ShowWarnsFirstAboutAFilteredManualOrSupportApplication)
                  {types::process_node, "1", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.filtered);
-        answers.texts.clear();
+        answers.clear();
         node->set_type(c.type);
         set(object, keys::filtered, c.filtered);
         control.log.clear();

@@ -2,7 +2,7 @@
 // download transport: the toolbars Connect and AddToolbar create (user name, credentials), the
 // downloads they start, the colour set and its strings, the core's start and stop with two
 // windows, and the temporary atom of CallComponent.
-#include "ActionBlockKit.h"
+#include <support/ActionBlockKit.h>
 #include "ControlHostKit.h"
 
 #include <sitewalker/SitewalkerIds.h>
