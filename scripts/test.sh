@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, checks that the folders include only downward
-# (scripts/check-layers.sh), builds Lindral twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test in both builds, then fuzzes the readers
-# for a bounded time (scripts/fuzz.sh). Exits non-zero on any failure.
+# (scripts/check-layers.sh), builds Lindral twice with warnings as errors (plain, and with
+# AddressSanitizer and UndefinedBehaviorSanitizer), runs every test in both builds, then fuzzes
+# the readers for a bounded time (scripts/fuzz.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,8 +20,8 @@ build_and_test() {
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
-build_and_test build
-build_and_test build-asan -DLINDRAL_SANITIZE=ON
+build_and_test build -DLINDRAL_WERROR=ON
+build_and_test build-asan -DLINDRAL_SANITIZE=ON -DLINDRAL_WERROR=ON
 # The readers on arbitrary bytes for a bounded time: any crash or sanitizer report fails.
 scripts/fuzz.sh
 echo "All tests passed."

@@ -145,10 +145,8 @@ CMainFrame::CMainFrame()
         [this]() -> PaneHost* { return active_child(); });
     // The model's notices become message boxes over this window.
     previous_notice_target = notice_target().install([this](const std::string& text) {
-        Prompt prompt(cResString(string_ids::ApplicationTitle).get_text(), text);
-        prompt.AddButton(IDOK, "OK");
-        prompt.SetCancelId(IDOK);
-        prompt.SetIcon(Prompt::Icon::warning);
+        const Prompt prompt = Prompt::Message(cResString(string_ids::ApplicationTitle).get_text(),
+                                              text, Prompt::Icon::warning);
         static_cast<void>(prompt.DoModal(this));
     });
     update_title();

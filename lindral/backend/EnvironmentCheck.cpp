@@ -76,11 +76,7 @@ public:
 
 void show_message(const std::string& text, Prompt::Icon icon)
 {
-    Prompt message(cResString(string_ids::ProgramTitle).get_text(), text);
-    message.AddButton(IDOK, "OK");
-    message.SetCancelId(IDOK);
-    message.SetIcon(icon);
-    message.DoModal();
+    Prompt::Message(cResString(string_ids::ProgramTitle).get_text(), text, icon).DoModal();
 }
 
 void report_wrong_navigator()
@@ -378,13 +374,10 @@ bool CheckClientVersion(const std::string& version)
     const char* minimum = version.compare(0, 2, "T4") == 0 ? "T40c" : "7.1a";
     if (compare_version_texts(version, minimum) >= 0)
         return true;
-    Prompt question(
+    const Prompt question = Prompt::YesNo(
         cResString(string_ids::ProgramTitle).get_text(),
-        insert_text_argument(cResString(string_ids::ClientVersionTooOld).get_text(), minimum));
-    question.AddButton(IDYES, "Yes");
-    question.AddButton(IDNO, "No");
-    question.SetCancelId(IDNO);
-    question.SetIcon(Prompt::Icon::error);
+        insert_text_argument(cResString(string_ids::ClientVersionTooOld).get_text(), minimum),
+        Prompt::Icon::error);
     return question.DoModal() == IDYES;
 }
 

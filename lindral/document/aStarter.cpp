@@ -81,7 +81,8 @@ void aStarter::start_file(const std::string& path)
     const std::size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     if (extension.empty() || ascii_equal_ignoring_case(extension, "EXE") ||
-        ascii_equal_ignoring_case(extension, "BAT") || ascii_equal_ignoring_case(extension, "COM")) {
+        ascii_equal_ignoring_case(extension, "BAT") ||
+        ascii_equal_ignoring_case(extension, "COM")) {
         // Only a program file is started, and with its whole path as the program.
         if (!is_executable_file(path) || !ShellStartProgram(path))
             notify_user(message(string_ids::CannotRun, name));

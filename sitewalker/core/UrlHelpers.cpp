@@ -166,8 +166,7 @@ int PercentDecode(std::string_view text, std::string& out, std::size_t capacity)
         std::size_t used = 1;
         if (c == '%' && i + 2 < text.size() && ascii_hex_value(text[i + 1]) >= 0 &&
             ascii_hex_value(text[i + 2]) >= 0) {
-            c = static_cast<char>(ascii_hex_value(text[i + 1]) << 4 |
-                                  ascii_hex_value(text[i + 2]));
+            c = static_cast<char>(ascii_hex_value(text[i + 1]) << 4 | ascii_hex_value(text[i + 2]));
             used = 3;
         }
         if (out.size() + 1 >= capacity)

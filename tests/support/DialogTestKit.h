@@ -1,8 +1,8 @@
 #pragma once
 
 // What the tests of the workplace's modal dialogs share: a host that records what the dialogs
-// ask of the program, prompts kept instead of shown (PromptRecorder), and a driver that acts on each modal
-// dialog as it opens.
+// ask of the program, prompts kept instead of shown (PromptRecorder), and a driver that acts on
+// each modal dialog as it opens.
 #include <dialogs/DialogHost.h>
 
 #include <platform/Prompt.h>

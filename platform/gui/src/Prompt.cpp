@@ -89,6 +89,35 @@ Prompt::Prompt(std::string caption, std::string text)
 {
 }
 
+Prompt Prompt::Message(std::string caption, std::string text, Icon kind)
+{
+    Prompt prompt(std::move(caption), std::move(text));
+    prompt.AddButton(IDOK, "OK");
+    prompt.SetCancelId(IDOK);
+    prompt.SetIcon(kind);
+    return prompt;
+}
+
+Prompt Prompt::YesNo(std::string caption, std::string text, Icon kind)
+{
+    Prompt prompt(std::move(caption), std::move(text));
+    prompt.AddButton(IDYES, "&Yes");
+    prompt.AddButton(IDNO, "&No");
+    prompt.SetCancelId(IDNO);
+    prompt.SetIcon(kind);
+    return prompt;
+}
+
+Prompt Prompt::YesNoCancel(std::string caption, std::string text, Icon kind)
+{
+    Prompt prompt(std::move(caption), std::move(text));
+    prompt.AddButton(IDYES, "&Yes");
+    prompt.AddButton(IDNO, "&No");
+    prompt.AddButton(IDCANCEL, "Cancel");
+    prompt.SetIcon(kind);
+    return prompt;
+}
+
 void Prompt::AddButton(int id, std::string text)
 {
     assert(id > 0 && "0 is the rejected dialog's result");

@@ -2,8 +2,8 @@
 // reaches the real one: by ProgID, activation of the registered command line and calls over the
 // private session bus.
 #include <support/BackendStandinFixture.h>
-#include <support/TevoTestKit.h>
 #include <support/PromptRecorder.h>
+#include <support/TevoTestKit.h>
 
 #include <backend/Tevo4Link.h>
 #include <backend/Tevo5Link.h>

@@ -20,8 +20,8 @@
 #include <platform/Prompt.h>
 
 #include <support/LoopbackHttpServer.h>
-#include <support/StatusPaneRecorder.h>
 #include <support/PromptRecorder.h>
+#include <support/StatusPaneRecorder.h>
 
 #include <QAction>
 #include <QComboBox>

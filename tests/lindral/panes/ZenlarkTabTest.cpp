@@ -1,7 +1,7 @@
 #include "PaneTestKit.h"
 
-#include <support/RecordingNavigator.h>
 #include <support/PromptRecorder.h>
+#include <support/RecordingNavigator.h>
 
 #include <panes/NavigationView.h>
 #include <panes/ZenlarkTab.h>

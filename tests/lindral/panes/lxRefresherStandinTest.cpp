@@ -3,9 +3,9 @@
 // the stored process view is restored. A small mirror stands in for the synchroniser that turns
 // new objects into nodes.
 #include <support/BackendStandinFixture.h>
+#include <support/PromptRecorder.h>
 #include <support/RecordFakes.h>
 #include <support/TevoTestKit.h>
-#include <support/PromptRecorder.h>
 
 #include "WorkTreeStandinKit.h"
 

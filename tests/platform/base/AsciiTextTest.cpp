@@ -33,7 +33,7 @@ TEST(AsciiTextTest, HexDigitsHaveTheirValueAndEveryOtherCharacterNone)
     {
         char c;
         int value;
-    } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15}, {'g', -1},
+    } cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15}, {'g', -1},
                  {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {' ', -1}, {'\xc3', -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.c);

@@ -319,8 +319,9 @@ TEST_F(BoundNode, DoubleClickAndReturnOpenTheNode)
         EXPECT_TRUE(node->is_expanded());
         ASSERT_FALSE(events.types.empty());
         EXPECT_EQ(events.types.back(), "view_process");
-        if (!c.control_tail.empty())
+        if (!c.control_tail.empty()) {
             EXPECT_EQ(control.log.back(), c.control_tail.back());
+        }
     }
 }
 
@@ -344,8 +345,9 @@ TEST_F(BoundNode, ShowWarnsFirstAboutAFilteredManualOrSupportApplication)
         control.log.clear();
         node->show();
         ASSERT_EQ(answers.texts.size(), c.warns ? 1u : 0u);
-        if (c.warns)
+        if (c.warns) {
             EXPECT_EQ(answers.texts[0].substr(0, 40), "The shortcut you selected is related to ");
+        }
         EXPECT_EQ(control.entries("see").size(), 1u); // shown in any case
     }
 }
