@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <cassert>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -82,6 +83,17 @@ PromptPresenter& current_presenter()
     return installed ? *installed : qt_presenter;
 }
 
+Prompt made(std::string caption, std::string text, Prompt::Icon kind,
+            std::initializer_list<Prompt::Button> buttons, int cancel_id)
+{
+    Prompt prompt(std::move(caption), std::move(text));
+    for (const Prompt::Button& button : buttons)
+        prompt.AddButton(button.id, button.text);
+    prompt.SetCancelId(cancel_id);
+    prompt.SetIcon(kind);
+    return prompt;
+}
+
 } // namespace
 
 Prompt::Prompt(std::string caption, std::string text)
@@ -91,31 +103,18 @@ Prompt::Prompt(std::string caption, std::string text)
 
 Prompt Prompt::Message(std::string caption, std::string text, Icon kind)
 {
-    Prompt prompt(std::move(caption), std::move(text));
-    prompt.AddButton(IDOK, "OK");
-    prompt.SetCancelId(IDOK);
-    prompt.SetIcon(kind);
-    return prompt;
+    return made(std::move(caption), std::move(text), kind, {{IDOK, "OK"}}, IDOK);
 }
 
 Prompt Prompt::YesNo(std::string caption, std::string text, Icon kind)
 {
-    Prompt prompt(std::move(caption), std::move(text));
-    prompt.AddButton(IDYES, "&Yes");
-    prompt.AddButton(IDNO, "&No");
-    prompt.SetCancelId(IDNO);
-    prompt.SetIcon(kind);
-    return prompt;
+    return made(std::move(caption), std::move(text), kind, {{IDYES, "&Yes"}, {IDNO, "&No"}}, IDNO);
 }
 
 Prompt Prompt::YesNoCancel(std::string caption, std::string text, Icon kind)
 {
-    Prompt prompt(std::move(caption), std::move(text));
-    prompt.AddButton(IDYES, "&Yes");
-    prompt.AddButton(IDNO, "&No");
-    prompt.AddButton(IDCANCEL, "Cancel");
-    prompt.SetIcon(kind);
-    return prompt;
+    return made(std::move(caption), std::move(text), kind,
+                {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}}, IDCANCEL);
 }
 
 void Prompt::AddButton(int id, std::string text)

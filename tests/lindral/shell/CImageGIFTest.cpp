@@ -21,7 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-};
 
 class CImageGIFTest : public ::testing::Test
 {
