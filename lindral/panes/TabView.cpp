@@ -11,6 +11,10 @@
 
 namespace {
 
+const QColor bitmap_mask(192, 192, 192);
+
+} // namespace
+
 const sType& activate_tab_type()
 {
     static const sType type("activate_tab");
@@ -22,10 +26,6 @@ const sKey& activate_tab_name_key()
     static const sKey key("activate_tab_name");
     return key;
 }
-
-const QColor bitmap_mask(192, 192, 192);
-
-} // namespace
 
 TabView::TabView(QWidget* parent) : QWidget(parent), strip(new CLindralTabCtrl(this))
 {

@@ -316,8 +316,9 @@ TEST_F(CPropertySheetOptionsTest, PullAndLinkSwitchesTheNavigatorTab)
                   IDOK);
         EXPECT_EQ(frames.tab_calls(), c.calls);
         EXPECT_EQ(get(types::gct, keys::enabled), c.click ? (*c.stored == '1' ? "0" : "1") : "1");
-        if (c.host && c.host[0] == 'N')
+        if (c.host && c.host[0] == 'N') {
             EXPECT_EQ(get(types::sct, keys::server), "nav.example"); // not counted as a change
+        }
     }
 }
 

@@ -352,7 +352,7 @@ TEST_F(InstallationTest, MatchingClientIsTheLastEnvironmentOfTheSameVersion)
 {
     EnvironmentFake environment;
     for (const char* folder : {"/env/a", "/env/b", "/env/c"})
-        environment.add({.install_folder = folder});
+        environment.add({}).install_folder = folder;
     environment.versions = {{"/env/a/bin/tw.exe", {1, 1}},
                             {"/env/b/bin/tw.exe", {2, 2}},
                             {"/env/c/bin/tw.exe", {1, 1}},
@@ -377,12 +377,15 @@ protected:
         std::filesystem::create_directories(environment_folder + "/lib/user");
         write_file(configuration, std::string("[Automation]\nclassName=") + prog_id +
                                       "\nclassId=" + class_id + "\n");
-        environment.add({.install_folder = top + "/tw0",
-                         .storage_path = top + "/tw0/lib/user",
-                         .configuration_files = {"other.twc"}});
-        environment.add({.install_folder = environment_folder,
-                         .storage_path = environment_folder + "/lib/user",
-                         .configuration_files = {"prod.twc"}});
+        // The configuration is the second environment's; the first one has another.
+        const std::string folders[] = {top + "/tw0", environment_folder};
+        const char* files[] = {"other.twc", "prod.twc"};
+        for (int i = 0; i < 2; ++i) {
+            ClientEnvironment& client = environment.add({});
+            client.install_folder = folders[i];
+            client.storage_path = folders[i] + "/lib/user";
+            client.configuration_files = {files[i]};
+        }
         installed_environment().install(&environment);
     }
 
