@@ -55,18 +55,9 @@ protected:
     }
     void fixture(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path path = top + "/backend/fixtures/oabrtlindral/" + name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        write_fixture(lxLink_PMX::library, name, text);
     }
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> found;
-        for (const BackendJournalEntry& entry : entries("call"))
-            if (entry.library == lxLink_PMX::library)
-                found.push_back(entry.function);
-        return found;
-    }
+    std::vector<std::string> texts() const { return call_texts(lxLink_PMX::library); }
 
     std::unique_ptr<LinkSetting> setting;
     Frame frame;

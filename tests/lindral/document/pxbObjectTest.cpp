@@ -133,19 +133,10 @@ protected:
     }
     void fixture(const std::string& name, const std::string& content) const
     {
-        const std::filesystem::path path = top + "/backend/fixtures/oabrtlindral/" + name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
+        write_fixture(lxLink_PMX::library, name, content);
     }
     // The call texts of the process-model library, in order.
-    std::vector<std::string> calls() const
-    {
-        std::vector<std::string> found;
-        for (const BackendJournalEntry& entry : entries("call"))
-            if (entry.library == lxLink_PMX::library)
-                found.push_back(entry.function);
-        return found;
-    }
+    std::vector<std::string> calls() const { return call_texts(lxLink_PMX::library); }
     static bool has(const std::string& call, const std::string& part)
     {
         return call.find(part) != std::string::npos;

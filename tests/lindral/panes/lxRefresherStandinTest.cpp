@@ -176,9 +176,7 @@ protected:
 
     void fixture(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path path = top + "/backend/fixtures/oqzdllreadmenu/" + name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        write_fixture(lxLink_ERP::library, name, text);
     }
 
     // How often the back end was asked for the menu file of the code.
