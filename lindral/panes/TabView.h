@@ -12,13 +12,6 @@
 
 class Tab;
 class TabItem;
-class sKey;
-class sType;
-
-// The event a tab view publishes when it activates a tab, the tab's caption under
-// activate_tab_name_key(); the tree tabs of the same document hear it.
-const sType& activate_tab_type();
-const sKey& activate_tab_name_key();
 
 // A tabbed pane: a tab strip (CLindralTabCtrl) on top or at the bottom and one page per tab, of
 // which only the selected one shows. The navigation and information panes are tabbed panes.

@@ -3,6 +3,7 @@
 #include <model/nodes/lxTree.h>
 #include <panes/TabView.h>
 #include <panes/lxTreeCtrl.h>
+#include <shell/TabActivation.h>
 
 #include <model/bus/EventBus.h>
 
