@@ -59,7 +59,8 @@ private:
     void make_current(ClientEnvironment* environment);
     void select_file(std::string name);
 
-    std::string current_file;                          // full path of the current configuration
-    ClientEnvironment* current_environment = nullptr;    // not owned; one of environments
-    const ClientEnvironmentList* environments = nullptr; // not owned; attached by load_environments
+    std::string current_file;                         // full path of the current configuration
+    ClientEnvironment* current_environment = nullptr; // not owned; one of environments
+    // Not owned; attached by load_environments.
+    const ClientEnvironmentList* environments = nullptr;
 };

@@ -367,7 +367,8 @@ void register_automation_server(std::string_view prog_id, std::string_view clien
     const InstalledEnvironment* installed = installed_environment().get();
     const ClientEnvironment* owner = nullptr;
     std::string owner_configuration;
-    for (const ClientEnvironment* environment : installed ? installed->client_environments() : none) {
+    for (const ClientEnvironment* environment :
+         installed ? installed->client_environments() : none) {
         for (const std::string& path : environment->configuration_paths()) {
             if (!path.empty() &&
                 (path == configuration_file || to_unc_path(path) == configuration_file)) {

@@ -1,9 +1,9 @@
 #include <shell/workbar/LindralBarView.h>
 
+#include <shell/TabActivation.h>
 #include <shell/servers/DragDrop.h>
 #include <shell/workbar/CBarFolder.h>
 #include <shell/workbar/CWorkBar.h>
-#include <shell/TabActivation.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>

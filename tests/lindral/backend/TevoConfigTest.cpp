@@ -27,7 +27,7 @@ protected:
     }
 
     ClientEnvironment& add(const std::string& name, const std::string& version,
-                         std::vector<std::string> files = {"prod.twc", "test.twc"})
+                           std::vector<std::string> files = {"prod.twc", "test.twc"})
     {
         ClientEnvironment environment;
         environment.name = name;

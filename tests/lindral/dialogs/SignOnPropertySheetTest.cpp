@@ -139,7 +139,7 @@ protected:
 
     // An environment with configurations of the given names (the first its default).
     ClientEnvironment& add_environment(const std::string& name, const std::string& version,
-                                     std::vector<std::string> files)
+                                       std::vector<std::string> files)
     {
         ClientEnvironment environment;
         environment.name = name;
