@@ -69,7 +69,7 @@ public:
     // without a main frame or when the active child's document has no record.
     OC_Document* get_active_document() const;
     CLindralDoc* get_active_lindral_doc() const;
-    lxTree* get_active_tree() const;
+    lxTree* get_active_tree() const override;
     // The object root of `active`; null when no record is active.
     ObjectContainer* get_active_container() const;
     ProcessDoc* get_process_doc(CLindralDoc* doc) const;
