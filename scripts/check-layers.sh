@@ -5,7 +5,7 @@
 #
 #   scripts/check-layers.sh [TREE]     (TREE: the checkout to check; default: this one)
 #
-# Needs bash, grep and sed only.
+# Needs bash, find, xargs and grep only.
 set -euo pipefail
 tree=${1:-"$(dirname "$0")/.."}
 cd "$tree"
