@@ -51,7 +51,7 @@ for row in "${targets[@]}"; do
     [[ " ${names[*]} " == *" $name "* ]] || names+=("$name")
 done
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLINDRAL_FUZZ=ON \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLINDRAL_FUZZ=ON -DLINDRAL_WERROR=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$dir" -j "$(nproc)" --target "${names[@]}"
 

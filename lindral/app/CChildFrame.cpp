@@ -18,6 +18,8 @@
 
 #include <kesto/sElement.h>
 
+#include <platform/AsciiText.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -69,13 +71,7 @@ void set_text(sElement* element, const sKey& key, const char* text)
 
 bool equals_ignoring_case(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return ascii_equal_ignoring_case(a, b);
 }
 
 // The release submenus: the tree submenu starts with Help of the filters, the process submenu

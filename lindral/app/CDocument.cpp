@@ -59,11 +59,9 @@ bool CDocument::SaveModified()
 {
     if (!modified)
         return true;
-    Prompt prompt("Lindral", "Save changes to " + (title.empty() ? path_name : title) + "?");
-    prompt.AddButton(IDYES, "Yes");
-    prompt.AddButton(IDNO, "No");
-    prompt.AddButton(IDCANCEL, "Cancel");
-    prompt.SetIcon(Prompt::Icon::warning);
+    const Prompt prompt = Prompt::YesNoCancel(
+        "Lindral", "Save changes to " + (title.empty() ? path_name : title) + "?",
+        Prompt::Icon::warning);
     switch (prompt.DoModal()) {
     case IDCANCEL:
         return false;

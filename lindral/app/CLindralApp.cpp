@@ -74,16 +74,9 @@ std::string format_path(unsigned id, const std::string& path)
 
 int message_box(const std::string& text, Prompt::Icon icon, bool yes_no = false)
 {
-    Prompt prompt(cResString(string_ids::ApplicationTitle).get_text(), text);
-    if (yes_no) {
-        prompt.AddButton(IDYES, "Yes");
-        prompt.AddButton(IDNO, "No");
-        prompt.SetCancelId(IDNO);
-    } else {
-        prompt.AddButton(IDOK, "OK");
-        prompt.SetCancelId(IDOK);
-    }
-    prompt.SetIcon(icon);
+    const std::string caption = cResString(string_ids::ApplicationTitle).get_text();
+    const Prompt prompt =
+        yes_no ? Prompt::YesNo(caption, text, icon) : Prompt::Message(caption, text, icon);
     CLindralApp* app = CLindralApp::instance();
     return prompt.DoModal(app ? app->GetMainWindow() : nullptr);
 }

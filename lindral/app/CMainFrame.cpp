@@ -143,10 +143,8 @@ CMainFrame::CMainFrame()
         PaneHost::active_host_finder().install([this]() -> PaneHost* { return active_child(); });
     // The model's notices become message boxes over this window.
     previous_notice_target = notice_target().install([this](const std::string& text) {
-        Prompt prompt(cResString(string_ids::ApplicationTitle).get_text(), text);
-        prompt.AddButton(IDOK, "OK");
-        prompt.SetCancelId(IDOK);
-        prompt.SetIcon(Prompt::Icon::warning);
+        const Prompt prompt = Prompt::Message(cResString(string_ids::ApplicationTitle).get_text(),
+                                              text, Prompt::Icon::warning);
         static_cast<void>(prompt.DoModal(this));
     });
     previous_help_regions = help_screen_regions().install([this] { return help_regions(); });

@@ -276,12 +276,10 @@ bool CPropertyPagePXB::OnKillActive()
     bool number = false;
     const int typed = days_edit->text().trimmed().toInt(&number);
     if (!number || typed < 0 || typed > 999) {
-        Prompt prompt(cResString(string_ids::ProgramTitle).get_text(),
-                      "Please enter an integer between 0 and 999.");
-        prompt.AddButton(IDOK, "OK");
-        prompt.SetCancelId(IDOK);
-        prompt.SetIcon(Prompt::Icon::warning);
-        static_cast<void>(prompt.DoModal(this));
+        static_cast<void>(Prompt::Message(cResString(string_ids::ProgramTitle).get_text(),
+                                          "Please enter an integer between 0 and 999.",
+                                          Prompt::Icon::warning)
+                              .DoModal(this));
         days_edit->setFocus();
         days_edit->selectAll();
         return false;

@@ -46,14 +46,21 @@ int TaggedERPReceiver::signal_parse_start()
     return 0;
 }
 
+bool TaggedERPReceiver::counted_only(Tag kind, int& answer)
+{
+    const bool menu_or_session = kind == Tag::menu || kind == Tag::session;
+    if (menu_or_session)
+        ++tag_counter;
+    const bool outside = tag_counter <= 0 || !current;
+    answer = outside ? 0 : 1;
+    return outside || !menu_or_session;
+}
+
 int TaggedERPReceiver::start(Tag kind)
 {
-    if (kind == Tag::menu || kind == Tag::session)
-        ++tag_counter;
-    if (tag_counter <= 0 || !current)
-        return 0;
-    if (kind != Tag::menu && kind != Tag::session)
-        return 1;
+    int answer = 0;
+    if (counted_only(kind, answer))
+        return answer;
     erpObject* object = nullptr;
     if (kind == Tag::menu)
         object = new erpFolderObject();
@@ -70,12 +77,9 @@ int TaggedERPReceiver::start(Tag kind)
 
 int TaggedERPReceiver::stop(Tag kind)
 {
-    if (kind == Tag::menu || kind == Tag::session)
-        ++tag_counter;
-    if (tag_counter <= 0 || !current)
-        return 0;
-    if (kind != Tag::menu && kind != Tag::session)
-        return 1;
+    int answer = 0;
+    if (counted_only(kind, answer))
+        return answer;
     // The root's end closes the expanded object: nothing after it may land above.
     current = current == root ? nullptr : current->get_parent();
     return 0;

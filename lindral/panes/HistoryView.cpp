@@ -67,11 +67,9 @@ std::string time_text(std::time_t when)
 
 void inform_gone()
 {
-    Prompt notice("", cResString(string_ids::TreeItemGone).get_text());
-    notice.AddButton(IDOK, "OK");
-    notice.SetCancelId(IDOK);
-    notice.SetIcon(Prompt::Icon::information);
-    static_cast<void>(notice.DoModal());
+    static_cast<void>(Prompt::Message("", cResString(string_ids::TreeItemGone).get_text(),
+                                      Prompt::Icon::information)
+                          .DoModal());
 }
 
 bool is_erp_shortcut(const sElement* event)

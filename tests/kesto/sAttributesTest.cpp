@@ -231,8 +231,9 @@ TEST(sAttributesTest, SetNewValueAppendsUnaskedOnlyToAListWithoutTheKeyOrFallbac
 
         EXPECT_TRUE(value.is_nill());
         EXPECT_EQ(!list.calls.empty(), c.want_asked);
-        if (c.want_asked)
+        if (c.want_asked) {
             EXPECT_EQ(list.calls.front().mode, c.existing ? M::change : M::add);
+        }
         const sAttribute* own = list.find(sKey("k"), 0);
         ASSERT_NE(own, nullptr);
         EXPECT_STREQ(own->get_value().get_string(), c.want_value);

@@ -217,11 +217,7 @@ bool cTreeNode::toggle()
 void cTreeNode::expand_all()
 {
     if (asks_before_expanding_all(this)) {
-        Prompt question("", cResString(string_ids::ExpandWholeTree).get_text());
-        question.AddButton(IDYES, "&Yes");
-        question.AddButton(IDNO, "&No");
-        question.SetCancelId(IDNO);
-        question.SetIcon(Prompt::Icon::question);
+        Prompt question = Prompt::YesNo("", cResString(string_ids::ExpandWholeTree).get_text());
         question.SetDefaultId(IDNO);
         if (question.DoModal() != IDYES)
             return;

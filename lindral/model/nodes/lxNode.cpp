@@ -158,11 +158,10 @@ void lxNode::show()
 {
     if (core_object && static_cast<long>(core_object->get_value(keys::filtered)) == 1 &&
         (is_of_type(types::manual_node) || is_of_type(types::support_app_node))) {
-        Prompt notice("", cResString(string_ids::ShortcutItemFilteredOut).get_text());
-        notice.AddButton(IDOK, "OK");
-        notice.SetCancelId(IDOK);
-        notice.SetIcon(Prompt::Icon::warning);
-        static_cast<void>(notice.DoModal());
+        static_cast<void>(
+            Prompt::Message("", cResString(string_ids::ShortcutItemFilteredOut).get_text(),
+                            Prompt::Icon::warning)
+                .DoModal());
     }
     cTreeNode::show();
 }

@@ -155,11 +155,7 @@ std::string with_list(const char* text, const std::string& list)
 
 void show_notice(const std::string& text)
 {
-    Prompt notice("", text);
-    notice.AddButton(IDOK, "OK");
-    notice.SetCancelId(IDOK);
-    notice.SetIcon(Prompt::Icon::warning);
-    static_cast<void>(notice.DoModal());
+    static_cast<void>(Prompt::Message("", text, Prompt::Icon::warning).DoModal());
 }
 
 bool is_selected(const sElement* element)

@@ -182,11 +182,9 @@ sEvent* lxObject::create_event(const sType& type)
 
 void lxObject::inform(int string_id, bool information_icon)
 {
-    Prompt notice("", cResString(static_cast<unsigned>(string_id)).get_text());
-    notice.AddButton(IDOK, "OK");
-    notice.SetCancelId(IDOK);
-    if (information_icon)
-        notice.SetIcon(Prompt::Icon::information);
+    const Prompt notice =
+        Prompt::Message("", cResString(static_cast<unsigned>(string_id)).get_text(),
+                        information_icon ? Prompt::Icon::information : Prompt::Icon::none);
     static_cast<void>(notice.DoModal());
 }
 

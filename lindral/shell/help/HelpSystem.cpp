@@ -29,17 +29,9 @@ bool update_offered = false;
 
 int ask(const std::string& text, Prompt::Icon icon, bool yes_no)
 {
-    Prompt prompt(cResString(string_ids::ProgramTitle).get_text(), text);
-    if (yes_no) {
-        prompt.AddButton(IDYES, "Yes");
-        prompt.AddButton(IDNO, "No");
-        prompt.SetCancelId(IDNO);
-    } else {
-        prompt.AddButton(IDOK, "OK");
-        prompt.SetCancelId(IDOK);
-    }
-    prompt.SetIcon(icon);
-    return prompt.DoModal();
+    const std::string caption = cResString(string_ids::ProgramTitle).get_text();
+    return (yes_no ? Prompt::YesNo(caption, text, icon) : Prompt::Message(caption, text, icon))
+        .DoModal();
 }
 
 // The command-to-topic map; commands not in it are their own topics.

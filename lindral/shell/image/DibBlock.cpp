@@ -42,6 +42,21 @@ void put32(std::uint8_t* p, std::uint32_t value)
         p[i] = std::uint8_t(value >> (8 * i));
 }
 
+// The fields of an information header at `p` (40 bytes, little-endian) after its size.
+void read_info_fields(const std::uint8_t* p, BitmapInfoHeader& info)
+{
+    info.width = std::int32_t(get32(p + 4));
+    info.height = std::int32_t(get32(p + 8));
+    info.planes = get16(p + 12);
+    info.bit_count = get16(p + 14);
+    info.compression = get32(p + 16);
+    info.size_image = get32(p + 20);
+    info.x_pels_per_meter = std::int32_t(get32(p + 24));
+    info.y_pels_per_meter = std::int32_t(get32(p + 28));
+    info.clr_used = get32(p + 32);
+    info.clr_important = get32(p + 36);
+}
+
 bool read_exact(std::FILE* file, void* buffer, std::size_t length)
 {
     return length == 0 || std::fread(buffer, 1, length, file) == length;
@@ -307,16 +322,7 @@ BitmapInfoHeader DibBlock::GetInfo() const
         return BitmapInfoHeader{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::uint8_t* p = bytes.data();
     info.size = get32(p);
-    info.width = std::int32_t(get32(p + 4));
-    info.height = std::int32_t(get32(p + 8));
-    info.planes = get16(p + 12);
-    info.bit_count = get16(p + 14);
-    info.compression = get32(p + 16);
-    info.size_image = get32(p + 20);
-    info.x_pels_per_meter = std::int32_t(get32(p + 24));
-    info.y_pels_per_meter = std::int32_t(get32(p + 28));
-    info.clr_used = get32(p + 32);
-    info.clr_important = get32(p + 36);
+    read_info_fields(p, info);
     return info;
 }
 
@@ -427,16 +433,7 @@ DibHandle ReadDibInfo(std::FILE* file)
         info.planes = get16(raw + 8);
         info.bit_count = get16(raw + 10);
     } else {
-        info.width = std::int32_t(get32(raw + 4));
-        info.height = std::int32_t(get32(raw + 8));
-        info.planes = get16(raw + 12);
-        info.bit_count = get16(raw + 14);
-        info.compression = get32(raw + 16);
-        info.size_image = get32(raw + 20);
-        info.x_pels_per_meter = std::int32_t(get32(raw + 24));
-        info.y_pels_per_meter = std::int32_t(get32(raw + 28));
-        info.clr_used = get32(raw + 32);
-        info.clr_important = get32(raw + 36);
+        read_info_fields(raw, info);
     }
     info.size = DibHeaderSize;
     if (!valid_format(info, core))

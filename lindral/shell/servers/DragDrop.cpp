@@ -16,6 +16,8 @@
 #include <kesto/TaggedFileReader.h>
 #include <kesto/sElementWriter.h>
 
+#include <platform/AsciiText.h>
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -24,8 +26,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cctype>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -43,15 +45,10 @@ std::string block_text(const QByteArray& data)
     return std::string(begin, std::find(begin, end, '\0'));
 }
 
-bool has_extension(const std::string& path, const char* extension)
+bool has_extension(std::string_view path, std::string_view extension)
 {
-    const std::size_t n = std::char_traits<char>::length(extension);
-    if (path.size() < n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i])
-            return false;
-    return true;
+    return path.size() >= extension.size() &&
+           ascii_equal_ignoring_case(path.substr(path.size() - extension.size()), extension);
 }
 
 } // namespace

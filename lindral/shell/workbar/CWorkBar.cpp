@@ -143,11 +143,7 @@ int CWorkBar::AddFolder(const std::string& label)
         char text[cResString::buffer_size];
         std::snprintf(text, sizeof text, cResString(string_ids::GroupLimitReached).get_text(),
                       max_folders);
-        Prompt prompt("", text);
-        prompt.AddButton(IDOK, "OK");
-        prompt.SetCancelId(IDOK);
-        prompt.SetIcon(Prompt::Icon::warning);
-        static_cast<void>(prompt.DoModal(this));
+        static_cast<void>(Prompt::Message("", text, Prompt::Icon::warning).DoModal(this));
         return -1;
     }
     auto* folder = new CBarFolder(label);
@@ -1098,11 +1094,8 @@ void CWorkBar::OnCommand(int id)
         if (!removed)
             break;
         if (removed->GetItemCount() > 0) {
-            Prompt question("", cResString(string_ids::ShortcutsInGroup).get_text());
-            question.AddButton(IDYES, "&Yes");
-            question.AddButton(IDNO, "&No");
-            question.SetCancelId(IDNO);
-            question.SetIcon(Prompt::Icon::warning);
+            const Prompt question = Prompt::YesNo(
+                "", cResString(string_ids::ShortcutsInGroup).get_text(), Prompt::Icon::warning);
             if (question.DoModal(this) == IDNO)
                 break;
         }

@@ -1,5 +1,6 @@
 #include <shell/workbar/LindralBarView.h>
 
+#include <shell/TabActivation.h>
 #include <shell/servers/DragDrop.h>
 #include <shell/workbar/CBarFolder.h>
 #include <shell/workbar/CWorkBar.h>
@@ -38,18 +39,6 @@ LindralBarView*& latest_view()
 const sKey& small_icon_key()
 {
     static const sKey key("small_icon");
-    return key;
-}
-
-const sType& activate_tab_type()
-{
-    static const sType type("activate_tab");
-    return type;
-}
-
-const sKey& activate_tab_name_key()
-{
-    static const sKey key("activate_tab_name");
     return key;
 }
 

@@ -4,7 +4,7 @@
 // dialogs asked of it.
 #include "AppTestKit.h"
 
-#include "../dialogs/DialogTestKit.h"
+#include <support/DialogTestKit.h>
 
 #include <app/CChildFrame.h>
 #include <app/CMainFrame.h>

@@ -5,7 +5,7 @@
 #include <diagrams/ViewerControl.h>
 #include <diagrams/sSymbolPainter.h>
 
-#include "../model/process/DiagramTestKit.h"
+#include <support/DiagramTestKit.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
@@ -525,7 +525,7 @@ TEST_F(Viewer, TheViewsCommandsAreEnabledByTheDiagramsProperties)
 TEST_F(Viewer, ElementCommandsGoToTheSelectedObjectOrTheDiagram)
 {
     set(process, "activation_event_type", "view_process");
-    diagram_test::PromptRecorder prompts;
+    PromptRecorder prompts{PromptRecorder::cancel_id};
     EventLogger log;
     show();
     ASSERT_TRUE(view.OnCommand(ProcessView::OpenCommand));

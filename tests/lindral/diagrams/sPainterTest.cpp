@@ -49,8 +49,9 @@ public:
 sSymbolPainter* symbol(sElement& model, sElement* parent)
 {
     auto* painter = new sSymbolPainter;
-    if (parent)
+    if (parent) {
         EXPECT_EQ(parent->insert(painter), 0);
+    }
     painter->init(&model);
     return painter;
 }

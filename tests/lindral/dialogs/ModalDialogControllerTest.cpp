@@ -1,6 +1,6 @@
 // The modal dialog controller as the model reaches it: events published on the bus open the
 // real dialogs (offscreen), which the tests drive as they open; prompts are kept, not shown.
-#include "DialogTestKit.h"
+#include <support/DialogTestKit.h>
 
 #include <dialogs/DynamicPropertySheet.h>
 #include <dialogs/ModalDialogController.h>
@@ -36,7 +36,7 @@ protected:
     }
 
     TestHost host;
-    KeptPrompts prompts;
+    PromptRecorder prompts;
     ModalDialogController controller{host};
     sPublisher publisher;
 };
@@ -85,7 +85,7 @@ TEST_F(ModalDialogControllerTest, PropertiesSheetShowsPagesRowsOneButtonAndItsHe
         QApplication::sendEvent(&dialog, &f1);
         if (QPushButton* help = button(dialog, "Help"))
             help->click();
-        EXPECT_TRUE(prompts.asked.empty());
+        EXPECT_TRUE(prompts.shown.empty());
         sheet->tabs()->setCurrentIndex(1);
         dialog.accept();
     }});
@@ -102,7 +102,7 @@ TEST_F(ModalDialogControllerTest, PropertiesSheetShowsPagesRowsOneButtonAndItsHe
     EXPECT_FALSE(cancel_shown);
     EXPECT_TRUE(ok_shown);
     EXPECT_EQ(host.topics, (std::vector<int>{210, 210}));
-    EXPECT_EQ(prompts.texts(), (std::vector<std::string>{"No properties available."}));
+    EXPECT_EQ(prompts.texts, (std::vector<std::string>{"No properties available."}));
 }
 
 TEST_F(ModalDialogControllerTest, EmptyPageSaysOfflineWithoutAConnectionAndHelpIdComesFromEvent)
@@ -120,9 +120,9 @@ TEST_F(ModalDialogControllerTest, EmptyPageSaysOfflineWithoutAConnectionAndHelpI
     publisher.publish(*event);
     EXPECT_EQ(driver.stuck, 0);
     EXPECT_EQ(host.topics, (std::vector<int>{4711}));
-    ASSERT_EQ(prompts.asked.size(), 1u);
-    EXPECT_EQ(prompts.asked[0].text, "Offline: properties are not available.");
-    EXPECT_EQ(prompts.asked[0].icon, Prompt::Icon::information);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.texts[0], "Offline: properties are not available.");
+    EXPECT_EQ(prompts.icons[0], Prompt::Icon::information);
 }
 
 TEST_F(ModalDialogControllerTest, EmptyElementsGiveTheirMessagesInsteadOfADialog)
@@ -142,16 +142,17 @@ TEST_F(ModalDialogControllerTest, EmptyElementsGiveTheirMessagesInsteadOfADialog
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.state));
         host.state = c.state;
-        prompts.asked.clear();
+        prompts.clear();
         ModalDriver driver({});
         sEvent event{sType(c.type)};
         add(&event, new sElement(types::properties));
         publisher.publish(event);
         EXPECT_EQ(driver.opened, 0);
-        ASSERT_EQ(prompts.asked.size(), 1u);
-        EXPECT_EQ(prompts.asked[0].text, c.text);
-        EXPECT_EQ(prompts.asked[0].icon, c.icon);
-        EXPECT_EQ(prompts.asked[0].buttons, std::vector<int>{IDOK});
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.texts[0], c.text);
+        EXPECT_EQ(prompts.icons[0], c.icon);
+        ASSERT_EQ(prompts.shown[0].buttons().size(), 1u);
+        EXPECT_EQ(prompts.shown[0].buttons()[0].id, IDOK);
     }
 }
 
@@ -163,7 +164,7 @@ TEST_F(ModalDialogControllerTest, SubapplicationsFromAnotherPublisherShowNothing
     CoreObject other;
     other.publish(event);
     EXPECT_EQ(driver.opened, 0);
-    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(ModalDialogControllerTest, RolesDialogListsRolesWithTheirExcludedTexts)
@@ -297,7 +298,7 @@ TEST_F(SubApplicationsTest, NoMembersGiveTheirMessage)
     sEvent event(types::show_subapps);
     subapps->publish(event);
     EXPECT_EQ(driver.opened, 0);
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"No subapplication(s) available"});
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"No subapplication(s) available"});
 }
 
 TEST_F(SubApplicationsTest, ViewRolesAsksTheBackEndAndShowsTheRolesOverTheDialog)
@@ -333,7 +334,7 @@ TEST_F(SubApplicationsTest, ViewRolesAsksTheBackEndAndShowsTheRolesOverTheDialog
 
     EXPECT_EQ(driver.stuck, 0);
     EXPECT_EQ(caption, "Invoices Subapplications");
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"No item selected."});
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"No item selected."});
     EXPECT_EQ(host.calls, std::vector<std::string>{"GetRoles S2"});
     EXPECT_EQ(role_caption, "Second Roles");
     EXPECT_EQ(role_parent, outer);

@@ -97,9 +97,7 @@ protected:
     }
     void fixture(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path path = top + "/backend/fixtures/oqzdllreadmenu/" + name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        write_fixture(lxLink_ERP::library, name, text);
     }
     userObject* new_user(const char* options)
     {
@@ -109,14 +107,7 @@ protected:
         static_cast<void>(s->set_value(keys::user_startup_options, sValue(options)));
         return user;
     }
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> found;
-        for (const BackendJournalEntry& entry : entries("call"))
-            if (entry.library == lxLink_ERP::library)
-                found.push_back(entry.function);
-        return found;
-    }
+    std::vector<std::string> texts() const { return call_texts(lxLink_ERP::library); }
     void shortcut(const char* argument, const sValue* do_not_launch)
     {
         sPublisher from;

@@ -1,7 +1,7 @@
 // The two passes run over a loaded diagram before it is painted: dimming spread along the
 // transitions from the begin state, and the authorisation of activities with their marks. Each
 // case is a small diagram file.
-#include "DiagramTestKit.h"
+#include <support/DiagramTestKit.h>
 
 #include <support/CoreObjectTestKit.h>
 

@@ -219,8 +219,9 @@ TEST_F(DragDropTest, DropsPublishOnlyWhatTheyResolveTo)
         ASSERT_EQ(enter(view, *data), Qt::LinkAction);
         EXPECT_EQ(drop(view, *data), c.dropped) << c.id;
         EXPECT_EQ(heard.seen.size(), c.dropped ? 2u : 1u) << c.id;
-        if (c.dropped)
+        if (c.dropped) {
             EXPECT_EQ(heard.seen.back(), "dropped dropped_xml=" + text);
+        }
     }
     // Leaving forgets the drag: a drop without a new enter does nothing.
     auto data = xml_of(element_text("open"));

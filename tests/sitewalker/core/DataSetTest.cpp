@@ -2,7 +2,7 @@
 // and headed texts the linking server takes.
 #include <sitewalker/core/DataSet.h>
 
-#include "ActionBlockKit.h"
+#include <support/ActionBlockKit.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // download transport: the toolbars Connect and AddToolbar create (user name, credentials), the
 // downloads they start, the colour set and its strings, the core's start and stop with two
 // windows, and the temporary atom of CallComponent.
-#include "ActionBlockKit.h"
 #include "ControlHostKit.h"
+#include <support/ActionBlockKit.h>
 
 #include <sitewalker/SitewalkerIds.h>
 #include <sitewalker/core/AtomMenu.h>

@@ -10,6 +10,8 @@
 
 #include <platform/Prompt.h>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -85,19 +87,6 @@ public:
     std::vector<std::string> shown;
     std::function<void()> during;
     ScopedService<InputDialogPresenter*> scope;
-};
-
-class ShownBoxes final : public PromptPresenter
-{
-public:
-    ShownBoxes() : scope(prompt_presenter(), this) {}
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return prompt.cancel_id();
-    }
-    std::vector<std::string> texts;
-    ScopedService<PromptPresenter*> scope;
 };
 
 class CTbTreeCtrlTest : public ::testing::Test
@@ -197,7 +186,7 @@ TEST_F(CTbTreeCtrlTest, NamesAreCheckedAndAskedForAgain)
         SCOPED_TRACE(c.shown.front());
         QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, text.center());
         events.clear();
-        ShownBoxes boxes;
+        PromptRecorder boxes{PromptRecorder::cancel_id};
         ScriptedInput input(c.answers);
         tree->OnCommand(c.command);
         EXPECT_EQ(input.shown, c.shown);

@@ -5,6 +5,8 @@
 
 #include <platform/Prompt.h>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,20 +15,6 @@
 #include <vector>
 
 namespace {
-
-class ShownBoxes : public PromptPresenter
-{
-public:
-    ShownBoxes() : scope(prompt_presenter(), this) {}
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        shown.push_back(prompt);
-        return prompt.cancel_id();
-    }
-
-    std::vector<Prompt> shown;
-    ScopedService<PromptPresenter*> scope;
-};
 
 } // namespace
 
@@ -70,7 +58,7 @@ TEST(ErrorBoxTest, CodesBuildTheirTextsAndIcons)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        ShownBoxes boxes;
+        PromptRecorder boxes{PromptRecorder::cancel_id};
         ShowSitewalkerError(nullptr, c.code, c.style, c.text, c.number);
         ASSERT_EQ(boxes.shown.size(), 1u);
         const Prompt& box = boxes.shown[0];

@@ -13,6 +13,8 @@
 #include <kesto/sElement.h>
 #include <kesto/sElementFactory.h>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -82,27 +84,6 @@ public:
 
 private:
     DiagramHost* previous = nullptr;
-};
-
-// Answers every prompt with its cancel id and keeps its text.
-class PromptRecorder : public PromptPresenter
-{
-public:
-    PromptRecorder() { previous = prompt_presenter().install(this); }
-    ~PromptRecorder() override { prompt_presenter().install(previous); }
-
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        icons.push_back(prompt.icon());
-        return prompt.cancel_id();
-    }
-
-    std::vector<std::string> texts;
-    std::vector<Prompt::Icon> icons;
-
-private:
-    PromptPresenter* previous = nullptr;
 };
 
 } // namespace diagram_test

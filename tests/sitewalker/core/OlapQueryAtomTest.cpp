@@ -1,7 +1,8 @@
 // OLAP atoms throw away the local copy of their view and ask before a routed update of a saved
 // view; query atoms number their executions. The question is answered by a recording presenter
 // of the platform's prompts; view files live in a temporary folder of the test's own.
-#include "PortalAtomKit.h"
+#include <support/PortalAtomKit.h>
+#include <support/PromptRecorder.h>
 
 #include <sitewalker/core/AtomQuestion.h>
 #include <sitewalker/core/WebAtomClasses.h>
@@ -17,18 +18,6 @@
 #include <fstream>
 
 namespace {
-
-class AnsweringPresenter final : public PromptPresenter
-{
-public:
-    int answer = IDOK;
-    std::vector<Prompt> asked;
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        asked.push_back(prompt);
-        return answer;
-    }
-};
 
 class OlapQueryAtomTest : public PortalAtomTest
 {
@@ -54,8 +43,7 @@ protected:
 
     QTemporaryDir temp;
     QByteArray old_temp;
-    AnsweringPresenter presenter;
-    ScopedService<PromptPresenter*> presenting{prompt_presenter(), &presenter};
+    PromptRecorder presenter;
 };
 
 TEST_F(OlapQueryAtomTest, ExecutingDeletesTheLocalViewFile)
@@ -91,7 +79,7 @@ TEST_F(OlapQueryAtomTest, ExecutingDeletesTheLocalViewFile)
     // A missing file is no error.
     std::unique_ptr<WebAtom> atom = create(*toolbar, portal_record(12, "V", "srv/OLAPView/12"));
     EXPECT_TRUE(atom->Execute(nullptr, nullptr, 0, nullptr));
-    EXPECT_TRUE(presenter.asked.empty());
+    EXPECT_TRUE(presenter.shown.empty());
 }
 
 TEST_F(OlapQueryAtomTest, RoutedUpdatesOfASavedViewAskFirstAndCarryTheMarker)
@@ -125,13 +113,13 @@ TEST_F(OlapQueryAtomTest, RoutedUpdatesOfASavedViewAskFirstAndCarryTheMarker)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.rest) + (c.answer == IDOK ? " OK" : " Cancel"));
-        presenter.asked.clear();
+        presenter.clear();
         presenter.answer = c.answer;
         host.downloads.clear();
         host.opened.clear();
         EXPECT_TRUE(view->Execute("kvnp://x", c.rest, c.mode, nullptr));
-        ASSERT_EQ(presenter.asked.size(), 1u);
-        const Prompt& asked = presenter.asked[0];
+        ASSERT_EQ(presenter.shown.size(), 1u);
+        const Prompt& asked = presenter.shown[0];
         EXPECT_EQ(asked.caption(), "Zenlark Sitewalker");
         EXPECT_EQ(asked.text(), "Are you sure you want to update 'Sales View' view? (cannot undo)");
         EXPECT_EQ(asked.icon(), Prompt::Icon::question);
@@ -144,12 +132,12 @@ TEST_F(OlapQueryAtomTest, RoutedUpdatesOfASavedViewAskFirstAndCarryTheMarker)
     }
 
     // No question without the marker, nor for a view's data.
-    presenter.asked.clear();
+    presenter.clear();
     EXPECT_TRUE(view->Execute("kvnp://x", "q?v=1", -1, nullptr));
     std::unique_ptr<WebAtom> data =
         create(*toolbar, portal_record(13, "Data", "srv/OLAPData/13", "FATHER_CREATOR=12"));
     EXPECT_TRUE(data->Execute("kvnp://x", "q?v=$OLAPVIEW$", -1, nullptr));
-    EXPECT_TRUE(presenter.asked.empty());
+    EXPECT_TRUE(presenter.shown.empty());
 }
 
 TEST_F(OlapQueryAtomTest, QueryExecutionsCarryTheProcesssNextInstanceNumber)

@@ -8,6 +8,8 @@
 #include <platform/AsciiText.h>
 #include <platform/Prompt.h>
 
+#include <support/PromptRecorder.h>
+
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -110,20 +112,6 @@ public:
 
 private:
     DWORD cookie = 0;
-};
-
-// Answers every prompt with OK and keeps its text.
-class PromptRecorder final : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        icons.push_back(prompt.icon());
-        return IDOK;
-    }
-    std::vector<std::string> texts;
-    std::vector<Prompt::Icon> icons;
 };
 
 inline DISPID id_of(IDispatch* object, const char* name)

@@ -6,7 +6,7 @@
 #include <sitewalker/core/WebMultiToolbar.h>
 #include <sitewalker/core/WebNotifyMethod.h>
 
-#include "ActionBlockKit.h"
+#include <support/ActionBlockKit.h>
 
 #include <support/PlatformFixture.h>
 

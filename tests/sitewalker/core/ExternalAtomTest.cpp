@@ -4,7 +4,7 @@
 // and integrate atoms whose requests go out in the background.
 #include <support/BackendStandinFixture.h>
 
-#include "PortalAtomKit.h"
+#include <support/PortalAtomKit.h>
 
 #include <sitewalker/core/BackEndAutomation.h>
 #include <sitewalker/core/PluginCore.h>

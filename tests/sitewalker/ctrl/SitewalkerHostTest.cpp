@@ -39,12 +39,10 @@ protected:
         parent = new QWidget(grand.get());
         parent->setGeometry(0, 20, 200, 100);
         grand->show();
-        prompts.emplace(prompt_presenter(), &recorder);
     }
 
     void TearDown() override
     {
-        prompts.reset();
         SetActiveObjectFailure(S_OK);
         grand.reset();
         // Downloads a connected control aborted as its window ended are deleted later.
@@ -89,7 +87,6 @@ protected:
     std::unique_ptr<QWidget> grand;
     QWidget* parent = nullptr; // owned by grand
     PromptRecorder recorder;
-    std::optional<ScopedService<PromptPresenter*>> prompts;
 };
 
 } // namespace

@@ -1,13 +1,15 @@
 #pragma once
 
 // What the tests of the workplace's modal dialogs share: a host that records what the dialogs
-// ask of the program, prompts kept instead of shown, and a driver that acts on each modal
-// dialog as it opens.
+// ask of the program, prompts kept instead of shown (PromptRecorder), and a driver that acts on
+// each modal dialog as it opens.
 #include <dialogs/DialogHost.h>
 
 #include <platform/Prompt.h>
 
 #include <kesto/sElement.h>
+
+#include <support/PromptRecorder.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -58,36 +60,6 @@ public:
     std::vector<std::pair<std::string, std::string>> roles{{"R1", "1"}};
     std::vector<std::string> calls;
     std::vector<int> topics;
-};
-
-struct Asked
-{
-    std::string caption;
-    std::string text;
-    Prompt::Icon icon;
-    std::vector<int> buttons;
-};
-
-class KeptPrompts : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        std::vector<int> ids;
-        for (const Prompt::Button& button : prompt.buttons())
-            ids.push_back(button.id);
-        asked.push_back({prompt.caption(), prompt.text(), prompt.icon(), ids});
-        return IDOK;
-    }
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> all;
-        for (const Asked& one : asked)
-            all.push_back(one.text);
-        return all;
-    }
-    std::vector<Asked> asked;
-    ScopedService<PromptPresenter*> in_use{prompt_presenter(), this};
 };
 
 // Runs one action on each modal dialog as it opens, in order; a dialog left open after the

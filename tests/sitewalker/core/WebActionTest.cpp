@@ -4,7 +4,7 @@
 #include <sitewalker/core/WebAction.h>
 #include <sitewalker/core/WebMultiToolbar.h>
 
-#include "ActionBlockKit.h"
+#include <support/ActionBlockKit.h>
 
 #include <com/Com.h>
 #include <com/ComPtr.h>

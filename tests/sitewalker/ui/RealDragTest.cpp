@@ -1,7 +1,7 @@
 // A real drag on an X server of its own: the pointer is pressed on a source window, which starts
 // the drag, and moved by the X test extension onto an atom of the control's tree, where it is let
 // go. The drop target must light the atom and route the link to it, as a user's drag would.
-#include "../PortalAtomKit.h"
+#include <support/PortalAtomKit.h>
 
 #include <sitewalker/ui/CDropTarget.h>
 #include <sitewalker/ui/CTbTreeCtrl.h>

@@ -197,7 +197,7 @@ TEST_F(WebMultiToolbarTest, EachToolbarOfADefinitionIsBuiltOnceWhateverTheChunki
         control = RecordingControl{};
         SetUp();
         WebToolBar* requester = add_toolbar();
-        DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+        DownloadStream stream{definition_url, nullptr, NP_NORMAL, {}};
         deliver(stream, f1, size);
 
         ASSERT_EQ(list().GetToolbars().size(), 2u);
@@ -225,7 +225,7 @@ TEST_F(WebMultiToolbarTest, NothingIsBuiltBeforeTheEndLineOrTheStreamsEnd)
 {
     const std::string f1 = read_f1();
     add_toolbar();
-    DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+    DownloadStream stream{definition_url, nullptr, NP_NORMAL, {}};
     std::uint16_t type = 0;
     (void)PluginNewStream(&plugin, "application/KVDNComponent", &stream, false, &type);
     const std::size_t end_line = f1.find("@\t@");
@@ -247,7 +247,7 @@ TEST_F(WebMultiToolbarTest, TwoToolbarsOfOneSourceFillFromTheirOwnDownloads)
     const std::string text = f1.substr(0, f1.find("@\t@"));
     WebToolBar* first = add_toolbar(url);
     WebToolBar* second = add_toolbar(url);
-    DownloadStream a{url, nullptr, NP_NORMAL}, b{url, nullptr, NP_NORMAL};
+    DownloadStream a{url, nullptr, NP_NORMAL, {}}, b{url, nullptr, NP_NORMAL, {}};
     std::uint16_t type = 0;
     (void)PluginNewStream(&plugin, "application/KVDNComponent", &a, false, &type);
     (void)PluginNewStream(&plugin, "application/KVDNComponent", &b, false, &type);
@@ -269,7 +269,7 @@ TEST_F(WebMultiToolbarTest, TwoToolbarsOfOneSourceFillFromTheirOwnDownloads)
 TEST_F(WebMultiToolbarTest, ADefinitionNoToolbarAskedForBuildsAndMakesNothing)
 {
     add_toolbar();
-    DownloadStream stream{"http://portal.test/p/other.kvdc", nullptr, NP_NORMAL};
+    DownloadStream stream{"http://portal.test/p/other.kvdc", nullptr, NP_NORMAL, {}};
     deliver(stream, read_f1(), 7);
     EXPECT_EQ(list().GetToolbars().size(), 1u);
     EXPECT_TRUE(control.announced.empty());
@@ -294,7 +294,7 @@ TEST_F(WebMultiToolbarTest, AFailedDefinitionSaysSoAndARefreshTriesAgain)
         control = RecordingControl{};
         SetUp();
         WebToolBar* toolbar = add_toolbar();
-        DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+        DownloadStream stream{definition_url, nullptr, NP_NORMAL, {}};
         deliver(stream, c.body, 0, c.reason);
         EXPECT_EQ(control.notices[0]->text, WebToolBar::LoadFailedText);
         EXPECT_TRUE(control.notices[0]->visible);
@@ -303,7 +303,7 @@ TEST_F(WebMultiToolbarTest, AFailedDefinitionSaysSoAndARefreshTriesAgain)
         list().ReloadToolbar(toolbar->GetDefinitionUrl());
         ASSERT_EQ(control.downloads.size(), 1u);
         EXPECT_EQ(control.notices[0]->text, WebToolBar::ConnectingText);
-        DownloadStream again{control.downloads[0], nullptr, NP_NORMAL};
+        DownloadStream again{control.downloads[0], nullptr, NP_NORMAL, {}};
         deliver(again, read_f1(), 0);
         EXPECT_FALSE(toolbar->IsLoading());
         EXPECT_TRUE(control.views[0]->visible);
@@ -342,14 +342,14 @@ TEST_F(WebMultiToolbarTest, ReloadsAskNotForANewDesktopAndKeepTheToolbars)
 TEST_F(WebMultiToolbarTest, RefreshingFillsTheSameToolbarsAndKeepsOpenFolders)
 {
     WebToolBar* requester = add_toolbar();
-    DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+    DownloadStream stream{definition_url, nullptr, NP_NORMAL, {}};
     deliver(stream, read_f1(), 7);
     WebAtom* sales = requester->GetChild(0);
     sales->AddFlags(WebAtom::FolderOpen);
     const long sales_number = sales->GetNumber();
     list().ReloadToolbar(requester->GetDefinitionUrl());
     ASSERT_EQ(control.downloads.size(), 1u);
-    DownloadStream again{control.downloads[0], nullptr, NP_NORMAL};
+    DownloadStream again{control.downloads[0], nullptr, NP_NORMAL, {}};
     deliver(again, read_f1(), 0);
     EXPECT_EQ(list().GetToolbars().size(), 2u);
     EXPECT_EQ(control.views[0]->fills, 2);
@@ -387,15 +387,17 @@ TEST_F(WebMultiToolbarTest, WindowsByLookTypeAndTheActiveToolbar)
             EXPECT_TRUE(list().GetToolbars().empty());
             continue;
         }
-        if (c.look == 15)
+        if (c.look == 15) {
             EXPECT_EQ(a->GetTreeView(), third->GetTreeView());
+        }
         EXPECT_EQ(list().GetActiveToolbar(), a);
         EXPECT_FALSE(b->IsActive());
         list().ActivateToolbar(b);
         EXPECT_EQ(list().GetActiveToolbar(), b);
         EXPECT_FALSE(a->IsActive());
-        if (c.views)
+        if (c.views) {
             EXPECT_TRUE(static_cast<FakeNotice*>(b->GetNotice())->visible); // b still loads
+        }
     }
 }
 
@@ -423,7 +425,7 @@ TEST_F(WebMultiToolbarTest, UnsupportedVersionsOpenTheLocationInsteadOfAnnouncin
                                  "\r\n#View=1\r\n#FULL=1\r\n#URL=portal.test:8080\r\n@Top\r\n";
         const bool web = std::string_view(c.location).substr(0, 4) != "file" &&
                          std::string_view(c.location).substr(0, 4) != "java";
-        DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+        DownloadStream stream{definition_url, nullptr, NP_NORMAL, {}};
         deliver(stream, text, 3);
         EXPECT_EQ(toolbar->IsSupportedVersion(), c.supported);
         EXPECT_EQ(control.announced.size(), c.supported ? 1u : 0u);
@@ -435,7 +437,7 @@ TEST_F(WebMultiToolbarTest, UnsupportedVersionsOpenTheLocationInsteadOfAnnouncin
 TEST_F(WebMultiToolbarTest, TheLoginStaysInMemoryAndOutOfEveryUrl)
 {
     WebToolBar* requester = add_toolbar();
-    DownloadStream stream{definition_url, nullptr, NP_NORMAL};
+    DownloadStream stream{definition_url, nullptr, NP_NORMAL, {}};
     deliver(stream, read_f1(), 0);
     list().ReloadToolbar(requester->GetDefinitionUrl());
     ASSERT_EQ(list().GetToolbars().size(), 2u);

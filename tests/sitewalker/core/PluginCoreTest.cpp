@@ -163,7 +163,7 @@ TEST_F(PluginCoreTest, DownloadsAreRoutedByTheirPath)
         SCOPED_TRACE(c.url);
         std::vector<std::string> log;
         PluginHandle* plugin = instance(log);
-        DownloadStream stream{c.url, nullptr, 0};
+        DownloadStream stream{c.url, nullptr, 0, {}};
         std::uint16_t type = 0;
         EXPECT_EQ(PluginNewStream(plugin, c.mime, &stream, false, &type), c.opened);
         EXPECT_EQ(type, c.type);
@@ -183,7 +183,7 @@ TEST_F(PluginCoreTest, DownloadsAreRoutedByTheirPath)
     }
     std::vector<std::string> log;
     PluginHandle* plugin = instance(log);
-    DownloadStream stream{"http://portal.test/x", nullptr, 0};
+    DownloadStream stream{"http://portal.test/x", nullptr, 0, {}};
     std::uint16_t type = 0;
     PluginNewStream(plugin, "APPLICATION/kvdncomponent", &stream, false, &type);
     EXPECT_EQ(plugin->record->component, 1);
@@ -217,7 +217,7 @@ TEST_F(PluginCoreTest, APlainReplyIsHandedOnWholeOnceItsStreamEnded)
         SCOPED_TRACE(c.name);
         std::vector<std::string> log;
         PluginHandle* plugin = instance(log);
-        DownloadStream stream{url, nullptr, 0};
+        DownloadStream stream{url, nullptr, 0, {}};
         std::uint16_t type = 0;
         (void)PluginNewStream(plugin, "image/bmp", &stream, false, &type);
         long offset = 0;
@@ -233,7 +233,7 @@ TEST_F(PluginCoreTest, APlainReplyIsHandedOnWholeOnceItsStreamEnded)
 
 TEST_F(PluginCoreTest, MissingInstancesAndRecords)
 {
-    DownloadStream stream{"http://portal.test/p/t.kvdc", nullptr, 0};
+    DownloadStream stream{"http://portal.test/p/t.kvdc", nullptr, 0, {}};
     std::uint16_t type = 7;
     EXPECT_EQ(PluginNewStream(nullptr, "image/bmp", &stream, false, &type), 2);
     EXPECT_EQ(PluginDestroyStream(nullptr, &stream, 0), 2);
@@ -257,7 +257,7 @@ TEST_F(PluginCoreTest, DefinitionArrivingAsAnAtomFileIsParsed)
     const std::string file = whole.substr(0, whole.find("@\t@"));
     std::vector<std::string> log;
     PluginHandle* plugin = instance(log);
-    DownloadStream stream{"http://portal.test/p/toolbar.kvd", nullptr, 0};
+    DownloadStream stream{"http://portal.test/p/toolbar.kvd", nullptr, 0, {}};
     std::uint16_t type = 0;
     EXPECT_EQ(PluginNewStream(plugin, "image/bmp", &stream, false, &type), 12);
     for (std::size_t at = 0; at < file.size(); at += 7)
@@ -339,14 +339,14 @@ TEST_F(PluginCoreTest, ImagesFindTheirAtomsByNumber)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         log.clear();
-        DownloadStream stream{c.url, nullptr, NP_ASFILE};
+        DownloadStream stream{c.url, nullptr, NP_ASFILE, {}};
         PluginStreamAsFile(plugin, &stream, "/tmp/live.bmp");
         EXPECT_EQ(log, c.want);
     }
     // The notice reaches atoms by their image URL: the atom's own URL with a stale number.
     log.clear();
     atom->SetImageUrl("http://portal.test/img/a.bmp?WATOM_PTR=0");
-    DownloadStream stream{"http://portal.test/img/a.bmp?WATOM_PTR=0", nullptr, NP_ASFILE};
+    DownloadStream stream{"http://portal.test/img/a.bmp?WATOM_PTR=0", nullptr, NP_ASFILE, {}};
     PluginStreamAsFile(plugin, &stream, "/tmp/n.bmp");
     EXPECT_EQ(log, std::vector<std::string>{"image A /tmp/n.bmp"});
     PluginStreamAsFile(plugin, &stream, nullptr);
@@ -363,7 +363,7 @@ TEST_F(PluginCoreTest, RelationFilesReachEveryToolbarOfTheirDefinition)
     for (WebToolBar* t : {static_cast<WebToolBar*>(&one), static_cast<WebToolBar*>(&two),
                           static_cast<WebToolBar*>(&other)})
         lists.back()->AddToolbar(t);
-    DownloadStream stream{"http://portal.test/p/toolbar.rel?USERNAME=u1", nullptr, NP_ASFILE};
+    DownloadStream stream{"http://portal.test/p/toolbar.rel?USERNAME=u1", nullptr, NP_ASFILE, {}};
     PluginStreamAsFile(plugin, &stream, "/tmp/t.rel");
     EXPECT_EQ(log, (std::vector<std::string>{
                        "rules http://portal.test/p/toolbar.kvdc?USERNAME=u1 /tmp/t.rel",

@@ -1,7 +1,7 @@
 // Atom and folder context menus as the platform's popup menus show them (a recording tracker
 // chooses), the commands of them that atoms carry out, and the road of a chosen command from a
 // right click in a real atom tree to the folder under it.
-#include "PortalAtomKit.h"
+#include <support/PortalAtomKit.h>
 
 #include <sitewalker/core/AtomMenu.h>
 #include <sitewalker/core/WebAtomClasses.h>
