@@ -357,9 +357,10 @@ TEST_F(CLindralAppTest, SaveAsGivesANameTypedWithoutExtensionTheDocumentExtensio
         EXPECT_EQ(document(0)->GetPathName(), c.stored);
         EXPECT_TRUE(std::filesystem::exists(c.stored));
         EXPECT_FALSE(c.typed != c.stored && std::filesystem::exists(c.typed));
-        if (&c == &cases[0])
+        if (&c == &cases[0]) {
             // The new document is offered under its title with the extension.
             EXPECT_EQ(dialog.offered, "demo.lxd");
+        }
     }
 }
 

@@ -718,8 +718,9 @@ TEST_P(TevoLinkStandinTest, EveryCallToAStoppedServerLetsTheUserKeepWaitingOrCan
         ASSERT_FALSE(user.shown.empty());
         EXPECT_EQ(user.shown[0].rfind(not_responding, 0), 0u) << user.shown[0];
         EXPECT_LE(user.after_ms[0], static_cast<qint64>(prompt_delay_ms) + prompt_slack_ms);
-        if (!c.keep_waiting)
+        if (!c.keep_waiting) {
             EXPECT_EQ(user.shown.size(), 1u);
+        }
         EXPECT_FALSE(filter.IsNotRespondingDialogEnabled()); // put back as it was
         const std::size_t executed = BackendJournal::calls(journal(), "Execute").size();
         if (c.keep_waiting) {
@@ -739,8 +740,9 @@ TEST_P(TevoLinkStandinTest, EveryCallToAStoppedServerLetsTheUserKeepWaitingOrCan
             EXPECT_TRUE(BackendJournal::calls(journal(), "Quit").empty());
         } else {
             EXPECT_TRUE(link->is_stalled());
-            if (c.call == Call::query)
+            if (c.call == Call::query) {
                 EXPECT_EQ(result, TevoLink::not_connected);
+            }
             // The next call asks the held server again, within the prompt's delay, and starts
             // no other server.
             user.restart();

@@ -576,7 +576,7 @@ TEST_F(Viewer, TheMenuKeyAfterAClickShowsAndRunsTheClickedActivitysMenu)
     ScopedService<PopupMenuTracker*> installed(popup_menu_tracker(), &tracker);
     ScopedService<MenuObjectFacts*> known(menu_object_facts(), &facts);
     set(process, "activation_event_type", "view_process");
-    diagram_test::PromptRecorder prompts;
+    PromptRecorder prompts;
     show();
     // The activity in sight: the click lands on the diagram's visible paper too.
     view.resize(2000, 400);

@@ -415,8 +415,7 @@ protected:
     }
 
     Core core;
-    Prompts prompts;
-    ScopedService<PromptPresenter*> presenting{prompt_presenter(), &prompts};
+    PromptRecorder prompts;
     DWORD cookie = 0;
     PortalStandin standin;
     std::unique_ptr<QWidget> main_window;

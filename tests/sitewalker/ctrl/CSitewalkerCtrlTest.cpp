@@ -291,9 +291,10 @@ TEST_F(CSitewalkerCtrlTest, EveryToolbarThatGoesIsReportedToTheManager)
         const ComPtr<TestCtrl> control = make(log);
         std::vector<std::int32_t> deleted;
         ComPtr<IDispatch> manager(new DeletionManager(deleted));
-        if (on_site)
+        if (on_site) {
             EXPECT_EQ(control->SetClientSite(ComPtr<IControlSite>(new Site(parent.get())).get()),
                       S_OK);
+        }
         call(control.get(), "SetExternalMgr", {VARIANT::Dispatch(manager.get())});
         std::vector<std::int32_t> handles;
         for (const char* src : {"http://p/a.kvdc", "http://p/b.kvdc"})
