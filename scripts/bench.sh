@@ -25,7 +25,8 @@ run() {
 # The 100 MB read only here, not in CI.
 TAGGED_BENCH_LARGE=1 run tagged_text "$dir/tests/bench/tagged_text_bench" "$@"
 run gif_decode "$dir/tests/bench/gif_decode_bench" "$@"
-run erp_menu "$dir/tests/bench/erp_menu_bench" "$@"
+# In one process here; the rows with their verdicts come from fresh processes (at the end).
+run erp_menu "$dir/tests/bench/erp_menu_bench" --benchmark_filter=BM_BareExpatParse "$@"
 # BMP file to a displayable image against Qt's BMP reader.
 run bmp_decode "$dir/tests/bench/bmp_decode_bench" "$@"
 # The toolbar definition parser in 512-byte chunks against one chunk.
@@ -54,7 +55,7 @@ for path in sys.argv[1:]:
         data = json.load(f)
     for b in data.get("benchmarks", []):
         if b.get("error_occurred"):
-            rows.append((b["name"], "error", "", b.get("error_message", "")))
+            rows.append((b["name"], "no figure", "", b.get("error_message", "")))
             continue
         for key, value in b.items():
             # A counter X with a counter "X_goal" has its own aim; other "_ratio" counters
@@ -80,22 +81,29 @@ for name, ratio, goal, verdict in rows:
     print("%-*s  %8s  %8s  %s" % (width, name, ratio, goal, verdict))
 PY
 
-# ERP menu load and deletion: each case in a fresh process of its own, medians of three runs.
-# One row per case: the ratio against its anchor, the goal and the verdict.
-erp_menu_row() { # <benchmark name> <goal> <anchor>
-    local ratio
-    ratio=$("$dir/tests/bench/erp_menu_bench" --benchmark_filter="^$1\$" \
-        --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
-        grep '_median' | grep -o ' ratio=[0-9.]*' | cut -d= -f2)
-    awk -v name="$1" -v r="${ratio:-nan}" -v goal="$2" -v anchor="$3" 'BEGIN {
-        verdict = (r != "nan" && r + 0 <= goal + 0) ? "met" : "MISSED"
-        printf "%-34s %-28s %8s %6s  %s\n", name, anchor, r, goal, verdict }'
+# ERP menu load and deletion: every sample a fresh process of its own running the case once (the
+# anchor's parse, then the load and the deletion), five samples, their median. The load beside
+# live objects compares two loads within one process, its median of three repetitions there.
+# One row per case, starting with its name: the ratio against its anchor, the goal, the verdict.
+menu_ratio() { # <benchmark name> <arguments...>: the ratio the benchmark reports, or nothing
+    "$dir/tests/bench/erp_menu_bench" --benchmark_filter="^$1\$" "${@:2}" 2>/dev/null |
+        grep -v '_mean\|_stddev\|_cv' | grep -o ' ratio=[0-9.]*' | cut -d= -f2 || true
 }
-printf '%-34s %-28s %8s %6s  %s\n' "ERP menu work" "anchor" "ratio" "goal" "verdict"
+menu_row() { # <benchmark name> <ratio> <goal> <anchor>
+    awk -v name="$1" -v r="${2:-nan}" -v goal="$3" -v anchor="$4" 'BEGIN {
+        verdict = r == "nan" ? "no figure" : (r + 0 <= goal + 0) ? "met" : "MISSED"
+        printf "%-34s %-36s %8s %6s  %s\n", name, anchor, r, "<= " goal, verdict }'
+}
+echo
+printf '%-34s %-36s %8s %6s  %s\n' "ERP menu work" "anchor" "ratio" "goal" "verdict"
 for entries in 5000 50000 500000; do
-    erp_menu_row "BM_MenuLoadAndDelete/$entries" 1.5 "bare expat parse"
+    name="BM_MenuLoadAndDelete/$entries"
+    ratio=$(for sample in 1 2 3 4 5; do menu_ratio "$name" --benchmark_min_time=0; done |
+        sort -g | awk '{ v[NR] = $1 } END { if (NR > 0) print v[int((NR + 1) / 2)] }')
+    menu_row "$name" "$ratio" 1.5 "bare expat parse, fresh processes"
 done
 for entries in 5000 50000 500000; do
-    erp_menu_row "BM_MenuBesideLiveObjects/$entries" 1.2 "the same, no other objects"
+    name="BM_MenuBesideLiveObjects/$entries"
+    ratio=$(menu_ratio "$name" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+    menu_row "$name" "$ratio" 1.2 "the same, no other objects"
 done
-
