@@ -3,7 +3,9 @@
 # to the benchmark, e.g. --benchmark_filter=Read. Each benchmark reports its time as a ratio
 # against an anchor measured in the same run (a counter named ..._ratio) and, where it has one,
 # its aim (the counter "goal", or "<counter>_goal" for a counter of its own, such as a longest
-# stall in milliseconds); at the end one table gives ratio, goal and verdict for all.
+# stall in milliseconds); at the end every row gets a line of its own, starting with the
+# benchmark's name, with its ratio, goal and verdict (the ERP menu rows, measured in fresh
+# processes, in a table of their own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,11 +35,13 @@ run bmp_decode "$dir/tests/bench/bmp_decode_bench" "$@"
 run toolbar_parser "$dir/tests/bench/toolbar_parser_bench" "$@"
 # A toolbar refreshed with its state carried over, against its first build.
 run toolbar_refresh "$dir/tests/bench/toolbar_refresh_bench" "$@"
-# A work tree in its control against a bare QTreeWidget.
+# A work tree in its control against a bare QTreeWidget, in the steady state of 80 rounds.
 run work_tree "$dir/tests/bench/work_tree_bench" "$@"
 # A 500-symbol diagram painted through its painter tree against a bare QPainter.
 run diagram_paint "$dir/tests/bench/diagram_paint_bench" "$@"
-# The program's start-up in a demo home of the build against an empty QMainWindow program.
+# The program's start-up in a demo home of the build, to the paint with the document open and its
+# Work tab filled, against an empty QMainWindow program to its first paint, each in a fresh
+# process.
 run startup "$dir/tests/bench/startup_bench" "$@"
 # Find All on the search thread against a plain traversal of the same tree.
 run tree_search "$dir/tests/bench/tree_search_bench" "$@"
