@@ -922,22 +922,22 @@ void CMainFrame::showEvent(QShowEvent* event)
     if (!probe || !*probe)
         return;
     const std::string file = probe;
-    // Queued: the window's first paint comes before. The program ends once its start-up is
-    // over (a connection's wait serves timers meanwhile).
-    QTimer::singleShot(0, this, [this, file] {
+    // Noted once the start-up is over (the document open, its work tree in the Work tab; a
+    // connection's wait serves timers meanwhile) and the window is painted with it; the program
+    // then ends.
+    auto* ending = new QTimer(this);
+    connect(ending, &QTimer::timeout, this, [this, ending, file] {
+        CLindralApp* app = CLindralApp::instance();
+        if (app && !app->IsInitialized())
+            return;
+        ending->stop();
+        repaint();
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         std::ofstream(file) << (std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec) << "\n";
-        auto* ending = new QTimer(this);
-        connect(ending, &QTimer::timeout, this, [this, ending] {
-            CLindralApp* app = CLindralApp::instance();
-            if (app && !app->IsInitialized())
-                return;
-            ending->stop();
-            close();
-        });
-        ending->start(10);
+        close();
     });
+    ending->start(1);
 }
 
 void CMainFrame::changeEvent(QEvent* event)

@@ -125,9 +125,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     QMenu* createPopupMenu() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // With LINDRAL_STARTUP_PROBE naming a file, the first showing is noted there (the monotonic
-    // clock in nanoseconds) once it has been painted, and the program then ends as the user
-    // would end it: the start-up benchmark's measure.
+    // With LINDRAL_STARTUP_PROBE naming a file, the first paint after the start-up is noted there
+    // (the monotonic clock in nanoseconds), and the program then ends as the user would end it:
+    // the start-up benchmark's measure.
     void showEvent(QShowEvent* event) override;
 
 private:
