@@ -772,7 +772,6 @@ bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette, std::
         return false;
 
     const std::uint8_t* bits = block.Bits();
-    const std::uint8_t* table = color_entries(block, info);
     const std::size_t row_bytes = DibRowBytes(info.width, info.bit_count);
     // Rows are stored bottom-up; row y of the image (top first) comes from here.
     const auto stored_row = [&](std::size_t y) { return bits + (height - 1 - y) * row_bytes; };
