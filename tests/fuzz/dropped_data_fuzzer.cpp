@@ -80,9 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(offered & (1u << i)))
             continue;
         std::size_t length = size - at;
-        if (i != last && at < size)
-            length = std::min<std::size_t>(data[at++], size - at);
-        else if (i != last)
+        if (i != last && at < size) {
+            const std::size_t announced = data[at];
+            ++at;
+            length = std::min<std::size_t>(announced, size - at);
+        } else if (i != last)
             length = 0;
         contents[i] = QByteArray(reinterpret_cast<const char*>(data) + at,
                                  static_cast<qsizetype>(length));
