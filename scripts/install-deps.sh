@@ -25,6 +25,9 @@ packages=(
     xdotool
     # The information pane's browser: the web engine in the plain build.
     qt6-webengine-dev
+    # The installed desktop entry is validated, and the document type is looked up as a file
+    # manager looks it up.
+    desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <app/CChildFrame.h>
 #include <app/CLindralApp.h>
+#include <app/SessionEnd.h>
 #include <app/CLindralDoc.h>
 #include <app/FrameDialogHost.h>
 
@@ -32,6 +33,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -53,6 +56,23 @@
 
 namespace {
 constexpr int idle_interval_ms = 250;
+
+// A saved placement that no current screen shows (a monitor gone, another arrangement) moves
+// onto the primary screen's work area, as large as it was where that fits, as the platform's
+// window manager moved it.
+QRect onto_a_screen(const QRect& rect)
+{
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect visible = rect.intersected(screen->geometry());
+        if (visible.width() >= 10 && visible.height() >= 10)
+            return rect;
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return rect;
+    const QRect area = primary->availableGeometry();
+    return QRect(area.topLeft(), rect.size().boundedTo(area.size()));
+}
 
 // The "toolbars" settings attribute of each bar number.
 const char* bar_key(int bar)
@@ -80,6 +100,7 @@ Service<std::function<void()>>& CMainFrame::administrator_message_check()
 
 CMainFrame::CMainFrame()
 {
+    setWindowIcon(ProgramIcon());
     mdi_area = new QMdiArea(this);
     setCentralWidget(mdi_area);
     status_bar = new CLindralStatusBar(this);
@@ -604,7 +625,7 @@ void CMainFrame::show_with(int show_command)
 {
     CLindralApp* app = CLindralApp::instance();
     if (app && !app->GetFrameRect().isNull())
-        setGeometry(app->GetFrameRect());
+        setGeometry(onto_a_screen(app->GetFrameRect()));
     switch (show_command) {
     case 0:
         hide();

@@ -21,10 +21,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <latch>
@@ -538,3 +541,74 @@ TEST_F(CLindralAppTest, ARefusedNewDocumentGoesWithItsChildFrame)
 }
 
 } // namespace
+
+// A logout (SIGTERM) ends the run as File/Exit ends it: the modified document is saved without a
+// question nobody could answer, the run counts as closed correctly, and the next start opens the
+// document again.
+TEST_F(CLindralAppTest, SigtermEndsTheRunAsFileExitDoesAndTheNextStartReopensTheDocument)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    const std::string path = saved_document();
+    exit();
+    app.reset();
+    exited = false;
+    started_before(path);
+    ASSERT_TRUE(start({}));
+    ASSERT_EQ(document_count(), 1u);
+    document(0)->SetModifiedFlag(true);
+    // Only a save at the end writes the file again.
+    const auto long_ago = std::filesystem::last_write_time(path) - std::chrono::hours(24);
+    std::filesystem::last_write_time(path, long_ago);
+    prompts.texts.clear();
+
+    bool timed_out = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timed_out = true;
+        QCoreApplication::quit();
+    });
+    guard.start(10000);
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    qt().exec();
+    EXPECT_FALSE(timed_out);
+    EXPECT_TRUE(prompts.texts.empty()) << prompts.texts.front();
+    exit();
+    EXPECT_GT(std::filesystem::last_write_time(path), long_ago);
+    EXPECT_EQ(read_setting_int(true, "Settings", "LindralClosedCorrectly"), 1);
+    EXPECT_EQ(read_setting_string(true, "Settings", "LastDocName"), path);
+
+    app.reset();
+    exited = false;
+    ASSERT_TRUE(start({}));
+    ASSERT_EQ(document_count(), 1u);
+    EXPECT_EQ(document(0)->GetPathName(), path);
+}
+
+// A placement no current screen shows moves onto the primary screen; one a screen shows stays.
+TEST_F(CLindralAppTest, APlacementOutsideEveryScreenMovesOntoThePrimaryScreen)
+{
+    started_before();
+    ASSERT_TRUE(start({}, 0));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        QRect saved;
+        QRect want;
+    } cases[] = {
+        {QRect(area.left() + 20, area.top() + 30, 300, 200),
+         QRect(area.left() + 20, area.top() + 30, 300, 200)},
+        {QRect(area.right() + 3000, 40, 300, 200), QRect(area.topLeft(), QSize(300, 200))},
+        {QRect(-5000, -4000, 300, 200), QRect(area.topLeft(), QSize(300, 200))},
+        {QRect(-9000, 10, area.width() + 500, 200),
+         QRect(area.topLeft(), QSize(area.width(), 200))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved.x());
+        app->SetPlacement(c.saved, false);
+        app->GetMainFrame()->show_with(0);
+        EXPECT_EQ(app->GetMainFrame()->geometry(), c.want);
+    }
+}
