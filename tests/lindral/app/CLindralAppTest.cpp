@@ -6,6 +6,7 @@
 #include <app/CDocTemplate.h>
 #include <app/CLindralApp.h>
 #include <app/CMainFrame.h>
+#include <app/SessionEnd.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QImage>
 #include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -104,6 +106,18 @@ protected:
         const std::string path = doc->GetPathName();
         doc->OnCloseDocument();
         EXPECT_TRUE(std::filesystem::exists(path));
+        return path;
+    }
+    // A document saved by an earlier run of the local installation, which has ended; its path.
+    std::string saved_by_an_earlier_run()
+    {
+        make_local();
+        started_before();
+        EXPECT_TRUE(start({}));
+        const std::string path = saved_document();
+        exit();
+        app.reset();
+        exited = false;
         return path;
     }
     std::unique_ptr<CLindralApp> app;
@@ -211,13 +225,7 @@ TEST_F(CLindralAppTest, ACancelledWizardEndsTheFirstStart)
 
 TEST_F(CLindralAppTest, AfterAnUncleanExitANamedDocumentIsNotOpened)
 {
-    make_local();
-    started_before();
-    ASSERT_TRUE(start({}));
-    const std::string path = saved_document();
-    exit();
-    app.reset();
-    exited = false;
+    const std::string path = saved_by_an_earlier_run();
     write_setting_int(true, "Settings", "LindralClosedCorrectly", 0); // a crash
     ASSERT_TRUE(start({path}));
     EXPECT_EQ(document_count(), 0u);
@@ -547,13 +555,7 @@ TEST_F(CLindralAppTest, ARefusedNewDocumentGoesWithItsChildFrame)
 // document again.
 TEST_F(CLindralAppTest, SigtermEndsTheRunAsFileExitDoesAndTheNextStartReopensTheDocument)
 {
-    make_local();
-    started_before();
-    ASSERT_TRUE(start({}));
-    const std::string path = saved_document();
-    exit();
-    app.reset();
-    exited = false;
+    const std::string path = saved_by_an_earlier_run();
     started_before(path);
     ASSERT_TRUE(start({}));
     ASSERT_EQ(document_count(), 1u);
@@ -610,5 +612,25 @@ TEST_F(CLindralAppTest, APlacementOutsideEveryScreenMovesOntoThePrimaryScreen)
         app->SetPlacement(c.saved, false);
         app->GetMainFrame()->show_with(0);
         EXPECT_EQ(app->GetMainFrame()->geometry(), c.want);
+    }
+}
+
+// The desktop knows the program by its entry, and its windows by its own icon, not Qt's.
+TEST_F(CLindralAppTest, TheMainWindowAndItsChildFramesCarryTheProgramsIcon)
+{
+    started_before();
+    ASSERT_TRUE(start({}));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "lindral");
+    app->OnFileNew();
+    ASSERT_EQ(document_count(), 1u);
+    const QImage own = ProgramIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(own.isNull());
+    const QList<QMdiSubWindow*> children =
+        app->GetMainFrame()->findChild<QMdiArea*>()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    for (const QWidget* window : {static_cast<const QWidget*>(app->GetMainFrame()),
+                                  static_cast<const QWidget*>(children[0])}) {
+        SCOPED_TRACE(window->metaObject()->className());
+        EXPECT_EQ(window->windowIcon().pixmap(32, 32).toImage(), own);
     }
 }
