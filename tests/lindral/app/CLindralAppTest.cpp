@@ -23,7 +23,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -565,17 +564,13 @@ TEST_F(CLindralAppTest, SigtermEndsTheRunAsFileExitDoesAndTheNextStartReopensThe
     std::filesystem::last_write_time(path, long_ago);
     prompts.texts.clear();
 
-    bool timed_out = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        timed_out = true;
-        QCoreApplication::quit();
-    });
-    guard.start(10000);
+    ASSERT_TRUE(app->GetMainFrame()->isVisible());
     ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-    qt().exec();
-    EXPECT_FALSE(timed_out);
+    // The signal reaches the event loop, which closes the main window as File/Exit does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (app->GetMainFrame()->isVisible() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(app->GetMainFrame()->isVisible());
     EXPECT_TRUE(prompts.texts.empty()) << prompts.texts.front();
     exit();
     EXPECT_GT(std::filesystem::last_write_time(path), long_ago);
