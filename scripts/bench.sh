@@ -3,7 +3,9 @@
 # to the benchmark, e.g. --benchmark_filter=Read. Each benchmark reports its time as a ratio
 # against an anchor measured in the same run (a counter named ..._ratio) and, where it has one,
 # its aim (the counter "goal", or "<counter>_goal" for a counter of its own, such as a longest
-# stall in milliseconds); at the end one table gives ratio, goal and verdict for all.
+# stall in milliseconds); at the end every row gets a line of its own, starting with the
+# benchmark's name, with its ratio, goal and verdict (the ERP menu rows, measured in fresh
+# processes, in a table of their own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +13,7 @@ dir=build-release
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$dir" -j "$(nproc)" --target tagged_text_bench gif_decode_bench erp_menu_bench \
     bmp_decode_bench toolbar_parser_bench work_tree_bench startup_bench tree_search_bench \
-    diagram_paint_bench toolbar_refresh_bench find_dialog_bench
+    diagram_paint_bench diagram_load_bench toolbar_refresh_bench find_dialog_bench
 
 results="$dir/bench-results"
 rm -rf "$results"
@@ -25,18 +27,23 @@ run() {
 # The 100 MB read only here, not in CI.
 TAGGED_BENCH_LARGE=1 run tagged_text "$dir/tests/bench/tagged_text_bench" "$@"
 run gif_decode "$dir/tests/bench/gif_decode_bench" "$@"
-run erp_menu "$dir/tests/bench/erp_menu_bench" "$@"
+# In one process here; the rows with their verdicts come from fresh processes (at the end).
+run erp_menu "$dir/tests/bench/erp_menu_bench" --benchmark_filter=BM_BareExpatParse "$@"
 # BMP file to a displayable image against Qt's BMP reader.
 run bmp_decode "$dir/tests/bench/bmp_decode_bench" "$@"
 # The toolbar definition parser in 512-byte chunks against one chunk.
 run toolbar_parser "$dir/tests/bench/toolbar_parser_bench" "$@"
 # A toolbar refreshed with its state carried over, against its first build.
 run toolbar_refresh "$dir/tests/bench/toolbar_refresh_bench" "$@"
-# A work tree in its control against a bare QTreeWidget.
+# A work tree in its control against a bare QTreeWidget, in the steady state of 80 rounds.
 run work_tree "$dir/tests/bench/work_tree_bench" "$@"
 # A 500-symbol diagram painted through its painter tree against a bare QPainter.
 run diagram_paint "$dir/tests/bench/diagram_paint_bench" "$@"
-# The program's start-up in a demo home of the build against an empty QMainWindow program.
+# A 20,000-symbol diagram loaded into the process view against reading the file into elements.
+run diagram_load "$dir/tests/bench/diagram_load_bench" "$@"
+# The program's start-up in a demo home of the build, to the paint with the document open and its
+# Work tab filled, against an empty QMainWindow program to its first paint, each in a fresh
+# process.
 run startup "$dir/tests/bench/startup_bench" "$@"
 # Find All on the search thread against a plain traversal of the same tree.
 run tree_search "$dir/tests/bench/tree_search_bench" "$@"
@@ -54,7 +61,7 @@ for path in sys.argv[1:]:
         data = json.load(f)
     for b in data.get("benchmarks", []):
         if b.get("error_occurred"):
-            rows.append((b["name"], "error", "", b.get("error_message", "")))
+            rows.append((b["name"], "no figure", "", b.get("error_message", "")))
             continue
         for key, value in b.items():
             # A counter X with a counter "X_goal" has its own aim; other "_ratio" counters
@@ -80,22 +87,29 @@ for name, ratio, goal, verdict in rows:
     print("%-*s  %8s  %8s  %s" % (width, name, ratio, goal, verdict))
 PY
 
-# ERP menu load and deletion: each case in a fresh process of its own, medians of three runs.
-# One row per case: the ratio against its anchor, the goal and the verdict.
-erp_menu_row() { # <benchmark name> <goal> <anchor>
-    local ratio
-    ratio=$("$dir/tests/bench/erp_menu_bench" --benchmark_filter="^$1\$" \
-        --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
-        grep '_median' | grep -o ' ratio=[0-9.]*' | cut -d= -f2)
-    awk -v name="$1" -v r="${ratio:-nan}" -v goal="$2" -v anchor="$3" 'BEGIN {
-        verdict = (r != "nan" && r + 0 <= goal + 0) ? "met" : "MISSED"
-        printf "%-34s %-28s %8s %6s  %s\n", name, anchor, r, goal, verdict }'
+# ERP menu load and deletion: every sample a fresh process of its own running the case once (the
+# anchor's parse, then the load and the deletion), five samples, their median. The load beside
+# live objects compares two loads within one process, its median of three repetitions there.
+# One row per case, starting with its name: the ratio against its anchor, the goal, the verdict.
+menu_ratio() { # <benchmark name> <arguments...>: the ratio the benchmark reports, or nothing
+    "$dir/tests/bench/erp_menu_bench" --benchmark_filter="^$1\$" "${@:2}" 2>/dev/null |
+        grep -v '_mean\|_stddev\|_cv' | grep -o ' ratio=[0-9.]*' | cut -d= -f2 || true
 }
-printf '%-34s %-28s %8s %6s  %s\n' "ERP menu work" "anchor" "ratio" "goal" "verdict"
+menu_row() { # <benchmark name> <ratio> <goal> <anchor>
+    awk -v name="$1" -v r="${2:-nan}" -v goal="$3" -v anchor="$4" 'BEGIN {
+        verdict = r == "nan" ? "no figure" : (r + 0 <= goal + 0) ? "met" : "MISSED"
+        printf "%-34s %-36s %8s %6s  %s\n", name, anchor, r, "<= " goal, verdict }'
+}
+echo
+printf '%-34s %-36s %8s %6s  %s\n' "ERP menu work" "anchor" "ratio" "goal" "verdict"
 for entries in 5000 50000 500000; do
-    erp_menu_row "BM_MenuLoadAndDelete/$entries" 1.5 "bare expat parse"
+    name="BM_MenuLoadAndDelete/$entries"
+    ratio=$(for sample in 1 2 3 4 5; do menu_ratio "$name" --benchmark_min_time=0; done |
+        sort -g | awk '{ v[NR] = $1 } END { if (NR > 0) print v[int((NR + 1) / 2)] }')
+    menu_row "$name" "$ratio" 1.5 "bare expat parse, fresh processes"
 done
 for entries in 5000 50000 500000; do
-    erp_menu_row "BM_MenuBesideLiveObjects/$entries" 1.2 "the same, no other objects"
+    name="BM_MenuBesideLiveObjects/$entries"
+    ratio=$(menu_ratio "$name" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+    menu_row "$name" "$ratio" 1.2 "the same, no other objects"
 done
-

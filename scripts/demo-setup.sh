@@ -3,7 +3,7 @@
 # settings as "<home>/env.sh" for them to source. The home is kept between runs (the program's
 # documents and settings live in it); --fresh removes it and starts over.
 #
-#   scripts/demo-setup.sh [--fresh] [--home DIR] [--build DIR]
+#   scripts/demo-setup.sh [--fresh] [--release4] [--home DIR] [--build DIR]
 #
 # DIR defaults: the home build/demo, the build tree build (it must hold the stand-in, regsvr and
 # the navigator control, which the script registers). The home:
@@ -12,7 +12,8 @@
 #   config/, data/    the per-user settings (user hive) and data folders (XDG)
 #   home/Documents, home/Desktop   the user's documents and desktop
 #   root/             the local installation (LINDRAL_ROOT): Documents, templates, cache, log
-#   tevo/             the client environment "Demo": bin/tw.exe with its version file,
+#   tevo/             the client environment "Demo" (and with --release4 tevo4/, "Demo4"):
+#                     bin/tw.exe with its version file,
 #                     lib/user/demo.twc, the configuration of the back-end stand-in, and
 #                     fixtures/, what the stand-in answers: the demo back end of the sources,
 #                     which names the portal stand-in's address (LINDRAL_PORTAL_ADDRESS) as the
@@ -24,9 +25,11 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 home="$repo/build/demo"
 build="$repo/build"
 fresh=0
+release4=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --fresh) fresh=1 ;;
+        --release4) release4=1 ;;
         --home) home="$2"; shift ;;
         --build) build="$2"; shift ;;
         *) echo "demo-setup.sh: unknown argument $1" >&2; exit 2 ;;
@@ -131,6 +134,27 @@ export LINDRAL_PORTAL_ADDRESS=127.0.0.1:$portal_port
 ENV
 fi
 
+# With --release4, a second client environment "Demo4" of release 4 (client version "T40c")
+# beside the first: its own configuration and automation class (-cfg:Tevo.Application4),
+# answered by the same stand-in as of release 4. Being of the version that reads as newer, it
+# becomes the sign-on wizard's first choice.
+if [ "$release4" -eq 1 ] && [ ! -f "$home/tevo4/lib/user/demo4.twc" ]; then
+    mkdir -p "$home"/tevo4/{bin,lib/user}
+    : > "$home/tevo4/bin/tw.exe"
+    printf '%s\n' 4.0.0.0 Comments= CompanyName=Tevo "FileDescription=Tevo Windows" \
+        FileVersion=T40c InternalName=tw LegalCopyright= LegalTrademarks= OriginalFilename=tw.exe \
+        "ProductName=Tevo Windows" ProductVersion=T40c > "$home/tevo4/bin/tw.exe.version"
+    sed -e "s|^tse=.*|tse=$home/tevo4|" -e 's|^className=.*|className=Tevo.Application4|' \
+        -e '/^className=/a classId={00000000-4000-11CE-AAA8-00608C50C597}' \
+        -e 's|^release=5|release=4|' "$home/tevo/lib/user/demo.twc" \
+        > "$home/tevo4/lib/user/demo4.twc"
+    printf '\n[SOFTWARE\\Tevo\\Demo4]\n"TSE"=%s\n' "$(hive_text "$home/tevo4")" \
+        >> "$home/registry/machine.reg"
+    printf '\n[Software\\Tevo\\Demo4\\Configuration]\n"StoragePath"=%s\n"Default"=%s\n' \
+        "$(hive_text "$home/tevo4/lib/user")" "$(hive_text "$home/tevo4/lib/user/demo4.twc")" \
+        >> "$home/config/lindral/user.reg"
+fi
+
 # The stand-in's answers: the demo back end of the sources (linked, so that changes to it count
 # at once), and the portal server it names, the portal stand-in of scripts/run.sh.
 (
@@ -139,7 +163,22 @@ fi
     fixtures="$home/tevo/fixtures"
     rm -rf "$fixtures"
     mkdir -p "$fixtures/oqzdllreadmenu"
-    ln -s "$repo/standins/backend/demo/oabrtlindral" "$fixtures/oabrtlindral"
+    # Each answer linked, but for those that name a file of the home ("@DEMO_HOME@"): those are
+    # written with the home's path.
+    source="$repo/standins/backend/demo/oabrtlindral"
+    (cd "$source" && find . -type f) | while read -r answer; do
+        mkdir -p "$(dirname "$fixtures/oabrtlindral/$answer")"
+        if grep -q '@DEMO_HOME@' "$source/$answer"; then
+            sed "s|@DEMO_HOME@|$home|g" "$source/$answer" > "$fixtures/oabrtlindral/$answer"
+        else
+            ln -s "$source/$answer" "$fixtures/oabrtlindral/$answer"
+        fi
+    done
+    # The document of the demo's file-based activity, which the starter opens (the user's own
+    # changes to it are kept).
+    if [ ! -f "$home/home/Documents/payment-run.txt" ]; then
+        cp "$repo/standins/backend/demo/files/payment-run.txt" "$home/home/Documents/"
+    fi
     for answer in "$repo/standins/backend/demo/oqzdllreadmenu/"*; do
         ln -s "$answer" "$fixtures/oqzdllreadmenu/"
     done
@@ -154,6 +193,9 @@ fi
     # shellcheck source=/dev/null
     . "$home/env.sh"
     "$standin" /RegServer /Automation "$home/tevo/lib/user/demo.twc"
+    if [ -f "$home/tevo4/lib/user/demo4.twc" ]; then
+        "$standin" /RegServer /Automation "$home/tevo4/lib/user/demo4.twc"
+    fi
     # The navigator control, as the installer registers it: without it the program's start-up
     # check stops to ask for a repair.
     "$repo/scripts/demo-register-sitewalker.sh" "$build" >/dev/null

@@ -3,7 +3,7 @@
 # build-fuzz and runs each for a bounded time on its seed corpus. Exits non-zero on any crash,
 # sanitizer report, leak, timeout or out-of-memory; the input that caused it is left in
 # build-fuzz/findings/. FUZZ_SECONDS overrides the time of the tagged text reader (60); the others
-# run for at most half of it.
+# run for at most half of it, the small readers for about a tenth.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,7 @@ seconds=${FUZZ_SECONDS:-60}
 half=$(( seconds < 30 ? seconds : 30 ))
 third=$(( half / 3 > 0 ? half / 3 : 1 ))
 short=$(( seconds < 20 ? seconds : 20 ))
+brief=$(( short * 3 / 10 > 0 ? short * 3 / 10 : 1 ))
 dir=build-fuzz
 
 # One run a row: the target, its corpus (seeds in tests/fuzz/corpus/<corpus>, dictionary
@@ -31,6 +32,17 @@ targets=(
     "diagram_reader_fuzzer diagram $(( short * 3 / 4 )) 16384"
     "action_block_fuzzer  action_block $(( short / 2 )) 16384"
     "data_set_fuzzer      data_set $(( short / 2 ))     16384"
+    "string_table_fuzzer  string_table $brief          16384"
+    "version_file_fuzzer  version_file $brief          4096"
+    "command_line_fuzzer  command_line $brief          4096"
+    "url_helpers_fuzzer   url_helpers $brief           4096"
+    "drop_rules_fuzzer    drop_rules $brief            4096"
+    "control_bmp_fuzzer   control_bmp $brief           4096"
+    "help_text_fuzzer     help_text $brief             16384"
+    "pmx_reply_fuzzer     pmx_reply $brief             16384"
+    "help_map_fuzzer      help_map $brief              4096"
+    "dropped_data_fuzzer  dropped_data $brief          4096"
+    "settings_store_fuzzer settings_store $brief       16384"
 )
 
 names=()
@@ -39,7 +51,7 @@ for row in "${targets[@]}"; do
     [[ " ${names[*]} " == *" $name "* ]] || names+=("$name")
 done
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLINDRAL_FUZZ=ON \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLINDRAL_FUZZ=ON -DLINDRAL_WERROR=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$dir" -j "$(nproc)" --target "${names[@]}"
 

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Builds Lindral and runs it in the demo home against the back-end stand-in.
-#   scripts/run.sh [--fresh] [program arguments...]
-# --fresh starts the demo home over (scripts/demo-setup.sh).
+#   scripts/run.sh [--fresh] [--release4] [program arguments...]
+#   scripts/run.sh --tour
+# --fresh starts the demo home over, --release4 adds the back end's release 4 beside release 5
+# (scripts/demo-setup.sh); --tour lists what to click to see
+# each feature of the demo (the README's tour) and ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-setup=()
-if [ "${1:-}" = "--fresh" ]; then
-    setup+=(--fresh)
-    shift
+if [ "${1:-}" = "--tour" ]; then
+    sed -n '/^## A tour of the demo/,$p' README.md
+    exit 0
 fi
+setup=()
+while [ "${1:-}" = "--fresh" ] || [ "${1:-}" = "--release4" ]; do
+    setup+=("$1")
+    shift
+done
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): run it as xvfb-run -a scripts/run.sh${*:+ $*}"
     exit 1

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds Lindral twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test in both builds, then fuzzes the readers
-# for a bounded time (scripts/fuzz.sh). Exits non-zero on any failure.
+# Installs what the build needs, checks that the folders include only downward
+# (scripts/check-layers.sh), builds Lindral twice with warnings as errors (plain, and with
+# AddressSanitizer and UndefinedBehaviorSanitizer), runs every test in both builds, builds and
+# tests the object store once more under ThreadSanitizer, runs the end-to-end tests once more in
+# a Release build (the build that is installed), then fuzzes the readers for a bounded time
+# (scripts/fuzz.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+scripts/check-layers.sh
 
 jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
@@ -18,8 +22,17 @@ build_and_test() {
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
-build_and_test build
-build_and_test build-asan -DLINDRAL_SANITIZE=ON
+build_and_test build -DLINDRAL_WERROR=ON
+build_and_test build-asan -DLINDRAL_SANITIZE=ON -DLINDRAL_WERROR=ON
+# The object store alone under ThreadSanitizer: lookups run on several threads at once.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+build_and_test build-tsan -DLINDRAL_THREAD_SANITIZE=ON
+# The Release build links the program's own libraries statically, as installed: the end-to-end
+# tests (label end_to_end) with just what they run.
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build-rel -j "$jobs" --target lindral shell_app_tests lindral-standin-backend \
+    regsvr sitewalker
+ctest --test-dir build-rel -L end_to_end --output-on-failure -j "$jobs" --timeout 300
 # The readers on arbitrary bytes for a bounded time: any crash or sanitizer report fails.
 scripts/fuzz.sh
 echo "All tests passed."

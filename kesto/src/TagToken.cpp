@@ -8,13 +8,6 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-const char* const separators = "<=";
-const char* const stops = ">/";
-
-} // namespace
-
 // Takes the items of one parse call into the token as tokenize finds them.
 class TagToken::ItemReader : public TagItemSink
 {

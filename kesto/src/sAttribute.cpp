@@ -173,7 +173,7 @@ const sValue& sAttribute::get_value(const sAttributes* context) const
 
     const char* colon = std::strchr(alias_text, ':');
     if (!colon)
-        return list->get_value(sKey(alias_text));
+        return list->get_value(alias); // the alias is a key already: no interning on lookups
 
     static const char parent_word[] = "parent";
     const std::size_t parent_length = sizeof(parent_word) - 1;

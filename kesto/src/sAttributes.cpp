@@ -1,90 +1,205 @@
 #include <kesto/sAttributes.h>
 
+#include "AliasChainMemo.h"
+
+#include <atomic>
+#include <cstring>
+#include <algorithm>
+#include <iostream>
+#include <mutex>
+#include <unordered_set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Lookups nest through fallback sets and aliases. A lookup asked again, for the same set and key,
-// while it is still under way has come round a cycle of them and would repeat itself without
-// end: that inner lookup finds nothing, and any chain without a cycle resolves however long it
-// is. One thread uses the store, so one list of the lookups under way does.
+// Lookups nest through fallback sets and aliases. Each lookup under way is a frame on its own
+// thread's stack, linked to the one it is nested in, so that threads looking up at the same time
+// never meet here. A lookup asked again, for the same set and key, among the innermost frames has
+// come round a short cycle of aliases or fallbacks and finds nothing; a longer cycle, or a chain
+// too long to follow, reaches the bound on nesting, where the lookup finds nothing too. Each
+// step therefore costs the same at any depth, and the stack a lookup takes is bounded.
 class LookupUnderWay
 {
 public:
     enum class Kind : unsigned char { find, value };
 
+    // Far beyond any chain of defaults or aliases a document or settings file holds by design.
+    static constexpr int max_nesting = 2048;
+    // Cycles up to this length are seen at once, without going round them to the bound.
+    static constexpr int cycle_window = 16;
+
     LookupUnderWay(const sAttributes* set, const sKey& key, Kind kind)
+        : set(set), key(key), kind(kind)
     {
-        std::vector<Entry>& all = under_way();
-        for (const Entry& e : all)
-            if (e.set == set && e.key == key && e.kind == kind)
+        if (nesting >= max_nesting) {
+            report_bound(key);
+            return;
+        }
+        int n = 0;
+        for (const LookupUnderWay* f = innermost; f && n < cycle_window; f = f->outer, ++n)
+            if (f->set == set && f->key == key && f->kind == kind)
                 return;
-        all.push_back({set, key, kind});
+        outer = innermost;
+        innermost = this;
+        ++nesting;
         entered = true;
     }
     ~LookupUnderWay()
     {
-        if (entered)
-            under_way().pop_back();
+        if (entered) {
+            innermost = outer;
+            --nesting;
+        }
     }
     LookupUnderWay(const LookupUnderWay&) = delete;
     LookupUnderWay& operator=(const LookupUnderWay&) = delete;
 
-    bool comes_round() const { return !entered; }
+    // The lookup came round a cycle or reached the bound: it finds nothing.
+    bool finds_nothing() const { return !entered; }
 
 private:
-    struct Entry
+    static void report_bound(const sKey& key)
     {
-        const sAttributes* set;
-        sKey key;
-        Kind kind;
-    };
-
-    static std::vector<Entry>& under_way()
-    {
-        // Never destroyed: lookups from other globals' destructors may still come here.
-        static std::vector<Entry>* const entries = new std::vector<Entry>();
-        return *entries;
+        static std::once_flag reported;
+        std::call_once(reported, [&key] {
+            const char* text = key;
+            std::clog << "kesto: attribute lookups nested deeper than " << max_nesting
+                      << " sets or aliases (at \"" << (text ? text : "") << "\") find nothing\n";
+        });
     }
 
+    const sAttributes* set;
+    sKey key;
+    Kind kind;
+    const LookupUnderWay* outer = nullptr;
     bool entered = false;
+
+    static thread_local const LookupUnderWay* innermost;
+    static thread_local int nesting;
 };
+
+thread_local const LookupUnderWay* LookupUnderWay::innermost = nullptr;
+thread_local int LookupUnderWay::nesting = 0;
+
+// The longest chain of plain aliases (a key naming another key of the asking list) followed. The
+// links of such a chain are followed one after another, not nested, so that its length costs no
+// stack.
+constexpr int max_alias_links = 10000;
+
+void report_long_chain(const sKey& key)
+{
+    static std::once_flag reported;
+    std::call_once(reported, [&key] {
+        const char* text = key;
+        std::clog << "kesto: the alias chain of \"" << (text ? text : "")
+                  << "\" has more than " << max_alias_links << " links and finds nothing\n";
+    });
+}
+
+// The alias of an attribute when it names a key of the asking list (no colon), else null.
+const sString* plain_alias(const sAttribute& attr)
+{
+    const sKey& alias = attr.get_alias();
+    const char* text = alias;
+    return text && !std::strchr(text, ':') ? static_cast<sString*>(alias) : nullptr;
+}
+
+} // namespace
+
+// What the chains of plain aliases of one list gave while that list's attributes are written:
+// each key's final value and the number of links to it (-1: the chain runs round a cycle). A
+// written list of n chained aliases then costs n links, not n times n. Any change of attributes
+// on this thread forgets it.
+struct AliasChainMemo::Known
+{
+    struct End
+    {
+        const sValue* value;
+        int links;
+    };
+    const sAttributes* list;
+    std::unordered_map<const sString*, End> ends;
+    Known* outer; // the memo of a write this one is nested in, or null
+};
+
+namespace {
+
+thread_local AliasChainMemo::Known* chain_memo = nullptr;
+
+void forget_chains()
+{
+    for (AliasChainMemo::Known* memo = chain_memo; memo; memo = memo->outer)
+        memo->ends.clear();
+}
 
 } // namespace
 
 // The last own attribute of each key (keys are interned: their text pointer identifies them),
-// for the count of attributes it was made from.
+// for the count of attributes it was made from. Lookups on several threads may find the index
+// missing or out of step at once: one of them makes it, under the lock, and publishes the count
+// last, so that a lookup that sees a count in step reads a finished index.
 struct sAttributes::KeyIndex
 {
     std::unordered_map<const char*, sAttribute*> last_of;
-    int count = -1;
+    std::atomic<int> count{-1};
 };
+
+namespace {
+
+// Never destroyed: lookups from other globals' destructors may still come here.
+std::mutex& index_lock()
+{
+    static auto* lock = new std::mutex();
+    return *lock;
+}
+
+} // namespace
 
 sAttributes::sAttributes() = default;
 
-sAttributes::~sAttributes() = default;
+sAttributes::~sAttributes()
+{
+    delete by_key.load(std::memory_order_relaxed);
+}
 
 sAttributes::KeyIndex& sAttributes::key_index() const
 {
-    if (!by_key)
-        by_key = std::make_unique<KeyIndex>();
+    KeyIndex* index = by_key.load(std::memory_order_acquire);
+    if (index && index->count.load(std::memory_order_acquire) == attrs.get_count())
+        return *index;
+    const std::lock_guard<std::mutex> guard(index_lock());
+    index = by_key.load(std::memory_order_relaxed);
+    if (!index) {
+        index = new KeyIndex();
+        by_key.store(index, std::memory_order_release);
+    }
     // A count that differs tells of a change the list did not make through add.
-    if (by_key->count != attrs.get_count()) {
-        by_key->last_of.clear();
+    if (index->count.load(std::memory_order_relaxed) != attrs.get_count()) {
+        index->last_of.clear();
         for (int i = 0; i < attrs.get_count(); ++i)
             if (sAttribute* attr = attrs.get_at(i))
-                by_key->last_of[static_cast<const char*>(attr->key)] = attr;
-        by_key->count = attrs.get_count();
+                index->last_of[static_cast<const char*>(attr->key)] = attr;
+        index->count.store(attrs.get_count(), std::memory_order_release);
     }
-    return *by_key;
+    return *index;
 }
 
 void sAttributes::drop_index() const
 {
-    if (by_key)
-        by_key->count = -1;
+    if (KeyIndex* index = by_key.load(std::memory_order_relaxed))
+        index->count.store(-1, std::memory_order_relaxed);
+}
+
+void sAttributes::note_appended(sAttribute& attr) const
+{
+    // Changes are made on one thread at a time (lookups may run beside none of them).
+    KeyIndex* index = by_key.load(std::memory_order_relaxed);
+    if (index && index->count.load(std::memory_order_relaxed) == attrs.get_count() - 1) {
+        index->last_of[static_cast<const char*>(attr.key)] = &attr;
+        index->count.store(attrs.get_count(), std::memory_order_release);
+    }
 }
 
 const sValue& sAttributes::nil_value()
@@ -166,6 +281,7 @@ sAttributes& sAttributes::add(sAttribute& attr)
     }
     if (signal_attribute_change(&attr, sChangeCode::mode::add, nullptr))
         return *this;
+    forget_chains();
     if (sAttribute* old = find_own(attr.key)) {
         (void)take_out(*old);
         // A vetoed removal leaves the old attribute in place (or the hook put another there);
@@ -175,10 +291,7 @@ sAttributes& sAttributes::add(sAttribute& attr)
     }
     attrs.append(&attr);
     attr.group = this;
-    if (by_key && by_key->count == attrs.get_count() - 1) {
-        by_key->last_of[static_cast<const char*>(attr.key)] = &attr;
-        by_key->count = attrs.get_count();
-    }
+    note_appended(attr);
     return *this;
 }
 
@@ -192,6 +305,7 @@ int sAttributes::take_out(sAttribute& attr)
 {
     if (signal_attribute_change(&attr, sChangeCode::mode::remove, nullptr))
         return 2;
+    forget_chains();
     int index = attrs.find(&attr);
     for (int i = attrs.get_count() - 1; index < 0 && i >= 0; --i)
         if (*attrs.get_at(i) == attr)
@@ -242,7 +356,7 @@ sAttribute* sAttributes::find(const sKey& key, int deep) const
     if (!deep)
         return find_own(key);
     const LookupUnderWay lookup(this, key, LookupUnderWay::Kind::find);
-    if (lookup.comes_round())
+    if (lookup.finds_nothing())
         return nullptr;
     if (sAttribute* attr = do_regular_find(key, deep))
         return attr;
@@ -251,16 +365,115 @@ sAttribute* sAttributes::find(const sKey& key, int deep) const
     return nullptr;
 }
 
+AliasChainMemo::AliasChainMemo(const sAttributes* list) : outer(chain_memo)
+{
+    known = new Known{list, {}, outer};
+    chain_memo = known;
+}
+
+AliasChainMemo::~AliasChainMemo()
+{
+    chain_memo = outer;
+    delete known;
+}
+
+namespace {
+
+const sValue& chain_end(const sKey& key, const sValue* value, int links)
+{
+    if (links < 0)
+        return sAttributes::nil_value();
+    if (links > max_alias_links) {
+        report_long_chain(key);
+        return sAttributes::nil_value();
+    }
+    return *value;
+}
+
+// The value at the end of the chain of plain aliases that begins at the key's attribute.
+const sValue& follow_chain(const sAttributes& list, const sKey& key, const sAttribute& first,
+                           AliasChainMemo::Known* memo)
+{
+    // The keys met, in order; beyond a few of them also in a set, so that a cycle is seen at
+    // the cost of one look per link.
+    constexpr std::size_t searched_up_to = 16;
+    std::vector<const sString*> met{static_cast<sString*>(key)};
+    std::unordered_set<const sString*> met_set;
+    const sString* next = plain_alias(first);
+    const sValue* value = &sAttributes::nil_value();
+    int tail = 0; // links from the last key met to the value; -1 for a cycle
+    for (;;) {
+        // Without a memo a chain is followed only as far as it can resolve.
+        if (!memo && int(met.size()) > max_alias_links) {
+            tail = max_alias_links; // beyond the bound, whatever follows
+            break;
+        }
+        if (memo) {
+            auto known = memo->ends.find(next);
+            if (known != memo->ends.end()) {
+                value = known->second.value;
+                tail = known->second.links < 0 ? -1 : known->second.links + 1;
+                break;
+            }
+        }
+        const bool round = met.size() <= searched_up_to
+                               ? std::find(met.begin(), met.end(), next) != met.end()
+                               : met_set.count(next) > 0;
+        if (round) {
+            tail = -1;
+            break;
+        }
+        met.push_back(next);
+        if (met.size() > searched_up_to) {
+            if (met_set.empty())
+                met_set.insert(met.begin(), met.end());
+            else
+                met_set.insert(next);
+        }
+        const sKey next_key(next);
+        const sAttribute* attr = list.find(next_key, 1);
+        if (!attr) {
+            list.signal_attribute_not_found(next_key);
+            break;
+        }
+        next = plain_alias(*attr);
+        if (!next) {
+            value = &attr->get_value(&list);
+            break;
+        }
+    }
+    // met[i] lies (met.size() - 1 - i) links before the last key met.
+    const int n = int(met.size());
+    if (memo)
+        for (int i = 0; i < n; ++i)
+            memo->ends[met[std::size_t(i)]] = {value, tail < 0 ? -1 : tail + (n - 1 - i)};
+    return chain_end(key, value, tail < 0 ? -1 : tail + (n - 1));
+}
+
+} // namespace
+
 const sValue& sAttributes::get_value(const sKey& key) const
 {
     const LookupUnderWay lookup(this, key, LookupUnderWay::Kind::value);
-    if (lookup.comes_round())
+    if (lookup.finds_nothing())
         return nil_value();
-    if (const sAttribute* attr = find(key, 1))
+    AliasChainMemo::Known* memo = chain_memo && chain_memo->list == this ? chain_memo : nullptr;
+    if (memo) {
+        auto known = memo->ends.find(static_cast<sString*>(key));
+        if (known != memo->ends.end())
+            return chain_end(key, known->second.value, known->second.links);
+    }
+    const sAttribute* attr = find(key, 1);
+    if (!attr) {
+        signal_attribute_not_found(key);
+        return nil_value();
+    }
+    if (!plain_alias(*attr))
         return attr->get_value(this);
-    signal_attribute_not_found(key);
-    return nil_value();
+    return follow_chain(*this, key, *attr, memo);
 }
+
+
 
 const sValue& sAttributes::get_parent_value(const sKey& key, int n) const
 {
@@ -293,6 +506,7 @@ template <class Value> int sAttributes::store_value(const sKey& key, Value&& val
     if (sAttribute* own = find_own(key)) {
         if (signal_attribute_change(own, sChangeCode::mode::change, &value))
             return 1;
+        forget_chains();
         own->set_value(std::forward<Value>(value));
         return 0;
     }
@@ -321,13 +535,11 @@ int sAttributes::set_new_value(const sKey& key, sValue&& value)
 {
     if (get_pre_attribs() || get_post_attribs() || get_post_attribs2() || find_own(key))
         return set_value(key, std::move(value));
+    forget_chains();
     auto* fresh = new sAttribute(key, std::move(value), 0);
     attrs.append(fresh);
     fresh->group = this;
-    if (by_key && by_key->count == attrs.get_count() - 1) {
-        by_key->last_of[static_cast<const char*>(fresh->key)] = fresh;
-        by_key->count = attrs.get_count();
-    }
+    note_appended(*fresh);
     return 0;
 }
 

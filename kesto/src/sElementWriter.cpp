@@ -11,7 +11,10 @@
 #include <kesto/sValue.h>
 #include <kesto/sWritableContext.h>
 
+#include "AliasChainMemo.h"
+
 #include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -23,20 +26,33 @@ namespace {
 // and the deepest elements' attribute lines are a level of their own.
 constexpr int max_written_levels = TaggedDataReader::max_depth - 1;
 
-// Whether the subtree of e has more than `levels` levels, e's own counted. Walks without
-// recursion and stops at the first element too deep.
-bool deeper_than(const sElement& e, int levels)
+// Whether the type's name can stand as a tag name: one that would end the tag, split it or open
+// another (a blank, "<", ">", "/", "=", a quote, an entity or an escape) would change the file's
+// structure when it is read back. The empty name is written as "element".
+bool is_tag_name(const sType& type)
+{
+    for (const char* p = type; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c <= ' ' || c == 0x7f || std::strchr("<>/=\"'&\\", c))
+            return false;
+    }
+    return true;
+}
+
+// Whether the subtree of e can be written as it is: at most `levels` levels, e's own counted,
+// and every type a tag name. Walks without recursion and stops at the first fault.
+bool writable(const sElement& e, int levels)
 {
     std::vector<std::pair<const sElement*, int>> todo{{&e, 1}};
     while (!todo.empty()) {
         auto [next, level] = todo.back();
         todo.pop_back();
-        if (level > levels)
-            return true;
+        if (level > levels || !is_tag_name(next->get_type()))
+            return false;
         for (int i = 0; i < next->get_n_members(); ++i)
             todo.emplace_back(next->get_member(i), level + 1);
     }
-    return false;
+    return true;
 }
 
 // The tag name of an element: its type's name, "element" for an untyped one.
@@ -65,16 +81,22 @@ void sElement::write(sWritableContext& context)
     static const sKey children_key("should_children_be_written");
 
     sElement* outer = context.current;
-    // Text the reader would cut short loses data when it is read back: such a tree is refused
-    // whole, before anything is written. Checked once, where the write begins.
-    if (!outer && deeper_than(*this, max_written_levels)) {
+    // Text the reader would cut short, or whose tags a type's name would break, loses data when
+    // it is read back: such a tree is refused whole, before anything is written. Checked once,
+    // where the write begins.
+    if (!outer && !writable(*this, max_written_levels)) {
         context.stream().setstate(std::ios::failbit);
         return;
     }
     context.current = this;
     void* cookie = signal_pre_write(&context);
-    for (int stage = io_empty_line; stage <= io_attributes; ++stage)
+    for (int stage = io_empty_line; stage < io_attributes; ++stage)
         context.dispatch_write(this, iostage(stage), cookie);
+    {
+        // Each attribute may head or continue a chain of aliases: each chain is followed once.
+        const AliasChainMemo chains(this);
+        context.dispatch_write(this, io_attributes, cookie);
+    }
     // Only a value that reads as the number 0 keeps the children back: "no" or "" does not.
     if (get_value(children_key) != sValue(0L))
         context.dispatch_write(this, io_children, cookie);

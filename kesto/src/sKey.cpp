@@ -40,14 +40,26 @@ sString* StringSet::xlate(const char* text, int create)
     return xlate(sString(text), create);
 }
 
-sStringKey sStringTable::xlate(const char* text, int create)
+unsigned sStringTable::slot_of(const char* text)
 {
-    if (!text)
-        return StringSet::xlate(text, create);
     unsigned hash = 0;
     for (const char* p = text; *p; ++p)
         hash = hash * 31 + static_cast<unsigned char>(*p);
-    sString*& slot = recent[hash % n_recent];
+    return hash % n_recent;
+}
+
+sStringKey sStringTable::xlate(const sString& text, int create)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return StringSet::xlate(text, create);
+}
+
+sStringKey sStringTable::xlate(const char* text, int create)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    if (!text)
+        return StringSet::xlate(text, create);
+    sString*& slot = recent[slot_of(text)];
     if (slot && std::strcmp(*slot, text) == 0)
         return slot;
     sString* found = StringSet::xlate(text, create);
@@ -56,22 +68,36 @@ sStringKey sStringTable::xlate(const char* text, int create)
     return found;
 }
 
+void sStringTable::deleteNode(AvlNode* node)
+{
+    // Only a text that is not null can stand in a slot.
+    const sString& text = item(node);
+    if (!text.is_empty()) {
+        sString*& slot = recent[slot_of(text)];
+        if (slot == &text)
+            slot = nullptr;
+    }
+    StringSet::deleteNode(node);
+}
+
 void sStringTable::remove(sStringKey key)
 {
     const sString* text = key;
     if (!text)
         return;
-    for (sString*& slot : recent)
-        if (slot == text)
-            slot = nullptr;
+    const std::lock_guard<std::mutex> guard(lock);
     StringSet::remove(*text);
 }
 
 void sStringTable::cleanup()
 {
-    for (sString*& slot : recent)
-        slot = nullptr;
     empty();
+}
+
+void sStringTable::empty()
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    StringSet::empty();
 }
 
 sKey::sKey(const char* text)

@@ -23,6 +23,12 @@ bool sTypeInfo::is_of_type(const sTypeInfo* other) const
 
 sTypeInfo* sTypeTable::xlate(const sString& type_name, int create)
 {
+    const std::lock_guard<std::mutex> guard(lock);
+    return find_or_add(type_name, create);
+}
+
+sTypeInfo* sTypeTable::find_or_add(const sString& type_name, int create)
+{
     if (sTypeInfo* stored = find(type_name))
         return stored;
     if (!create)
@@ -70,6 +76,7 @@ sTypeTable& sType::types()
 
 sTypeInfo* sTypeTable::xlate(const char* type_name, int create)
 {
+    const std::lock_guard<std::mutex> guard(lock);
     // Orders as the table's own comparison: the name against the node's key, byte-wise.
     auto by_text = [](const void* key, const AvlNode* node) {
         return -item(node).key.compare(static_cast<const char*>(key));
@@ -78,5 +85,5 @@ sTypeInfo* sTypeTable::xlate(const char* type_name, int create)
         return &item(node).value;
     if (!create)
         return nullptr;
-    return xlate(sString(type_name), create);
+    return find_or_add(sString(type_name), create);
 }

@@ -6,17 +6,20 @@
 #include <app/CLindralView.h>
 #include <app/CMainFrame.h>
 
-#include <model/bus/Vocabulary.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
 #include <document/PaneSizes.h>
+#include <model/bus/Vocabulary.h>
 #include <panes/InformationView.h>
 #include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
 #include <shell/CLindralSplitter.h>
 #include <shell/CLindralStatusBar.h>
+#include <shell/CommandIds.h>
 
 #include <kesto/sElement.h>
+
+#include <platform/AsciiText.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,16 +72,11 @@ void set_text(sElement* element, const sKey& key, const char* text)
 
 bool equals_ignoring_case(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return ascii_equal_ignoring_case(a, b);
 }
 
-// The release submenus: the tree submenu starts with 39017, the process submenu with 39016.
+// The release submenus: the tree submenu starts with Help of the filters, the process submenu
+// with the process help.
 struct MenuItem
 {
     int id; // 0: a separator
@@ -94,64 +92,64 @@ struct ReleaseMenu
 const std::vector<ReleaseMenu>& release_menus()
 {
     static const std::vector<ReleaseMenu> menus = {
-        {39017,
+        {command_id::FilterHelp,
          true,
          "TreeT4",
-         {{39017, "&Help"},
-          {39136, "&Utilities"},
-          {39134, "&Tevo sessions"},
-          {39132, "&Manual Activities"},
-          {39135, "Helper &Applications"},
-          {39033, "&Repeating Tevo sessions"},
+         {{command_id::FilterHelp, "&Help"},
+          {command_id::FilterSupportApp, "&Utilities"},
+          {command_id::FilterApplication, "&Tevo sessions"},
+          {command_id::FilterManual, "&Manual Activities"},
+          {command_id::FilterFileBased, "Helper &Applications"},
+          {command_id::FilterRepeating, "&Repeating Tevo sessions"},
           {0, ""},
-          {39018, "&Only Main Processes"}}},
-        {39017,
+          {command_id::OnlyMainProcesses, "&Only Main Processes"}}},
+        {command_id::FilterHelp,
          false,
          "TreeT5",
-         {{39017, "&Help"},
-          {39133, "&URL"},
-          {39136, "&Supp&ort Applications"},
-          {39134, "App&lications"},
-          {39132, "Manual A&ctivities"},
-          {39135, "&File Based Activities"},
-          {39033, "&Repeating Applications"},
+         {{command_id::FilterHelp, "&Help"},
+          {command_id::FilterUrl, "&URL"},
+          {command_id::FilterSupportApp, "&Supp&ort Applications"},
+          {command_id::FilterApplication, "App&lications"},
+          {command_id::FilterManual, "Manual A&ctivities"},
+          {command_id::FilterFileBased, "&File Based Activities"},
+          {command_id::FilterRepeating, "&Repeating Applications"},
           {0, ""},
-          {39018, "&Only Main Processes"}}},
-        {39016,
+          {command_id::OnlyMainProcesses, "&Only Main Processes"}}},
+        {command_id::ProcessHelp,
          true,
          "ActiveBusinessProcessT4",
-         {{39016, "&Help"},
-          {39107, "Utilities"},
+         {{command_id::ProcessHelp, "&Help"},
+          {command_id::ProcessSupportApp, "Utilities"},
           {0, ""},
-          {39158, "A&ctual Size"},
-          {39155, "&Fit in Window"},
-          {39157, "Zoom &In"},
-          {39156, "Zoom &Out"},
+          {command_id::ActualSize, "A&ctual Size"},
+          {command_id::FitInWindow, "&Fit in Window"},
+          {command_id::ZoomIn, "Zoom &In"},
+          {command_id::ZoomOut, "Zoom &Out"},
           {0, ""},
-          {39020, "Show Pare&nt Process"},
-          {39108, "Show Pro&cess Header"},
-          {39023, "Show &External Codes"},
+          {command_id::ShowParentProcess, "Show Pare&nt Process"},
+          {command_id::ShowProcessHeader, "Show Pro&cess Header"},
+          {command_id::ShowExternalCodes, "Show &External Codes"},
           {0, ""},
-          {39109, "&Role(s)"},
-          {39110, "&Properties"}}},
-        {39016,
+          {command_id::ProcessRoles, "&Role(s)"},
+          {command_id::ProcessProperties, "&Properties"}}},
+        {command_id::ProcessHelp,
          false,
          "ActiveBusinessProcessT5",
-         {{39016, "&Help"},
-          {39106, "&URL"},
-          {39107, "Support App&lication(s)"},
+         {{command_id::ProcessHelp, "&Help"},
+          {command_id::ProcessUrl, "&URL"},
+          {command_id::ProcessSupportApp, "Support App&lication(s)"},
           {0, ""},
-          {39158, "A&ctual Size"},
-          {39155, "&Fit in Window"},
-          {39157, "Zoom &In"},
-          {39156, "Zoom &Out"},
+          {command_id::ActualSize, "A&ctual Size"},
+          {command_id::FitInWindow, "&Fit in Window"},
+          {command_id::ZoomIn, "Zoom &In"},
+          {command_id::ZoomOut, "Zoom &Out"},
           {0, ""},
-          {39020, "Show Pare&nt Process"},
-          {39108, "Show Pro&cess Header"},
-          {39023, "Show &External Codes"},
+          {command_id::ShowParentProcess, "Show Pare&nt Process"},
+          {command_id::ShowProcessHeader, "Show Pro&cess Header"},
+          {command_id::ShowExternalCodes, "Show &External Codes"},
           {0, ""},
-          {39109, "&Role(s)"},
-          {39110, "&Properties"}}},
+          {command_id::ProcessRoles, "&Role(s)"},
+          {command_id::ProcessProperties, "&Properties"}}},
     };
     return menus;
 }
@@ -249,6 +247,20 @@ CChildFrame::CChildFrame(CLindralDoc* doc, QWidget* parent) : QMdiSubWindow(pare
     restore_pane_sizes();
 
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { activated(); });
+    // The window's own Move and Maximize stay off: the frame keeps its maximised place.
+    if (QMenu* system = systemMenu())
+        connect(system, &QMenu::aboutToShow, this, [system] {
+            for (QAction* item : system->actions()) {
+                const QString text = item->text().remove('&');
+                if (text == "Move")
+                    item->setData(command_id::SystemMove);
+                else if (text == "Maximize")
+                    item->setData(command_id::SystemMaximize);
+                const int id = item->data().toInt();
+                if (id == command_id::SystemMove || id == command_id::SystemMaximize)
+                    item->setEnabled(false);
+            }
+        });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (int i = 0; i < 4; ++i)
             if (now && (panes[i] == now || panes[i]->isAncestorOf(now)))
@@ -428,16 +440,15 @@ void CChildFrame::ApplyToolbarSettings()
     OC_Document* doc = record();
     const sElement* bars = doc ? doc->get_settings(types::gct, {types::toolbars}) : nullptr;
     // Shown or hidden as recorded, without recording again.
-    if (QToolBar* standard = main->GetToolBar(CMainFrame::standard_bar))
+    if (QToolBar* standard = main->GetToolBar(bar_number::standard))
         standard->setVisible(text_of(bars, sKey("standard")) != "0");
-    if (QToolBar* worklist = main->GetToolBar(CMainFrame::worklist_bar))
+    if (QToolBar* worklist = main->GetToolBar(bar_number::worklist))
         worklist->hide();
     if (CLindralStatusBar* status = main->GetStatusBar())
         status->setVisible(text_of(bars, sKey("status")) != "0");
     // The run-program bar only for a document that reaches the back end's menus.
-    const bool run_program =
-        doc && doc->get_erp_root() && text_of(bars, sKey("runprogram")) != "0";
-    if (QToolBar* run = main->GetToolBar(CMainFrame::run_program_bar))
+    const bool run_program = doc && doc->get_erp_root() && text_of(bars, sKey("runprogram")) != "0";
+    if (QToolBar* run = main->GetToolBar(bar_number::run_program))
         run->setVisible(run_program);
     if (run_program)
         main->FillRunProgramBox();

@@ -3,6 +3,7 @@
 #include <shell/PaneHost.h>
 
 #include <model/bus/sPublisher.h>
+#include <platform/Service.h>
 
 #include <QMdiSubWindow>
 
@@ -74,6 +75,13 @@ public:
     // of the main window's menus, found by the command id of their first item.
     void UpdateTreeMenus();
     void SetPrintPreviewMode(bool on) { print_preview = on ? 1 : 0; }
+    // The process view's print preview, with the frame in print-preview mode around it; nothing
+    // without a process view.
+    void PrintPreview();
+    // Shows the preview of the view's printout over the parent; by default Qt's print preview
+    // dialog, which prints through the view.
+    using PrintPreviewShower = std::function<void(ProcessView& view, QWidget* parent)>;
+    static Service<PrintPreviewShower>& print_preview_shower();
     bool IsPrintPreviewMode() const { return print_preview != 0; }
     // Refreshes the menu-browser ("MB") and process-browser ("PB") flags from the start-up
     // options.

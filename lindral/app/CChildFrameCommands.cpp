@@ -7,11 +7,13 @@
 
 #include <dialogs/RunProgram.h>
 
+#include <shell/CommandIds.h>
+
 #include <diagrams/ProcessView.h>
-#include <model/bus/Vocabulary.h>
-#include <model/core/lxEvent.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/lxEvent.h>
 #include <model/nodes/lxFilter.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxTree.h>
@@ -19,90 +21,51 @@
 #include <model/status/cWaitCursor.h>
 #include <panes/HistoryView.h>
 #include <panes/InformationView.h>
+#include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
 #include <panes/lxTreeCtrl.h>
 
 #include <kesto/sElement.h>
+
 
 #include <initializer_list>
 #include <string>
 
 namespace {
 
-enum : int {
-    ID_FILE_NEW = 57600,
-    ID_FILE_SAVE_AS = 57604,
-    ID_FILE_PRINT = 57607,
-    ID_FILE_PRINT_PREVIEW = 39185,
-    ID_FILE_PROPERTIES = 39037,
-    ID_EDIT_COPY = 57634,
-    ID_VIEW_SHORTCUT_BAR = 39141,
-    ID_VIEW_NAVIGATION_PANE = 39142,
-    ID_VIEW_WORK_PANE = 39143,
-    ID_VIEW_PROPERTIES_PANE = 39028,
-    ID_NAVIGATION_TABS_TOP = 39144,
-    ID_NAVIGATION_TABS_BOTTOM = 39146,
-    ID_INFORMATION_TABS_TOP = 39148,
-    ID_INFORMATION_TABS_BOTTOM = 39150,
-    ID_TAB_WORK = 39115,
-    ID_TAB_PULL_AND_LINK = 39116,
-    ID_TAB_PROCESS = 39117,
-    ID_TAB_INFORMATION = 39118,
-    ID_TAB_HISTORY = 39119,
-    ID_REFRESH_ALL = 39006,
-    ID_REFRESH_ERP = 39027,
-    ID_REFRESH_PXB = 39025,
-    ID_WORKLIST_BROWSER = 39077,
-    ID_FILTER_HELP = 39017,
-    ID_FILTER_MANUAL = 39132,
-    ID_FILTER_APPLICATION = 39134,
-    ID_FILTER_FILE_BASED = 39135,
-    ID_FILTER_SUPPORT_APP = 39136,
-    ID_FILTER_URL = 39133,
-    ID_FILTER_REPEATING = 39033,
-    ID_ONLY_MAIN_PROCESSES = 39018,
-    ID_EXPAND_ALL = 39196,
-    ID_COLLAPSE_ALL = 39197,
-    ID_ITEM_PROPERTIES = 39112,
-    ID_ITEM_ROLES = 39113,
-    ID_PROCESS_HELP = 39016,
-    ID_PROCESS_URL = 39106,
-    ID_PROCESS_SUPPORT_APP = 39107,
-    ID_ACTUAL_SIZE = 39158,
-    ID_FIT_IN_WINDOW = 39155,
-    ID_ZOOM_IN = 39157,
-    ID_ZOOM_OUT = 39156,
-    ID_SHOW_PARENT_PROCESS = 39020,
-    ID_SHOW_PROCESS_HEADER = 39108,
-    ID_SHOW_EXTERNAL_CODES = 39023,
-    ID_PROCESS_ROLES = 39109,
-    ID_PROCESS_PROPERTIES = 39110,
-    ID_CUSTOMIZE_PROPERTIES_PANE = 39036,
-    ID_GO_BACK = 39175,
-    ID_GO_FORWARD = 39176,
-    ID_OPEN_TREE_ITEM = 39194,
-    ID_FIND = 39188,
-    ID_CHANGE_COMPANY = 39024,
-    ID_RUN_PROGRAM = 39074,
-    ID_WINDOW_NEXT = 39097,
-    ID_WINDOW_PREVIOUS = 39098,
-    ID_SYSTEM_MOVE = 61456,
-    ID_SYSTEM_MAXIMIZE = 61488,
-};
+using namespace command_id;
 
-// Commands whose operation does not exist in the program yet: disabled, and they do nothing.
-constexpr int missing_operations[] = {
-    ID_FILE_PRINT_PREVIEW,  ID_FILE_PROPERTIES,  ID_EDIT_COPY,
-    ID_TAB_PULL_AND_LINK,   ID_PROCESS_HELP,     ID_PROCESS_URL,
-    ID_PROCESS_SUPPORT_APP, ID_FIT_IN_WINDOW,    ID_CUSTOMIZE_PROPERTIES_PANE,
-    ID_WORKLIST_BROWSER,    ID_SYSTEM_MOVE,      ID_SYSTEM_MAXIMIZE};
+// Commands that stay disabled: the worklist browser is the main frame's and has no window
+// here, and the child window is neither moved nor maximised from its own menu.
+constexpr int always_disabled[] = {ViewWorklistBar, SystemMove, SystemMaximize};
 
-bool is_missing(int id)
+bool is_always_disabled(int id)
 {
-    for (int missing : missing_operations)
-        if (missing == id)
+    for (int disabled : always_disabled)
+        if (disabled == id)
             return true;
     return false;
+}
+
+// The process view's commands that open one of the diagram's properties, by property type.
+struct PropertyCommand
+{
+    int id;
+    int view_command;
+    const char* type;
+};
+constexpr PropertyCommand property_commands[] = {
+    {ProcessHelp, ProcessView::HelpCommand, "lx_text"},
+    {ProcessUrl, ProcessView::UrlCommand, "lx_url"},
+    {ProcessSupportApp, ProcessView::SupportAppCommand, "lx_support_app"},
+};
+
+const PropertyCommand* property_command(int id)
+{
+    for (const PropertyCommand& command : property_commands)
+        if (command.id == id)
+            return &command;
+    return nullptr;
 }
 
 bool is_any_of(const sElement* element, std::initializer_list<sType> types)
@@ -132,13 +95,13 @@ struct FilterCommand
     const char* also;
 };
 constexpr FilterCommand filter_commands[] = {
-    {ID_FILTER_HELP, "help", nullptr},
-    {ID_FILTER_MANUAL, "manual", nullptr},
-    {ID_FILTER_APPLICATION, "application", "app_by_support_app"},
-    {ID_FILTER_FILE_BASED, "file_based", nullptr},
-    {ID_FILTER_SUPPORT_APP, "support_app", nullptr},
-    {ID_FILTER_URL, "url", "process_url"},
-    {ID_FILTER_REPEATING, "rep_session_codes", nullptr},
+    {FilterHelp, "help", nullptr},
+    {FilterManual, "manual", nullptr},
+    {FilterApplication, "application", "app_by_support_app"},
+    {FilterFileBased, "file_based", nullptr},
+    {FilterSupportApp, "support_app", nullptr},
+    {FilterUrl, "url", "process_url"},
+    {FilterRepeating, "rep_session_codes", nullptr},
 };
 
 const FilterCommand* filter_command(int id)
@@ -221,10 +184,35 @@ void CChildFrame::toggle_main_processes()
     publish_refresh(types::refresh_pxb_event);
 }
 
+Service<CChildFrame::PrintPreviewShower>& CChildFrame::print_preview_shower()
+{
+    // The view's own preview; the frame marks itself previewing around it.
+    static Service<PrintPreviewShower> shower(
+        [](ProcessView& view, QWidget*) { view.PrintPreview(); });
+    return shower;
+}
+
+void CChildFrame::PrintPreview()
+{
+    ProcessView* process = process_view();
+    if (!process || !print_preview_shower().get())
+        return;
+    SetPrintPreviewMode(true);
+    print_preview_shower().get()(*process, this);
+    SetPrintPreviewMode(false);
+}
+
 bool CChildFrame::OnCmdMsg(int id)
 {
-    if (is_missing(id))
+    if (is_always_disabled(id))
         return true;
+    if (const PropertyCommand* command = property_command(id)) {
+        if (ProcessView* process = process_view()) {
+            cWaitCursor wait;
+            static_cast<void>(process->OnCommand(command->view_command));
+        }
+        return true;
+    }
     if (const FilterCommand* filter = filter_command(id)) {
         set_filter(filter->type);
         if (filter->also)
@@ -239,126 +227,147 @@ bool CChildFrame::OnCmdMsg(int id)
         (process->*operation)();
     };
     switch (id) {
-    case ID_FILE_PRINT: {
+    case FilePrint: {
         lxEvent event(types::print_process);
         publish(event);
         return true;
     }
-    case ID_VIEW_SHORTCUT_BAR:
+    case FilePrintPreview:
+        PrintPreview();
+        return true;
+    case DocumentProperties:
+        if (lxTreeCtrl* control = tree_control()) {
+            cWaitCursor wait;
+            control->build_properties();
+        }
+        return true;
+    case EditCopy:
+        with_process(&ProcessView::OnEditCopy, false);
+        return true;
+    case FitInWindow:
+        with_process(&ProcessView::OnFitInWindow, false);
+        return true;
+    case CustomizePropertiesPane:
+        if (list)
+            list->customize_properties_pane();
+        return true;
+    case TabPullAndLink:
+        if (navigation && navigation->get_portal_tab())
+            navigation->select_tab(1);
+        return true;
+    case ViewShortcutBar:
         TogglePane(Pane::work_bar);
         return true;
-    case ID_VIEW_NAVIGATION_PANE:
+    case HideNavigationPane:
         TogglePane(Pane::navigation);
         return true;
-    case ID_VIEW_WORK_PANE:
+    case HideWorkPane:
         TogglePane(Pane::information);
         return true;
-    case ID_VIEW_PROPERTIES_PANE:
+    case HidePropertiesPane:
         TogglePane(Pane::list);
         return true;
-    case ID_NAVIGATION_TABS_TOP:
-    case ID_NAVIGATION_TABS_BOTTOM:
+    case NavigationTabsTop:
+    case NavigationTabsBottom:
         if (navigation)
-            id == ID_NAVIGATION_TABS_TOP ? navigation->set_tabs_top()
-                                         : navigation->set_tabs_bottom();
+            id == NavigationTabsTop ? navigation->set_tabs_top() : navigation->set_tabs_bottom();
         return true;
-    case ID_INFORMATION_TABS_TOP:
-    case ID_INFORMATION_TABS_BOTTOM:
+    case InformationTabsTop:
+    case InformationTabsBottom:
         if (information)
-            id == ID_INFORMATION_TABS_TOP ? information->set_tabs_top()
-                                          : information->set_tabs_bottom();
+            id == InformationTabsTop ? information->set_tabs_top() : information->set_tabs_bottom();
         return true;
-    case ID_TAB_WORK:
+    case TabWork:
         if (navigation)
             navigation->select_tab(0);
         return true;
-    case ID_TAB_PROCESS:
-    case ID_TAB_INFORMATION:
-    case ID_TAB_HISTORY:
+    case TabProcess:
+    case TabInformation:
+    case TabHistory:
         // By page, not by position: without a browser control there is no Information page.
         if (information)
-            information->select_page(id == ID_TAB_PROCESS       ? InformationView::Page::process
-                                     : id == ID_TAB_INFORMATION ? InformationView::Page::information
-                                                                : InformationView::Page::history);
+            information->select_page(id == TabProcess       ? InformationView::Page::process
+                                     : id == TabInformation ? InformationView::Page::information
+                                                            : InformationView::Page::history);
         return true;
-    case ID_REFRESH_ALL:
+    case RefreshAll:
         publish_refresh(types::refresh_all_event);
         return true;
-    case ID_REFRESH_ERP:
+    case RefreshErp:
         publish_refresh(types::refresh_erp_event);
         return true;
-    case ID_REFRESH_PXB:
+    case RefreshProcessBrowser:
         publish_refresh(types::refresh_pxb_event);
         return true;
-    case ID_ONLY_MAIN_PROCESSES:
+    case OnlyMainProcesses:
         toggle_main_processes();
         return true;
-    case ID_EXPAND_ALL: {
+    case ExpandAll: {
         cWaitCursor wait;
         lxEvent event(types::expand_all_event);
         static_cast<void>(event.set_value(keys::full_mode, sValue(true)));
         publish(event);
         return true;
     }
-    case ID_COLLAPSE_ALL: {
+    case CollapseAll: {
         lxEvent event(types::collapse_all_event);
         static_cast<void>(event.set_value(keys::full_mode, sValue(true)));
         publish(event);
         return true;
     }
-    case ID_ITEM_PROPERTIES:
-    case ID_ITEM_ROLES:
-    case ID_OPEN_TREE_ITEM:
+    case ItemProperties:
+    case ItemRoles:
+    case OpenTreeItem:
         if (lxTreeCtrl* control = tree_control()) {
             cWaitCursor wait;
-            if (id == ID_ITEM_PROPERTIES)
+            if (id == ItemProperties)
                 control->OnProperties();
-            else if (id == ID_ITEM_ROLES)
+            else if (id == ItemRoles)
                 control->OnRoles();
             else
                 control->OnOpenTreeItem();
         }
         return true;
-    case ID_ACTUAL_SIZE:
+    case ActualSize:
         with_process(&ProcessView::OnActualSize, false);
         return true;
-    case ID_ZOOM_IN:
+    case ZoomIn:
         with_process(&ProcessView::OnZoomIn, false);
         return true;
-    case ID_ZOOM_OUT:
+    case ZoomOut:
         with_process(&ProcessView::OnZoomOut, false);
         return true;
-    case ID_SHOW_PARENT_PROCESS:
+    case ShowParentProcess:
         with_process(&ProcessView::OnShowParentProcess, true);
         return true;
-    case ID_SHOW_PROCESS_HEADER:
+    case ShowProcessHeader:
         with_process(&ProcessView::OnShowProcessHeader, true);
         return true;
-    case ID_SHOW_EXTERNAL_CODES:
+    case ShowExternalCodes:
         with_process(&ProcessView::OnShowExternalCodes, true);
         return true;
-    case ID_PROCESS_ROLES:
+    case ProcessRoles:
         with_process(&ProcessView::OnRoles, true);
         return true;
-    case ID_PROCESS_PROPERTIES:
+    case ProcessProperties:
         with_process(&ProcessView::OnProperties, true);
         return true;
-    case ID_GO_BACK:
-    case ID_GO_FORWARD:
+    case GoBack:
+    case GoForward:
         if (HistoryView* history = information ? information->GetHistoryView() : nullptr)
-            id == ID_GO_BACK ? history->go_back() : history->go_forward();
+            id == GoBack ? history->go_back() : history->go_forward();
         return true;
-    case ID_FIND:
+    case FindFromHere:
         if (document)
             document->ShowSearchDialog(nullptr);
         return true;
-    case ID_CHANGE_COMPANY:
+    case ChangeCompany:
         if (OC_Document* doc = record()) {
             cWaitCursor wait;
             doc->update_company();
         }
         return true;
-    case ID_RUN_PROGRAM: {
+    case ToolsRunProgram: {
         ReadStartupOptions();
         auto* main = dynamic_cast<CMainFrame*>(window());
         OC_Document* doc = record();
@@ -375,8 +384,13 @@ bool CChildFrame::OnCmdMsg(int id)
 
 bool CChildFrame::OnUpdateCmd(int id, CommandState& state)
 {
-    if (is_missing(id)) {
+    if (is_always_disabled(id)) {
         state.enabled = false;
+        return true;
+    }
+    if (const PropertyCommand* command = property_command(id)) {
+        ProcessView* process = process_view();
+        state.enabled = has_diagram() && process->HasProperty(sType(command->type));
         return true;
     }
     if (const FilterCommand* filter = filter_command(id)) {
@@ -386,7 +400,7 @@ bool CChildFrame::OnUpdateCmd(int id, CommandState& state)
             return true;
         }
         const char* type = filter->type;
-        if (id == ID_FILTER_REPEATING) {
+        if (id == FilterRepeating) {
             // Repeated sessions follow the applications' switch while that one is on.
             OC_Document* doc = record();
             lxFilter* flags = doc ? doc->get_filter() : nullptr;
@@ -416,36 +430,52 @@ bool CChildFrame::OnUpdateCmd(int id, CommandState& state)
     };
     ProcessView* process = process_view();
     switch (id) {
-    case ID_FILE_NEW:
-    case ID_FILE_SAVE_AS:
+    case FileNew:
+    case FileSaveAs:
         if (!is_local_installation())
             return enable(false);
         return false;
-    case ID_FILE_PRINT:
+    case FilePrint:
+    case FilePrintPreview:
+    case EditCopy:
+    case FitInWindow:
         return enable(has_diagram());
-    case ID_VIEW_SHORTCUT_BAR:
+    case CustomizePropertiesPane:
+        return enable(IsPaneVisible(3));
+    // The frame's commands without a rule of their own: enabled.
+    case DocumentProperties:
+    case TabWork:
+    case TabInformation:
+    case TabHistory:
+    case RefreshAll:
+    case OpenTreeItem:
+    case FindFromHere:
+        return enable(true);
+    case TabPullAndLink:
+        return enable(navigation && navigation->get_portal_tab());
+    case ViewShortcutBar:
         return pane_check(0);
-    case ID_VIEW_NAVIGATION_PANE:
+    case HideNavigationPane:
         return pane_check(1);
-    case ID_VIEW_WORK_PANE:
+    case HideWorkPane:
         return pane_check(2);
-    case ID_VIEW_PROPERTIES_PANE:
+    case HidePropertiesPane:
         return pane_check(3);
-    case ID_NAVIGATION_TABS_TOP:
+    case NavigationTabsTop:
         return radio(navigation && navigation->has_tabs_on_top());
-    case ID_NAVIGATION_TABS_BOTTOM:
+    case NavigationTabsBottom:
         return radio(navigation && !navigation->has_tabs_on_top());
-    case ID_INFORMATION_TABS_TOP:
+    case InformationTabsTop:
         return radio(information && information->has_tabs_on_top());
-    case ID_INFORMATION_TABS_BOTTOM:
+    case InformationTabsBottom:
         return radio(information && !information->has_tabs_on_top());
-    case ID_TAB_PROCESS:
+    case TabProcess:
         return enable(browser(false));
-    case ID_REFRESH_ERP:
+    case RefreshErp:
         return enable(browser(true));
-    case ID_REFRESH_PXB:
+    case RefreshProcessBrowser:
         return enable(browser(false));
-    case ID_ONLY_MAIN_PROCESSES: {
+    case OnlyMainProcesses: {
         if (!browser(false))
             return enable(false);
         OC_Document* doc = record();
@@ -454,8 +484,8 @@ bool CChildFrame::OnUpdateCmd(int id, CommandState& state)
                 : std::string();
         return radio(!main.empty() && main != "0");
     }
-    case ID_EXPAND_ALL:
-    case ID_COLLAPSE_ALL: {
+    case ExpandAll:
+    case CollapseAll: {
         auto* node = dynamic_cast<lxNode*>(selected_node());
         const auto* object =
             node ? dynamic_cast<const sElement*>(node->get_core_object()) : nullptr;
@@ -466,11 +496,11 @@ bool CChildFrame::OnUpdateCmd(int id, CommandState& state)
                                           types::process_url, types::help}) &&
                       tree_visible());
     }
-    case ID_ITEM_PROPERTIES: {
+    case ItemProperties: {
         cTreeNode* node = selected_node();
         return enable(node && text_of(node, keys::temporary_object).empty() && tree_visible());
     }
-    case ID_ITEM_ROLES: {
+    case ItemRoles: {
         cTreeNode* node = selected_node();
         return enable(node &&
                       !is_any_of(node, {types::user_node, types::pxb_folder_node, types::role_node,
@@ -479,35 +509,35 @@ bool CChildFrame::OnUpdateCmd(int id, CommandState& state)
                                         types::erp_node}) &&
                       tree_visible());
     }
-    case ID_ACTUAL_SIZE:
+    case ActualSize:
         return enable(process && process->CanActualSize());
-    case ID_ZOOM_IN:
+    case ZoomIn:
         return enable(process && process->CanZoomIn());
-    case ID_ZOOM_OUT:
+    case ZoomOut:
         return enable(process && process->CanZoomOut());
-    case ID_SHOW_PARENT_PROCESS:
+    case ShowParentProcess:
         return enable(has_diagram() && process->HasParentProcess());
-    case ID_SHOW_PROCESS_HEADER:
-    case ID_SHOW_EXTERNAL_CODES:
+    case ShowProcessHeader:
+    case ShowExternalCodes:
         if (!browser(false) || !process)
             return enable(false);
-        return radio(id == ID_SHOW_PROCESS_HEADER ? process->IsProcessHeaderShown()
-                                                  : process->IsExternalCodeShown());
-    case ID_PROCESS_ROLES:
+        return radio(id == ShowProcessHeader ? process->IsProcessHeaderShown()
+                                             : process->IsExternalCodeShown());
+    case ProcessRoles:
         return enable(browser(false) && has_diagram());
-    case ID_PROCESS_PROPERTIES:
+    case ProcessProperties:
         return enable(has_diagram());
-    case ID_GO_BACK:
-    case ID_GO_FORWARD: {
+    case GoBack:
+    case GoForward: {
         HistoryView* history = information ? information->GetHistoryView() : nullptr;
         return enable(history &&
-                      (id == ID_GO_BACK ? history->can_go_back() : history->can_go_forward()));
+                      (id == GoBack ? history->can_go_back() : history->can_go_forward()));
     }
-    case ID_CHANGE_COMPANY:
-    case ID_RUN_PROGRAM:
+    case ChangeCompany:
+    case ToolsRunProgram:
         return enable(browser(true));
-    case ID_WINDOW_NEXT:
-    case ID_WINDOW_PREVIOUS:
+    case WindowNext:
+    case WindowPrevious:
         return enable(ObjectCore::exists() && ObjectCore::instance().get_document_count() > 1);
     default:
         return false;

@@ -59,11 +59,9 @@ bool CDocument::SaveModified()
 {
     if (!modified)
         return true;
-    Prompt prompt("Lindral", "Save changes to " + (title.empty() ? path_name : title) + "?");
-    prompt.AddButton(IDYES, "Yes");
-    prompt.AddButton(IDNO, "No");
-    prompt.AddButton(IDCANCEL, "Cancel");
-    prompt.SetIcon(Prompt::Icon::warning);
+    const Prompt prompt = Prompt::YesNoCancel(
+        "Lindral", "Save changes to " + (title.empty() ? path_name : title) + "?",
+        Prompt::Icon::warning);
     switch (prompt.DoModal()) {
     case IDCANCEL:
         return false;
@@ -86,8 +84,14 @@ bool CDocument::DoSave(const std::string& path, bool replace)
         FileDialogRequest request;
         request.open = false;
         request.file_name = path_name.empty() ? title : path_name;
-        if (doc_template)
+        if (doc_template) {
             request.filter = doc_template->GetDocString(CDocTemplate::filterName);
+            request.default_extension = doc_template->GetDocString(CDocTemplate::filterExt);
+            // A new document is offered under its title with the document extension.
+            if (path_name.empty() && !request.file_name.empty() &&
+                request.file_name.find('.') == std::string::npos)
+                request.file_name += request.default_extension;
+        }
         if (!PromptFileName(request, nullptr, target))
             return false;
     }

@@ -29,8 +29,8 @@
 #include <platform/AppProfile.h>
 #include <platform/ErrorCodes.h>
 #include <platform/FileDialog.h>
-#include <platform/IniFile.h>
 #include <platform/Folders.h>
+#include <platform/IniFile.h>
 #include <platform/Prompt.h>
 #include <platform/RegKey.h>
 
@@ -39,7 +39,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <QWhatsThis>
 
 #include <cstring>
 #include <unistd.h>
@@ -76,16 +75,9 @@ std::string format_path(unsigned id, const std::string& path)
 
 int message_box(const std::string& text, Prompt::Icon icon, bool yes_no = false)
 {
-    Prompt prompt(cResString(string_ids::ApplicationTitle).get_text(), text);
-    if (yes_no) {
-        prompt.AddButton(IDYES, "Yes");
-        prompt.AddButton(IDNO, "No");
-        prompt.SetCancelId(IDNO);
-    } else {
-        prompt.AddButton(IDOK, "OK");
-        prompt.SetCancelId(IDOK);
-    }
-    prompt.SetIcon(icon);
+    const std::string caption = cResString(string_ids::ApplicationTitle).get_text();
+    const Prompt prompt =
+        yes_no ? Prompt::YesNo(caption, text, icon) : Prompt::Message(caption, text, icon);
     CLindralApp* app = CLindralApp::instance();
     return prompt.DoModal(app ? app->GetMainWindow() : nullptr);
 }
@@ -272,6 +264,10 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
             candidate = command_line.file_name.empty()
                             ? read_setting_string(true, "Settings", "LastDocName")
                             : command_line.file_name;
+        // The placeholder name of a document never saved is no document (an earlier run may
+        // have recorded it).
+        if (candidate == OC_Document::placeholder_path)
+            candidate = "-";
         if (candidate == "-" || (candidate.empty() && !is_local_installation())) {
             candidate.clear();
             ObjectCore::instance().set_active_document(nullptr);
@@ -376,7 +372,8 @@ void CLindralApp::WriteRunningMarker(bool unclean)
     // settings file's own lock orders it against any other writer.
     marker_write = std::thread([file, unclean] {
         if (unclean)
-            static_cast<void>(IniFile::WritePrivateProfileString("Settings", "LastDocName", "-", file));
+            static_cast<void>(
+                IniFile::WritePrivateProfileString("Settings", "LastDocName", "-", file));
         static_cast<void>(
             IniFile::WritePrivateProfileString("Settings", "LindralClosedCorrectly", "0", file));
     });
@@ -537,35 +534,36 @@ CLindralDoc* CLindralApp::GetActiveDocument() const
 bool CLindralApp::OnCmdMsg(int id)
 {
     switch (id) {
-    case ID_APP_ABOUT:
+    case command_id::About:
         OnAppAbout();
         return true;
-    case ID_FILE_NEW:
+    case command_id::FileNew:
         OnFileNew();
         return true;
-    case ID_FILE_OPEN:
+    case command_id::FileOpen:
         OnFileOpen();
         return true;
-    case ID_WINDOW_NEXT:
+    case command_id::WindowNext:
         OnWindowNext();
         return true;
-    case ID_WINDOW_PREVIOUS:
+    case command_id::WindowPrevious:
         OnWindowPrevious();
         return true;
-    case ID_HELP_CONTENTS:
+    case command_id::HelpContents:
         if (const auto& contents = shell_services().get().ShowHelpContents)
             contents();
         return true;
-    case ID_HELP_INDEX:
+    case command_id::HelpIndex:
         if (const auto& index = shell_services().get().ShowHelpIndex)
             index();
         return true;
-    case ID_CONTEXT_HELP:
-        QWhatsThis::enterWhatsThisMode();
+    case command_id::ContextHelp:
+        if (main_frame)
+            main_frame->enter_context_help();
         return true;
     default:
-        if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + recent_file_count) {
-            const std::size_t at = std::size_t(id - ID_FILE_MRU_FILE1);
+        if (id >= command_id::FileMruFile1 && id < command_id::FileMruFile1 + recent_file_count) {
+            const std::size_t at = std::size_t(id - command_id::FileMruFile1);
             if (at < recent_files.size()) {
                 const std::string path = recent_files[at];
                 static_cast<void>(OpenDocumentFile(path));
@@ -579,21 +577,21 @@ bool CLindralApp::OnCmdMsg(int id)
 bool CLindralApp::OnUpdateCmd(int id, bool& enabled) const
 {
     switch (id) {
-    case ID_WINDOW_NEXT:
-    case ID_WINDOW_PREVIOUS:
+    case command_id::WindowNext:
+    case command_id::WindowPrevious:
         enabled = GetActiveDocument() != nullptr;
         return true;
-    case ID_APP_ABOUT:
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN:
-    case ID_HELP_CONTENTS:
-    case ID_HELP_INDEX:
-    case ID_CONTEXT_HELP:
+    case command_id::About:
+    case command_id::FileNew:
+    case command_id::FileOpen:
+    case command_id::HelpContents:
+    case command_id::HelpIndex:
+    case command_id::ContextHelp:
         enabled = true;
         return true;
     default:
-        if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + recent_file_count) {
-            enabled = std::size_t(id - ID_FILE_MRU_FILE1) < recent_files.size();
+        if (id >= command_id::FileMruFile1 && id < command_id::FileMruFile1 + recent_file_count) {
+            enabled = std::size_t(id - command_id::FileMruFile1) < recent_files.size();
             return true;
         }
         return false;
@@ -659,8 +657,8 @@ void CLindralApp::OnAppAbout()
 void CLindralApp::WinHelp(unsigned data, unsigned command)
 {
     static_cast<void>(command);
-    if (const auto& topic = shell_services().get().ShowHelpTopic)
-        topic(data - 0x10000);
+    if (const auto& help = shell_services().get().ShowHelpForCommand)
+        help(static_cast<int>(data - 0x10000));
 }
 
 void CLindralApp::AddToRecentFileList(const std::string& path)

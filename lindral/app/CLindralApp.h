@@ -2,6 +2,8 @@
 
 #include <app/LXCommandLineInfo.h>
 
+#include <shell/CommandIds.h>
+
 #include <model/bus/sPublisher.h>
 
 #include <QRect>
@@ -40,20 +42,6 @@ public:
     static constexpr int recent_file_count = 4;
     static constexpr int shortcut_timer_ms = 4000;
     static constexpr int shortcut_tries = 4;
-
-    // Commands handled here.
-    enum : int {
-        ID_APP_ABOUT = 1000,
-        ID_FILE_NEW = 57600,
-        ID_FILE_OPEN = 57601,
-        ID_FILE_MRU_FILE1 = 57616,
-        ID_APP_EXIT = 57665,
-        ID_CONTEXT_HELP = 57669,
-        ID_WINDOW_NEXT = 39097,
-        ID_WINDOW_PREVIOUS = 39098,
-        ID_HELP_CONTENTS = 39101,
-        ID_HELP_INDEX = 39102,
-    };
 
     // `qt` (not owned) outlives the application object.
     explicit CLindralApp(QApplication& qt);

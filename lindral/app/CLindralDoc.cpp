@@ -206,11 +206,11 @@ bool CLindralDoc::OnSaveDocument(const std::string& path)
     if (!path.empty()) {
         OC_Document* holder = core.find_document_by_path(path);
         if (holder && holder != core_document) {
-            Prompt prompt(cResString(string_ids::ApplicationTitle).get_text(),
-                          cResString(string_ids::CannotOverwriteOpenDocument).get_text());
-            prompt.AddButton(IDOK, "OK");
-            prompt.SetIcon(Prompt::Icon::warning);
-            static_cast<void>(prompt.DoModal(main_window()));
+            static_cast<void>(
+                Prompt::Message(cResString(string_ids::ApplicationTitle).get_text(),
+                                cResString(string_ids::CannotOverwriteOpenDocument).get_text(),
+                                Prompt::Icon::warning)
+                    .DoModal(main_window()));
             return false;
         }
         SetPathName(path, true);
@@ -233,11 +233,8 @@ bool CLindralDoc::SaveModified()
     const std::size_t at = text.find("%1");
     if (at != std::string::npos)
         text.replace(at, 2, GetPathName());
-    Prompt prompt(cResString(string_ids::ApplicationTitle).get_text(), text);
-    prompt.AddButton(IDYES, "Yes");
-    prompt.AddButton(IDNO, "No");
-    prompt.AddButton(IDCANCEL, "Cancel");
-    prompt.SetIcon(Prompt::Icon::question);
+    const Prompt prompt =
+        Prompt::YesNoCancel(cResString(string_ids::ApplicationTitle).get_text(), text);
     switch (prompt.DoModal(main_window())) {
     case IDYES:
         return DoFileSave();

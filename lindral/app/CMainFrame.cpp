@@ -5,18 +5,24 @@
 #include <app/SessionEnd.h>
 #include <app/CLindralDoc.h>
 #include <app/FrameDialogHost.h>
+#include <app/MainMenu.h>
+#include <app/ShellServices.h>
 
 #include <dialogs/CPropertySheetOptions.h>
 #include <dialogs/ModalDialogController.h>
 
 #include <backend/Shortcuts.h>
-#include <model/bus/Vocabulary.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
+#include <model/bus/Vocabulary.h>
 #include <model/status/StatusPanes.h>
 #include <model/status/UserNotice.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
+#include <panes/InformationView.h>
+#include <panes/LindralListView.h>
+#include <panes/NavigationView.h>
+#include <panes/TabView.h>
 #include <shell/CBitmap.h>
 #include <shell/CLindralStatusBar.h>
 
@@ -29,11 +35,11 @@
 #include <kesto/sElement.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,13 +47,16 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -56,35 +65,20 @@
 
 namespace {
 constexpr int idle_interval_ms = 250;
-
-// A saved placement that no current screen shows (a monitor gone, another arrangement) moves
-// onto the primary screen's work area, as large as it was where that fits, as the platform's
-// window manager moved it.
-QRect onto_a_screen(const QRect& rect)
-{
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect visible = rect.intersected(screen->geometry());
-        if (visible.width() >= 10 && visible.height() >= 10)
-            return rect;
-    }
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return rect;
-    const QRect area = primary->availableGeometry();
-    return QRect(area.topLeft(), rect.size().boundedTo(area.size()));
-}
+// The help context of the main window itself: its resource (128) among the resource help ids.
+constexpr int frame_help_context = 0x10000 + 128;
 
 // The "toolbars" settings attribute of each bar number.
 const char* bar_key(int bar)
 {
     switch (bar) {
-    case CMainFrame::standard_bar:
+    case bar_number::standard:
         return "standard";
-    case CMainFrame::worklist_bar:
+    case bar_number::worklist:
         return "workflow";
-    case CMainFrame::status_bar_number:
+    case bar_number::status:
         return "status";
-    case CMainFrame::run_program_bar:
+    case bar_number::run_program:
         return "runprogram";
     default:
         return nullptr;
@@ -111,38 +105,23 @@ CMainFrame::CMainFrame()
         return doc ? doc->GetConnectionState() : CLindralStatusBar::NoActiveDocument;
     });
 
-    file_menu = menuBar()->addMenu("&File");
-    add_command(file_menu, CLindralApp::ID_FILE_NEW, "&New...", QKeySequence::New);
-    add_command(file_menu, CLindralApp::ID_FILE_OPEN, "&Open...", QKeySequence::Open);
-    add_command(file_menu, ID_FILE_CLOSE, "&Close");
-    add_command(file_menu, ID_FILE_SAVE, "&Save", QKeySequence::Save);
-    add_command(file_menu, ID_FILE_SAVE_AS, "Save &As...");
-    recent_separator = file_menu->addSeparator();
-    for (int i = 0; i < CLindralApp::recent_file_count; ++i)
-        add_command(file_menu, CLindralApp::ID_FILE_MRU_FILE1 + i, QString());
-    file_menu->addSeparator();
-    add_command(file_menu, CLindralApp::ID_APP_EXIT, "E&xit");
-    QMenu* view_menu = menuBar()->addMenu("&View");
-    add_command(view_menu, ID_VIEW_STANDARD_BAR, "&Standard")->setCheckable(true);
-    add_command(view_menu, ID_VIEW_STATUS_BAR, "Status &Bar")->setCheckable(true);
-    add_command(view_menu, ID_VIEW_RUN_PROGRAM_BAR, "&Run Program")->setCheckable(true);
-    QMenu* tools_menu = menuBar()->addMenu("&Tools");
-    add_command(tools_menu, ID_TOOLS_OPTIONS, "&Options...");
-    add_command(tools_menu, ID_TOOLS_RUN_PROGRAM, "&Run Program...");
-    add_command(tools_menu, ID_RUN_PROGRAM, "Open the session");
-    add_command(tools_menu, ID_CREATE_SHORTCUT, "Create Shortcut");
-    // Arrange All has no place among child frames that keep their own layout.
-    QMenu* window_menu = menuBar()->addMenu("&Window");
-    add_command(window_menu, CLindralApp::ID_WINDOW_NEXT, "&Next");
-    add_command(window_menu, CLindralApp::ID_WINDOW_PREVIOUS, "&Previous");
-    QMenu* help_menu = menuBar()->addMenu("&Help");
-    add_command(help_menu, CLindralApp::ID_HELP_CONTENTS, "&Contents");
-    add_command(help_menu, CLindralApp::ID_HELP_INDEX, "&Index");
-    add_command(help_menu, CLindralApp::ID_CONTEXT_HELP, "What's &This?");
-    help_menu->addSeparator();
-    add_command(help_menu, CLindralApp::ID_APP_ABOUT, "&About Lindral...");
-    for (QMenu* menu : {file_menu, view_menu, tools_menu, window_menu, help_menu})
-        connect(menu, &QMenu::aboutToShow, this, [this] { update_commands(); });
+    build_main_menu(*menuBar(),
+                    [this](QMenu* menu, int id, const QString& text, const QKeySequence& keys) {
+                        return add_command(menu, id, text, keys);
+                    });
+    file_menu = find_menu(*menuBar(), {"&File"});
+    const QList<QAction*> file_items = file_menu->actions();
+    recent_separator =
+        file_items.value(file_items.indexOf(action_of(command_id::FileMruFile1)) - 1);
+    // F1 and What's This without a menu item: the key of the frame's help.
+    QAction* help = add_command(nullptr, command_id::Help, QString(), QKeySequence(Qt::Key_F1));
+    addAction(help);
+    // The run-program bar's buttons.
+    add_command(nullptr, command_id::RunSession, "Open the session");
+    add_command(nullptr, command_id::CreateErpShortcut, "Create Shortcut");
+    watch_menus(menuBar()->actions());
+    // Before a key reaches its command, the command's update rule decides whether it runs.
+    qApp->installEventFilter(this);
     connect(mdi_area, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow* window) { child_activated(window); });
     update_recent_files();
@@ -162,16 +141,15 @@ CMainFrame::CMainFrame()
     dialogs = std::make_unique<FrameDialogHost>(*this);
     dialog_controller = std::make_unique<ModalDialogController>(*dialogs);
     previous_frame_link = ObjectCore::frame_link().install(this);
-    previous_pane_finder = PaneHost::active_host_finder().install(
-        [this]() -> PaneHost* { return active_child(); });
+    previous_pane_finder =
+        PaneHost::active_host_finder().install([this]() -> PaneHost* { return active_child(); });
     // The model's notices become message boxes over this window.
     previous_notice_target = notice_target().install([this](const std::string& text) {
-        Prompt prompt(cResString(string_ids::ApplicationTitle).get_text(), text);
-        prompt.AddButton(IDOK, "OK");
-        prompt.SetCancelId(IDOK);
-        prompt.SetIcon(Prompt::Icon::warning);
+        const Prompt prompt = Prompt::Message(cResString(string_ids::ApplicationTitle).get_text(),
+                                              text, Prompt::Icon::warning);
         static_cast<void>(prompt.DoModal(this));
     });
+    previous_help_regions = help_screen_regions().install([this] { return help_regions(); });
     update_title();
 
     // The administrator's message is polled only where an administrator keeps the installation.
@@ -196,11 +174,150 @@ CMainFrame::~CMainFrame()
     // Child frames still open go with the MDI area after this body: their activations must not
     // reach a main frame that is half gone.
     disconnect(mdi_area, nullptr, this, nullptr);
+    for (const auto& [id, action] : actions)
+        disconnect(action, &QObject::destroyed, this, nullptr);
     dialog_controller.reset();
     ObjectCore::frame_link().install(previous_frame_link);
     PaneHost::active_host_finder().install(std::move(previous_pane_finder));
     notice_target().install(std::move(previous_notice_target));
+    help_screen_regions().install(std::move(previous_help_regions));
     CLindralStatusBar::connection_state_source().install({});
+    if (context_help)
+        leave_context_help();
+}
+
+void CMainFrame::watch_menus(const QList<QAction*>& items)
+{
+    for (QAction* item : items) {
+        QMenu* menu = item->menu();
+        if (!menu)
+            continue;
+        connect(menu, &QMenu::aboutToShow, this, [this] { update_commands(); });
+        menu->installEventFilter(this);
+        watch_menus(menu->actions());
+    }
+}
+
+namespace {
+
+// The rectangle of a widget on the screen; empty while it is not shown.
+QRect screen_rect(const QWidget* widget)
+{
+    if (!widget || !widget->isVisible())
+        return {};
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// A pane's rectangle, its tab buttons' and its current tab.
+template <std::size_t N>
+void tab_regions(const TabView* pane, QRect& rect, std::array<QRect, N>& tabs, int& current)
+{
+    rect = screen_rect(pane);
+    const QTabBar* strip = pane && !rect.isEmpty() ? pane->get_tab_ctrl() : nullptr;
+    if (!strip)
+        return;
+    for (int i = 0; i < int(N) && i < strip->count(); ++i)
+        tabs[std::size_t(i)] =
+            QRect(strip->mapToGlobal(strip->tabRect(i).topLeft()), strip->tabRect(i).size());
+    current = strip->currentIndex();
+}
+
+void close_popups()
+{
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+} // namespace
+
+void CMainFrame::frame_help()
+{
+    const auto& help = shell_services().get().ShowHelpForCommand;
+    // Over an open menu: the help of the highlighted item's command.
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        QAction* item = menu->activeAction();
+        if (!item || item->menu() || item->isSeparator())
+            return;
+        const int id = item->data().toInt();
+        close_popups();
+        if (help)
+            help(id);
+        return;
+    }
+    // The frame's own help context has no topic: the region under the cursor answers.
+    if (help)
+        help(frame_help_context);
+}
+
+HelpScreenRegions CMainFrame::help_regions() const
+{
+    HelpScreenRegions regions;
+    regions.main_window = isVisible() ? frameGeometry() : QRect();
+    regions.status_bar = screen_rect(status_bar);
+    CChildFrame* child = active_child();
+    regions.has_active_document = child && child->GetDocument();
+    if (!regions.has_active_document)
+        return regions;
+    regions.work_bar = screen_rect(child->GetPane(0));
+    regions.list_pane = screen_rect(child->GetListView());
+    tab_regions(child->GetNavigationView(), regions.navigation_pane, regions.navigation_tabs,
+                regions.navigation_current);
+    tab_regions(child->GetInformationView(), regions.information_pane, regions.information_tabs,
+                regions.information_current);
+    return regions;
+}
+
+void CMainFrame::enter_context_help()
+{
+    if (context_help)
+        return;
+    context_help = true;
+    QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+}
+
+void CMainFrame::leave_context_help()
+{
+    context_help = false;
+    QApplication::restoreOverrideCursor();
+}
+
+bool CMainFrame::context_help_event(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        leave_context_help();
+        return true;
+    }
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    // The menus open as usual; a chosen item gives its command's help instead of running.
+    if (qobject_cast<QMenuBar*>(watched))
+        return false;
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        QAction* item = menu->actionAt(mouse->position().toPoint());
+        if (item && item->menu())
+            return false; // its submenu opens
+        if (type == QEvent::MouseButtonPress || !item || item->isSeparator())
+            return true;
+        const int id = item->data().toInt();
+        leave_context_help();
+        close_popups();
+        if (const auto& help = shell_services().get().ShowHelpForCommand)
+            help(id);
+        return true;
+    }
+    if (type != QEvent::MouseButtonPress || !qobject_cast<QWidget*>(watched))
+        return false;
+    // Elsewhere: the region under the click.
+    const QPoint at = mouse->globalPosition().toPoint();
+    leave_context_help();
+    close_popups();
+    auto previous = help_cursor_position().install([at] { return at; });
+    if (const auto& help = shell_services().get().ShowHelpAtCursor)
+        help();
+    help_cursor_position().install(std::move(previous));
+    return true;
 }
 
 QAction* CMainFrame::add_command(QMenu* menu, int id, const QString& text, const QKeySequence& keys)
@@ -209,7 +326,18 @@ QAction* CMainFrame::add_command(QMenu* menu, int id, const QString& text, const
     action->setData(id);
     if (!keys.isEmpty())
         action->setShortcut(keys);
-    connect(action, &QAction::triggered, this, [this, id] { route_command(id); });
+    // A key runs a command only while its update rule enables it, as the menus show it.
+    connect(action, &QAction::triggered, this, [this, id, action] {
+        update_action(action);
+        if (action->isEnabled())
+            route_command(id);
+    });
+    // The release submenus replace the items of the tree and process submenus.
+    connect(action, &QObject::destroyed, this, [this, id, action] {
+        const auto found = actions.find(id);
+        if (found != actions.end() && found->second == action)
+            actions.erase(found);
+    });
     actions[id] = action;
     return action;
 }
@@ -221,17 +349,17 @@ void CMainFrame::make_toolbars()
     // The worklist button, the session label and the run-program box share one font.
     static_cast<void>(CreateAppFont(frame_font, frame_font_height, false, false));
     const std::pair<int, QStyle::StandardPixmap> images[] = {
-        {CLindralApp::ID_FILE_NEW, QStyle::SP_FileIcon},
-        {CLindralApp::ID_FILE_OPEN, QStyle::SP_DialogOpenButton},
-        {ID_FILE_SAVE, QStyle::SP_DialogSaveButton},
-        {CLindralApp::ID_APP_ABOUT, QStyle::SP_MessageBoxInformation},
+        {command_id::FileNew, QStyle::SP_FileIcon},
+        {command_id::FileOpen, QStyle::SP_DialogOpenButton},
+        {command_id::FileSave, QStyle::SP_DialogSaveButton},
+        {command_id::About, QStyle::SP_MessageBoxInformation},
     };
     standard_toolbar = addToolBar(text(string_ids::StandardBarTitle));
     standard_toolbar->setObjectName("128");
     for (const auto& [id, image] : images) {
         QAction* action = action_of(id);
         action->setIcon(icon(image));
-        if (id == CLindralApp::ID_APP_ABOUT)
+        if (id == command_id::About)
             standard_toolbar->addSeparator();
         standard_toolbar->addAction(action);
     }
@@ -239,8 +367,11 @@ void CMainFrame::make_toolbars()
     worklist_toolbar = addToolBar(text(string_ids::WorklistBarTitle));
     worklist_toolbar->setObjectName("1120");
     worklist_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QAction* worklist =
-        add_command(nullptr, ID_VIEW_WORKLIST_BAR, text(string_ids::WorklistButton));
+    // The bar's own button: the same command as the menu's item, with the button's text.
+    auto* worklist = new QAction(text(string_ids::WorklistButton), this);
+    worklist->setData(command_id::ViewWorklistBar);
+    connect(worklist, &QAction::triggered, this,
+            [this] { route_command(command_id::ViewWorklistBar); });
     CBitmap worklist_image;
     if (worklist_image.LoadBitmap(WorklistBitmap)) {
         // Light grey is the bitmaps' mask colour.
@@ -271,10 +402,10 @@ void CMainFrame::make_toolbars()
     run_program_toolbar->addWidget(run_program_box);
     // Enter in the box runs the code as the button does.
     run_program_box->lineEdit()->installEventFilter(this);
-    QAction* run = action_of(ID_RUN_PROGRAM);
+    QAction* run = action_of(command_id::RunSession);
     run->setIcon(icon(QStyle::SP_MediaPlay));
     run_program_toolbar->addAction(run);
-    QAction* shortcut = action_of(ID_CREATE_SHORTCUT);
+    QAction* shortcut = action_of(command_id::CreateErpShortcut);
     shortcut->setIcon(icon(QStyle::SP_FileLinkIcon));
     run_program_toolbar->addAction(shortcut);
     run_program_toolbar->hide();
@@ -283,11 +414,11 @@ void CMainFrame::make_toolbars()
 QToolBar* CMainFrame::GetToolBar(int bar) const
 {
     switch (bar) {
-    case standard_bar:
+    case bar_number::standard:
         return standard_toolbar;
-    case worklist_bar:
+    case bar_number::worklist:
         return worklist_toolbar;
-    case run_program_bar:
+    case bar_number::run_program:
         return run_program_toolbar;
     default:
         return nullptr;
@@ -296,7 +427,7 @@ QToolBar* CMainFrame::GetToolBar(int bar) const
 
 bool CMainFrame::IsBarVisible(int bar) const
 {
-    if (bar == status_bar_number)
+    if (bar == bar_number::status)
         return !status_bar->isHidden();
     QToolBar* toolbar = GetToolBar(bar);
     return toolbar && !toolbar->isHidden();
@@ -311,9 +442,9 @@ void CMainFrame::SetBarVisible(int bar, bool visible, int /*delay: bars change a
     if (OC_Document* record = doc ? doc->GetCoreDocument() : nullptr)
         if (sElement* bars = record->get_settings(types::gct, {types::toolbars}))
             static_cast<void>(bars->set_value(sKey(key), sValue(visible ? "1" : "0")));
-    if (bar == status_bar_number)
+    if (bar == bar_number::status)
         status_bar->setVisible(visible);
-    else if (bar == worklist_bar)
+    else if (bar == bar_number::worklist)
         worklist_toolbar->hide();
     else
         GetToolBar(bar)->setVisible(visible);
@@ -413,17 +544,18 @@ std::unique_ptr<QMenu> CMainFrame::bar_menu_at(const QPoint& global)
     if (child_rect.contains(global))
         return nullptr;
     auto menu = std::make_unique<QMenu>();
-    const std::pair<int, const char*> items[] = {{ID_VIEW_STANDARD_BAR, "&Standard"},
-                                                 {ID_VIEW_WORKLIST_BAR, "&Workflow"},
-                                                 {ID_VIEW_RUN_PROGRAM_BAR, "&Run Program"}};
+    const std::pair<int, const char*> items[] = {{command_id::ViewStandardBar, "&Standard"},
+                                                 {command_id::ViewWorklistBar, "&Workflow"},
+                                                 {command_id::ViewRunProgramBar, "&Run Program"}};
     for (const auto& [id, text] : items) {
         QAction* item = menu->addAction(text);
         item->setData(id);
         item->setEnabled(command_enabled(id));
         item->setCheckable(true);
-        item->setChecked(IsBarVisible(id == ID_VIEW_STANDARD_BAR   ? standard_bar
-                                      : id == ID_VIEW_WORKLIST_BAR ? worklist_bar
-                                                                   : run_program_bar));
+        item->setChecked(IsBarVisible(id == command_id::ViewStandardBar ? bar_number::standard
+                                      : id == command_id::ViewWorklistBar
+                                          ? bar_number::worklist
+                                          : bar_number::run_program));
         connect(item, &QAction::triggered, this, [this, id = id] { route_command(id); });
     }
     return menu;
@@ -444,6 +576,21 @@ void CMainFrame::contextMenuEvent(QContextMenuEvent* event)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (context_help)
+        return context_help_event(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const auto& [id, action] : actions)
+            if (action->shortcut() == pressed)
+                update_action(action);
+        return false;
+    }
+    // F1 over a menu item (where the menu sees the key itself): the help of its command.
+    if (qobject_cast<QMenu*>(watched) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        frame_help();
+        return true;
+    }
     // Enter in the box's edit field is the default button's command: it runs the code once,
     // and the box does not take the key as well.
     if (event->type() == QEvent::KeyPress && watched == run_program_box->lineEdit()) {
@@ -459,31 +606,34 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 bool CMainFrame::bar_command(int id)
 {
     switch (id) {
-    case ID_VIEW_STATUS_BAR:
-        SetBarVisible(status_bar_number, !IsBarVisible(status_bar_number), 0);
+    case command_id::ViewStatusBar:
+        SetBarVisible(bar_number::status, !IsBarVisible(bar_number::status), 0);
         return true;
-    case ID_VIEW_STANDARD_BAR:
-        SetBarVisible(standard_bar, !IsBarVisible(standard_bar), 0);
+    case command_id::ViewStandardBar:
+        SetBarVisible(bar_number::standard, !IsBarVisible(bar_number::standard), 0);
         return true;
-    case ID_VIEW_WORKLIST_BAR:
-        SetBarVisible(worklist_bar, !IsBarVisible(worklist_bar), 0);
+    case command_id::ViewWorklistBar:
+        SetBarVisible(bar_number::worklist, !IsBarVisible(bar_number::worklist), 0);
         return true;
-    case ID_VIEW_RUN_PROGRAM_BAR:
-        SetBarVisible(run_program_bar, !IsBarVisible(run_program_bar), 0);
+    case command_id::ViewRunProgramBar:
+        SetBarVisible(bar_number::run_program, !IsBarVisible(bar_number::run_program), 0);
         return true;
-    case ID_RUN_PROGRAM:
+    case command_id::RunSession:
         if (active_has_erp())
             RunProgram();
         return true;
-    case ID_CREATE_SHORTCUT:
+    case command_id::CreateErpShortcut:
         if (active_has_erp())
             CreateShortcut();
         return true;
-    case ID_FOCUS_RUN_PROGRAM:
+    case command_id::FocusRunProgram:
         run_program_box->setFocus();
         return true;
-    case ID_TOOLS_OPTIONS:
+    case command_id::ToolsOptions:
         static_cast<void>(ShowOptions());
+        return true;
+    case command_id::Help:
+        frame_help();
         return true;
     default:
         return false;
@@ -502,13 +652,13 @@ bool CMainFrame::route_command(int id)
     // then the application.
     if (auto* doc = dynamic_cast<CLindralDoc*>(GetActiveDocument())) {
         switch (id) {
-        case ID_FILE_SAVE:
+        case command_id::FileSave:
             static_cast<void>(doc->DoFileSave());
             return true;
-        case ID_FILE_SAVE_AS:
+        case command_id::FileSaveAs:
             static_cast<void>(doc->DoSave(""));
             return true;
-        case ID_FILE_CLOSE:
+        case command_id::FileClose:
             if (doc->SaveModified())
                 doc->OnCloseDocument();
             return true;
@@ -516,12 +666,12 @@ bool CMainFrame::route_command(int id)
             break;
         }
     }
-    if (auto* child = dynamic_cast<CChildFrame*>(mdi_area->activeSubWindow()))
+    if (CChildFrame* child = active_child())
         if (child->OnCmdMsg(id))
             return true;
     if (bar_command(id))
         return true;
-    if (id == CLindralApp::ID_APP_EXIT) {
+    if (id == command_id::AppExit) {
         close();
         return true;
     }
@@ -532,31 +682,32 @@ bool CMainFrame::route_command(int id)
 bool CMainFrame::command_enabled(int id)
 {
     CChildFrame::CommandState state;
-    if (auto* child = dynamic_cast<CChildFrame*>(mdi_area->activeSubWindow()))
+    if (CChildFrame* child = active_child())
         if (child->OnUpdateCmd(id, state))
             return state.enabled;
     switch (id) {
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case ID_FILE_CLOSE:
+    case command_id::FileSave:
+    case command_id::FileSaveAs:
+    case command_id::FileClose:
         return GetActiveDocument() != nullptr;
-    case CLindralApp::ID_APP_EXIT:
-    case ID_VIEW_STATUS_BAR:
-    case ID_VIEW_STANDARD_BAR:
-    case ID_VIEW_WORKLIST_BAR:
-    case ID_VIEW_RUN_PROGRAM_BAR:
-    case ID_FOCUS_RUN_PROGRAM:
-    case ID_TOOLS_OPTIONS:
+    case command_id::AppExit:
+    case command_id::ViewStatusBar:
+    case command_id::ViewStandardBar:
+    case command_id::ViewWorklistBar:
+    case command_id::ViewRunProgramBar:
+    case command_id::FocusRunProgram:
+    case command_id::ToolsOptions:
+    case command_id::Help:
         return true;
-    case ID_WINDOW_ARRANGE:
+    case command_id::WindowArrange:
         return false;
-    case CLindralApp::ID_FILE_NEW:
+    case command_id::FileNew:
         if (!is_local_installation())
             return false;
         break;
-    case ID_RUN_PROGRAM:
-    case ID_CREATE_SHORTCUT:
-    case ID_RUN_PROGRAM_BOX:
+    case command_id::RunSession:
+    case command_id::CreateErpShortcut:
+    case command_id::RunProgramBox:
         return active_has_erp();
     default:
         break;
@@ -576,7 +727,7 @@ void CMainFrame::update_action(QAction* action)
 {
     const int id = action->data().toInt();
     CChildFrame::CommandState state;
-    auto* child = dynamic_cast<CChildFrame*>(mdi_area->activeSubWindow());
+    CChildFrame* child = active_child();
     if (child && child->OnUpdateCmd(id, state)) {
         action->setEnabled(state.enabled);
         action->setCheckable(state.checkable);
@@ -585,10 +736,10 @@ void CMainFrame::update_action(QAction* action)
         return;
     }
     action->setEnabled(command_enabled(id));
-    const int bar = id == ID_VIEW_STATUS_BAR        ? status_bar_number
-                    : id == ID_VIEW_STANDARD_BAR    ? standard_bar
-                    : id == ID_VIEW_RUN_PROGRAM_BAR ? run_program_bar
-                                                    : -1;
+    const int bar = id == command_id::ViewStatusBar       ? bar_number::status
+                    : id == command_id::ViewStandardBar   ? bar_number::standard
+                    : id == command_id::ViewRunProgramBar ? bar_number::run_program
+                                                          : -1;
     if (bar >= 0) {
         action->setCheckable(true);
         action->setChecked(IsBarVisible(bar));
@@ -603,7 +754,7 @@ void CMainFrame::update_recent_files()
     const std::vector<std::string> none;
     const std::vector<std::string>& files = app ? app->GetRecentFiles() : none;
     for (int i = 0; i < CLindralApp::recent_file_count; ++i) {
-        QAction* action = action_of(CLindralApp::ID_FILE_MRU_FILE1 + i);
+        QAction* action = action_of(command_id::FileMruFile1 + i);
         const bool shown = std::size_t(i) < files.size();
         action->setVisible(shown);
         if (shown)
@@ -624,8 +775,19 @@ void CMainFrame::update_title()
 void CMainFrame::show_with(int show_command)
 {
     CLindralApp* app = CLindralApp::instance();
-    if (app && !app->GetFrameRect().isNull())
-        setGeometry(onto_a_screen(app->GetFrameRect()));
+    if (!placed) {
+        // Created at the remembered size, if any, and centred on the screen.
+        placed = true;
+        if (app && !app->GetFrameRect().isNull())
+            setGeometry(app->GetFrameRect());
+        else if (!testAttribute(Qt::WA_Resized))
+            adjustSize(); // the size the first showing would give it
+        if (const QScreen* screen = this->screen()) {
+            QRect centred(QPoint(0, 0), size());
+            centred.moveCenter(screen->availableGeometry().center());
+            move(centred.topLeft());
+        }
+    }
     switch (show_command) {
     case 0:
         hide();
@@ -643,22 +805,6 @@ void CMainFrame::show_with(int show_command)
         break;
     }
     update_title();
-    const std::set<CChildFrame*> waiting = unplaced;
-    for (CChildFrame* frame : waiting)
-        place_child(frame);
-}
-
-void CMainFrame::place_child(CChildFrame* frame)
-{
-    // A new child takes most of the area, its caption in view; the area has its size only once
-    // the main window shows.
-    if (!isVisible()) {
-        unplaced.insert(frame);
-        return;
-    }
-    unplaced.erase(frame);
-    const QSize area = mdi_area->viewport()->size();
-    frame->resize(std::max(area.width() * 4 / 5, 320), std::max(area.height() * 4 / 5, 200));
 }
 
 void CMainFrame::store_placement()
@@ -714,10 +860,9 @@ void CMainFrame::activate_frame(CDocument* doc)
     CChildFrame* frame = frame_of(doc);
     if (!frame)
         return;
-    if (!frame->isVisible()) {
-        frame->show();
-        place_child(frame);
-    }
+    // Child frames open maximised: the release submenus and the panes' shares count on it.
+    if (!frame->isVisible())
+        frame->showMaximized();
     mdi_area->setActiveSubWindow(frame);
     child_activated(frame);
     frame->OnInitialUpdate();
@@ -729,7 +874,6 @@ void CMainFrame::destroy_frame(CDocument* doc)
     frames.erase(doc);
     if (!frame)
         return;
-    unplaced.erase(frame);
     frame->set_destroying();
     mdi_area->removeSubWindow(frame);
     delete frame;
@@ -743,7 +887,7 @@ void CMainFrame::title_changed(CDocument* doc)
 
 void CMainFrame::apply_toolbar_settings()
 {
-    if (auto* child = dynamic_cast<CChildFrame*>(mdi_area->activeSubWindow()))
+    if (CChildFrame* child = active_child())
         child->ApplyToolbarSettings();
 }
 
@@ -780,22 +924,22 @@ void CMainFrame::showEvent(QShowEvent* event)
     if (!probe || !*probe)
         return;
     const std::string file = probe;
-    // Queued: the window's first paint comes before. The program ends once its start-up is
-    // over (a connection's wait serves timers meanwhile).
-    QTimer::singleShot(0, this, [this, file] {
+    // Noted once the start-up is over (the document open, its work tree in the Work tab; a
+    // connection's wait serves timers meanwhile) and the window is painted with it; the program
+    // then ends.
+    auto* ending = new QTimer(this);
+    connect(ending, &QTimer::timeout, this, [this, ending, file] {
+        CLindralApp* app = CLindralApp::instance();
+        if (app && !app->IsInitialized())
+            return;
+        ending->stop();
+        repaint();
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         std::ofstream(file) << (std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec) << "\n";
-        auto* ending = new QTimer(this);
-        connect(ending, &QTimer::timeout, this, [this, ending] {
-            CLindralApp* app = CLindralApp::instance();
-            if (app && !app->IsInitialized())
-                return;
-            ending->stop();
-            close();
-        });
-        ending->start(10);
+        close();
     });
+    ending->start(1);
 }
 
 void CMainFrame::changeEvent(QEvent* event)

@@ -3,9 +3,11 @@
 #include <app/CDocTemplate.h>
 
 #include <shell/CFont.h>
+#include <shell/CommandIds.h>
+#include <shell/help/HelpSystem.h>
 
-#include <model/bus/sPublisher.h>
 #include <document/FrameLink.h>
+#include <model/bus/sPublisher.h>
 #include <platform/Service.h>
 
 #include <QMainWindow>
@@ -43,22 +45,6 @@ class CMainFrame : public QMainWindow, public FrameLink, public DocFrameHost, pu
     Q_OBJECT
 
 public:
-    enum : int { ID_FILE_CLOSE = 57602, ID_FILE_SAVE = 57603, ID_FILE_SAVE_AS = 57604 };
-    enum : int {
-        ID_VIEW_STATUS_BAR = 39254,
-        ID_VIEW_STANDARD_BAR = 39075,
-        ID_VIEW_WORKLIST_BAR = 39077,
-        ID_VIEW_RUN_PROGRAM_BAR = 39251,
-        ID_TOOLS_OPTIONS = 39167,
-        ID_TOOLS_RUN_PROGRAM = 39074,
-        ID_RUN_PROGRAM = 39249,
-        ID_CREATE_SHORTCUT = 39255,
-        ID_FOCUS_RUN_PROGRAM = 39253,
-        ID_WINDOW_ARRANGE = 57649,
-        ID_RUN_PROGRAM_BOX = 1247,
-    };
-    // Bars as GetToolBar and SetBarVisible number them.
-    enum : int { standard_bar = 0, worklist_bar = 1, status_bar_number = 2, run_program_bar = 3 };
     // The pixel height of the font of the worklist button, the session label and the box.
     static constexpr int frame_font_height = 12;
     // The worklist button's bitmap resource.
@@ -107,6 +93,13 @@ public:
     // Runs the options sheet over this frame; IDOK or IDCANCEL.
     int ShowOptions();
 
+    // What's This?: the next click shows the help of what it hits (a menu command's topic, else
+    // the region under the click); Escape leaves the mode.
+    void enter_context_help();
+    bool in_context_help() const { return context_help; }
+    // Where the main window's parts are on the screen now, for the help at the cursor.
+    HelpScreenRegions help_regions() const;
+
     QMdiArea* GetMdiArea() const { return mdi_area; }
     CLindralStatusBar* GetStatusBar() const { return status_bar; }
     CDocument* GetActiveDocument() const;
@@ -132,17 +125,22 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     QMenu* createPopupMenu() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // With LINDRAL_STARTUP_PROBE naming a file, the first showing is noted there (the monotonic
-    // clock in nanoseconds) once it has been painted, and the program then ends as the user
-    // would end it: the start-up benchmark's measure.
+    // With LINDRAL_STARTUP_PROBE naming a file, the first paint after the start-up is noted there
+    // (the monotonic clock in nanoseconds), and the program then ends as the user would end it:
+    // the start-up benchmark's measure.
     void showEvent(QShowEvent* event) override;
 
 private:
     QAction* add_command(QMenu* menu, int id, const QString& text, const QKeySequence& keys = {});
     void update_commands();
+    // Keeps the menus' items current when they open and gives F1 over an item its help.
+    void watch_menus(const QList<QAction*>& items);
+    bool context_help_event(QObject* watched, QEvent* event);
+    // F1: the highlighted menu item's command, else the region under the cursor.
+    void frame_help();
+    void leave_context_help();
     void update_title();
     void child_activated(QMdiSubWindow* window);
-    void place_child(CChildFrame* frame);
     void make_toolbars();
     bool active_has_erp();
     bool bar_command(int id);
@@ -154,19 +152,21 @@ private:
     QAction* recent_separator = nullptr;       // owned by the menu
     std::map<int, QAction*> actions;           // owned by their menus
     std::map<CDocument*, CChildFrame*> frames; // owned (Qt children of the MDI area)
-    std::set<CChildFrame*> unplaced;           // shown before the main window was
     FrameLink* previous_frame_link = nullptr;
     std::function<PaneHost*()> previous_pane_finder;
     std::function<void(const std::string&)> previous_notice_target;
     QTimer* idle_timer = nullptr; // owned (Qt child)
     bool shown_once = false;
-    QToolBar* standard_toolbar = nullptr;    // owned (Qt child)
-    QToolBar* worklist_toolbar = nullptr;    // owned (Qt child)
-    QToolBar* run_program_toolbar = nullptr; // owned (Qt child)
-    QComboBox* run_program_box = nullptr;    // owned (Qt child)
-    QTimer* message_timer = nullptr;         // owned (Qt child); null when no poll runs
+    bool placed = false;                      // show_with has placed the window once
+    QToolBar* standard_toolbar = nullptr;     // owned (Qt child)
+    QToolBar* worklist_toolbar = nullptr;     // owned (Qt child)
+    QToolBar* run_program_toolbar = nullptr;  // owned (Qt child)
+    QComboBox* run_program_box = nullptr;     // owned (Qt child)
+    QTimer* message_timer = nullptr;          // owned (Qt child); null when no poll runs
     std::unique_ptr<FrameDialogHost> dialogs; // outlives the controller that shows through it
     std::unique_ptr<ModalDialogController> dialog_controller;
     bool message_check_running = false;
+    bool context_help = false;
+    std::function<HelpScreenRegions()> previous_help_regions;
     CFont frame_font;
 };

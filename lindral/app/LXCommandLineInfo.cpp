@@ -19,7 +19,8 @@ bool names_a_switch(std::string_view rest)
     for (const char* prefix : {"usr:", "com:", "ver:", "prj:", "opt:", "cfg:", "dir:"})
         if (rest.size() >= 4 && ascii_equal_ignoring_case(rest.substr(0, 4), prefix))
             return true;
-    for (const char* name : {"RegServer", "UnregServer", "Embedding", "Automation", "nologo"})
+    for (const char* name :
+         {"RegServer", "UnregServer", "Embedding", "Automation", "nologo", "dde", "p", "pt"})
         if (ascii_equal_ignoring_case(rest, name))
             return true;
     return false;
@@ -31,6 +32,14 @@ void LXCommandLineInfo::ParseParam(const std::string& param, bool is_switch, boo
 {
     static_cast<void>(is_last);
     if (!is_switch) {
+        // Printing to a printer names it after the file: printer, driver, port.
+        if (shell_command == FilePrintTo && !file_name.empty()) {
+            for (std::string* field : {&printer_name, &driver_name, &port_name})
+                if (field->empty()) {
+                    *field = param;
+                    return;
+                }
+        }
         file_name = param;
         return;
     }
@@ -67,6 +76,12 @@ void LXCommandLineInfo::parse_standard(const std::string& param)
         shell_command = FileNothing;
     } else if (ascii_equal_ignoring_case(param, "nologo")) {
         show_splash = false;
+    } else if (ascii_equal_ignoring_case(param, "p")) {
+        shell_command = FilePrint;
+    } else if (ascii_equal_ignoring_case(param, "pt")) {
+        shell_command = FilePrintTo;
+    } else if (ascii_equal_ignoring_case(param, "dde")) {
+        shell_command = FileDDE;
     }
 }
 

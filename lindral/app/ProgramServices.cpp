@@ -1,10 +1,15 @@
 #include <app/ProgramServices.h>
 
+#include <app/CChildFrame.h>
+#include <app/CLindralApp.h>
+#include <app/CLindralDoc.h>
+#include <app/ProgramRefresherHost.h>
+#include <app/ShellServices.h>
 #include <backend/EnvironmentCheck.h>
+#include <diagrams/sPainter.h>
 #include <dialogs/HelpTopic.h>
 #include <dialogs/SignOnDocument.h>
 #include <dialogs/SignOnPropertySheet.h>
-#include <diagrams/sPainter.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
 #include <model/nodes/pxbNode.h>
@@ -12,11 +17,6 @@
 #include <model/text/cResString.h>
 #include <panes/NavigationView.h>
 #include <shell/CImage.h>
-#include <app/CChildFrame.h>
-#include <app/CLindralApp.h>
-#include <app/CLindralDoc.h>
-#include <app/ProgramRefresherHost.h>
-#include <app/ShellServices.h>
 #include <shell/help/HelpSystem.h>
 #include <shell/help/UiLanguage.h>
 #include <shell/workbar/LindralBarView.h>
@@ -73,6 +73,8 @@ void InstallProgramServices()
     services.FreeEnvironmentList = [] { FreeEnvironmentList(); };
     services.LoadLanguageModule = [] { LoadLanguageModule(); };
     services.ShowHelpTopic = [](unsigned topic) { ShowHelpTopic(static_cast<int>(topic)); };
+    services.ShowHelpForCommand = [](int id) { ShowHelpForCommand(id); };
+    services.ShowHelpAtCursor = [] { ShowHelpAtCursor(); };
     services.ShowHelpContents = [] { ShowHelpContents(); };
     services.ShowHelpIndex = [] { ShowHelpIndex(); };
     services.BrowserVersion = [] { return installed_controls().get().browser_version; };

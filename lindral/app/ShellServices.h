@@ -15,6 +15,8 @@ struct ShellServices
     std::function<void()> FreeEnvironmentList;       // exit
     std::function<void()> LoadLanguageModule;        // start-up
     std::function<void(unsigned)> ShowHelpTopic;     // a topic by context number
+    std::function<void(int)> ShowHelpForCommand;     // F1 and What's This on a command
+    std::function<void()> ShowHelpAtCursor;          // the region under the mouse cursor
     std::function<void()> ShowHelpContents;
     std::function<void()> ShowHelpIndex;
     // The version texts of the browser, navigator and help controls.

@@ -1,6 +1,5 @@
 #include <backend/EnvironmentCheck.h>
 
-#include <backend/TevoEnvironment.h>
 #include <model/places/Installation.h>
 #include <model/places/lxPlace.h>
 #include <model/text/StringIds.h>
@@ -37,8 +36,8 @@ constexpr std::array<std::uint32_t, 4> navigator_minimum_parts{2, 5, 9, 9};
 // The environment records live here for the whole run; the list hands out pointers to them.
 struct EnvironmentStore
 {
-    std::vector<std::unique_ptr<TevoEnvironment>> owned;
-    TevoEnvironmentList list;
+    std::vector<std::unique_ptr<ClientEnvironment>> owned;
+    ClientEnvironmentList list;
 };
 
 EnvironmentStore& store()
@@ -51,18 +50,7 @@ EnvironmentStore& store()
 class CheckedEnvironment final : public InstalledEnvironment
 {
 public:
-    std::vector<ClientEnvironment> client_environments() const override
-    {
-        std::vector<ClientEnvironment> clients;
-        for (const TevoEnvironment* environment : store().list) {
-            ClientEnvironment client;
-            client.install_folder = environment->install_folder;
-            for (const std::string& file : environment->configuration_files)
-                client.configuration_paths.push_back(environment->storage_path + "/" + file);
-            clients.push_back(std::move(client));
-        }
-        return clients;
-    }
+    const ClientEnvironmentList& client_environments() const override { return store().list; }
 
     bool read_file_version(const std::string& path, FileVersion& version) const override
     {
@@ -76,11 +64,7 @@ public:
 
 void show_message(const std::string& text, Prompt::Icon icon)
 {
-    Prompt message(cResString(string_ids::ProgramTitle).get_text(), text);
-    message.AddButton(IDOK, "OK");
-    message.SetCancelId(IDOK);
-    message.SetIcon(icon);
-    message.DoModal();
+    Prompt::Message(cResString(string_ids::ProgramTitle).get_text(), text, icon).DoModal();
 }
 
 // A control that is registered but too old, or none at all: each is reported as what it is.
@@ -180,9 +164,9 @@ std::vector<std::string> configuration_files_in(const std::string& folder)
     return names;
 }
 
-std::unique_ptr<TevoEnvironment> read_environment(const std::string& name, const std::string& tse)
+std::unique_ptr<ClientEnvironment> read_environment(const std::string& name, const std::string& tse)
 {
-    auto environment = std::make_unique<TevoEnvironment>();
+    auto environment = std::make_unique<ClientEnvironment>();
     environment->name = name;
     environment->install_folder = tse;
     FileVersionInfo client;
@@ -231,7 +215,6 @@ void collect_environments()
         environments.owned.push_back(read_environment(name, tse));
         environments.list.push_back(environments.owned.back().get());
     }
-    environment_list().install(&environments.list);
 }
 
 // Copies the navigator control from the program's "bin" place into the user's plug-in folder
@@ -342,8 +325,6 @@ void CheckInstalledEnvironment()
 void FreeEnvironmentList()
 {
     EnvironmentStore& environments = store();
-    if (environment_list().get() == &environments.list)
-        environment_list().install(nullptr);
     environments.list.clear();
     environments.owned.clear();
 }
@@ -381,13 +362,10 @@ bool CheckClientVersion(const std::string& version)
     const char* minimum = version.compare(0, 2, "T4") == 0 ? "T40c" : "7.1a";
     if (compare_version_texts(version, minimum) >= 0)
         return true;
-    Prompt question(
+    const Prompt question = Prompt::YesNo(
         cResString(string_ids::ProgramTitle).get_text(),
-        insert_text_argument(cResString(string_ids::ClientVersionTooOld).get_text(), minimum));
-    question.AddButton(IDYES, "Yes");
-    question.AddButton(IDNO, "No");
-    question.SetCancelId(IDNO);
-    question.SetIcon(Prompt::Icon::error);
+        insert_text_argument(cResString(string_ids::ClientVersionTooOld).get_text(), minimum),
+        Prompt::Icon::error);
     return question.DoModal() == IDYES;
 }
 

@@ -12,8 +12,8 @@
 
 // The start-up check of what is installed around the program: the web browser and help views,
 // the navigator control, and the environments of the back end's desktop client. It runs once,
-// fills the process-wide values below and the environment list (backend/TevoEnvironment.h), and
-// installs itself as the places' installed_environment(). UI thread only.
+// fills the process-wide values below, and installs itself as installed_environment(), which
+// holds the client environments it found. UI thread only.
 //
 // Programs and libraries carry no readable version resource here. A version record is a text
 // file beside the file it describes, "<file>.version":

@@ -177,10 +177,8 @@ void show_administrator_message()
         got += std::size_t(n);
     }
     text.resize(got);
-    Prompt prompt(cResString(string_ids::ApplicationTitle).get_text(), text);
-    prompt.AddButton(IDOK, "OK");
-    prompt.SetCancelId(IDOK);
-    prompt.SetIcon(Prompt::Icon::information);
+    Prompt prompt = Prompt::Message(cResString(string_ids::ApplicationTitle).get_text(), text,
+                                    Prompt::Icon::information);
     prompt.SetKeepOnTop(true);
     static_cast<void>(prompt.DoModal());
 }

@@ -7,12 +7,12 @@
 
 void TevoConfig::load_environments()
 {
-    static const TevoEnvironmentList none;
-    const TevoEnvironmentList* installed = environment_list().get();
-    environments = installed ? installed : &none;
-    const TevoEnvironment* newest = nullptr;
+    static const ClientEnvironmentList none;
+    const InstalledEnvironment* installed = installed_environment().get();
+    environments = installed ? &installed->client_environments() : &none;
+    const ClientEnvironment* newest = nullptr;
     std::string newest_version;
-    for (const TevoEnvironment* environment : *environments) {
+    for (const ClientEnvironment* environment : *environments) {
         // Text order, as the versions were always compared: "T..." is newer than "7.1a".
         if (environment->client_version > newest_version) {
             newest_version = environment->client_version;
@@ -44,7 +44,7 @@ bool TevoConfig::select_environment(std::string_view name)
 {
     if (!environments)
         return false;
-    for (TevoEnvironment* environment : *environments) {
+    for (ClientEnvironment* environment : *environments) {
         if (ascii_equal_ignoring_case(environment->name, name)) {
             make_current(environment);
             return true;
@@ -53,7 +53,7 @@ bool TevoConfig::select_environment(std::string_view name)
     return false;
 }
 
-void TevoConfig::make_current(TevoEnvironment* environment)
+void TevoConfig::make_current(ClientEnvironment* environment)
 {
     current_environment = environment;
     environment->selected_configuration = environment->default_configuration;

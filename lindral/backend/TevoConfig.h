@@ -1,13 +1,13 @@
 #pragma once
 
-#include <backend/TevoEnvironment.h>
+#include <model/places/InstalledEnvironment.h>
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// A reader of the back end's client configuration files (".twc", ini format) over the
-// process-wide list of installed environments: it keeps a current environment and a current
+// A reader of the back end's client configuration files (".twc", ini format) over the installed
+// client environments (installed_environment()): it keeps a current environment and a current
 // configuration file and reads that file's values. It owns nothing; the configuration it
 // selects is stored in the shared environment record. UI thread only.
 //
@@ -19,7 +19,7 @@ public:
     TevoConfig() = default;
     virtual ~TevoConfig() = default;
 
-    // Attaches the process-wide list and makes its newest environment current: the greatest
+    // Attaches the installed environments and makes its newest environment current: the greatest
     // client version, compared as text byte by byte; of equal versions the earlier one.
     void load_environments();
     std::size_t get_environment_count() const;
@@ -56,10 +56,11 @@ public:
     static constexpr std::size_t value_buffer = 260;
 
 private:
-    void make_current(TevoEnvironment* environment);
+    void make_current(ClientEnvironment* environment);
     void select_file(std::string name);
 
-    std::string current_file;                          // full path of the current configuration
-    TevoEnvironment* current_environment = nullptr;    // not owned; one of environments
-    const TevoEnvironmentList* environments = nullptr; // not owned; attached by load_environments
+    std::string current_file;                         // full path of the current configuration
+    ClientEnvironment* current_environment = nullptr; // not owned; one of environments
+    // Not owned; attached by load_environments.
+    const ClientEnvironmentList* environments = nullptr;
 };

@@ -94,7 +94,8 @@ std::vector<std::string> quoted_arguments(const std::string& reply)
     return found;
 }
 
-// A text read back from a reply: trailing white space gone, a quote after a quote dropped.
+// A text read back from a reply: trailing white space gone, each doubled quote made single (so
+// two quotes of the text, written as four, stay two).
 std::string read_back(const std::string& in)
 {
     std::size_t end = in.size();
@@ -102,9 +103,9 @@ std::string read_back(const std::string& in)
         --end;
     std::string out;
     for (std::size_t i = 0; i < end; ++i) {
-        if (in[i] == '"' && i > 0 && in[i - 1] == '"')
-            continue;
         out += in[i];
+        if (in[i] == '"' && i + 1 < end && in[i + 1] == '"')
+            ++i;
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include <diagrams/ProcessView.h>
 
+#include <diagrams/ModelUnits.h>
 #include <diagrams/ProcessPainterFactory.h>
 #include <diagrams/ViewerControl.h>
 #include <diagrams/sCanvas.h>
@@ -25,6 +26,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSvgGenerator>
@@ -36,6 +39,7 @@
 #include <model/core/lxEvent.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <memory>
@@ -46,6 +50,9 @@ namespace {
 ProcessView* current_view = nullptr; // not owned; cleared by the view when it dies
 
 const QColor paper(255, 255, 217);
+
+// The most pixels the picture of a copy holds (16 MB): a larger diagram is pictured smaller.
+constexpr double CopyImagePixels = 4.0 * 1024 * 1024;
 
 bool reads_non_zero(const sElement* model, const char* key)
 {
@@ -102,8 +109,10 @@ bool hit_order_less(const sElement* a, const sElement* b, const sElement* diagra
 
 ProcessView::ProcessView(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    // The viewport of a scroll area fills itself with Base: both roles are the paper.
     QPalette colours = viewport()->palette();
     colours.setColor(QPalette::Window, paper);
+    colours.setColor(QPalette::Base, paper);
     viewport()->setPalette(colours);
     viewport()->setAutoFillBackground(true);
     own_settings = std::make_unique<sElement>();
@@ -206,7 +215,10 @@ void ProcessView::OnShowExternalCodes()
 
 sElement* ProcessView::get_settings() const
 {
-    return settings ? settings : own_settings.get();
+    if (settings)
+        return settings;
+    sElement* documents = viewer_control ? viewer_control->get_settings() : nullptr;
+    return documents ? documents : own_settings.get();
 }
 
 bool ProcessView::IsProcessHeaderShown() const
@@ -258,8 +270,14 @@ void ProcessView::OnCreateShortcut()
     CreateShortcutOfSelected();
 }
 
-lxObject* ProcessView::command_target() const
+lxObject* ProcessView::command_target()
 {
+    // A click selects everything under it, the diagram too, which comes first in the tree: the
+    // clicked symbol is the selected element that comes first in hit order.
+    if (process_doc && process_doc->get_container())
+        if (sPainter* first = GetFirstSelected())
+            if (auto* target = dynamic_cast<lxObject*>(first->get_model()))
+                return target;
     return dynamic_cast<lxObject*>(process_doc ? process_doc->get_selected_or_diagram() : nullptr);
 }
 
@@ -315,6 +333,36 @@ CoreObject* ProcessView::diagram_core_object() const
     return shown && shown->get_core_object() ? shown->get_core_object() : object;
 }
 
+void ProcessView::OnHelp()
+{
+    open_diagram_property("lx_text");
+}
+
+void ProcessView::OnUrl()
+{
+    open_diagram_property("lx_url");
+}
+
+void ProcessView::OnSupportApplication()
+{
+    open_diagram_property("lx_support_app");
+}
+
+bool ProcessView::CanHelp() const
+{
+    return HasDiagram() && HasProperty(sType("lx_text"));
+}
+
+bool ProcessView::CanUrl() const
+{
+    return HasDiagram() && HasProperty(sType("lx_url"));
+}
+
+bool ProcessView::CanSupportApplication() const
+{
+    return HasDiagram() && HasProperty(sType("lx_support_app"));
+}
+
 void ProcessView::open_diagram_property(const char* type)
 {
     if (auto* shown = dynamic_cast<lxDiagram*>(diagram))
@@ -351,15 +399,15 @@ bool ProcessView::OnCommand(int id)
         OnShowParentProcess();
         return true;
     case HelpCommand:
-        open_diagram_property("lx_text");
+        OnHelp();
         return true;
     case UrlCommand:
     case UrlMenuCommand:
-        open_diagram_property("lx_url");
+        OnUrl();
         return true;
     case SupportAppCommand:
     case SupportAppMenuCommand:
-        open_diagram_property("lx_support_app");
+        OnSupportApplication();
         return true;
     case ActivateUrlCommand:
         activate_child(0, "url");
@@ -412,15 +460,15 @@ std::optional<ProcessView::CommandState> ProcessView::GetCommandState(int id) co
         state.enabled = shown && HasParentProcess();
         break;
     case HelpCommand:
-        state.enabled = shown && HasProperty(sType("lx_text"));
+        state.enabled = CanHelp();
         break;
     case UrlCommand:
     case UrlMenuCommand:
-        state.enabled = shown && HasProperty(sType("lx_url"));
+        state.enabled = CanUrl();
         break;
     case SupportAppCommand:
     case SupportAppMenuCommand:
-        state.enabled = shown && HasProperty(sType("lx_support_app"));
+        state.enabled = CanSupportApplication();
         break;
     case ZoomInCommand:
         state.enabled = CanZoomIn();
@@ -714,10 +762,13 @@ bool ProcessView::UpdateScrollSizes()
     if (!process_doc && !painter_root) {
         scroll_size = QSize(0, 0);
     } else {
-        const QSize size(extent.width() * zoom / 100, extent.height() * zoom / 100);
-        if (size.width() < 0 || size.height() < 0)
+        // Wide: a header's announced width reaches the extent unbounded by the regions.
+        const long long cx = 1LL * extent.width() * zoom / 100;
+        const long long cy = 1LL * extent.height() * zoom / 100;
+        if (cx < 0 || cy < 0)
             return false;
-        scroll_size = size;
+        scroll_size =
+            QSize(int(std::min<long long>(cx, INT_MAX)), int(std::min<long long>(cy, INT_MAX)));
     }
     const QSize page = viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, scroll_size.width() - page.width()));
@@ -757,6 +808,7 @@ void ProcessView::RebuildPaintersFrom(sElement* container)
 {
     painter_root = std::make_unique<sElement>();
     SetCurrentView(this);
+    model_units::start_diagram();
     no_diagram = container == nullptr;
     shown_container = container;
     left_button_down = false;
@@ -777,14 +829,15 @@ QSize ProcessView::ComputeExtent()
         return extent;
     }
     // The diagram painter's region is the client area, not part of what the diagram covers.
-    QRegion united;
+    // Only the bounding box of the union counts: the boxes are united, which stays linear.
+    QRect box;
     visit_descendants(painter_root.get(), [&](sElement* e) {
         const auto* symbol = dynamic_cast<const sSymbolPainter*>(e);
-        if (!symbol || dynamic_cast<const sDiagramPainter*>(e) || !symbol->get_region())
+        if (!symbol || dynamic_cast<const sDiagramPainter*>(e) || !symbol->get_region() ||
+            symbol->get_region()->isEmpty())
             return;
-        united += *symbol->get_region();
+        box |= symbol->get_region()->boundingRect();
     });
-    const QRect box = united.boundingRect();
     const int right = box.isEmpty() ? 0 : box.x() + box.width();
     const int bottom = box.isEmpty() ? 0 : box.y() + box.height();
     extent = QSize(right > box.width() + 100 ? right + 100 : box.width() + 100,
@@ -867,11 +920,13 @@ void ProcessView::DrawPainters(QPainter& dc, bool whole) const
     });
 }
 
-void ProcessView::paintEvent(QPaintEvent*)
+void ProcessView::paintEvent(QPaintEvent* event)
 {
+    QPainter dc(viewport());
+    // The paper, also where nothing is drawn.
+    dc.fillRect(event->rect(), paper);
     if (!UpdateScrollSizes())
         return;
-    QPainter dc(viewport());
     dc.translate(scroll_origin());
     PrepareScale(dc);
     painting = true;
@@ -910,10 +965,16 @@ void ProcessView::OnEditCopy()
         QPainter dc(&generator);
         DrawIntoContext(dc);
     }
-    QImage image(size, QImage::Format_RGB32);
+    // The picture is the diagram at the view's scale, unless that is too large to hold: then
+    // the whole diagram, smaller.
+    const double pixels = double(size.width()) * size.height();
+    const double shrink = pixels > CopyImagePixels ? std::sqrt(CopyImagePixels / pixels) : 1.0;
+    QImage image(std::max(1, int(size.width() * shrink)), std::max(1, int(size.height() * shrink)),
+                 QImage::Format_RGB32);
     image.fill(paper);
     {
         QPainter dc(&image);
+        dc.scale(shrink, shrink);
         DrawIntoContext(dc);
     }
     auto* data = new QMimeData;
@@ -948,4 +1009,18 @@ void ProcessView::PrintTo(QPrinter& printer)
     w = saved_w;
     v = saved_v;
     header_offset = saved_offset;
+}
+
+void ProcessView::PrintPreview(const std::function<void(bool)>& previewing)
+{
+    QPrinter printer;
+    printer.setFromTo(1, 1);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* shown) { PrintTo(*shown); });
+    if (previewing)
+        previewing(true);
+    preview.exec();
+    if (previewing)
+        previewing(false);
 }

@@ -132,10 +132,17 @@ public:
     void DrawPainters(QPainter& dc, bool whole) const;
     // Draws the diagram into a device of its own (a copy): no scrolling, nothing clipped.
     void DrawIntoContext(QPainter& dc);
-    // Puts the diagram on the clipboard as SVG and as a PNG image.
+    // Puts the diagram on the clipboard as SVG and as a PNG image (at most 4 M pixels: a larger
+    // diagram is pictured smaller).
     void OnEditCopy();
+    bool CanCopy() const { return HasDiagram(); }
     // Shows the print dialog, then prints the whole diagram on one page; the zoom is kept.
     void PrintProcess();
+    // Shows the print preview of the diagram, one page as printing gives it, until the user
+    // closes it. `previewing` (may be empty) is told true before the preview shows and false
+    // once it is closed: the child frame marks itself as previewing meanwhile.
+    void PrintPreview(const std::function<void(bool)>& previewing = {});
+    bool CanPrintPreview() const { return HasDiagram(); }
     // Prints onto a printer already set up.
     void PrintTo(QPrinter& printer);
 
@@ -150,8 +157,9 @@ public:
     bool IsProcessHeaderShown() const;
     bool IsExternalCodeShown() const;
 
-    // The document's view settings ("header", "external.code"; not owned). Without them the
-    // view keeps its own, header shown and external codes hidden.
+    // The view settings ("header", "external.code"; not owned): those set here, else those of
+    // the document the viewer control serves. Without either the view keeps its own, header
+    // shown and external codes hidden.
     void set_settings(sElement* settings_element) { settings = settings_element; }
     sElement* get_settings() const;
     // Mode 0 off, 1 on, 2 toggle (a stored value other than 0 and 1 stays), 3 the stored value
@@ -163,6 +171,14 @@ public:
     void OnActualSize();
     void OnZoomIn();
     void OnZoomOut();
+    // Open the diagram's help text, its URL and its support application; each is enabled while
+    // the diagram has such a property (HasProperty).
+    void OnHelp();
+    void OnUrl();
+    void OnSupportApplication();
+    bool CanHelp() const;
+    bool CanUrl() const;
+    bool CanSupportApplication() const;
     // Opens the parent process; toggles the header and the external codes.
     void OnShowParentProcess();
     void OnShowProcessHeader();
@@ -237,7 +253,7 @@ protected:
 private:
     void set_zoom(int percent);
     QPoint scroll_origin() const;
-    lxObject* command_target() const;
+    lxObject* command_target();
     CoreObject* diagram_core_object() const;
     void StartDrag(int x, int y);
     void open_diagram_property(const char* type);

@@ -1,5 +1,6 @@
 #include "TextPainter.h"
 
+#include "ModelUnits.h"
 #include "PainterRegion.h"
 #include "sCanvas.h"
 #include "sRelationPainter.h"
@@ -54,7 +55,7 @@ void TextPainter::set_size(sElement* from, sCanvas* canvas)
         width = parent->get_width();
         height = parent->get_height();
     } else if (has_max_width) {
-        width = int(from->get_value(keys::size_width));
+        width = model_units::read(*from, keys::size_width);
         canvas->measure_wrapped_text(width, height, text, &font);
     } else
         canvas->measure_text(width, height, text, &font);
@@ -69,8 +70,8 @@ void TextPainter::set_position(sElement* from)
         sSymbolPainter::set_position(from);
         return;
     }
-    const int px = int(from->get_value(keys::position_x));
-    const int py = int(from->get_value(keys::position_y));
+    const int px = model_units::read(*from, keys::position_x);
+    const int py = model_units::read(*from, keys::position_y);
     // On release 4, and along a relation too short to give a segment, the position stands.
     x = px;
     y = py;

@@ -1,5 +1,6 @@
 #include <diagrams/ViewerControl.h>
 
+#include <diagrams/ModelUnits.h>
 #include <diagrams/ProcessView.h>
 
 #include <model/bus/Vocabulary.h>
@@ -45,14 +46,6 @@ void store(sElement* settings, const char* key, const char* value)
         static_cast<void>(settings->set_value(sKey(key), sValue(value)));
 }
 
-sElement* document_settings()
-{
-    DocumentCore* core = document_core().get();
-    return core ? core->get_record_settings(core->get_active_record(), types::gct,
-                                            {types::process_view})
-                : nullptr;
-}
-
 } // namespace
 
 ViewerControl::ViewerControl(ProcessDoc* doc, ProcessView* view) : doc(doc), view(view)
@@ -70,10 +63,17 @@ ViewerControl::~ViewerControl()
     unsubscribeAll();
 }
 
+sElement* ViewerControl::get_settings() const
+{
+    // Looked up each time through the stamp: the record may have gone, or its settings changed.
+    DocumentCore* core = document_core().get();
+    OC_Document* record = core ? core->find_stamped_record(&stamp_holder) : nullptr;
+    return record ? core->get_record_settings(record, types::gct, {types::process_view})
+                  : nullptr;
+}
+
 void ViewerControl::process(sEvent& event)
 {
-    if (sElement* settings = document_settings())
-        view->set_settings(settings);
     if (!DocumentStamper::same_stamp(&stamp_holder, &event))
         return;
     auto& element = static_cast<sElement&>(event);
@@ -99,9 +99,9 @@ void ViewerControl::process(sEvent& event)
             return;
         show_file(text(&element, keys::dropped_process).c_str(), nullptr);
     } else if (event.is_of_type(header_created_type())) {
-        const int x = int(number(element, "x"));
-        const int y = int(number(element, "y"));
-        const int width = int(number(element, "width"));
+        const int x = model_units::hold(number(element, "x"));
+        const int y = model_units::hold(number(element, "y"));
+        const int width = model_units::hold(number(element, "width"));
         if (view->is_painting()) {
             // The header announces itself while it is drawn; the view's mapping and scroll
             // range change only once that paint is over.
@@ -153,8 +153,10 @@ void ViewerControl::header_created(int x, int y, int width)
     // which the symbols' extent does not hold yet. A diagram wider than its header keeps its
     // width.
     view->SetHeaderOffset(x, y);
-    const QSize extent = view->GetExtent();
-    view->SetExtent(std::max(width + 10, extent.width()), extent.height() + std::max(0, y));
+    // Computed from the symbols each time: a header announced again makes the same room.
+    const QSize symbols = view->ComputeExtent();
+    view->SetExtent(model_units::hold(std::max(width + 10LL, 0LL + symbols.width())),
+                    model_units::hold(0LL + symbols.height() + std::max(0, y)));
 }
 
 void ViewerControl::refresh_if_shown()

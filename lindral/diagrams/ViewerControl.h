@@ -25,6 +25,9 @@ public:
     ~ViewerControl() override;
 
     void process(sEvent& event) override;
+    // The view settings of the document the control serves (not owned); null when that document
+    // is not open or the core knows no documents.
+    sElement* get_settings() const;
 
 private:
     // Loads the diagram file and shows it with the stored settings.

@@ -1,5 +1,6 @@
 #include "sCanvas.h"
 
+#include "ModelUnits.h"
 #include "sBrush.h"
 #include "sFont.h"
 #include "sPen.h"
@@ -15,10 +16,20 @@ namespace {
 
 const int WrapFlags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
 
-// A GDI box (right and bottom exclusive) as the rectangle Qt strokes onto the same pixels.
-QRect stroke_box(int left, int top, int right, int bottom)
+// A GDI box (right and bottom exclusive) as the rectangle Qt strokes onto the same pixels. The
+// corners come wide and are held: callers add sizes to positions.
+QRect stroke_box(long long left, long long top, long long right, long long bottom)
 {
-    return QRect(left, top, right - left - 1, bottom - top - 1);
+    const int l = model_units::hold(left), t = model_units::hold(top);
+    return QRect(l, t, int(model_units::hold(right) - 1LL - l),
+                 int(model_units::hold(bottom) - 1LL - t));
+}
+
+// A box of text from its corners, held as stroke_box holds them.
+QRect text_box(long long left, long long top, long long right, long long bottom)
+{
+    const int l = model_units::hold(left), t = model_units::hold(top);
+    return QRect(l, t, int(model_units::hold(right) - l), int(model_units::hold(bottom) - t));
 }
 
 // Text is always black: a canvas never sets another text colour.
@@ -76,7 +87,7 @@ void sCanvas::draw_rectangle(int x, int y, int w, int h, int pen_width, const sC
     prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
     brush.select();
     pen.select();
-    dc->drawRect(stroke_box(x, y, x + w, y + h));
+    dc->drawRect(stroke_box(x, y, 0LL + x + w, 0LL + y + h));
 }
 
 void sCanvas::draw_square(int x, int y, int side, int pen_width, const sColour* pen_colour,
@@ -93,7 +104,7 @@ void sCanvas::draw_ellipse(int x, int y, int w, int h, int pen_width, const sCol
     prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
     brush.select();
     pen.select();
-    dc->drawEllipse(stroke_box(x + 2, y + 2, x + w - 2, y + h - 2));
+    dc->drawEllipse(stroke_box(x + 2LL, y + 2LL, 0LL + x + w - 2, 0LL + y + h - 2));
 }
 
 void sCanvas::draw_round_rect(int x, int y, int w, int h, int corner_w, int corner_h, int pen_width,
@@ -105,8 +116,8 @@ void sCanvas::draw_round_rect(int x, int y, int w, int h, int corner_w, int corn
     brush.select();
     pen.select();
     // The corner is given as the ellipse's full size; Qt takes its radii.
-    dc->drawRoundedRect(stroke_box(x + 2, y + 2, x + w - 2, y + h - 2), (corner_w + 2) / 2.0,
-                        (corner_h + 2) / 2.0, Qt::AbsoluteSize);
+    dc->drawRoundedRect(stroke_box(x + 2LL, y + 2LL, 0LL + x + w - 2, 0LL + y + h - 2),
+                        (corner_w + 2.0) / 2.0, (corner_h + 2.0) / 2.0, Qt::AbsoluteSize);
 }
 
 void sCanvas::draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, int pen_width,
@@ -160,24 +171,26 @@ void sCanvas::fill_region(const QRegion& region, const sColour& colour, int use_
 }
 
 void sCanvas::draw_text_box(const QString& text, int left, int top, int right, int bottom,
-                            const FontStyle* font, const sColour*, int)
+                            const FontSpec* font, const sColour*, int)
 {
     sFont f(font, dc);
     f.select();
     TextPen pen(dc);
-    const QRect box(left, top, right - left, bottom - top);
-    const int h = dc->boundingRect(box, WrapFlags, text).height();
-    const QRect centred(left, top + (bottom - top - h) / 2, right - left, h);
+    const QRect box = text_box(left, top, right, bottom);
+    const long long h = dc->boundingRect(box, WrapFlags, text).height();
+    const long long centred_top = box.top() + (0LL + box.height() - h) / 2;
+    const QRect centred = text_box(box.left(), centred_top, 0LL + box.left() + box.width(),
+                                   centred_top + h);
     dc->drawText(centred, WrapFlags | Qt::TextDontClip, text);
 }
 
-void sCanvas::draw_label(const QString& text, int x, int y, const FontStyle* font, const sColour*,
+void sCanvas::draw_label(const QString& text, int x, int y, const FontSpec* font, const sColour*,
                          int, const sColour*)
 {
     text_out(text, x, y, font);
 }
 
-void sCanvas::text_out(const QString& text, int x, int y, const FontStyle* font)
+void sCanvas::text_out(const QString& text, int x, int y, const FontSpec* font)
 {
     sFont f(font, dc);
     f.select();
@@ -187,7 +200,7 @@ void sCanvas::text_out(const QString& text, int x, int y, const FontStyle* font)
 }
 
 void sCanvas::measure_wrapped_text(int& width, int& height, const QString& text,
-                                   const FontStyle* font)
+                                   const FontSpec* font)
 {
     sFont f(font, dc);
     if (font)
@@ -197,7 +210,7 @@ void sCanvas::measure_wrapped_text(int& width, int& height, const QString& text,
     height = measured.height();
 }
 
-void sCanvas::measure_text(int& cx, int& cy, const QString& text, const FontStyle* font)
+void sCanvas::measure_text(int& cx, int& cy, const QString& text, const FontSpec* font)
 {
     sFont f(font, dc);
     if (font)

@@ -9,7 +9,7 @@ class QPainter;
 class sBrush;
 class sColour;
 class sPen;
-struct FontStyle;
+struct FontSpec;
 
 // The drawing surface every painter is handed for one pass: one painter (on a widget, an image,
 // a printer or an SVG generator, in logical units) and the state of the element being drawn.
@@ -73,17 +73,17 @@ public:
     // Word-wrapped, centred across and stood in the middle of the box, not clipped; "&" shows as
     // it stands. The fill colour and state flag change nothing.
     void draw_text_box(const QString& text, int left, int top, int right, int bottom,
-                       const FontStyle* font, const sColour* fill_colour = nullptr,
+                       const FontSpec* font, const sColour* fill_colour = nullptr,
                        int use_state = 0);
     // The text with its top-left corner at (x, y); pen and fill arguments change nothing.
-    void draw_label(const QString& text, int x, int y, const FontStyle* font,
+    void draw_label(const QString& text, int x, int y, const FontSpec* font,
                     const sColour* pen_colour = nullptr, int pen_width = 0,
                     const sColour* fill_colour = nullptr);
-    void text_out(const QString& text, int x, int y, const FontStyle* font);
+    void text_out(const QString& text, int x, int y, const FontSpec* font);
     // The extent of the text wrapped and centred within `width` (a longer word widens it).
-    void measure_wrapped_text(int& width, int& height, const QString& text, const FontStyle* font);
+    void measure_wrapped_text(int& width, int& height, const QString& text, const FontSpec* font);
     // The extent of the text on one line.
-    void measure_text(int& cx, int& cy, const QString& text, const FontStyle* font);
+    void measure_text(int& cx, int& cy, const QString& text, const FontSpec* font);
     // In the painter's current font.
     QSize get_text_extent(const QString& text) const;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontStyle.h"
+#include "FontSpec.h"
 
 #include <shell/CFont.h>
 
@@ -15,7 +15,7 @@ class QPainter;
 class sFont : public CFont
 {
 public:
-    explicit sFont(const FontStyle* description = nullptr, QPainter* dc = nullptr);
+    explicit sFont(const FontSpec* description = nullptr, QPainter* dc = nullptr);
     ~sFont() override;
 
     // Makes the font from the description and selects it into `dc` (when given, it becomes this
@@ -28,5 +28,5 @@ public:
 private:
     std::optional<QFont> previous; // set once selected; put back by the destructor
     QPainter* dc = nullptr;        // not owned
-    std::optional<FontStyle> description;
+    std::optional<FontSpec> description;
 };

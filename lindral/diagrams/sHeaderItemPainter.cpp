@@ -24,7 +24,7 @@ void sHeaderItemPainter::init(sElement* from)
     separator_text = QStringLiteral("   :   ");
     // A cell without its own key or value member writes in the header's font.
     const sSymbolPainter* header = parent_symbol();
-    const FontStyle fallback = header ? header->get_font() : FontStyle{};
+    const FontSpec fallback = header ? header->get_font() : FontSpec{};
     font = fallback;
     value_font = fallback;
     if (const sElement* key = from->get_member(types::header_key))

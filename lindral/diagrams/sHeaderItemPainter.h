@@ -23,7 +23,7 @@ public:
 
     int get_column() const { return column; }
     int get_row() const { return row; }
-    const FontStyle& get_value_font() const { return value_font; }
+    const FontSpec& get_value_font() const { return value_font; }
     QPoint get_separator_position() const { return {separator_x, separator_y}; }
     QPoint get_value_position() const { return {value_x, value_y}; }
 
@@ -31,7 +31,7 @@ protected:
     QString key_text;
     QString value_text;
     QString separator_text;
-    FontStyle value_font;
+    FontSpec value_font;
     int column = 0;
     int row = 0;
     int value_x = 0;

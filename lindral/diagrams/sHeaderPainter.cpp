@@ -1,5 +1,6 @@
 #include "sHeaderPainter.h"
 
+#include "ModelUnits.h"
 #include "PainterRegion.h"
 #include "sHeaderItemPainter.h"
 
@@ -70,6 +71,12 @@ void sHeaderPainter::update_cell(int key_width, int key_height, int separator_wi
 {
     if (column < 0 || column >= Columns || row < 0 || row >= Rows)
         return;
+    // Texts measured in fonts from the file: held, so that the sums of the layout stay ints.
+    key_width = model_units::hold(key_width);
+    key_height = model_units::hold(key_height);
+    separator_width = model_units::hold(separator_width);
+    value_width = model_units::hold(value_width);
+    value_height = model_units::hold(value_height);
     key_widths[column] = std::max(key_widths[column], key_width);
     value_widths[column] = std::max(value_widths[column], value_width);
     row_heights[row] = std::max({row_heights[row], key_height, value_height});
@@ -113,8 +120,8 @@ void sHeaderPainter::compute_geometry()
         -(row_heights[0] + row_heights[1] + row_heights[2] + row_heights[3] + 3 * row_gap);
     height = header_height;
     if (is_opv()) {
-        x = int(model->get_value(keys::position_x));
-        y = int(model->get_value(keys::position_y));
+        x = model_units::read(*model, keys::position_x);
+        y = model_units::read(*model, keys::position_y);
         set_region(painter_region::rectangle(x, y, (long long)x + header_width,
                                              (long long)y - header_height));
         return;

@@ -1,11 +1,13 @@
 #include "sPainter.h"
 
+#include "ModelUnits.h"
 #include "sCanvas.h"
 
 #include <model/bus/Vocabulary.h>
 
 #include <model/process/DiagramWords.h>
 
+#include <algorithm>
 #include <cmath>
 
 Service<std::function<bool()>>& active_release4()
@@ -75,7 +77,11 @@ std::optional<std::pair<QPoint, QPoint>> sPainter::arrow_points(QPoint p1, QPoin
     const double ux = vx / d, uy = vy / d;
     const double bx = p2.x() - l * ux, by = p2.y() - l * uy;
     const double nx = -uy * (w / 2.0), ny = ux * (w / 2.0);
-    const auto nearest = [](double t) { return int(std::floor(t + 0.5)); };
+    // Held: a point far beyond the bound must not turn into an int it does not fit.
+    const auto nearest = [](double t) {
+        return int(std::clamp(std::floor(t + 0.5), -double(model_units::limit),
+                              double(model_units::limit)));
+    };
     return std::make_pair(QPoint(nearest(bx + nx), nearest(by + ny)),
                           QPoint(nearest(bx - nx), nearest(by - ny)));
 }

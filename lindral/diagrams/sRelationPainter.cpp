@@ -1,5 +1,6 @@
 #include "sRelationPainter.h"
 
+#include "ModelUnits.h"
 #include "PainterRegion.h"
 #include "sCanvas.h"
 
@@ -30,20 +31,26 @@ void sRelationPainter::init(sElement* from)
     band_width = 8;
     border_colour =
         std::make_unique<sColour>(static_cast<const char*>(from->get_value(keys::border_color)));
-    border_width = int(from->get_value(keys::border_width));
+    border_width = model_units::read(*from, keys::border_width);
     const char* midpoints = from->get_value(sKey("midpoints"));
     points = parse_points(midpoints ? midpoints : "");
 
-    QRegion bands;
+    std::vector<QRegion> bands;
+    bands.reserve(points.size());
     for (size_t i = 1; i < points.size(); ++i) {
         const auto front = arrow_points(points[i - 1], points[i], band_width, 0);
         const auto back = arrow_points(points[i], points[i - 1], band_width, 0);
         if (!front || !back)
             continue; // coincident points: no direction to lay a band across
-        bands += painter_region::polygon({front->first, front->second, back->first, back->second},
-                                         Qt::WindingFill);
+        bands.push_back(painter_region::polygon(
+            {front->first, front->second, back->first, back->second}, Qt::WindingFill));
     }
-    set_region(bands);
+    // United in pairs, then pairs of pairs: adding each band to the growing whole would cost
+    // the square of the points.
+    for (size_t step = 1; step < bands.size(); step *= 2)
+        for (size_t i = 0; i + step < bands.size(); i += 2 * step)
+            bands[i] += bands[i + step];
+    set_region(bands.empty() ? QRegion() : bands.front());
     read_flags(*from);
 }
 

@@ -1,5 +1,6 @@
 #include "sSymbolPainter.h"
 
+#include "ModelUnits.h"
 #include "sCanvas.h"
 
 #include <model/bus/Vocabulary.h>
@@ -34,7 +35,7 @@ void sSymbolPainter::init(sElement* from)
         std::make_unique<sColour>(static_cast<const char*>(from->get_value(keys::lindral_color)));
     border_colour =
         std::make_unique<sColour>(static_cast<const char*>(from->get_value(keys::border_color)));
-    border_width = int(from->get_value(keys::border_width));
+    border_width = model_units::read(*from, keys::border_width);
     model = from;
 }
 
@@ -42,10 +43,10 @@ void sSymbolPainter::set_size(sElement* from, sCanvas*)
 {
     if (!from)
         return;
-    width = int(from->get_value(keys::size_width));
-    height = int(from->get_value(keys::size_height));
+    width = model_units::read(*from, keys::size_width);
+    height = model_units::read(*from, keys::size_height);
     if (from->get_type() == types::activity)
-        width += activity_extra_width;
+        width = model_units::hold(0LL + width + activity_extra_width);
 }
 
 sSymbolPainter* sSymbolPainter::parent_symbol() const
@@ -59,11 +60,12 @@ void sSymbolPainter::set_position(sElement* from)
         return;
     sSymbolPainter* parent = parent_symbol();
     if (text_of(from->get_value(keys::position_type)) != "BySide") {
-        x = int(from->get_value(keys::position_x));
-        y = int(from->get_value(keys::position_y));
+        x = model_units::read(*from, keys::position_x);
+        y = model_units::read(*from, keys::position_y);
         if (parent) {
-            x += parent->x;
-            y += parent->y;
+            // Symbols nest without a limit: each level could add another bound.
+            x = model_units::hold(0LL + x + parent->x);
+            y = model_units::hold(0LL + y + parent->y);
         }
         return;
     }
@@ -73,32 +75,47 @@ void sSymbolPainter::set_position(sElement* from)
 
 void sSymbolPainter::place_item(int& ix, int& iy, const std::string& side, int w, int h)
 {
+    // Taken wide and held: a side's offset grows with every item placed on it.
+    const long long px = x, py = y, pw = width, ph = height;
+    long long at_x = 0, at_y = 0;
+    int* offset = nullptr;
+    long long step = 0;
     if (side == "top") {
-        ix = x + top;
-        iy = y - h - 2;
-        top += w + 2;
+        at_x = px + top;
+        at_y = py - h - 2;
+        offset = &top;
+        step = w + 2LL;
     } else if (side == "top_from_right") {
-        ix = x + width - top_from_right - w;
-        iy = y - h - 2;
-        top_from_right += w + 2;
+        at_x = px + pw - top_from_right - w;
+        at_y = py - h - 2;
+        offset = &top_from_right;
+        step = w + 2LL;
     } else if (side == "right") {
-        ix = x + width + 2;
-        iy = y + right;
-        right += h + 2;
+        at_x = px + pw + 2;
+        at_y = py + right;
+        offset = &right;
+        step = h + 2LL;
     } else if (side == "left") {
-        ix = x - w - 2;
-        iy = y + left;
-        left += h + 2;
+        at_x = px - w - 2;
+        at_y = py + left;
+        offset = &left;
+        step = h + 2LL;
     } else if (side == "right_from_bottom") {
-        ix = x + width + 2;
-        iy = y + height - right_from_bottom;
-        right_from_bottom += h + 2;
+        at_x = px + pw + 2;
+        at_y = py + ph - right_from_bottom;
+        offset = &right_from_bottom;
+        step = h + 2LL;
     } else if (side == "bottom") {
-        ix = x + bottom;
-        iy = y + height + 2;
-        bottom += w + 2;
+        at_x = px + bottom;
+        at_y = py + ph + 2;
+        offset = &bottom;
+        step = w + 2LL;
     } else {
-        ix = x + (width - w) / 2;
-        iy = y + (height - h) / 2;
+        at_x = px + (pw - w) / 2;
+        at_y = py + (ph - h) / 2;
     }
+    ix = model_units::hold(at_x);
+    iy = model_units::hold(at_y);
+    if (offset)
+        *offset = model_units::hold(*offset + step);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontStyle.h"
+#include "FontSpec.h"
 #include "sPainter.h"
 
 #include <string>
@@ -26,13 +26,13 @@ public:
     int get_y() const { return y; }
     int get_width() const { return width; }
     int get_height() const { return height; }
-    const FontStyle& get_font() const { return font; }
+    const FontSpec& get_font() const { return font; }
 
 protected:
     // The symbol painter this one hangs below in the painter tree, or null.
     sSymbolPainter* parent_symbol() const;
 
-    FontStyle font;
+    FontSpec font;
     int x = 0;
     int y = 0;
     int width = 0;

@@ -1,9 +1,9 @@
 #include <dialogs/CPropertySheetOptions.h>
 
 #include <backend/EnvironmentCheck.h>
+#include <document/OC_Document.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/lxEvent.h>
-#include <document/OC_Document.h>
 #include <model/places/Installation.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
@@ -276,12 +276,10 @@ bool CPropertyPagePXB::OnKillActive()
     bool number = false;
     const int typed = days_edit->text().trimmed().toInt(&number);
     if (!number || typed < 0 || typed > 999) {
-        Prompt prompt(cResString(string_ids::ProgramTitle).get_text(),
-                      "Please enter an integer between 0 and 999.");
-        prompt.AddButton(IDOK, "OK");
-        prompt.SetCancelId(IDOK);
-        prompt.SetIcon(Prompt::Icon::warning);
-        static_cast<void>(prompt.DoModal(this));
+        static_cast<void>(Prompt::Message(cResString(string_ids::ProgramTitle).get_text(),
+                                          "Please enter an integer between 0 and 999.",
+                                          Prompt::Icon::warning)
+                              .DoModal(this));
         days_edit->setFocus();
         days_edit->selectAll();
         return false;
@@ -384,10 +382,10 @@ void CPropertySheetOptions::load()
     }
     for (int i = 0; i < 4; ++i)
         view_page->pane[i] = host.IsPaneVisible(i) ? 1 : 0;
-    view_page->standard_bar = host.IsBarVisible(OptionsHost::standard_bar) ? 1 : 0;
-    view_page->worklist_bar = host.IsBarVisible(OptionsHost::worklist_bar) ? 1 : 0;
-    view_page->run_program_bar = host.IsBarVisible(OptionsHost::run_program_bar) ? 1 : 0;
-    view_page->status_bar = host.IsBarVisible(OptionsHost::status_bar) ? 1 : 0;
+    view_page->standard_bar = host.IsBarVisible(bar_number::standard) ? 1 : 0;
+    view_page->worklist_bar = host.IsBarVisible(bar_number::worklist) ? 1 : 0;
+    view_page->run_program_bar = host.IsBarVisible(bar_number::run_program) ? 1 : 0;
+    view_page->status_bar = host.IsBarVisible(bar_number::status) ? 1 : 0;
     view_page->navigation_tabs = host.has_tabs_on_top(OptionsHost::navigation_tabs) ? 0 : 1;
     view_page->information_tabs = host.has_tabs_on_top(OptionsHost::information_tabs) ? 0 : 1;
 }
@@ -426,10 +424,10 @@ void CPropertySheetOptions::apply()
         else
             host.HidePane(i);
     }
-    host.SetBarVisible(OptionsHost::status_bar, view_page->status_bar != 0, 0);
-    host.SetBarVisible(OptionsHost::standard_bar, view_page->standard_bar != 0, 0);
-    host.SetBarVisible(OptionsHost::worklist_bar, view_page->worklist_bar != 0, 0);
-    host.SetBarVisible(OptionsHost::run_program_bar, view_page->run_program_bar != 0, 0);
+    host.SetBarVisible(bar_number::status, view_page->status_bar != 0, 0);
+    host.SetBarVisible(bar_number::standard, view_page->standard_bar != 0, 0);
+    host.SetBarVisible(bar_number::worklist, view_page->worklist_bar != 0, 0);
+    host.SetBarVisible(bar_number::run_program, view_page->run_program_bar != 0, 0);
     for (int strip : {OptionsHost::navigation_tabs, OptionsHost::information_tabs}) {
         const int bottom = strip == OptionsHost::navigation_tabs ? view_page->navigation_tabs
                                                                  : view_page->information_tabs;

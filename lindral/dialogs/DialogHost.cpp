@@ -34,12 +34,9 @@ bool DialogHost::run_session(OC_Document& record, const std::string& code)
 
 void show_message(unsigned string_id, Prompt::Icon icon, QWidget* parent)
 {
-    Prompt prompt(cResString(string_ids::ProgramTitle).get_text(),
-                  cResString(string_id).get_text());
-    prompt.AddButton(IDOK, "OK");
-    prompt.SetCancelId(IDOK);
-    prompt.SetIcon(icon);
-    static_cast<void>(prompt.DoModal(parent));
+    static_cast<void>(Prompt::Message(cResString(string_ids::ProgramTitle).get_text(),
+                                      cResString(string_id).get_text(), icon)
+                          .DoModal(parent));
 }
 
 TopicDialog::TopicDialog(DialogHost& host, int topic, QWidget* parent)

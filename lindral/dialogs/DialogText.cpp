@@ -52,3 +52,17 @@ int add_row(QTreeWidget* list, const std::vector<std::string>& texts)
         item->setText(static_cast<int>(i), QString::fromStdString(texts[i]));
     return list->indexOfTopLevelItem(item);
 }
+
+int widen_to_texts(QTreeWidget* list)
+{
+    int total = 0;
+    for (int column = 0; column < list->columnCount(); ++column) {
+        const int given = list->columnWidth(column);
+        // The width of the heading and of the widest cell.
+        list->resizeColumnToContents(column);
+        if (list->columnWidth(column) < given)
+            list->setColumnWidth(column, given);
+        total += list->columnWidth(column);
+    }
+    return total;
+}

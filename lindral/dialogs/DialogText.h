@@ -16,3 +16,6 @@ QTreeWidget* make_report_list(QWidget* parent);
 void set_columns(QTreeWidget* list, const std::vector<std::pair<unsigned, int>>& columns);
 // Appends a row; answers its index.
 int add_row(QTreeWidget* list, const std::vector<std::string>& texts);
+// Widens each column of the list that is narrower than its heading or one of its cells to that
+// text's width; answers the columns' total width.
+int widen_to_texts(QTreeWidget* list);

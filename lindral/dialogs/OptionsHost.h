@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shell/CommandIds.h>
+
 class OC_Document;
 
 // What the options sheet reads and changes of the frames: the active child frame's panes and
@@ -8,8 +10,6 @@ class OC_Document;
 class OptionsHost
 {
 public:
-    // The bars of the main frame, numbered as SetBarVisible numbers them.
-    enum Bar { standard_bar = 0, worklist_bar = 1, status_bar = 2, run_program_bar = 3 };
     // The tab strips of the child frame.
     enum Strip { navigation_tabs = 0, information_tabs = 1 };
 

@@ -89,6 +89,10 @@ void RoleDialog::OnInitDialog()
             texts.push_back(excluded);
         add_row(rows, texts);
     }
+    // The shares of the list's width are the least each column gets: a column whose heading or
+    // texts are wider grows to them, and the list, with the dialog around it, to the columns,
+    // so that every text can be read.
+    rows->setMinimumWidth(widen_to_texts(rows) + rows->frameWidth() * 2);
 }
 
 int RoleDialog::DoModal()

@@ -18,6 +18,21 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <string>
+
+namespace {
+
+// The session code typed in `sessions`; empty, and the user asked for one over `parent`, when
+// none is typed.
+std::string typed_code(const QComboBox& sessions, QWidget* parent)
+{
+    const std::string code = sessions.currentText().toStdString();
+    if (code.empty())
+        show_message(string_ids::EnterSessionCode, Prompt::Icon::none, parent);
+    return code;
+}
+
+} // namespace
 
 RunProgram::RunProgram(DialogHost& host, QWidget* parent, OC_Document* record)
     : TopicDialog(host, 21, parent), record(record)
@@ -63,11 +78,9 @@ void RunProgram::OnOK()
 {
     cWaitCursor wait;
     SetStatusPaneTextId(status_pane::message, string_ids::StartingApplication);
-    const std::string code = sessions->currentText().toStdString();
-    if (code.empty()) {
-        show_message(string_ids::EnterSessionCode, Prompt::Icon::none, this);
+    const std::string code = typed_code(*sessions, this);
+    if (code.empty())
         return;
-    }
     if (record && host.run_session(*record, code)) {
         record->add_run_program(code);
         host.FillRunProgramBox();
@@ -79,11 +92,9 @@ void RunProgram::OnCreateShortcut()
 {
     cWaitCursor wait;
     SetStatusPaneTextId(status_pane::message, string_ids::StartingApplication);
-    const std::string code = sessions->currentText().toStdString();
-    if (code.empty()) {
-        show_message(string_ids::EnterSessionCode, Prompt::Icon::none, this);
+    const std::string code = typed_code(*sessions, this);
+    if (code.empty())
         return;
-    }
     std::unique_ptr<sEvent> event(create_event(types::create_erp_shortcut_event));
     if (!event)
         return;

@@ -74,11 +74,9 @@ std::string without_leading_blanks(const std::string& text)
 
 void message(unsigned id)
 {
-    Prompt prompt(cResString(string_ids::ProgramTitle).get_text(), cResString(id).get_text());
-    prompt.AddButton(IDOK, "OK");
-    prompt.SetCancelId(IDOK);
-    prompt.SetIcon(Prompt::Icon::warning);
-    prompt.DoModal();
+    Prompt::Message(cResString(string_ids::ProgramTitle).get_text(), cResString(id).get_text(),
+                    Prompt::Icon::warning)
+        .DoModal();
 }
 
 QTreeWidget* make_list(QWidget* parent, int id)

@@ -11,7 +11,7 @@
 #include <kesto/sElementFactory.h>
 
 CoreObjectBuilder::CoreObjectBuilder(ObjectContainer* object_root, sElementFactory* factory)
-    : sBuilder(object_root), factory(factory), object_root(object_root)
+    : sBuilder(object_root), factory(factory)
 {
 }
 

@@ -20,6 +20,5 @@ public:
     void post_build(sElement* node, sElement* object) override;
 
 private:
-    sElementFactory* factory;               // not owned
-    ObjectContainer* object_root = nullptr; // not owned; also the builder's root
+    sElementFactory* factory; // not owned
 };

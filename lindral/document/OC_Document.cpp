@@ -3,10 +3,6 @@
 #include <backend/Shortcuts.h>
 #include <backend/TevoConfig.h>
 #include <backend/TevoLink.h>
-#include <model/core/CoreObject.h>
-#include <model/core/ObjectContainer.h>
-#include <model/core/RecursiveMetaLinker.h>
-#include <model/core/lxEvent.h>
 #include <document/DocumentLinks.h>
 #include <document/FrameLink.h>
 #include <document/ObjectCore.h>
@@ -15,6 +11,11 @@
 #include <document/pxbController.h>
 #include <document/pxbSynchronizer.h>
 #include <document/userController.h>
+#include <model/core/Attributes.h>
+#include <model/core/CoreObject.h>
+#include <model/core/ObjectContainer.h>
+#include <model/core/RecursiveMetaLinker.h>
+#include <model/core/lxEvent.h>
 #include <model/nodes/lxFilter.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxNodeSynchronizer.h>
@@ -51,16 +52,6 @@ std::string& pending_path()
 
 // Identities are never reused within a run, so a stamp cannot name a later record.
 int next_identity = 0;
-
-std::string text_of(const sAttributes* element, const sKey& key)
-{
-    return element->get_value(key).get_string();
-}
-
-void set_text(sAttributes* element, const sKey& key, const std::string& text)
-{
-    static_cast<void>(element->set_value(key, sValue(text.c_str())));
-}
 
 // Takes the work tree's user node into the saved work tree for writing and puts it back where
 // it was afterwards, whatever happens between.
@@ -159,14 +150,27 @@ const std::string& OC_Document::get_pending_path()
 void OC_Document::stamp(sElement* element) const
 {
     if (element)
-        static_cast<void>(element->set_value(keys::stamp, sValue(identity)));
+        set_attribute(element, keys::stamp, sValue(identity));
 }
 
 void OC_Document::attach_tree(lxTree* work_tree)
 {
     tree = work_tree;
-    if (!tree)
+    if (!tree) {
+        // The tree has gone: nothing of this record may still point into it.
+        user_node = nullptr;
+        pxb_folder_node = nullptr;
+        erp_root_node = nullptr;
+        if (pxb_controller)
+            pxb_controller->forget_tree();
+        if (erp_controller)
+            erp_controller->forget_tree();
+        if (user_controller)
+            user_controller->forget_tree();
+        if (synchronizer)
+            synchronizer->forget_tree();
         return;
+    }
     refresher = std::make_unique<lxRefresher>(this);
 
     sElement* saved = get_settings(types::gct, {types::work_tree});
@@ -180,11 +184,11 @@ void OC_Document::attach_tree(lxTree* work_tree)
         // Asked of the record's own link unless answers are given in its place: the link
         // connects on demand, and a document signed on from the command line is not connected
         // yet when its tree is first built.
-        set_text(fresh.get(), keys::description,
-                 links ? links->get_user_name(id) : erp_link.get_user_name(id));
+        set_attribute(fresh.get(), keys::description,
+                      links ? links->get_user_name(id) : erp_link.get_user_name(id));
         description = fresh.get();
     }
-    static_cast<void>(description->set_value(keys::id, sValue(1)));
+    set_attribute(description, keys::id, sValue(1));
 
     // The controllers of the process browser, the ERP menus and the user, the starter and the
     // synchroniser are made here, in this order, each for this tree, before the tree is built so
@@ -244,7 +248,7 @@ std::string OC_Document::get_dataset_text()
          {&keys::user, &keys::company, &keys::model, &keys::version, &keys::optimization_phase}) {
         if (key == &keys::user && command_line_sign_on)
             continue;
-        set_text(&dataset, *key, text_of(settings, *key));
+        set_attribute(&dataset, *key, text_of(settings, *key));
     }
     std::ostringstream text;
     text << dataset;
@@ -306,8 +310,8 @@ void OC_Document::update_navigator_server()
         const std::string host = get_navigator_host();
         const std::string port = get_navigator_port();
         if (!host.empty() && !port.empty()) {
-            set_text(tdn, keys::server, host);
-            set_text(tdn, keys::port, port);
+            set_attribute(tdn, keys::server, host);
+            set_attribute(tdn, keys::port, port);
             return;
         }
     }
@@ -430,7 +434,7 @@ void OC_Document::add_run_program(const std::string& id)
 {
     sElement* list = get_run_programs();
     auto* item = new sElement(types::item);
-    set_text(item, keys::id, id);
+    set_attribute(item, keys::id, id);
     if (list->insert_at(item, 0) != 0) {
         delete item;
         return;
@@ -457,10 +461,10 @@ void OC_Document::read_client_configuration()
     const std::string file = text_of(connection, keys::twc_filename);
     TevoConfig configuration;
     configuration.load_environments();
-    set_text(connection, keys::tevo_host_name, configuration.get_hostname(file));
-    set_text(connection, keys::tevo_tse, configuration.get_tse(file));
-    set_text(connection, keys::tevo_tshell, configuration.get_tshell(file));
-    set_text(connection, keys::tevo_command, configuration.get_command(file));
+    set_attribute(connection, keys::tevo_host_name, configuration.get_hostname(file));
+    set_attribute(connection, keys::tevo_tse, configuration.get_tse(file));
+    set_attribute(connection, keys::tevo_tshell, configuration.get_tshell(file));
+    set_attribute(connection, keys::tevo_command, configuration.get_command(file));
     register_automation_server(text_of(connection, keys::twc),
                                text_of(connection, keys::tw_filename), file,
                                text_of(connection, keys::twc_clsid));

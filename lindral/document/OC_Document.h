@@ -107,7 +107,8 @@ public:
     // Sets the element's "stamp" to this record's identity; nothing for a null element.
     void stamp(sElement* element) const;
 
-    // Binds the work tree (not owned) and builds it from the saved user node or a fresh one.
+    // Binds the work tree (not owned) and builds it from the saved user node or a fresh one. Null
+    // unbinds it: neither the record nor its controllers keep a pointer into the tree.
     void attach_tree(lxTree* work_tree);
     // The core object of the work tree's selected node; null without a tree, a selection or a
     // bound core object.

@@ -1,18 +1,19 @@
 #include <document/ObjectCore.h>
 
+#include <model/core/Attributes.h>
 #include <model/nodes/cTree.h>
 #include <model/nodes/lxNode.h>
 
-#include <model/bus/Vocabulary.h>
-#include <model/core/CoreObject.h>
-#include <model/core/CoreObjectClasses.h>
-#include <model/core/lxEvent.h>
 #include <document/DocumentDiagramHost.h>
 #include <document/FrameLink.h>
 #include <document/OC_Document.h>
 #include <document/erpObject.h>
 #include <document/lxCoreObjectFactory.h>
 #include <document/pxbNodeCalls.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/core/CoreObjectClasses.h>
+#include <model/core/lxEvent.h>
 #include <model/places/Installation.h>
 #include <model/places/LogError.h>
 #include <model/places/lxPlace.h>
@@ -324,8 +325,10 @@ void ObjectCore::set_active_document(OC_Document* record)
     if (closing)
         return;
     if (record) {
+        // A document that has no file of its own yet (one signed on from the command line
+        // keeps the placeholder name) is nothing a later start could reopen.
         const std::string path = record->get_path_name();
-        if (!path.empty())
+        if (!path.empty() && path != OC_Document::placeholder_path)
             write_last_document_name(path);
     } else {
         write_last_document_name("-");
@@ -395,7 +398,7 @@ int ObjectCore::save_settings(CLindralDoc* doc, const std::string& path)
     if (auto* event = dynamic_cast<sEvent*>(made.get())) {
         // The event belongs to the document being saved, whichever document is active.
         record->stamp(event);
-        static_cast<void>(event->set_value(keys::filename, sValue(path.c_str())));
+        set_attribute(event, keys::filename, sValue(path.c_str()));
         publish(*event);
     }
     return record->save();

@@ -69,7 +69,7 @@ public:
     // without a main frame or when the active child's document has no record.
     OC_Document* get_active_document() const;
     CLindralDoc* get_active_lindral_doc() const;
-    lxTree* get_active_tree() const;
+    lxTree* get_active_tree() const override;
     // The object root of `active`; null when no record is active.
     ObjectContainer* get_active_container() const;
     ProcessDoc* get_process_doc(CLindralDoc* doc) const;
@@ -93,6 +93,10 @@ public:
     // Connects the active record's back-end link; nothing without an active record.
     void connect_back_end() override;
     OC_Document* get_active_record() override { return get_active_document(); }
+    OC_Document* find_stamped_record(const sElement* stamped) override
+    {
+        return find_document_by_stamp(stamped);
+    }
     sElement* get_record_settings(OC_Document* record, const sType& kind,
                                   std::initializer_list<sType> path) override;
     void update_company(OC_Document* record) override;

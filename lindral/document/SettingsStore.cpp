@@ -1,10 +1,11 @@
 #include <document/SettingsStore.h>
 
 #include <backend/Shortcuts.h>
-#include <model/bus/Vocabulary.h>
-#include <model/core/RecursiveMetaLinker.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
+#include <model/core/RecursiveMetaLinker.h>
 #include <model/places/Installation.h>
 #include <model/places/lxPlace.h>
 #include <model/status/UserNotice.h>
@@ -40,16 +41,6 @@ unsigned kind_bit(const sType& kind)
     if (kind == types::gct)
         return 4;
     return 0;
-}
-
-std::string text_of(const sAttributes* element, const sKey& key)
-{
-    return element->get_value(key).get_string();
-}
-
-void set_text(sAttributes* element, const sKey& key, const std::string& text)
-{
-    static_cast<void>(element->set_value(key, sValue(text.c_str())));
 }
 
 // "<folder>/<name>"; empty when either part is unknown, so that a missing folder never puts a
@@ -244,7 +235,7 @@ void SettingsStore::read_kind(sElement* kind_element, const sType& kind)
         return;
     }
     settings = new sElement(types::settings);
-    set_text(settings, keys::version, settings_version);
+    set_attribute(settings, keys::version, settings_version);
     static_cast<void>(kind_element->insert(settings));
     link_to_metamodel(settings, false);
 }
@@ -359,8 +350,8 @@ int SettingsStore::save()
     // Both settings files of one save carry its count, so that a reader can tell a pair that
     // two saves wrote.
     ++save_count;
-    set_text(get_settings(types::sct), save_count_key(), std::to_string(save_count));
-    set_text(get_settings(types::gct), save_count_key(), std::to_string(save_count));
+    set_attribute(get_settings(types::sct), save_count_key(), std::to_string(save_count));
+    set_attribute(get_settings(types::gct), save_count_key(), std::to_string(save_count));
     if (!is_local_installation())
         return write_kind(types::gct, get_user_gct_file_name()) ? 0 : 1;
 
@@ -372,11 +363,11 @@ int SettingsStore::save()
     const std::string named_folder = get_root_unc_path() + "/templates";
     if (text_of(document, keys::sct).empty()) {
         // Saved for the first time: the settings get template files of their own.
-        set_text(document, keys::sct, make_template_file_name(document_path, types::sct));
-        set_text(document, keys::gct, make_template_file_name(document_path, types::gct));
-        set_text(document, keys::gct_path, named_folder);
-        set_text(document, keys::sct_path, named_folder);
-        set_text(document, keys::source, get_computer_name());
+        set_attribute(document, keys::sct, make_template_file_name(document_path, types::sct));
+        set_attribute(document, keys::gct, make_template_file_name(document_path, types::gct));
+        set_attribute(document, keys::gct_path, named_folder);
+        set_attribute(document, keys::sct_path, named_folder);
+        set_attribute(document, keys::source, get_computer_name());
     }
     int failures = 0;
     // A document file is not to choose where this program writes: the settings go to the
@@ -392,8 +383,8 @@ int SettingsStore::save()
         }
         const std::string named = get_file_name(kind);
         if (named != file && named != join(named_folder, name)) {
-            set_text(document, path_key, named_folder);
-            set_text(document, name_key, name);
+            set_attribute(document, path_key, named_folder);
+            set_attribute(document, name_key, name);
         }
     };
     write_template(types::sct, keys::sct_path, keys::sct);

@@ -1,9 +1,10 @@
 #include <document/TaggedERPReceiver.h>
 
-#include <model/bus/Vocabulary.h>
-#include <model/core/RecursiveMetaLinker.h>
 #include <document/erpFolderObject.h>
 #include <document/erpSessionObject.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
+#include <model/core/RecursiveMetaLinker.h>
 
 #include <cstring>
 #include <type_traits>
@@ -45,14 +46,21 @@ int TaggedERPReceiver::signal_parse_start()
     return 0;
 }
 
+bool TaggedERPReceiver::counted_only(Tag kind, int& answer)
+{
+    const bool menu_or_session = kind == Tag::menu || kind == Tag::session;
+    if (menu_or_session)
+        ++tag_counter;
+    const bool outside = tag_counter <= 0 || !current;
+    answer = outside ? 0 : 1;
+    return outside || !menu_or_session;
+}
+
 int TaggedERPReceiver::start(Tag kind)
 {
-    if (kind == Tag::menu || kind == Tag::session)
-        ++tag_counter;
-    if (tag_counter <= 0 || !current)
-        return 0;
-    if (kind != Tag::menu && kind != Tag::session)
-        return 1;
+    int answer = 0;
+    if (counted_only(kind, answer))
+        return answer;
     erpObject* object = nullptr;
     if (kind == Tag::menu)
         object = new erpFolderObject();
@@ -69,12 +77,9 @@ int TaggedERPReceiver::start(Tag kind)
 
 int TaggedERPReceiver::stop(Tag kind)
 {
-    if (kind == Tag::menu || kind == Tag::session)
-        ++tag_counter;
-    if (tag_counter <= 0 || !current)
-        return 0;
-    if (kind != Tag::menu && kind != Tag::session)
-        return 1;
+    int answer = 0;
+    if (counted_only(kind, answer))
+        return answer;
     // The root's end closes the expanded object: nothing after it may land above.
     current = current == root ? nullptr : current->get_parent();
     return 0;
@@ -101,7 +106,7 @@ void TaggedERPReceiver::store(const sKey& key, const char* value)
         if (current != root)
             static_cast<void>(current->set_new_value(key, sValue(value)));
         else
-            static_cast<void>(current->set_value(key, sValue(value)));
+            set_attribute(current, key, sValue(value));
         return;
     }
     ++ghost_counter;
@@ -110,8 +115,8 @@ void TaggedERPReceiver::store(const sKey& key, const char* value)
     code += ghost_separator;
     code += std::to_string(ghost_counter);
     static const sKey ghost_key("is_ghost_menu");
-    static_cast<void>(current->set_value(ghost_key, sValue(1L)));
-    static_cast<void>(current->set_value(key, sValue(code.c_str())));
+    set_attribute(current, ghost_key, sValue(1L));
+    set_attribute(current, key, sValue(code.c_str()));
 }
 
 int TaggedERPReceiver::signal_pushing(const LifeLine<TagToken>& tag)

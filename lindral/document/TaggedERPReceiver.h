@@ -50,6 +50,9 @@ private:
     enum class Tag { menu, session, atr, other };
 
     static Tag kind_of(const char* name);
+    // Counts a "MENU" or "SESSION" tag. True when the tag goes no further, `answer` then being
+    // 0 outside the expanded object (or with nothing current) and 1 for another tag.
+    bool counted_only(Tag kind, int& answer);
     // The start and the end of a "MENU", "SESSION" or other tag; 1 for a tag it does not know.
     int start(Tag kind);
     int stop(Tag kind);

@@ -10,9 +10,9 @@
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
+#include <platform/AsciiText.h>
 #include <platform/Shell.h>
 
-#include <cctype>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,18 +27,6 @@ std::string message(unsigned id, const std::string& inserted)
     if (at != std::string::npos)
         text.replace(at, 2, inserted);
     return text;
-}
-
-bool equals_ignoring_case(const std::string& a, const char* b)
-{
-    const std::string other(b);
-    if (a.size() != other.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(other[i])))
-            return false;
-    return true;
 }
 
 // A regular file that may be executed.
@@ -71,11 +59,13 @@ void aStarter::process(sEvent& event)
         event.is_of_type(types::external_application)) {
         start_file(event.get_value(keys::argument).get_string());
     } else if (event.is_of_type(types::start_application)) {
-        OC_Document* active =
-            ObjectCore::exists() ? ObjectCore::instance().get_active_document() : nullptr;
+        // The application is one of this starter's own record, whichever document is active.
+        OC_Document* own = ObjectCore::exists()
+                               ? ObjectCore::instance().find_document_by_stamp(context.get())
+                               : nullptr;
         sElement* target =
-            active ? resolve_context(active->get_container(), event.get_member(types::context))
-                   : nullptr;
+            own ? resolve_context(own->get_container(), event.get_member(types::context))
+                : nullptr;
         if (auto* application = dynamic_cast<pxbApplicationObject*>(target))
             static_cast<void>(application->start_node(application));
     }
@@ -92,8 +82,9 @@ void aStarter::start_file(const std::string& path)
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    if (extension.empty() || equals_ignoring_case(extension, "EXE") ||
-        equals_ignoring_case(extension, "BAT") || equals_ignoring_case(extension, "COM")) {
+    if (extension.empty() || ascii_equal_ignoring_case(extension, "EXE") ||
+        ascii_equal_ignoring_case(extension, "BAT") ||
+        ascii_equal_ignoring_case(extension, "COM")) {
         // Only a program file is started, and with its whole path as the program.
         if (!is_executable_file(path) || !ShellStartProgram(path))
             notify_user(message(string_ids::CannotRun, name));

@@ -18,9 +18,8 @@ sType type_named(const sValue& name)
 
 } // namespace
 
-cTreeNodeBuilder::cTreeNodeBuilder(lxTree* tree, sElement* root_node, sElementFactory* factory,
-                                   ObjectContainer* object_root)
-    : sBuilder(root_node), factory(factory), object_root(object_root), tree(tree)
+cTreeNodeBuilder::cTreeNodeBuilder(sElement* root_node, sElementFactory* factory)
+    : sBuilder(root_node), factory(factory)
 {
 }
 

@@ -2,8 +2,6 @@
 
 #include <model/core/sBuilder.h>
 
-class ObjectContainer;
-class lxTree;
 class sElementFactory;
 
 // Makes the tree node of a core object below a node of the work tree: the type its "node_type"
@@ -14,15 +12,12 @@ class cTreeNodeBuilder : public sBuilder
 {
 public:
     // None is owned; the factory must outlive the builder. `root_node` receives the nodes.
-    cTreeNodeBuilder(lxTree* tree, sElement* root_node, sElementFactory* factory,
-                     ObjectContainer* object_root);
+    cTreeNodeBuilder(sElement* root_node, sElementFactory* factory);
 
     int test(sElement* object) override;
     sElement* create(sElement* object) override;
     void post_build(sElement* object, sElement* node) override;
 
 private:
-    sElementFactory* factory;               // not owned
-    ObjectContainer* object_root = nullptr; // not owned
-    lxTree* tree = nullptr;                 // not owned
+    sElementFactory* factory; // not owned
 };

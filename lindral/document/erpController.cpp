@@ -2,6 +2,7 @@
 
 #include <backend/lxLink_ERP.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/bus/sEvent.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
@@ -62,7 +63,8 @@ void erpController::process(sEvent& event)
     } else if (event.is_of_type(types::open_erp_event)) {
         open_erp_object(event);
     } else if (event.is_of_type(types::open_erp_shortcut_event)) {
-        if (event.get_value(sKey("do_not_launch")).get_long() != 1)
+        // From a shortcut's settings the value is a text: "1" as much as a stored 1.
+        if (number_of(&event, sKey("do_not_launch")) != 1)
             static_cast<void>(
                 start_session(event.get_value(sKey("argument")).get_string()));
     }
@@ -99,10 +101,10 @@ void erpController::build_startup_menu(sEvent& event)
         delete made;
         return;
     }
-    static_cast<void>(root->set_value(keys::server_object, sValue(1L)));
-    static_cast<void>(root->set_value(
-        keys::description, sValue(cResString(string_ids::ErpRootDescription).get_text())));
-    static_cast<void>(root->set_value(keys::id, sValue(code.c_str())));
+    set_attribute(root, keys::server_object, sValue(1L));
+    set_attribute(root, keys::description,
+                  sValue(cResString(string_ids::ErpRootDescription).get_text()));
+    set_attribute(root, keys::id, sValue(code.c_str()));
     if (user->insert_ordered(root) != 0) {
         delete root;
         return;
@@ -137,8 +139,9 @@ void erpController::open_erp_object(sEvent& event)
 
 void erpController::open_path(sElement* context)
 {
+    // The context element is the path's first level, below the tree's root.
     sElement* current = tree->get_root();
-    sElement* level = context->get_n_members() > 0 ? context->get_member(0) : nullptr;
+    sElement* level = context;
     while (current && level) {
         if (current->is_of_type(types::lx_node)) {
             if (auto* node = dynamic_cast<cTreeNode*>(current)) {

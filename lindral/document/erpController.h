@@ -19,6 +19,8 @@ class cTreeNode;
 class erpController : public lxSubscriber
 {
 public:
+    // The work tree has gone: the controller reaches no tree from now on.
+    void forget_tree() { tree = nullptr; }
     // Whether an event's publisher is a row of the list pane.
     using ListRowTest = std::function<bool(sPublisher*)>;
 

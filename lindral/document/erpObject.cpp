@@ -3,6 +3,7 @@
 #include <backend/TevoLink.h>
 #include <backend/lxLink_ERP.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <document/ExpatFileReader.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
@@ -17,25 +18,20 @@
 
 namespace {
 
-std::string text(const sAttributes* a, const sKey& key)
-{
-    return a ? a->get_value(key).get_string() : std::string();
-}
-
 sElement* make_row(unsigned label_id, const std::string& code, const std::string* description)
 {
     auto* row = new sElement(types::property);
-    static_cast<void>(row->set_value(keys::label, sValue(cResString(label_id).get_text())));
-    static_cast<void>(row->set_value(keys::code, sValue(code.c_str())));
+    set_attribute(row, keys::label, sValue(cResString(label_id).get_text()));
+    set_attribute(row, keys::code, sValue(code.c_str()));
     if (description)
-        static_cast<void>(row->set_value(keys::description, sValue(description->c_str())));
+        set_attribute(row, keys::description, sValue(description->c_str()));
     return row;
 }
 
 sElement* make_group(unsigned label_id)
 {
     auto* group = new sElement(types::group);
-    static_cast<void>(group->set_value(keys::label, sValue(cResString(label_id).get_text())));
+    set_attribute(group, keys::label, sValue(cResString(label_id).get_text()));
     return group;
 }
 
@@ -68,12 +64,12 @@ std::string erpObject::menu_file_name(const std::string& id)
 
 void erpObject::sync_in()
 {
-    static_cast<void>(set_value(keys::activity_code, sValue(text(this, keys::id).c_str())));
+    set_attribute(this, keys::activity_code, sValue(text_of(this, keys::id).c_str()));
 }
 
 void erpObject::show_status()
 {
-    SetStatusPaneText(status_pane::identity, text(this, keys::id));
+    SetStatusPaneText(status_pane::identity, text_of(this, keys::id));
     // A selection never waits for a server that holds its calls: the company pane keeps what it
     // shows until the server answers again.
     const TevoLink* tevo = document ? document->get_tevo_link() : nullptr;
@@ -92,8 +88,8 @@ int erpObject::expand()
 {
     if (loaded)
         return get_n_members();
-    if (get_value(sKey("is_ghost_menu")).get_long() != 1 && document) {
-        const std::string id = text(this, keys::id);
+    if (number_of(this, sKey("is_ghost_menu")) != 1 && document) {
+        const std::string id = text_of(this, keys::id);
         const std::string folder = document->get_cache_directory(keys::erp_nodes_directory);
         const std::string name = menu_file_name(id);
         if (!folder.empty()) {
@@ -138,14 +134,15 @@ sElement* erpObject::build_properties()
     std::string company;
     std::string company_description;
     if (document) {
-        user = text(document->get_settings(types::sct, {types::pmx, types::dataset}), keys::user);
+        user =
+            text_of(document->get_settings(types::sct, {types::pmx, types::dataset}), keys::user);
         company = std::to_string(document->get_company());
         company_description = document->get_company_description();
     }
     const sElement* user_object = this;
     while (user_object && !user_object->is_of_type(types::user))
         user_object = user_object->get_parent();
-    const std::string user_description = text(user_object, keys::description);
+    const std::string user_description = text_of(user_object, keys::description);
     static_cast<void>(group->insert(make_row(1355, user, &user_description)));
     static_cast<void>(group->insert(make_row(1296, company, &company_description)));
     return element;
@@ -161,8 +158,8 @@ sElement* erpObject::get_properties()
 void erpObject::add_details(sElement* element, unsigned label_id)
 {
     sElement* group = make_group(1474);
-    const std::string description = text(this, keys::description);
-    static_cast<void>(group->insert(make_row(label_id, text(this, keys::id), &description)));
+    const std::string description = text_of(this, keys::description);
+    static_cast<void>(group->insert(make_row(label_id, text_of(this, keys::id), &description)));
     static_cast<void>(element->insert_at(group, 0));
 }
 
@@ -172,5 +169,5 @@ bool erpObject::start_session(sElement* object)
     lxLink_ERP* link = find_link(doc);
     if (!object || !link)
         return false;
-    return link->start_session(text(object, keys::id), doc->get_company());
+    return link->start_session(text_of(object, keys::id), doc->get_company());
 }

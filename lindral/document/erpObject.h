@@ -24,7 +24,7 @@ public:
     ~erpObject() override;
 
     // Copies "id" into "activity_code".
-    virtual void sync_in();
+    void sync_in() override;
     // Pane 39147 the id, pane 39151 "company: description", pane 39149 cleared.
     void show_status() override;
     // Reads the menu file once (asking the back end for it when missing; a ghost folder reads

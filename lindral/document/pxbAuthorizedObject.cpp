@@ -2,6 +2,7 @@
 
 #include <backend/lxLink_PMX.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/sElementCopier.h>
 
 #include <kesto/sElementFactory.h>
@@ -21,11 +22,11 @@ void pxbAuthorizedObject::inherit_ids()
 {
     if (const sElement* process = find_parent(types::process)) {
         const sValue& nested = process->get_value(keys::nested_proc_id);
-        static_cast<void>(set_value(keys::process_id,
-                                    !nested.is_empty() ? nested : process->get_value(keys::id)));
+        set_attribute(this, keys::process_id,
+                      !nested.is_empty() ? nested : process->get_value(keys::id));
     }
     if (const sElement* role = find_parent(types::role))
-        static_cast<void>(set_value(keys::role_id, role->get_value(keys::id)));
+        set_attribute(this, keys::role_id, role->get_value(keys::id));
 }
 
 int pxbAuthorizedObject::expand()

@@ -1,12 +1,5 @@
 #include <document/pxbController.h>
 
-#include <model/bus/Vocabulary.h>
-#include <model/bus/sEvent.h>
-#include <model/core/DocumentStamper.h>
-#include <model/core/ObjectContainer.h>
-#include <model/core/RecursiveMetaLinker.h>
-#include <model/core/lxEvent.h>
-#include <model/core/sAttributeCopier.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
 #include <document/erpController.h>
@@ -17,6 +10,14 @@
 #include <document/pxbProcessObject.h>
 #include <document/pxbSubApplications.h>
 #include <document/userObject.h>
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
+#include <model/core/Attributes.h>
+#include <model/core/DocumentStamper.h>
+#include <model/core/ObjectContainer.h>
+#include <model/core/RecursiveMetaLinker.h>
+#include <model/core/lxEvent.h>
+#include <model/core/sAttributeCopier.h>
 #include <model/nodes/cTreeNode.h>
 #include <model/nodes/lxFilter.h>
 #include <model/nodes/lxNode.h>
@@ -133,7 +134,7 @@ void pxbController::insert_browser_root(sEvent& event)
         delete made;
         return;
     }
-    static_cast<void>(folder->set_value(keys::server_object, sValue(1L)));
+    set_attribute(folder, keys::server_object, sValue(1L));
     if (user->insert_ordered(folder) != 0) {
         delete folder;
         return;
@@ -197,8 +198,8 @@ void pxbController::open_history(sEvent& event)
         if (auto* shown = dynamic_cast<sEvent*>(copy.get())) {
             shown->set_type(types::show_process);
             const sAttributes* object = node->get_core_object();
-            static_cast<void>(shown->set_value(
-                keys::pathname, object ? object->get_value(keys::pathname) : sValue("")));
+            set_attribute(shown, keys::pathname,
+                          object ? object->get_value(keys::pathname) : sValue(""));
             node->publish(*shown);
         }
     } else if (event.is_of_type(types::view_subapps)) {

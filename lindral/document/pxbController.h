@@ -18,6 +18,8 @@ class sElement;
 class pxbController : public lxSubscriber
 {
 public:
+    // The work tree has gone: the controller reaches no tree from now on.
+    void forget_tree() { tree = nullptr; }
     // Refreshes the list pane of the active child frame.
     using ListRefresher = std::function<void()>;
 

@@ -1,11 +1,12 @@
 #include <document/pxbFolderObject.h>
 
 #include <backend/lxLink_PMX.h>
+#include <document/ObjectCore.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/core/sAttributeCopier.h>
 #include <model/core/sValueSetter.h>
-#include <document/ObjectCore.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
@@ -14,9 +15,9 @@
 void pxbFolderObject::sync_in()
 {
     pxbObject::sync_in();
-    static_cast<void>(set_value(
-        keys::description, sValue(cResString(string_ids::ProcessBrowserDescription).get_text())));
-    static_cast<void>(set_value(keys::id, sValue(1)));
+    set_attribute(this, keys::description,
+                  sValue(cResString(string_ids::ProcessBrowserDescription).get_text()));
+    set_attribute(this, keys::id, sValue(1));
 }
 
 int pxbFolderObject::expand()
@@ -41,7 +42,7 @@ int pxbFolderObject::expand()
     const bool answered = pmx->get_pxb_nodes(user, true) == 0;
     if (answered) {
         loaded = true;
-        static_cast<void>(set_value(keys::pxb_nodes_file, user->get_value(keys::pxb_nodes_file)));
+        set_attribute(this, keys::pxb_nodes_file, user->get_value(keys::pxb_nodes_file));
         sValueSetter setter(keys::server_object, sValue(1));
         user->recurse(setter);
         while (user->get_n_members() > 0) {
@@ -66,16 +67,15 @@ sElement* pxbFolderObject::get_properties()
     if (properties)
         return properties;
     properties = new sElement(types::properties);
-    if (pxb_text(this, keys::user_id).empty())
-        static_cast<void>(
-            set_value(keys::user_id, sValue(ObjectCore::instance().get_user_name().c_str())));
+    if (text_of(this, keys::user_id).empty())
+        set_attribute(this, keys::user_id, sValue(ObjectCore::instance().get_user_name().c_str()));
     if (lxLink_PMX* pmx = link()) {
         sElement user(types::user);
         static_cast<void>(user.set_value(keys::id, get_value(keys::user_id)));
         static_cast<void>(pmx->get_properties(&user, properties));
         const sElement* first = properties->get_member(0);
         if (const sElement* row = first ? first->get_member(0) : nullptr)
-            static_cast<void>(set_value(keys::user_description, row->get_value(keys::description)));
+            set_attribute(this, keys::user_description, row->get_value(keys::description));
     }
     append_general_group(properties);
     return properties;

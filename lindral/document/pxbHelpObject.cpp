@@ -2,6 +2,7 @@
 
 #include <backend/lxLink_PMX.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/status/BrowserControl.h>
 
 #include <platform/Files.h>
@@ -10,9 +11,8 @@ void pxbHelpObject::sync_in()
 {
     pxbTempObject::sync_in();
     if (const sElement* parent = get_parent()) {
-        static_cast<void>(
-            set_value(keys::type, sValue(static_cast<const char*>(parent->get_type()))));
-        static_cast<void>(set_value(keys::nested_proc_id, parent->get_value(keys::nested_proc_id)));
+        set_attribute(this, keys::type, sValue(static_cast<const char*>(parent->get_type())));
+        set_attribute(this, keys::nested_proc_id, parent->get_value(keys::nested_proc_id));
     }
     loaded = true;
 }
@@ -30,7 +30,7 @@ void pxbHelpObject::refresh_from_parent()
 sAttributes* pxbHelpObject::make_activation_event()
 {
     sAttributes* event = pxbObject::make_activation_event();
-    static_cast<void>(event->set_value(keys::pathname, get_value(keys::pathname)));
+    set_attribute(event, keys::pathname, get_value(keys::pathname));
     return event;
 }
 
@@ -51,7 +51,7 @@ bool pxbHelpObject::fetch_help_text()
     lxLink_PMX* pmx = link();
     if (!pmx || pmx->get_help_texts(this) != 0)
         return false;
-    const std::string path = pxb_text(this, keys::pathname);
+    const std::string path = text_of(this, keys::pathname);
     if (path.empty() || !FileExists(path))
         return false;
     fetched = true;

@@ -1,11 +1,12 @@
 #include <document/pxbObject.h>
 
 #include <backend/lxLink_PMX.h>
+#include <document/OC_Document.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/lxEvent.h>
 #include <model/core/sElementCopier.h>
 #include <model/core/sValueSetter.h>
-#include <document/OC_Document.h>
 #include <model/nodes/lxNode.h>
 #include <model/status/StatusPanes.h>
 #include <model/text/StringIds.h>
@@ -18,24 +19,14 @@
 
 #include <memory>
 
-std::string pxb_text(const sAttributes* element, const sKey& key)
-{
-    return element ? element->get_value(key).get_string() : std::string();
-}
-
 namespace {
-
-void set_text(sAttributes* element, const sKey& key, const std::string& value)
-{
-    static_cast<void>(element->set_value(key, sValue(value.c_str())));
-}
 
 sElement* make_row(unsigned label, const std::string& code, const std::string& description)
 {
     auto* row = new sElement(types::property);
-    set_text(row, keys::label, cResString(label).get_text());
-    set_text(row, keys::code, code);
-    set_text(row, keys::description, description);
+    set_attribute(row, keys::label, cResString(label).get_text());
+    set_attribute(row, keys::code, code);
+    set_attribute(row, keys::description, description);
     return row;
 }
 
@@ -84,10 +75,10 @@ void pxbObject::show_status()
     if (is_of_type(types::process)) {
         const sElement* parent = get_parent();
         identity = parent && parent->is_of_type(types::process)
-                       ? pxb_text(this, keys::nested_proc_id)
-                       : pxb_text(this, keys::id);
+                       ? text_of(this, keys::nested_proc_id)
+                       : text_of(this, keys::id);
     } else if (is_of_type(types::role)) {
-        identity = pxb_text(this, keys::id);
+        identity = text_of(this, keys::id);
     }
     SetStatusPaneText(status_pane::identity, identity);
 }
@@ -102,8 +93,8 @@ void pxbObject::set_main()
     if (!document)
         return;
     const sElement* settings = document->get_settings(types::gct, {types::pmx, types::process});
-    const std::string main = pxb_text(settings, keys::main);
-    set_text(this, keys::main, !main.empty() && main != "0" ? "1" : "0");
+    const std::string main = text_of(settings, keys::main);
+    set_attribute(this, keys::main, !main.empty() && main != "0" ? "1" : "0");
 }
 
 void pxbObject::publish_new_children()
@@ -130,11 +121,11 @@ int pxbObject::expand()
 void pxbObject::append_general_group(sElement* element)
 {
     auto* group = new sElement(types::group);
-    set_text(group, keys::label, cResString(string_ids::General).get_text());
+    set_attribute(group, keys::label, cResString(string_ids::General).get_text());
     std::string user_description;
     if (document)
         if (auto* folder = dynamic_cast<lxNode*>(document->get_pxb_root()))
-            user_description = pxb_text(folder->get_core_object(), keys::user_description);
+            user_description = text_of(folder->get_core_object(), keys::user_description);
     const struct
     {
         unsigned label;
@@ -176,7 +167,7 @@ void pxbObject::show_roles()
     sElement* roles = get_roles();
     if (!roles)
         return;
-    set_text(roles, keys::caption, pxb_text(this, keys::description));
+    set_attribute(roles, keys::caption, text_of(this, keys::description));
     auto event = std::make_unique<sEvent>(types::view_roles);
     sElementFactory plain;
     sElementCopier copier(event.get(), &plain);
@@ -186,7 +177,7 @@ void pxbObject::show_roles()
 
 void pxbObject::fetch_icons(sElement* object)
 {
-    const std::string component = pxb_text(object, keys::component);
+    const std::string component = text_of(object, keys::component);
     if (!object || component.empty() || !document)
         return;
     sElement* icons = document->get_settings(types::gct, {types::pmx, types::component_icons});
@@ -198,12 +189,12 @@ void pxbObject::fetch_icons(sElement* object)
     const std::string base = dataset_text(keys::company) + "_" + component;
     // The company and the component come from the back end: the name stays inside the folder.
     const std::string name = SafeFileName(lxFileName(base.c_str(), "gif_file", 4).get_path());
-    set_text(object, keys::filename, name);
-    set_text(object, keys::directory, folder);
-    set_text(object, keys::pathname, folder + "/" + name);
+    set_attribute(object, keys::filename, name);
+    set_attribute(object, keys::directory, folder);
+    set_attribute(object, keys::pathname, folder + "/" + name);
     lxLink_PMX* pmx = link();
     if (pmx && pmx->get_icons(object) == 0)
-        set_text(icons, sKey(component.c_str()), base);
+        set_attribute(icons, sKey(component.c_str()), base);
 }
 
 bool pxbObject::start_node(sElement* object)
@@ -212,9 +203,9 @@ bool pxbObject::start_node(sElement* object)
         return false;
     if (object->is_of_type(types::app_by_support_app))
         if (sElement* process = object->find_parent(types::process)) {
-            set_text(object, keys::role_id, pxb_text(process, keys::role_id));
-            set_text(object, keys::process_id, pxb_text(process, keys::id));
-            set_text(object, keys::support_app_id, pxb_text(object->get_parent(), keys::id));
+            set_attribute(object, keys::role_id, text_of(process, keys::role_id));
+            set_attribute(object, keys::process_id, text_of(process, keys::id));
+            set_attribute(object, keys::support_app_id, text_of(object->get_parent(), keys::id));
         }
     lxLink_PMX* pmx = link();
     return pmx && pmx->start_node(object) == 0;

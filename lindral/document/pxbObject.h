@@ -51,6 +51,3 @@ protected:
     // The text of `key` in sct/pmx/dataset; empty without a document.
     std::string dataset_text(const sKey& key) const;
 };
-
-// The text of an attribute; empty for a null element.
-std::string pxb_text(const sAttributes* element, const sKey& key);

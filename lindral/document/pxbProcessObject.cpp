@@ -1,8 +1,9 @@
 #include <document/pxbProcessObject.h>
 
 #include <backend/lxLink_PMX.h>
-#include <model/bus/Vocabulary.h>
 #include <document/OC_Document.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 
 #include <platform/Files.h>
 
@@ -15,7 +16,7 @@ void pxbProcessObject::sync_in()
 sAttributes* pxbProcessObject::make_activation_event()
 {
     sAttributes* event = pxbObject::make_activation_event();
-    static_cast<void>(event->set_value(keys::pathname, get_value(keys::pathname)));
+    set_attribute(event, keys::pathname, get_value(keys::pathname));
     return event;
 }
 
@@ -59,10 +60,10 @@ bool pxbProcessObject::fetch_diagram()
     const sValue own_id = get_value(keys::id);
     const sValue& nested = get_value(keys::nested_proc_id);
     if (!nested.is_empty())
-        static_cast<void>(set_value(keys::id, sValue(nested)));
+        set_attribute(this, keys::id, sValue(nested));
     const bool answered = pmx->get_process_diagram(this) == 0;
-    static_cast<void>(set_value(keys::id, own_id));
-    const std::string path = pxb_text(this, keys::pathname);
+    set_attribute(this, keys::id, own_id);
+    const std::string path = text_of(this, keys::pathname);
     if (!answered || path.empty() || !FileExists(path))
         return false;
     fetched = true;

@@ -63,7 +63,7 @@ void pxbSynchronizer::sync_nodes(CoreObject* object)
         return;
     for (int i = 0; i < object->get_n_members(); ++i) {
         lxNodeFactory factory;
-        cTreeNodeBuilder builder(tree, node, &factory, object_root);
+        cTreeNodeBuilder builder(node, &factory);
         object->get_member(i)->apply(builder);
     }
     sInSyncer in_syncer;

@@ -15,6 +15,8 @@ class lxTree;
 class pxbSynchronizer : public lxSubscriber, public sPublisher
 {
 public:
+    // The work tree has gone: the controller reaches no tree from now on.
+    void forget_tree() { tree = nullptr; }
     // For the record (not owned) that makes it; null: the document active now.
     pxbSynchronizer(lxTree* tree, ObjectContainer* object_root, OC_Document* record = nullptr);
 

@@ -1,6 +1,7 @@
 #include <document/pxbUrlObject.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/status/BrowserControl.h>
 
 pxbUrlObject::pxbUrlObject()
@@ -20,14 +21,14 @@ void pxbUrlObject::refresh_from_parent()
         return;
     inherit_ids();
     const sValue url = parent->get_value(is_of_type(types::url) ? keys::url : keys::proc_url);
-    static_cast<void>(set_value(keys::url, url));
-    static_cast<void>(set_value(keys::description, url));
+    set_attribute(this, keys::url, url);
+    set_attribute(this, keys::description, url);
 }
 
 sAttributes* pxbUrlObject::make_activation_event()
 {
     sAttributes* event = pxbObject::make_activation_event();
-    static_cast<void>(event->set_value(keys::url, get_value(keys::description)));
+    set_attribute(event, keys::url, get_value(keys::description));
     return event;
 }
 

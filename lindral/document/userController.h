@@ -10,6 +10,8 @@ class lxTree;
 class userController : public lxSubscriber
 {
 public:
+    // The work tree has gone: the controller reaches no tree from now on.
+    void forget_tree() { tree = nullptr; }
     // For the document active now.
     explicit userController(lxTree* tree);
     // For the record (not owned) that makes it, whichever document is active.

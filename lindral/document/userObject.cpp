@@ -1,9 +1,10 @@
 #include <document/userObject.h>
 
+#include <document/OC_Document.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/core/lxEvent.h>
-#include <document/OC_Document.h>
 #include <model/status/StatusPanes.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
@@ -36,7 +37,7 @@ int userObject::expand()
     }
     auto event = std::make_unique<lxEvent>(types::insert_user_children_event);
     stamp_with_own_document(event.get());
-    static_cast<void>(event->set_value(keys::user_startup_options, sValue(options.c_str())));
+    set_attribute(event.get(), keys::user_startup_options, sValue(options.c_str()));
     publish(*event);
     event.reset();
     RecursiveMetaLinker linker(nullptr);
@@ -52,8 +53,7 @@ sElement* userObject::get_properties()
         return properties;
     properties = new sElement(types::properties);
     auto* group = new sElement(types::group);
-    static_cast<void>(
-        group->set_value(keys::label, sValue(cResString(string_ids::General).get_text())));
+    set_attribute(group, keys::label, sValue(cResString(string_ids::General).get_text()));
     static_cast<void>(properties->insert(group));
     sElement* connection =
         document ? document->get_settings(types::sct, {types::erp, types::TevoConnection})
@@ -69,11 +69,11 @@ sElement* userObject::get_properties()
                 {1273, keys::tw_version, false}};
     for (const auto& r : rows) {
         auto* row = new sElement(types::property);
-        static_cast<void>(row->set_value(keys::label, sValue(cResString(r.label).get_text())));
+        set_attribute(row, keys::label, sValue(cResString(r.label).get_text()));
         const char* code = connection ? connection->get_value(r.key).get_string() : "";
-        static_cast<void>(row->set_value(keys::code, sValue(code)));
+        set_attribute(row, keys::code, sValue(code));
         if (r.with_description)
-            static_cast<void>(row->set_value(keys::description, get_value(keys::description)));
+            set_attribute(row, keys::description, get_value(keys::description));
         static_cast<void>(group->insert(row));
     }
     return properties;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shell/CommandIds.h>
+
 #include <QString>
 #include <QToolBar>
 
@@ -17,7 +19,7 @@ class CAddressBar : public QToolBar
 
 public:
     // The combo box's id and width.
-    static constexpr int combo_id = 39030;
+    static constexpr int combo_id = command_id::AddressBox;
     static constexpr int combo_width = 325;
 
     explicit CAddressBar(QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include <panes/HistoryView.h>
+#include <panes/MenuFacts.h>
 
 #include <panes/Tab.h>
 #include <panes/TabView.h>
@@ -66,11 +67,9 @@ std::string time_text(std::time_t when)
 
 void inform_gone()
 {
-    Prompt notice("", cResString(string_ids::TreeItemGone).get_text());
-    notice.AddButton(IDOK, "OK");
-    notice.SetCancelId(IDOK);
-    notice.SetIcon(Prompt::Icon::information);
-    static_cast<void>(notice.DoModal());
+    static_cast<void>(Prompt::Message("", cResString(string_ids::TreeItemGone).get_text(),
+                                      Prompt::Icon::information)
+                          .DoModal());
 }
 
 bool is_erp_shortcut(const sElement* event)
@@ -149,6 +148,7 @@ CoreObject* HistoryEntry::resolve_object()
 
 HistoryView::HistoryView(QWidget* parent) : QTreeWidget(parent), stamp(std::make_unique<sElement>())
 {
+    install_menu_facts();
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);

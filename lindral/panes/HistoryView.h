@@ -5,6 +5,7 @@
 
 #include <platform/Service.h>
 
+#include <shell/CommandIds.h>
 #include <shell/lxImageList.h>
 
 #include <kesto/sString.h>
@@ -62,12 +63,12 @@ class HistoryView : public QTreeWidget, public sSubscriber, public sPublisher
 
 public:
     // The commands of the pane and its header menu.
-    static constexpr int open_command = 39194;
-    static constexpr int create_shortcut_command = 39201;
-    static constexpr int sort_ascending_command = 39063;
-    static constexpr int sort_descending_command = 39064;
-    static constexpr int clear_all_command = 39065;
-    static constexpr int hide_work_pane_command = 39067;
+    static constexpr int open_command = command_id::OpenTreeItem;
+    static constexpr int create_shortcut_command = command_id::CreateShortcut;
+    static constexpr int sort_ascending_command = command_id::HistorySortAscending;
+    static constexpr int sort_descending_command = command_id::HistorySortDescending;
+    static constexpr int clear_all_command = command_id::HistoryClearAll;
+    static constexpr int hide_work_pane_command = command_id::HistoryHideWorkPane;
     // The header's menu.
     static constexpr int header_menu = 1122;
 

@@ -1,4 +1,5 @@
 #include <panes/InformationView.h>
+#include <panes/MenuFacts.h>
 
 #include <shell/PaneHost.h>
 
@@ -43,9 +44,17 @@ View* add_page(InformationView* pane, const QString& name, QPointer<Tab>* page)
 
 InformationView::InformationView(QWidget* parent) : TabView(parent)
 {
+    install_menu_facts();
     subscribe(event_explorer(), nullptr);
     setObjectName(QStringLiteral("InformationView"));
     process_view = add_page<ProcessView>(this, QStringLiteral("Process"), &process_page);
+    // The view announces its diagram: its page comes to the front, captioned with its name.
+    connect(process_view, &ProcessView::caption_changed, this, [this](const QString& caption) {
+        if (!process_page)
+            return;
+        process_page->rename_tab(caption);
+        process_page->activate_tab();
+    });
     history_view = new HistoryView;
     if (NavigationView::is_browser_control_installed()) {
         // The frame adds its own tab, "Information", to the pane; shown once, so that the

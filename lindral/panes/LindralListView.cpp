@@ -1,4 +1,5 @@
 #include <panes/LindralListView.h>
+#include <panes/MenuFacts.h>
 
 #include <shell/CLindralMenu.h>
 #include <shell/CommandIds.h>
@@ -162,6 +163,7 @@ LindralListView::LindralListView(QWidget* parent)
       identity(std::make_unique<sElement>(id_type())),
       rows(std::make_unique<sElement>(types::list_items))
 {
+    install_menu_facts();
     DocumentStamper::stamp_with_active(identity.get());
     if (ObjectCore::exists())
         metamodel = ObjectCore::instance().get_metamodel();

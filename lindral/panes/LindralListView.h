@@ -3,6 +3,7 @@
 #include <model/bus/sPublisher.h>
 #include <model/bus/sSubscriber.h>
 
+#include <shell/CommandIds.h>
 #include <shell/lxImageList.h>
 
 #include <platform/Service.h>
@@ -52,10 +53,10 @@ public:
 
     // The header menu's resource and the commands only this pane offers.
     static constexpr int header_menu = 1115;
-    static constexpr int SortAscending = 39034;
-    static constexpr int SortDescending = 39035;
-    static constexpr int CustomizePropertiesPane = 39036;
-    static constexpr int ToggleListPane = 39039;
+    static constexpr int SortAscending = command_id::ListSortAscending;
+    static constexpr int SortDescending = command_id::ListSortDescending;
+    static constexpr int CustomizePropertiesPane = command_id::CustomizePropertiesPane;
+    static constexpr int ToggleListPane = command_id::ToggleListPane;
 
     // Runs the Show Properties dialog for the pane's shown element; the default one is modal.
     // Tests replace it.

@@ -1,6 +1,8 @@
 // What the context menus learn of core objects and of the diagram on screen. The menus live
 // below the object model, so this layer, which knows both the objects' classes and the process
-// view, answers for them from the moment the library is loaded.
+// view, answers for them once one of its panes that show menus is made.
+#include <panes/MenuFacts.h>
+
 #include <panes/InformationView.h>
 
 #include <shell/CLindralMenu.h>
@@ -97,7 +99,13 @@ public:
     }
 };
 
-ModelMenuFacts facts;
-ScopedService<MenuObjectFacts*> installed(menu_object_facts(), &facts);
-
 } // namespace
+
+void install_menu_facts()
+{
+    // Installed on demand, never by a global's constructor: a linker that takes only the objects
+    // a program refers to would leave those out of a static library, and no menu would open.
+    static ModelMenuFacts facts;
+    if (!menu_object_facts().get())
+        menu_object_facts().install(&facts);
+}

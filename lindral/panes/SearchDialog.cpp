@@ -50,10 +50,7 @@ QString text_of(unsigned id)
 
 void tell(QWidget* parent, const QString& text, Prompt::Icon icon)
 {
-    Prompt prompt("Lindral", text.toStdString());
-    prompt.SetIcon(icon);
-    prompt.AddButton(IDOK, "OK");
-    static_cast<void>(prompt.DoModal(parent));
+    static_cast<void>(Prompt::Message("Lindral", text.toStdString(), icon).DoModal(parent));
 }
 
 lxTree* active_tree()

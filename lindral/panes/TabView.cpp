@@ -1,6 +1,7 @@
 #include <panes/TabView.h>
 
 #include <panes/Tab.h>
+#include <shell/TabActivation.h>
 
 #include <model/core/lxEvent.h>
 
@@ -10,18 +11,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-const sType& activate_tab_type()
-{
-    static const sType type("activate_tab");
-    return type;
-}
-
-const sKey& activate_tab_name_key()
-{
-    static const sKey key("activate_tab_name");
-    return key;
-}
 
 const QColor bitmap_mask(192, 192, 192);
 

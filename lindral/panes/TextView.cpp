@@ -140,12 +140,10 @@ QString status_tip_of(unsigned text_id)
 
 void tell_no_browser(QWidget* parent)
 {
-    Prompt prompt(cResString(string_ids::ProgramTitle).get_text(),
-                  cResString(string_ids::BrowserNotInstalled).get_text());
-    prompt.SetIcon(Prompt::Icon::warning);
-    prompt.AddButton(IDOK, "OK");
-    prompt.SetCancelId(IDOK);
-    static_cast<void>(prompt.DoModal(parent));
+    static_cast<void>(Prompt::Message(cResString(string_ids::ProgramTitle).get_text(),
+                                      cResString(string_ids::BrowserNotInstalled).get_text(),
+                                      Prompt::Icon::warning)
+                          .DoModal(parent));
 }
 
 // Every ".bmp" extension becomes ".gif": the help page shows the GIF form of the object's icon.

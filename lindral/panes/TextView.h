@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shell/CommandIds.h>
+
 #include <panes/Tab.h>
 
 #include <model/bus/sPublisher.h>
@@ -28,12 +30,12 @@ class TextView : public Tab, public sPublisher, public sSubscriber
 public:
     // The navigation toolbar's commands, in button order, and the resources of the two bars.
     enum Command : int {
-        Back = 39169,
-        Forward = 39170,
-        Home = 39171,
-        Search = 39174,
-        Stop = 39172,
-        Refresh = 39173
+        Back = command_id::WebBack,
+        Forward = command_id::WebForward,
+        Home = command_id::WebHome,
+        Search = command_id::WebSearch,
+        Stop = command_id::WebStop,
+        Refresh = command_id::WebRefresh
     };
     static constexpr int navigation_bar_id = 1081;
     static constexpr int address_bar_id = 1114;

@@ -3,26 +3,11 @@
 #include <model/nodes/lxTree.h>
 #include <panes/TabView.h>
 #include <panes/lxTreeCtrl.h>
+#include <shell/TabActivation.h>
 
 #include <model/bus/EventBus.h>
 
 #include <QVBoxLayout>
-
-namespace {
-
-const sType& activate_tab_type()
-{
-    static const sType type("activate_tab");
-    return type;
-}
-
-const sKey& activate_tab_name_key()
-{
-    static const sKey key("activate_tab_name");
-    return key;
-}
-
-} // namespace
 
 TreeTab::TreeTab(lxTree* work_tree, QWidget* parent)
     : Tab(QString(), parent), tree(work_tree ? work_tree : new lxTree()),

@@ -21,11 +21,10 @@ constexpr const char* callback_class = "A85CAE89-910D-11d3-9930-00805FC1C6BC";
 
 void tell_failure(QWidget* parent)
 {
-    Prompt prompt("Lindral", cResString(string_ids::ZenlarkTabFailed).get_text());
-    prompt.SetIcon(Prompt::Icon::warning);
-    prompt.AddButton(IDOK, "OK");
-    prompt.SetCancelId(IDOK);
-    static_cast<void>(prompt.DoModal(parent));
+    static_cast<void>(Prompt::Message("Lindral",
+                                      cResString(string_ids::ZenlarkTabFailed).get_text(),
+                                      Prompt::Icon::warning)
+                          .DoModal(parent));
 }
 
 std::string text_of(const sElement* element, const sKey& key)

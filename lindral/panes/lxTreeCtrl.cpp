@@ -1,4 +1,5 @@
 #include <panes/lxTreeCtrl.h>
+#include <panes/MenuFacts.h>
 
 #include <shell/CommandIds.h>
 
@@ -94,6 +95,7 @@ CoreObject* object_at(sElement* node)
 
 lxTreeCtrl::lxTreeCtrl(QWidget* parent) : cTreeCtrl(parent)
 {
+    install_menu_facts();
     if (!lxNode::menu_shower().get())
         lxNode::menu_shower().install(&lxTreeCtrl::show_node_menu);
 }

@@ -12,6 +12,17 @@ QImage DibToImage(const DibBlock& block, const LogicalPalette* index_palette)
     if (!block.IsValid())
         return {};
     const BitmapInfoHeader info = block.GetInfo();
+    if (info.bit_count <= 8) {
+        // The pixel values as they are, with the colours in the image's table: a quarter of
+        // the bytes of an RGB image, drawn the same.
+        QImage image(info.width, info.height, QImage::Format_Indexed8);
+        if (image.isNull() || !DibToIndices(block, image.bits(), std::size_t(image.bytesPerLine())))
+            return {};
+        std::uint32_t lut[256];
+        DibColorLookup(block, index_palette, lut);
+        image.setColorTable(QList<QRgb>(lut, lut + (1u << info.bit_count)));
+        return image;
+    }
     QImage image(info.width, info.height, QImage::Format_RGB32);
     if (image.isNull())
         return {};

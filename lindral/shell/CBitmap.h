@@ -33,8 +33,9 @@ protected:
     QSize dimension;
 };
 
-// The DIB as an opaque RGB image (DibToArgb); with `index_palette` the colour table holds
-// indices into it. Null when the block is not valid.
+// The DIB as an opaque image of DibToArgb's colours: for 8 bits or fewer an indexed image of the
+// pixel values with the colours in its table, else an RGB image. With `index_palette` the DIB's
+// colour table holds indices into it. Null when the block is not valid.
 QImage DibToImage(const DibBlock& block, const LogicalPalette* index_palette = nullptr);
 
 // The program's bitmap resources by id, compiled in.

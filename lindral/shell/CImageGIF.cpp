@@ -14,10 +14,9 @@ void show_message(GifStatus status)
     // Only a widget application can show the Qt dialog; elsewhere the result alone tells.
     if (!prompt_presenter().get() && !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    Prompt prompt(QApplication::applicationDisplayName().toStdString(), GifStatusText(status));
-    prompt.AddButton(IDOK, "OK");
-    prompt.SetCancelId(IDOK);
-    static_cast<void>(prompt.DoModal());
+    static_cast<void>(
+        Prompt::Message(QApplication::applicationDisplayName().toStdString(), GifStatusText(status))
+            .DoModal());
 }
 
 } // namespace

@@ -29,37 +29,6 @@ void append(PopupMenu& menu, std::initializer_list<MenuLine> lines)
     }
 }
 
-// The command ids the object menus work on.
-enum : int {
-    find_id = 39188,
-    change_company_id = 39024,
-    open_id = 39194,
-    create_shortcut_id = 39201,
-    expand_all_id = 39196,
-    collapse_all_id = 39197,
-    properties_id = 39005,
-    refresh_all_id = 39006,
-    refresh_id = 39038,
-    show_parent_process_id = 39020,
-    print_id = 39198,
-    roles_id = 39084,
-    diagram_print_id = 57607,
-    help_id = 39090,
-    url_id = 39093,
-    support_app_id = 39095,
-    actual_size_id = 39158,
-    fit_in_window_id = 39155,
-    zoom_in_id = 39157,
-    zoom_out_id = 39156,
-    process_header_id = 39082,
-    external_codes_id = 39023,
-    workflow_attributes_id = 39069,
-    first_url_id = 39011,
-    second_url_id = 39012,
-    first_support_app_id = 39013,
-    second_support_app_id = 39014,
-};
-
 // A menu being built: its items, changed in place before they go into the caller's menu.
 using Items = std::vector<PopupMenu::Item>;
 
@@ -81,63 +50,63 @@ Items object_menu(int menu_id)
 {
     switch (menu_id) {
     case CLindralMenu::user_menu:
-        return items_of({{find_id, "&Find..."},
+        return items_of({{command_id::FindFromHere, "&Find..."},
                          {0, ""},
-                         {open_id, "&Open"},
-                         {create_shortcut_id, "Create &Shortcut"},
+                         {command_id::OpenTreeItem, "&Open"},
+                         {command_id::CreateShortcut, "Create &Shortcut"},
                          {0, ""},
-                         {expand_all_id, "E&xpand All"},
-                         {collapse_all_id, "&Collapse All"},
+                         {command_id::ExpandAll, "E&xpand All"},
+                         {command_id::CollapseAll, "&Collapse All"},
                          {0, ""},
-                         {properties_id, "&Properties"},
-                         {refresh_all_id, "&Refresh All "}});
+                         {command_id::Properties, "&Properties"},
+                         {command_id::RefreshAll, "&Refresh All "}});
     case CLindralMenu::erp_menu:
-        return items_of({{find_id, "&Find..."},
-                         {change_company_id, "C&hange Company..."},
+        return items_of({{command_id::FindFromHere, "&Find..."},
+                         {command_id::ChangeCompany, "C&hange Company..."},
                          {0, ""},
-                         {open_id, "&Open"},
-                         {create_shortcut_id, "Create &Shortcut"},
+                         {command_id::OpenTreeItem, "&Open"},
+                         {command_id::CreateShortcut, "Create &Shortcut"},
                          {0, ""},
-                         {expand_all_id, "E&xpand All"},
-                         {collapse_all_id, "&Collapse All"},
+                         {command_id::ExpandAll, "E&xpand All"},
+                         {command_id::CollapseAll, "&Collapse All"},
                          {0, ""},
-                         {properties_id, "&Properties"},
-                         {refresh_id, "Refres&h TevoERP"}});
+                         {command_id::Properties, "&Properties"},
+                         {command_id::RefreshItem, "Refres&h TevoERP"}});
     case CLindralMenu::diagram_process_menu:
-        return items_of({{create_shortcut_id, "Create &Shortcut"},
-                         {diagram_print_id, "Prin&t..."},
+        return items_of({{command_id::CreateShortcut, "Create &Shortcut"},
+                         {command_id::FilePrint, "Prin&t..."},
                          {0, ""},
-                         {help_id, "&Help"},
-                         {url_id, "&URL"},
-                         {support_app_id, "Support App&lication"},
+                         {command_id::ObjectHelp, "&Help"},
+                         {command_id::ObjectUrl, "&URL"},
+                         {command_id::ObjectSupportApp, "Support App&lication"},
                          {0, ""},
-                         {actual_size_id, "A&ctual Size"},
-                         {fit_in_window_id, "&Fit in Window"},
-                         {zoom_in_id, "Zoom &In"},
-                         {zoom_out_id, "Zoom &Out"},
+                         {command_id::ActualSize, "A&ctual Size"},
+                         {command_id::FitInWindow, "&Fit in Window"},
+                         {command_id::ZoomIn, "Zoom &In"},
+                         {command_id::ZoomOut, "Zoom &Out"},
                          {0, ""},
-                         {show_parent_process_id, "Show Pare&nt Process"},
-                         {process_header_id, "Show Pro&cess Header"},
-                         {external_codes_id, "Show &External Codes"},
+                         {command_id::ShowParentProcess, "Show Pare&nt Process"},
+                         {command_id::ProcessHeaderToggle, "Show Pro&cess Header"},
+                         {command_id::ShowExternalCodes, "Show &External Codes"},
                          {0, ""},
-                         {roles_id, "&Role(s)"},
-                         {workflow_attributes_id, "&Workflow Attributes"},
-                         {properties_id, "&Properties"}});
+                         {command_id::Roles, "&Role(s)"},
+                         {command_id::WorkflowAttributes, "&Workflow Attributes"},
+                         {command_id::Properties, "&Properties"}});
     case CLindralMenu::process_browser_menu:
-        return items_of({{find_id, "&Find"},
+        return items_of({{command_id::FindFromHere, "&Find"},
                          {0, ""},
-                         {open_id, "&Open"},
-                         {create_shortcut_id, "Create &Shortcut"},
-                         {show_parent_process_id, "Sho&w Parent Process"},
+                         {command_id::OpenTreeItem, "&Open"},
+                         {command_id::CreateShortcut, "Create &Shortcut"},
+                         {command_id::ShowParentProcess, "Sho&w Parent Process"},
                          {0, ""},
-                         {print_id, "Prin&t..."},
+                         {command_id::PrintTreeItem, "Prin&t..."},
                          {0, ""},
-                         {expand_all_id, "E&xpand All"},
-                         {collapse_all_id, "&Collapse All"},
+                         {command_id::ExpandAll, "E&xpand All"},
+                         {command_id::CollapseAll, "&Collapse All"},
                          {0, ""},
-                         {roles_id, "&Role(s)"},
-                         {properties_id, "&Properties"},
-                         {refresh_id, "Refres&h Process Browser"}});
+                         {command_id::Roles, "&Role(s)"},
+                         {command_id::Properties, "&Properties"},
+                         {command_id::RefreshItem, "Refres&h Process Browser"}});
     default:
         return {};
     }
@@ -191,8 +160,10 @@ void apply_erp(Items& items, int column, int context)
         {"KKRK", "KKRK", "KKRK"}, {"KRRR", "KRRR", "RRRR"}, {"KRRR", "KRRR", "RRRR"},
         {"KKRR", "KKRR", "KKRR"}, {"KKRR", "RRRR", "RRRR"},
     };
-    const int ids[] = {find_id,       change_company_id, open_id,       create_shortcut_id,
-                       expand_all_id, collapse_all_id,   properties_id, refresh_id};
+    const int ids[] = {command_id::FindFromHere, command_id::ChangeCompany,
+                       command_id::OpenTreeItem, command_id::CreateShortcut,
+                       command_id::ExpandAll,    command_id::CollapseAll,
+                       command_id::Properties,   command_id::RefreshItem};
     for (int i = 0; i < 8; ++i)
         apply_column(items, {{ids[i], table[i][column]}}, context);
 }
@@ -222,9 +193,11 @@ void apply_process_browser(Items& items, int row, int context)
         // refresh
         {"KKRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR", "RRRR"},
     };
-    const int ids[] = {find_id,       open_id,       create_shortcut_id, show_parent_process_id,
-                       print_id,      expand_all_id, collapse_all_id,    roles_id,
-                       properties_id, refresh_id};
+    const int ids[] = {command_id::FindFromHere,   command_id::OpenTreeItem,
+                       command_id::CreateShortcut, command_id::ShowParentProcess,
+                       command_id::PrintTreeItem,  command_id::ExpandAll,
+                       command_id::CollapseAll,    command_id::Roles,
+                       command_id::Properties,     command_id::RefreshItem};
     for (int i = 0; i < 10; ++i)
         apply_column(items, {{ids[i], table[i][row]}}, context);
 }
@@ -295,9 +268,10 @@ void diagram_sub_menus(Items& items, const sElement& object, const MenuObjectFac
         else if (is(*member, "support_app"))
             support_apps.emplace_back(text);
     }
-    replace_by_pair(items, url_id, urls, first_url_id, second_url_id, string_ids::UrlsSubMenu);
-    replace_by_pair(items, support_app_id, support_apps, first_support_app_id,
-                    second_support_app_id, string_ids::SupportApplicationsSubMenu);
+    replace_by_pair(items, command_id::ObjectUrl, urls, command_id::FirstUrl, command_id::SecondUrl,
+                    string_ids::UrlsSubMenu);
+    replace_by_pair(items, command_id::ObjectSupportApp, support_apps, command_id::FirstSupportApp,
+                    command_id::SecondSupportApp, string_ids::SupportApplicationsSubMenu);
 }
 
 void apply_element_type(Items& items, const sElement& object, int context,
@@ -305,13 +279,14 @@ void apply_element_type(Items& items, const sElement& object, int context,
 {
     const bool process = is(object, "process");
     if (process && context == CLindralMenu::diagram_context && is_masked(object)) {
-        remove_item(items, workflow_attributes_id);
+        remove_item(items, command_id::WorkflowAttributes);
         diagram_sub_menus(items, object, facts);
     } else if (process && context == CLindralMenu::diagram_context) {
         apply_process_browser(items, 3, context);
     } else if (is(object, "user")) {
         if (context == CLindralMenu::history_context)
-            for (int id : {find_id, expand_all_id, collapse_all_id, refresh_all_id, properties_id})
+            for (int id : {command_id::FindFromHere, command_id::ExpandAll, command_id::CollapseAll,
+                           command_id::RefreshAll, command_id::Properties})
                 remove_item(items, id);
     } else if (is(object, "erp_root")) {
         apply_erp(items, 0, context);
@@ -328,29 +303,29 @@ void apply_object_marks(Items& items, const sElement& object, const MenuObjectFa
 {
     const bool process = is(object, "process");
     if (process && !is_masked(object))
-        gray(items, print_id);
+        gray(items, command_id::PrintTreeItem);
     if (process && facts.has_parent_process(object))
-        gray(items, show_parent_process_id, false);
+        gray(items, command_id::ShowParentProcess, false);
     MenuObjectFacts::Diagram diagram;
     if ((process || is_masked(object)) && facts.active_diagram(diagram)) {
-        gray(items, support_app_id, !diagram.has_support_app);
-        gray(items, help_id, !diagram.has_text);
-        gray(items, url_id, !diagram.has_url);
-        gray(items, fit_in_window_id, !diagram.can_fit_in_window);
-        gray(items, actual_size_id, !diagram.can_actual_size);
-        gray(items, zoom_in_id, !diagram.can_zoom_in);
-        gray(items, zoom_out_id, !diagram.can_zoom_out);
+        gray(items, command_id::ObjectSupportApp, !diagram.has_support_app);
+        gray(items, command_id::ObjectHelp, !diagram.has_text);
+        gray(items, command_id::ObjectUrl, !diagram.has_url);
+        gray(items, command_id::FitInWindow, !diagram.can_fit_in_window);
+        gray(items, command_id::ActualSize, !diagram.can_actual_size);
+        gray(items, command_id::ZoomIn, !diagram.can_zoom_in);
+        gray(items, command_id::ZoomOut, !diagram.can_zoom_out);
         if (!diagram.has_parent_process)
-            gray(items, show_parent_process_id);
-        if (PopupMenu::Item* item = find_item(items, process_header_id))
+            gray(items, command_id::ShowParentProcess);
+        if (PopupMenu::Item* item = find_item(items, command_id::ProcessHeaderToggle))
             item->checked = diagram.header_shown;
-        if (PopupMenu::Item* item = find_item(items, external_codes_id))
+        if (PopupMenu::Item* item = find_item(items, command_id::ShowExternalCodes))
             item->checked = diagram.external_codes_shown;
     }
     // Objects made only for a diagram cannot be opened again from a shortcut.
     if (number(object, "is_dimmed") == 1 || number(object, "is_authorized") != 1 ||
         number(object, "temporary_created_coreobject") == 1)
-        gray(items, create_shortcut_id);
+        gray(items, command_id::CreateShortcut);
 }
 
 // A separator first, last or after another goes.
@@ -426,7 +401,7 @@ bool CLindralMenu::load_by_id(int menu_id, PopupMenu& menu)
                       {command_id::BarHide, "&Hide Shortcut Bar"}});
         return true;
     case shortcut_menu:
-        append(menu, {{command_id::BarOpen, "&Open"},
+        append(menu, {{command_id::OpenTreeItem, "&Open"},
                       {0, ""},
                       {command_id::BarCut, "Cu&t"},
                       {command_id::BarCopy, "&Copy"},
@@ -435,11 +410,11 @@ bool CLindralMenu::load_by_id(int menu_id, PopupMenu& menu)
                       {command_id::BarRenameShortcut, "Re&name Shortcut"}});
         return true;
     case history_header_menu:
-        append(menu, {{39063, "Sort &Ascending"},
-                      {39064, "Sort &Descending"},
+        append(menu, {{command_id::HistorySortAscending, "Sort &Ascending"},
+                      {command_id::HistorySortDescending, "Sort &Descending"},
                       {0, ""},
-                      {39065, "&Clear All"},
-                      {39067, "&Hide Work Pane"}});
+                      {command_id::HistoryClearAll, "&Clear All"},
+                      {command_id::HistoryHideWorkPane, "&Hide Work Pane"}});
         return true;
     case user_menu:
     case erp_menu:
@@ -484,9 +459,9 @@ bool CLindralMenu::load_for_element(const sElement* element, int context, PopupM
     apply_element_type(items, *element, context, *facts);
     apply_object_marks(items, *element, *facts);
     if (facts->is_release4(*element)) {
-        remove_item(items, url_id);
+        remove_item(items, command_id::ObjectUrl);
         // The new caption only: the item keeps whether it was grayed.
-        if (PopupMenu::Item* item = find_item(items, support_app_id))
+        if (PopupMenu::Item* item = find_item(items, command_id::ObjectSupportApp))
             item->text = cResString(string_ids::UtilityItem).get_text();
     }
     tidy_separators(items);

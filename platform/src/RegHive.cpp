@@ -49,16 +49,6 @@ void append_quoted(std::string& out, std::string_view text)
     out += '"';
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = ascii_lower(c);
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Reads a quoted text at `pos`; advances past the closing quote.
 bool parse_quoted(std::string_view line, std::size_t& pos, std::string& text)
 {
@@ -96,8 +86,8 @@ bool parse_quoted(std::string_view line, std::size_t& pos, std::string& text)
         case 'x': {
             if (pos + 2 >= line.size())
                 return false;
-            const int hi = hex_digit(line[pos + 1]);
-            const int lo = hex_digit(line[pos + 2]);
+            const int hi = ascii_hex_value(line[pos + 1]);
+            const int lo = ascii_hex_value(line[pos + 2]);
             if (hi < 0 || lo < 0)
                 return false;
             text += static_cast<char>(hi * 16 + lo);
@@ -131,7 +121,7 @@ bool parse_data(std::string_view line, std::size_t pos, RegValue& value)
             return false;
         std::uint32_t number = 0;
         for (; pos < line.size(); ++pos) {
-            const int d = hex_digit(line[pos]);
+            const int d = ascii_hex_value(line[pos]);
             if (d < 0)
                 return false;
             number = number * 16 + static_cast<std::uint32_t>(d);
@@ -145,8 +135,8 @@ bool parse_data(std::string_view line, std::size_t pos, RegValue& value)
         while (pos < line.size()) {
             if (pos + 2 > line.size())
                 return false;
-            const int hi = hex_digit(line[pos]);
-            const int lo = hex_digit(line[pos + 1]);
+            const int hi = ascii_hex_value(line[pos]);
+            const int lo = ascii_hex_value(line[pos + 1]);
             if (hi < 0 || lo < 0)
                 return false;
             bytes.push_back(static_cast<unsigned char>(hi * 16 + lo));

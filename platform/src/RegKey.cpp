@@ -100,6 +100,24 @@ const Entry* merged_entry(const std::vector<Location>& places, std::uint32_t ind
     return nullptr;
 }
 
+// Changes the node of the open key at `names` below `root`, in the hive where it stands:
+// `change(node, changed)` answers the result. ERROR_KEY_DELETED when the key is gone.
+template <class Change>
+long modify_node(RegRoot root, const std::vector<std::string>& names, const Change& change)
+{
+    const std::vector<Location> places = locations(root, names);
+    const int target = existing(places);
+    if (target < 0)
+        return ERROR_KEY_DELETED;
+    const Location& place = places[target];
+    return place.hive->modify([&](RegNode& tree, bool& changed) -> long {
+        RegNode* node = find_node(tree, place.path);
+        if (!node)
+            return ERROR_KEY_DELETED;
+        return change(*node, changed);
+    });
+}
+
 } // namespace
 
 long RegKey::Open(RegRoot root_key, std::string_view sub_key, RegAccess wanted)
@@ -109,14 +127,7 @@ long RegKey::Open(RegRoot root_key, std::string_view sub_key, RegAccess wanted)
 
 long RegKey::Open(const RegKey& parent, std::string_view sub_key, RegAccess wanted)
 {
-    if (!parent.open) {
-        Close();
-        return ERROR_INVALID_HANDLE;
-    }
-    std::vector<std::string> path = parent.names; // copied first: `parent` may be this key
-    for (auto& name : split_path(sub_key))
-        path.push_back(std::move(name));
-    return open_path(parent.root, std::move(path), wanted, false);
+    return open_below(parent, sub_key, wanted, false);
 }
 
 long RegKey::Create(RegRoot root_key, std::string_view sub_key, RegAccess wanted)
@@ -126,14 +137,20 @@ long RegKey::Create(RegRoot root_key, std::string_view sub_key, RegAccess wanted
 
 long RegKey::Create(const RegKey& parent, std::string_view sub_key, RegAccess wanted)
 {
+    return open_below(parent, sub_key, wanted, true);
+}
+
+long RegKey::open_below(const RegKey& parent, std::string_view sub_key, RegAccess wanted,
+                        bool create)
+{
     if (!parent.open) {
         Close();
         return ERROR_INVALID_HANDLE;
     }
-    std::vector<std::string> path = parent.names;
+    std::vector<std::string> path = parent.names; // copied first: `parent` may be this key
     for (auto& name : split_path(sub_key))
         path.push_back(std::move(name));
-    return open_path(parent.root, std::move(path), wanted, true);
+    return open_path(parent.root, std::move(path), wanted, create);
 }
 
 long RegKey::open_path(RegRoot root_key, std::vector<std::string> path, RegAccess wanted,
@@ -243,16 +260,8 @@ long RegKey::SetValue(std::string_view name, const RegValue& value)
         return ERROR_ACCESS_DENIED;
     if (value.type == RegType::None)
         return ERROR_INVALID_PARAMETER;
-    const std::vector<Location> places = locations(root, names);
-    const int target = existing(places);
-    if (target < 0)
-        return ERROR_KEY_DELETED;
-    const Location& place = places[target];
-    return place.hive->modify([&](RegNode& tree, bool& changed) {
-        RegNode* node = find_node(tree, place.path);
-        if (!node)
-            return ERROR_KEY_DELETED;
-        node->set_value(name, value);
+    return modify_node(root, names, [&](RegNode& node, bool& changed) {
+        node.set_value(name, value);
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -332,16 +341,8 @@ long RegKey::DeleteValue(std::string_view name)
         return ERROR_INVALID_HANDLE;
     if (!allows(access, RegAccess::Write))
         return ERROR_ACCESS_DENIED;
-    const std::vector<Location> places = locations(root, names);
-    const int target = existing(places);
-    if (target < 0)
-        return ERROR_KEY_DELETED;
-    const Location& place = places[target];
-    return place.hive->modify([&](RegNode& tree, bool& changed) {
-        RegNode* node = find_node(tree, place.path);
-        if (!node)
-            return ERROR_KEY_DELETED;
-        changed = node->remove_value(name);
+    return modify_node(root, names, [&](RegNode& node, bool& changed) {
+        changed = node.remove_value(name);
         return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }

@@ -2,6 +2,8 @@
 
 #include "ToolbarCreationRecord.h"
 
+#include <platform/AsciiText.h>
+
 #include <algorithm>
 
 namespace {
@@ -23,17 +25,6 @@ bool is_separator(char c)
 bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hex_value(char c)
-{
-    if (is_digit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::string cut(std::string_view text, std::size_t width)
@@ -79,12 +70,12 @@ public:
         if (at < text.size() && (text[at] == '+' || text[at] == '-'))
             negative = text[at++] == '-';
         if (text.substr(at, 2) == "0x" || text.substr(at, 2) == "0X")
-            if (at + 2 < text.size() && hex_value(text[at + 2]) >= 0)
+            if (at + 2 < text.size() && ascii_hex_value(text[at + 2]) >= 0)
                 at += 2;
         std::uint32_t value = 0;
         const std::size_t start = at;
-        for (; at < text.size() && hex_value(text[at]) >= 0; ++at)
-            value = value * 16 + static_cast<std::uint32_t>(hex_value(text[at]));
+        for (; at < text.size() && ascii_hex_value(text[at]) >= 0; ++at)
+            value = value * 16 + static_cast<std::uint32_t>(ascii_hex_value(text[at]));
         if (at == start)
             return false;
         out = negative ? 0u - value : value;

@@ -1,5 +1,6 @@
 #include "PasswordScrambler.h"
 
+#include <platform/AsciiText.h>
 #include <platform/RegKey.h>
 
 namespace {
@@ -16,17 +17,6 @@ std::string scramble_key()
         settings.QueryString(password_key_value, key) == ERROR_SUCCESS && !key.empty())
         return key;
     return std::string(default_key);
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -53,8 +43,8 @@ bool UnscramblePassword(std::string& text)
     std::string plain;
     plain.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hex_value(text[i]);
-        const int low = hex_value(text[i + 1]);
+        const int high = ascii_hex_value(text[i]);
+        const int low = ascii_hex_value(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
         plain += static_cast<char>((high << 4 | low) ^ key[(i / 2) % key.size()]);

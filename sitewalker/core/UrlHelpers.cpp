@@ -30,17 +30,6 @@ std::size_t find_item(std::string_view text, std::string_view key, ItemEnd end)
     return std::string_view::npos;
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool is_ascii_alnum(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -206,9 +195,9 @@ int PercentDecode(std::string_view text, std::string& out, std::size_t capacity)
     for (std::size_t i = 0; i < text.size();) {
         char c = text[i];
         std::size_t used = 1;
-        if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-            hex_value(text[i + 2]) >= 0) {
-            c = static_cast<char>(hex_value(text[i + 1]) << 4 | hex_value(text[i + 2]));
+        if (c == '%' && i + 2 < text.size() && ascii_hex_value(text[i + 1]) >= 0 &&
+            ascii_hex_value(text[i + 2]) >= 0) {
+            c = static_cast<char>(ascii_hex_value(text[i + 1]) << 4 | ascii_hex_value(text[i + 2]));
             used = 3;
         }
         if (out.size() + 1 >= capacity)
@@ -262,8 +251,8 @@ long ParseColour(std::string_view text)
         return -1;
     long colour = 0;
     for (int component = 0; component < 3; ++component) {
-        const int high = hex_value(text[1 + component * 2]);
-        const int low = hex_value(text[2 + component * 2]);
+        const int high = ascii_hex_value(text[1 + component * 2]);
+        const int low = ascii_hex_value(text[2 + component * 2]);
         if (high < 0 || low < 0)
             return -1;
         colour |= static_cast<long>(high << 4 | low) << (8 * component);

@@ -1,10 +1,10 @@
 // Reading a 1000 x 1000 BMP file into a displayable image with our reader (the DIB, then the
-// opaque RGB image the bitmap classes draw) against Qt's own BMP reader to an image of the same
-// format on the same file. Two files: 8 bits with a 256-colour table, and 24 bits. Each of our
-// benchmarks reports its time as a ratio to Qt's ("ours_vs_qt_ratio"); the aim is at most 1.
-// "ours_vs_qt_as_read_ratio" compares with Qt's image as its reader gives it (indexed for 8
-// bits: a quarter of the bytes, drawn only through a conversion). Run with a Release build:
-// scripts/bench.sh.
+// image the bitmap classes draw: indexed for 8 bits, RGB for 24) against Qt's own BMP reader on
+// the same file. Two files: 8 bits with a 256-colour table, and 24 bits. Each of our benchmarks
+// reports its time as a ratio to Qt's image as its reader gives it ("ours_vs_qt_as_read_ratio",
+// the same format as ours; aim at most 1) and to Qt's image taken on to an opaque RGB image
+// ("ours_vs_qt_ratio"; for 24 bits the same thing, for 8 bits no aim of its own). Run with a
+// Release build: scripts/bench.sh.
 
 #include <shell/CBitmap.h>
 #include <shell/image/CPalette.h>
@@ -144,6 +144,9 @@ void BM_OurRead(benchmark::State& state, int depth)
         const double qt_as_read = qt_seconds(path, true);
         state.counters["qt_as_read_ms"] = qt_as_read * 1e3;
         state.counters["ours_vs_qt_as_read_ratio"] = best / qt_as_read;
+        state.counters["ours_vs_qt_as_read_ratio_goal"] = 1;
+        if (depth > 8)
+            state.counters["ours_vs_qt_ratio_goal"] = 1;
     }
 }
 

@@ -1,8 +1,10 @@
 // The program's start-up against an empty Qt main window: both programs are started alternately,
-// each in the demo home with the same display and bus, and each notes when its main window was
-// first shown; the measure is the time from starting the process to that moment. The program
-// reopens a saved workplace document that names the back-end stand-in, so its start-up connects
-// too. Reported: the median of the per-pair ratios (program / empty window), goal at most 1.5.
+// each in a fresh process in the demo home with the same display and bus, and each notes when
+// its main window was painted at the end of its start-up; the measure is the time from starting
+// the process to that moment. The program reopens a saved workplace document that names the
+// back-end stand-in, so its start-up connects, reads the menus and fills the Work tab with the
+// document's work tree before that paint. Reported: the median of the per-pair ratios
+// (program / empty window), goal at most 2, and the medians of both times.
 #include <app/CLindralApp.h>
 #include <app/CLindralDoc.h>
 
@@ -66,7 +68,7 @@ bool prepare(std::string& problem)
                               "/scripts/demo-setup.sh --fresh --home " + demo_home() + " --build " +
                               LINDRAL_BUILD_DIR + " >/dev/null";
     if (std::system(setup.c_str()) != 0 || !use_demo_home()) {
-        problem = "the demo set-up failed";
+        problem = "the demo set-up did not complete";
         return false;
     }
     write_setting_string(true, "Settings", "First Time", "0");
@@ -99,9 +101,9 @@ bool prepare(std::string& problem)
     return !read_setting_string(true, "Settings", "LastDocName").empty();
 }
 
-// Starts the program and answers the nanoseconds until its main window was first shown; -1 when
-// it noted nothing.
-std::int64_t first_show(const std::string& program)
+// Starts the program and answers the nanoseconds until its main window was painted at the end of
+// its start-up; -1 when it noted nothing.
+std::int64_t first_paint(const std::string& program)
 {
     const std::string probe = demo_home() + "/first-show.txt";
     std::filesystem::remove(probe);
@@ -118,10 +120,10 @@ std::int64_t first_show(const std::string& program)
         return -1;
     }
     std::ifstream in(probe);
-    std::int64_t shown = -1;
-    if (!(in >> shown))
+    std::int64_t painted = -1;
+    if (!(in >> painted))
         return -1;
-    return shown - started;
+    return painted - started;
 }
 
 void BM_StartupAgainstEmptyWindow(benchmark::State& state)
@@ -133,21 +135,25 @@ void BM_StartupAgainstEmptyWindow(benchmark::State& state)
     }
     std::vector<double> ratios;
     std::vector<double> program_ms;
+    std::vector<double> empty_ms;
     for (auto _ : state) {
-        const std::int64_t anchor = first_show(STARTUP_EMPTY_WINDOW);
-        const std::int64_t measured = first_show(LINDRAL_PROGRAM);
+        const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        const std::int64_t measured = first_paint(LINDRAL_PROGRAM);
         if (anchor <= 0 || measured <= 0) {
-            state.SkipWithError("a program noted no first showing");
+            state.SkipWithError("a program noted no first paint");
             return;
         }
         ratios.push_back(double(measured) / double(anchor));
         program_ms.push_back(double(measured) / 1e6);
+        empty_ms.push_back(double(anchor) / 1e6);
     }
     std::sort(ratios.begin(), ratios.end());
     std::sort(program_ms.begin(), program_ms.end());
+    std::sort(empty_ms.begin(), empty_ms.end());
     state.counters["startup_ratio"] = ratios[ratios.size() / 2];
     state.counters["program_ms"] = program_ms[program_ms.size() / 2];
-    state.counters["goal"] = 1.5;
+    state.counters["empty_window_ms"] = empty_ms[empty_ms.size() / 2];
+    state.counters["goal"] = 2;
 }
 BENCHMARK(BM_StartupAgainstEmptyWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 

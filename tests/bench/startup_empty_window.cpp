@@ -1,6 +1,6 @@
-// The anchor of the start-up benchmark: a Qt program that shows an empty QMainWindow, notes its
-// first showing into the file LINDRAL_STARTUP_PROBE names (the monotonic clock in nanoseconds)
-// once it has been painted, and ends.
+// The anchor of the start-up benchmark: a Qt program that shows an empty QMainWindow, paints it
+// and notes that moment into the file LINDRAL_STARTUP_PROBE names (the monotonic clock in
+// nanoseconds), and ends.
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
@@ -25,6 +25,7 @@ protected:
         const char* probe = std::getenv("LINDRAL_STARTUP_PROBE");
         const std::string file = probe ? probe : "";
         QTimer::singleShot(0, this, [this, file] {
+            repaint();
             timespec now{};
             ::clock_gettime(CLOCK_MONOTONIC, &now);
             if (!file.empty())

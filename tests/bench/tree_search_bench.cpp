@@ -1,9 +1,11 @@
 // Find All over a loaded 100,000-node work tree (100 folders of 999 nodes under the user's node,
 // every hundredth node a match), run on a QThread with the walk's node work handed to the UI
 // thread by blocking queued calls, as the Find dialog runs it, against a plain pre-order
-// traversal of the same tree on one thread that compares the same texts by the same rule. The
-// counter "search_vs_traversal_ratio" is our time over the traversal's; the aim ("goal") is at
-// most 2. Run with a Release build: scripts/bench.sh.
+// traversal of the same tree on one thread that compares the same texts by the same rule
+// (ASCII case folded, anywhere in the text) with a compare of its own: the pattern folded once,
+// each text compared in place, nothing allocated. The counter "search_vs_traversal_ratio" is our
+// time over the traversal's; the aim ("goal") is at most 1.5. Run with a Release build:
+// scripts/bench.sh.
 
 #include "SearchOnThread.h"
 
@@ -73,13 +75,34 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int traverse(sElement* element, const SearchCriteria& criteria)
+char folded(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether the upper-case pattern occurs in the text, its case folded as it is read.
+bool contains(const char* text, const std::string& pattern)
+{
+    if (!text)
+        return pattern.empty();
+    for (const char* start = text;; ++start) {
+        std::size_t i = 0;
+        while (i < pattern.size() && start[i] && folded(start[i]) == pattern[i])
+            ++i;
+        if (i == pattern.size())
+            return true;
+        if (!start[i]) // the rest of the text is shorter than the pattern
+            return false;
+    }
+}
+
+int traverse(sElement* element, const std::string& pattern)
 {
     int found = 0;
     if (const sAttribute* attribute = element->find(keys::description, 0))
-        found += criteria.matches(attribute->get_value().get_string()) ? 1 : 0;
+        found += contains(attribute->get_value().get_string(), pattern) ? 1 : 0;
     for (int i = 0; i < element->get_n_members(); ++i)
-        found += traverse(element->get_member(i), criteria);
+        found += traverse(element->get_member(i), pattern);
     return found;
 }
 
@@ -89,11 +112,14 @@ void BM_FindAllOnTheSearchThread(benchmark::State& state)
     lxSearchCriteria criteria;
     criteria.text = "needle";
     criteria.look_in = tree.user;
+    std::string pattern = criteria.text.get();
+    for (char& c : pattern)
+        c = folded(c);
     double ours = 0;
     double plain = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        const int expected = traverse(tree.user, criteria);
+        const int expected = traverse(tree.user, pattern);
         plain += seconds_since(start);
         int found = 0;
         ours += search_on_thread(criteria, &found);
@@ -104,7 +130,7 @@ void BM_FindAllOnTheSearchThread(benchmark::State& state)
         }
     }
     state.counters["search_vs_traversal_ratio"] = ours / plain;
-    state.counters["goal"] = 2;
+    state.counters["goal"] = 1.5;
 }
 BENCHMARK(BM_FindAllOnTheSearchThread)->Unit(benchmark::kMillisecond)->Iterations(10);
 

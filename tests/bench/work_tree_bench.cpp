@@ -1,8 +1,10 @@
 // A 10,000-node work tree description (100 folders of 99 folders under the user's node) loaded
 // by the work tree into a shown tree control and expanded whole, node by node as the user's
 // Expand All does, against filling a bare QTreeWidget with the same labels and icon and
-// expanding it, in the same process. The counter "work_tree_vs_bare_ratio" is our time over the
-// bare widget's; the aim ("goal") is at most 2.
+// expanding it, in the same process, 80 rounds of each, interleaved. The counter
+// "work_tree_vs_bare_ratio" is our time over the bare widget's in the steady state, the last 40
+// rounds (aim, "goal": at most 2); "first_round_ratio" is the same for the first round alone,
+// which finds the heap untouched.
 //
 // One node in the shown control given 5,000, 20,000 and 40,000 new children and expanded, as a
 // node whose object loads its children does, against a bare QTreeWidget item given as many
@@ -169,16 +171,27 @@ void BM_WorkTreeLoadAndExpand(benchmark::State& state)
     const QIcon icon = node_icon(state);
     if (icon.isNull())
         return;
+    constexpr int Rounds = 80;
+    constexpr int Steady = 40; // the rounds counted, the last ones
     double ours = 0;
     double bare = 0;
     for (auto _ : state) {
-        bare += bare_once(icon);
-        ours += work_tree_once(source.get());
+        ours = bare = 0;
+        for (int round = 0; round < Rounds; ++round) {
+            const double bare_round = bare_once(icon);
+            const double ours_round = work_tree_once(source.get());
+            if (round == 0)
+                state.counters["first_round_ratio"] = ours_round / bare_round;
+            if (round >= Rounds - Steady) {
+                bare += bare_round;
+                ours += ours_round;
+            }
+        }
     }
     state.counters["work_tree_vs_bare_ratio"] = ours / bare;
     state.counters["goal"] = 2;
 }
-BENCHMARK(BM_WorkTreeLoadAndExpand)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WorkTreeLoadAndExpand)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The user's node, loaded into a shown control with no children, gets `children` new ones, as a
 // node does whose object loads them while it expands, and expands: the seconds that took.

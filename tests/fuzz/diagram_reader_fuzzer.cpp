@@ -1,13 +1,16 @@
-// Feeds arbitrary bytes, as a process diagram file, to the process document with the program's
-// metamodel, linked to a small core-object tree through a context chain; then runs the
-// selection, external-code and lookup passes, and loads the file a second time so that the first
-// diagram is parked. Every element must name its parent, and the lookups must answer elements
-// of the current diagram. Each round also runs dimming and authorisation, builds the painter
-// tree and paints it (drawn and selected) into a small image, as the process view does.
+// Feeds arbitrary bytes, as a process diagram file, to the process view through its viewer
+// control ("show_process" with a context chain into a small core-object tree, with the program's
+// metamodel); then runs the selection, external-code and lookup passes, and shows the file a
+// second time so that the first diagram is parked. Every element must name its parent, and the
+// lookups must answer elements of the current diagram. Each round paints the view at several
+// zooms and fitted, clicks it and toggles the header and the external codes; the second one
+// also copies it and prints it to a PDF file, as the program does.
 //
 // Any crash, sanitizer report or failed check (abort) is a finding.
 
 #include <model/bus/Vocabulary.h>
+#include <model/bus/sPublisher.h>
+#include <model/core/lxEvent.h>
 #include <model/core/CoreObject.h>
 #include <model/nodes/cTree.h>
 #include <model/places/LogError.h>
@@ -15,11 +18,7 @@
 #include <model/process/ProcessDoc.h>
 #include <model/status/UserNotice.h>
 
-#include <diagrams/ProcessPainterFactory.h>
 #include <diagrams/ProcessView.h>
-#include <diagrams/sCanvas.h>
-#include <diagrams/sPainter.h>
-#include <diagrams/sPainterBuilder.h>
 
 #include <kesto/TaggedElementReceiver.h>
 #include <kesto/TaggedFileReader.h>
@@ -35,8 +34,7 @@
 #include <vector>
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
+#include <QPrinter>
 
 #include <unistd.h>
 
@@ -116,44 +114,45 @@ void check_parents(const sElement* root, std::vector<sElement*>& all)
     }
 }
 
-// The view's artist: every visible painter drawn, and drawn selected when its model is.
-void paint_tree(sElement* painters, sCanvas& canvas)
+// The diagram event of the view's document: show the input, found through the context chain.
+void show()
 {
-    std::vector<sElement*> open{painters};
-    while (!open.empty()) {
-        sElement* element = open.back();
-        open.pop_back();
-        if (auto* painter = dynamic_cast<sPainter*>(element); painter && painter->get_model()) {
-            if (long(painter->get_model()->get_value(keys::is_visible)) != 0) {
-                painter->draw(canvas);
-                if (long(painter->get_model()->get_value(keys::is_selected)) != 0)
-                    painter->draw_selection(canvas);
-            }
-        }
-        for (int i = element->get_n_members() - 1; i >= 0; --i)
-            open.push_back(element->get_member(i));
-    }
+    lxEvent event(types::show_process);
+    set(&event, keys::pathname, input_path().c_str());
+    auto* context = new sElement(types::process);
+    set(context, keys::type, "process");
+    set(context, keys::id, "P1");
+    if (event.insert(context) != 0)
+        fail("the context was refused");
+    sPublisher publisher;
+    publisher.publish(event);
 }
 
-void paint_diagram(ProcessDoc& doc, ProcessView& view)
+// What the user does with a shown diagram: every drawing road, and the commands on it. Copying
+// and printing, the slow roads, only when `whole`.
+void use_view(ProcessView& view, const std::string& pdf, bool whole)
 {
-    doc.apply_dimming();
-    doc.apply_authorization();
-    sElement painters;
-    ProcessView::SetCurrentView(&view);
-    {
-        ProcessPainterFactory factory;
-        sPainterBuilder builder(&painters, &factory);
-        doc.get_container()->recurse(builder);
-    }
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(QColor(255, 255, 217));
-    {
-        QPainter dc(&image);
-        sCanvas canvas(&dc);
-        paint_tree(&painters, canvas);
-    }
-    ProcessView::SetCurrentView(nullptr);
+    static_cast<void>(view.viewport()->grab());
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 8; ++i)
+        view.OnZoomIn();
+    static_cast<void>(view.viewport()->grab());
+    view.OnFitInWindow();
+    static_cast<void>(view.viewport()->grab());
+    view.OnActualSize();
+    for (const int at : {0, 40, 100, -10, 1 << 20})
+        view.OnLeftClick(at, at);
+    view.OnShowProcessHeader();
+    view.OnShowExternalCodes();
+    static_cast<void>(view.viewport()->grab());
+    QCoreApplication::processEvents();
+    if (!whole)
+        return;
+    view.OnEditCopy();
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    view.PrintTo(printer);
 }
 
 bool lies_in(const sElement* element, const sElement* root)
@@ -198,15 +197,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     add(process, types::manual, "11");
     add(process, types::help, "H1");
     add(process, types::support_app, "S1");
-    sElement context(types::process);
-    set(&context, keys::type, "process");
-    set(&context, keys::id, "P1");
 
     {
         ProcessView view;
+        view.resize(160, 120);
+        view.show();
         ProcessDoc doc;
+        view.set_process_doc(&doc);
         for (int round = 0; round < 2; ++round) {
-            doc.load(input_path().c_str(), sType("pmx"), &context);
+            show();
             sElement* current = doc.get_container();
             if (!current || current->get_parent() != &doc)
                 fail("no current container below the holder");
@@ -223,13 +222,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  {doc.get_selected_or_diagram(), doc.find_header(), doc.find_diagram()})
                 if (found && !lies_in(found, current))
                     fail("a lookup answered an element outside the current diagram");
-            paint_diagram(doc, view);
+            use_view(view, input_path() + ".pdf", round == 1);
         }
+        view.set_process_doc(nullptr);
+        view.RebuildPaintersFrom(nullptr);
+        ProcessView::SetCurrentView(nullptr);
         if (doc.get_n_members() != 2)
             fail("the first diagram was not parked");
     }
     std::vector<sElement*> objects;
     check_parents(&container, objects);
     ::unlink(input_path().c_str());
+    ::unlink((input_path() + ".pdf").c_str());
     return 0;
 }

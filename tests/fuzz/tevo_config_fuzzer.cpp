@@ -67,14 +67,24 @@ void named_in(const std::string& text, std::string& section, std::string& key)
         key = text.substr(line + 1, equals - line - 1);
 }
 
+// One environment whose only configuration is the input.
+class FuzzEnvironment final : public InstalledEnvironment
+{
+public:
+    const ClientEnvironmentList& client_environments() const override { return list; }
+    bool read_file_version(const std::string&, FileVersion&) const override { return false; }
+
+private:
+    ClientEnvironment environment{"Fuzz", "7.6", "", folder(), "client.twc", {"client.twc"}, ""};
+    ClientEnvironmentList list{&environment};
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static TevoEnvironment environment{"Fuzz",       "7.6",          "", folder(),
-                                       "client.twc", {"client.twc"}, ""};
-    static const TevoEnvironmentList list{&environment};
-    environment_list().install(&list);
+    static const FuzzEnvironment environment;
+    installed_environment().install(&environment);
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string path = folder() + "/client.twc";
@@ -101,6 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_value(named);
     check(config.read_value(section, key, path) == named,
           "a named value reads differently by path");
-    environment_list().install(nullptr);
+    installed_environment().install(nullptr);
     return 0;
 }

@@ -188,8 +188,9 @@ TYPED_TEST(LifeLineTest, ManyHandlesAreCountedAndAllEmptied)
     delete object;
     EXPECT_EQ(deaths, 1);
     for (const auto& handle : handles)
-        if (handle)
+        if (handle) {
             EXPECT_EQ(handle->get_object(), nullptr);
+        }
 }
 
 } // namespace

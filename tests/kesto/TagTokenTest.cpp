@@ -122,8 +122,9 @@ TEST(TagTokenTest, ParseReadsKindNamePairsAndCompleteness)
         TagToken tag;
         const char* end = nullptr;
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_FALSE(tag.is_complete()) << "complete before line " << i;
+            }
             end = tag.parse(c.lines[i].c_str());
         }
         EXPECT_STREQ(end, c.rest);

@@ -128,7 +128,8 @@ TEST(sAttributeTest, AttributesMadeAndFreedByTheThousandKeepTheirOwnValues)
             ASSERT_STREQ(alive[i]->get_value().get_string(),
                          ("value " + std::to_string(i)).c_str());
         for (int i = 0; i < n; ++i)
-            if (auto* larger = dynamic_cast<LargerAttribute*>(alive[i].get()))
+            if (auto* larger = dynamic_cast<LargerAttribute*>(alive[i].get())) {
                 ASSERT_STREQ(larger->extra.c_str(), "k");
+            }
     }
 }

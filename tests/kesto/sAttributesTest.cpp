@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -230,8 +231,9 @@ TEST(sAttributesTest, SetNewValueAppendsUnaskedOnlyToAListWithoutTheKeyOrFallbac
 
         EXPECT_TRUE(value.is_nill());
         EXPECT_EQ(!list.calls.empty(), c.want_asked);
-        if (c.want_asked)
+        if (c.want_asked) {
             EXPECT_EQ(list.calls.front().mode, c.existing ? M::change : M::add);
+        }
         const sAttribute* own = list.find(sKey("k"), 0);
         ASSERT_NE(own, nullptr);
         EXPECT_STREQ(own->get_value().get_string(), c.want_value);
@@ -408,18 +410,30 @@ TEST(sAttributesTest, LongChainsResolveAndACycleAtTheirEndFindsNothing)
 
 TEST(sAttributesTest, LongAliasChainsResolve)
 {
-    const int n = 200;
-    TestSet list;
-    for (int i = 0; i + 1 < n; ++i)
-        list.put(("a" + std::to_string(i)).c_str(), sValue())
-            .set_alias(sKey(("a" + std::to_string(i + 1)).c_str()));
-    list.put(("a" + std::to_string(n - 1)).c_str(), sValue(7L));
-    EXPECT_EQ(long(list.get_value(sKey("a0"))), 7);
+    // Followed link after link: the longest chains cost time linear in their length and no
+    // stack; beyond the bound the lookup finds nothing.
+    const struct
+    {
+        int n;
+        long want; // 0: nothing found
+    } cases[] = {{63, 7}, {1000, 7}, {10001, 7}, {10002, 0}, {50000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        TestSet list;
+        for (int i = 0; i + 1 < c.n; ++i)
+            list.put(("a" + std::to_string(i)).c_str(), sValue())
+                .set_alias(sKey(("a" + std::to_string(i + 1)).c_str()));
+        list.put(("a" + std::to_string(c.n - 1)).c_str(), sValue(7L));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(long(list.get_value(sKey("a0"))), c.want);
+        EXPECT_EQ(list.get_value(sKey("a0")).is_nill(), c.want == 0);
 
-    // Through a default: every alias is looked up again from the asking list.
-    TestSet asking;
-    asking.post = &list;
-    EXPECT_EQ(long(asking.get_value(sKey("a0"))), 7);
+        // Through a default: every alias is looked up again from the asking list.
+        TestSet asking;
+        asking.post = &list;
+        EXPECT_EQ(long(asking.get_value(sKey("a0"))), c.want);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    }
 }
 
 TEST(sAttributesTest, ParentAliasesClimbOneLevelPerWord)

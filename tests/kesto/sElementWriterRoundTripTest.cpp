@@ -297,3 +297,33 @@ TEST(sElementWriterRoundTripTest, AChainAsDeepAsTheReaderTakesGoesThroughEveryWa
     EXPECT_EQ(told, long(depth) - 1);
     EXPECT_EQ(sElement::get_count(), before);
 }
+
+TEST(sElementWriterRoundTripTest, ATypeNameThatWouldBreakTheTagsIsRefusedWhenWritten)
+{
+    // Types may come from attribute data; a name the tags cannot hold must not change the file.
+    const struct
+    {
+        const char* type;
+        bool written;
+    } cases[] = {
+        {"q</settings><r", false}, {"a b", false},         {"a\"b", false},
+        {"a=b", false},            {"a>", false},          {"tab\there", false},
+        {"LX_settings", true},     {"rt.named-1", true},   {"external_application", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        sElement settings(sType("settings"));
+        ASSERT_EQ(settings.set_value(sKey("k"), sValue("v")), 0);
+        auto* child = new sElement(sType(c.type));
+        ASSERT_EQ(child->set_value(sKey("after"), sValue("kept")), 0);
+        ASSERT_EQ(settings.insert(child), 0);
+        ASSERT_EQ(settings.insert(new sElement(sType("last"))), 0);
+        std::ostringstream out;
+        out << settings;
+        EXPECT_EQ(!out.fail(), c.written);
+        if (c.written)
+            EXPECT_EQ(round_trip(settings), "");
+        else
+            EXPECT_EQ(out.str(), "");
+    }
+}

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -150,6 +153,48 @@ TEST(sKeyTest, StringSetKeepsTheStoredStringInPlace)
     EXPECT_EQ(set.xlate(sString("m"), 0), first);
     EXPECT_EQ(set.xlate(sString("absent"), 0), nullptr);
     EXPECT_STREQ(first->get(), "m");
+}
+
+TEST(sKeyTest, EveryWayOfEmptyingTheTableAlsoForgetsItsRecentTexts)
+{
+    const struct
+    {
+        const char* how;
+        void (*free_all)(sStringTable& table);
+    } cases[] = {
+        {"empty", [](sStringTable& t) { t.empty(); }},
+        {"cleanup", [](sStringTable& t) { t.cleanup(); }},
+        {"the set's remove", [](sStringTable& t) { static_cast<StringSet&>(t).remove("again"); }},
+        {"the tree's removeAll", [](sStringTable& t) { static_cast<AvlBase&>(t).removeAll(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        sStringTable table;
+        EXPECT_NE(static_cast<sString*>(table.xlate("again", 1)), nullptr);
+        c.free_all(table);
+        EXPECT_EQ(table.size(), 0);
+        // Made afresh: a key of the table, not of the text freed a moment ago.
+        const sStringKey again = table.xlate("again", 1);
+        EXPECT_EQ(table.size(), 1);
+        EXPECT_EQ(static_cast<sString*>(again), table.find(sString("again")));
+        EXPECT_STREQ(again, "again");
+    }
+}
+
+TEST(sKeyTest, KeysMadeOnSeveralThreadsAtOnceAreOneKeyPerText)
+{
+    std::vector<std::thread> threads;
+    std::vector<std::vector<sKey>> made(8);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < 2000; ++i)
+                made[t].push_back(sKey(("threaded key " + std::to_string(i % 300)).c_str()));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 1; t < 8; ++t)
+        EXPECT_EQ(made[t], made[0]);
+    EXPECT_STREQ(made[0][299], "threaded key 299");
 }
 
 TEST(sKeyTest, KeysStayValidDuringOtherGlobalsDestructors)

@@ -246,7 +246,8 @@ TEST_F(IniFileTest, AWriterWaitsItsTurnBehindAProcessThatSavesBackToBack)
     if (child == 0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(12);
         for (int i = 0; std::chrono::steady_clock::now() < end; ++i)
-            IniFile::WritePrivateProfileString("Race", "child", std::to_string(i), file());
+            static_cast<void>(
+                IniFile::WritePrivateProfileString("Race", "child", std::to_string(i), file()));
         ::_exit(0);
     }
     // Let the other process get going.

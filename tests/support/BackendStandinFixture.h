@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,6 +104,26 @@ protected:
         for (BackendJournalEntry& entry : BackendJournal::read(journal()))
             if (entry.event == event)
                 found.push_back(std::move(entry));
+        return found;
+    }
+
+    // Writes the stand-in's fixture file `name` (a path below the folder of `library`, the
+    // back-end library that answers from it).
+    void write_fixture(const std::string& library, const std::string& name,
+                       const std::string& text) const
+    {
+        const std::filesystem::path path = top + "/backend/fixtures/" + library + "/" + name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // The call texts that reached `library`, in order.
+    std::vector<std::string> call_texts(const std::string& library) const
+    {
+        std::vector<std::string> found;
+        for (const BackendJournalEntry& entry : entries("call"))
+            if (entry.library == library)
+                found.push_back(entry.function);
         return found;
     }
 

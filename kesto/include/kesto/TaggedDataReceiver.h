@@ -7,7 +7,10 @@
 // What a TaggedDataReader tells while it reads tagged text: what opens, what closes, what is
 // dropped or ignored, and the text between tags. Derived receivers build what they need from
 // it; the base answers 0 to everything. Tokens come in counted handles: a receiver keeps a token
-// alive by keeping a handle.
+// alive by keeping a handle. The callbacks take the handles by const reference, not by value, so
+// that no count is taken and dropped per token; a receiver that keeps a token copies the handle.
+// Overrides must match these signatures exactly (mark them override: the build warns of one
+// that hides a callback instead).
 class TaggedDataReceiver
 {
 public:

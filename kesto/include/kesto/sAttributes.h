@@ -7,13 +7,18 @@
 #include <kesto/sType.h>
 #include <kesto/sValue.h>
 
+#include <atomic>
 #include <memory>
 
 // An ordered list of attributes that owns them. Lookups search a pre-fallback set, the own list
 // and then post-fallback sets, which derived classes supply; every change first asks
 // signal_attribute_change, whose non-zero answer vetoes it. The sets returned by the fallback
 // and parent getters are not owned. A lookup that comes round a cycle of aliases or of fallback
-// sets to itself finds nothing there; chains without a cycle resolve at any length.
+// sets to itself finds nothing there. Lookups nest (through fallback sets, and aliases of a
+// parent or typed ancestor) at most 2048 deep and follow at most 10,000 links of plain aliases
+// (keys naming other keys), one after another; beyond either bound the lookup finds nothing and
+// the first such lookup is logged. Several threads may look up at once while none changes
+// attributes.
 class sAttributes
 {
 public:
@@ -111,9 +116,11 @@ private:
     KeyIndex& key_index() const;
     // Forgets the index: the list or a key in it changed otherwise than by an append.
     void drop_index() const;
+    // Keeps an index in step with an attribute just appended.
+    void note_appended(sAttribute& attr) const;
     // 0 removed, 1 nothing matching, 2 vetoed.
     int take_out(sAttribute& attr);
     void claim_attributes();
 
-    mutable std::unique_ptr<KeyIndex> by_key; // made on demand; see indexed_size
+    mutable std::atomic<KeyIndex*> by_key{nullptr}; // owned; made on demand, see indexed_size
 };

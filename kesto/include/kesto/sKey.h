@@ -4,6 +4,7 @@
 #include <kesto/sString.h>
 
 #include <iosfwd>
+#include <mutex>
 
 // A handle on a text interned in a table: one pointer, compared by identity. Null is the null
 // key. The handle owns nothing; the table holds the text.
@@ -46,25 +47,36 @@ public:
     sString* xlate(const char* text, int create);
 };
 
-// The interning table of keys. Texts are removed through remove and cleanup only (not through
-// the set's own operations), so that the table can remember the texts asked most recently.
+// The interning table of keys. It remembers the texts asked most recently; whichever operation
+// frees a text (remove, cleanup, empty, or the set's own removals), its place in that memory
+// goes with it. The table's own operations (xlate, remove, cleanup, empty) take its lock, so that
+// keys can be made on several threads at once; the other operations of the set are for a table
+// that one thread uses.
 class sStringTable : public StringSet
 {
 public:
     // As StringSet::xlate, as a key.
-    sStringKey xlate(const sString& text, int create) { return StringSet::xlate(text, create); }
+    sStringKey xlate(const sString& text, int create);
     sStringKey xlate(const char* text, int create);
     // Removes the key's text from the table (nothing for the null key). Keys still holding it
     // become invalid: the caller must hold none.
     void remove(sStringKey key);
     void cleanup();
+    // Frees every text (as cleanup). Keys still holding one become invalid.
+    void empty();
+
+protected:
+    void deleteNode(AvlNode* node) override;
 
 private:
+    static unsigned slot_of(const char* text);
+
     // Texts interned recently, by a hash of the text: reading a file asks for a handful of keys
     // ("name", "view", an element's own keys) over and over, and a slot answers with one
     // comparison where the tree takes one per level.
     static constexpr unsigned n_recent = 1024;
     sString* recent[n_recent] = {}; // not owned: nodes of the table
+    std::mutex lock;
 };
 
 // An attribute key: made from a text, it is interned in sKey::keys(), so equal texts give equal

@@ -3,6 +3,8 @@
 #include <kesto/Avl.h>
 #include <kesto/sString.h>
 
+#include <mutex>
+
 // A type record: its name and, once set, its base. Records live in a registry (sTypeTable).
 class sTypeInfo
 {
@@ -38,6 +40,11 @@ public:
     sTypeInfo* xlate(const sString& type_name, int create);
     // The same for a C text, found without building an sString (not null).
     sTypeInfo* xlate(const char* type_name, int create);
+
+private:
+    sTypeInfo* find_or_add(const sString& type_name, int create);
+
+    std::mutex lock; // types may be named on several threads at once
 };
 
 // An element type: one pointer to a record of the registry sType::types(), compared by identity.

@@ -1,6 +1,7 @@
 #include <model/core/ContextCreator.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 
 ContextCreator::ContextCreator(sElement** result) : result(result) {}
@@ -15,10 +16,9 @@ int ContextCreator::test(sElement* element)
 void ContextCreator::process(sElement* element)
 {
     auto* level = new sElement(types::context);
-    static_cast<void>(
-        level->set_value(keys::type, sValue(static_cast<const char*>(element->get_type()))));
-    static_cast<void>(level->set_value(keys::node_type, element->get_value(keys::node_type)));
-    static_cast<void>(level->set_value(keys::id, element->get_value(keys::id)));
+    set_attribute(level, keys::type, sValue(static_cast<const char*>(element->get_type())));
+    set_attribute(level, keys::node_type, element->get_value(keys::node_type));
+    set_attribute(level, keys::id, element->get_value(keys::id));
     if (*result && level->insert(*result) != 0)
         delete *result;
     *result = level;

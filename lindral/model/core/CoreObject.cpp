@@ -1,6 +1,7 @@
 #include <model/core/CoreObject.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/ContextCreator.h>
 #include <model/core/DocumentStamper.h>
 #include <model/core/lxEvent.h>
@@ -86,8 +87,8 @@ sAttributes* CoreObject::make_activation_event()
 {
     auto* event = new lxEvent(type_named(get_value(keys::activation_event_type)));
     stamp_with_own_document(event);
-    static_cast<void>(event->set_value(keys::description, get_value(keys::description)));
-    static_cast<void>(event->set_value(keys::bitmap, get_value(keys::bitmap)));
+    set_attribute(event, keys::description, get_value(keys::description));
+    set_attribute(event, keys::bitmap, get_value(keys::bitmap));
     add_context(event);
     return event;
 }
@@ -150,8 +151,8 @@ void CoreObject::show_properties()
     props->apply_and_recurse(copier);
 
     auto* help = new sElement(types::show_help_on_object_type);
-    static_cast<void>(help->set_value(keys::help_id_properties_dialog,
-                                      get_value(keys::help_id_properties_dialog)));
+    set_attribute(help, keys::help_id_properties_dialog,
+                  get_value(keys::help_id_properties_dialog));
     if (event.insert(help) != 0)
         delete help;
     publish(event);

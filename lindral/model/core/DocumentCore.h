@@ -46,6 +46,9 @@ public:
     // Connects the active document's back-end link; returns once connected or once the user chose
     // to stay offline. The base does nothing.
     virtual void connect_back_end() {}
+    // The open record whose stamp the element carries (not owned); null when none. The base
+    // knows no records.
+    virtual OC_Document* find_stamped_record(const sElement* stamped) { return nullptr; }
     // The active document's record (not owned); null when none. The base knows no records.
     virtual OC_Document* get_active_record() { return nullptr; }
     // The record's settings element of the kind ("sct", "gct") at the path (not owned); null

@@ -1,11 +1,12 @@
 #include <model/core/ObjectContainer.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 
 ObjectContainer::ObjectContainer(OC_Document* document)
 {
     set_type(types::object_container);
-    static_cast<void>(set_value(keys::server_object, sValue(1L)));
+    set_attribute(this, keys::server_object, sValue(1L));
     this->document = document;
 }
 

@@ -2,6 +2,7 @@
 
 #include <kesto/sAttribute.h>
 #include <kesto/sAttributes.h>
+#include <model/core/Attributes.h>
 
 sAttributeCopier::sAttributeCopier(sAttributes* target) : target(target) {}
 
@@ -10,5 +11,5 @@ void sAttributeCopier::process(sAttribute* attribute)
     // The value as the source shows it, an alias resolved in the source's own list. A target
     // that vetoes a value keeps its own.
     if (target && attribute)
-        static_cast<void>(target->set_value(attribute->get_key(), attribute->get_value(nullptr)));
+        set_attribute(target, attribute->get_key(), attribute->get_value(nullptr));
 }

@@ -1,5 +1,6 @@
 #include <model/core/sAttributeSynchronizer.h>
 
+#include <model/core/Attributes.h>
 #include <model/core/sTempObjectVisitor.h>
 
 #include <kesto/sAttribute.h>
@@ -17,5 +18,5 @@ void sAttributeSynchronizer::process(sAttribute* attribute)
     const sKey& key = attribute->get_key();
     const sValue theirs = source->get_value(key); // a copy: the target may be the source
     if (sTempObjectVisitor::is_set(target->get_value(key)) || sTempObjectVisitor::is_set(theirs))
-        static_cast<void>(target->set_value(key, theirs));
+        set_attribute(target, key, theirs);
 }

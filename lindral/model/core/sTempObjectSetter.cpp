@@ -1,6 +1,7 @@
 #include <model/core/sTempObjectSetter.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 
 sTempObjectSetter::sTempObjectSetter(sAttributes* source, CoreObject* target)
@@ -16,5 +17,5 @@ void sTempObjectSetter::process(sElement* meta_child)
     const sKey key(link.get_pointer());
     const sValue theirs = source->get_value(key); // a copy: the target may be the source
     if (is_set(object->get_value(key)) || is_set(theirs))
-        static_cast<void>(object->set_value(key, theirs));
+        set_attribute(object, key, theirs);
 }

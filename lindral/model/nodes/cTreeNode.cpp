@@ -1,5 +1,6 @@
 #include <model/nodes/cTreeNode.h>
 
+#include <model/core/Attributes.h>
 #include <model/nodes/TreeControl.h>
 #include <model/nodes/cNodeRefResetter.h>
 #include <model/nodes/cTree.h>
@@ -26,7 +27,7 @@ int next_node_id = 0;
 
 void set_flag_attribute(cTreeNode* node, const sKey& key, bool flag)
 {
-    static_cast<void>(node->set_value(key, sValue(long(flag ? 1 : 0))));
+    set_attribute(node, key, sValue(long(flag ? 1 : 0)));
 }
 
 // One copy of each image path for the process, kept to its end: nodes point to them.
@@ -216,11 +217,7 @@ bool cTreeNode::toggle()
 void cTreeNode::expand_all()
 {
     if (asks_before_expanding_all(this)) {
-        Prompt question("", cResString(string_ids::ExpandWholeTree).get_text());
-        question.AddButton(IDYES, "&Yes");
-        question.AddButton(IDNO, "&No");
-        question.SetCancelId(IDNO);
-        question.SetIcon(Prompt::Icon::question);
+        Prompt question = Prompt::YesNo("", cResString(string_ids::ExpandWholeTree).get_text());
         question.SetDefaultId(IDNO);
         if (question.DoModal() != IDYES)
             return;

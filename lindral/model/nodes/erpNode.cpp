@@ -1,5 +1,6 @@
 #include <model/nodes/erpNode.h>
 
+#include <model/core/Attributes.h>
 #include <model/nodes/cTreeNodeSyncer.h>
 
 #include <model/bus/Vocabulary.h>
@@ -21,7 +22,7 @@ bool refuses_collapse(cTreeNode* node)
 void erpNode::sync_in()
 {
     lxNode::sync_in();
-    static_cast<void>(set_value(keys::activity_code, get_value(keys::id)));
+    set_attribute(this, keys::activity_code, get_value(keys::id));
 }
 
 bool erpNode::on_expanding()

@@ -1,5 +1,6 @@
 #include <model/nodes/lxFilter.h>
 
+#include <model/core/Attributes.h>
 #include <model/nodes/FilterOwner.h>
 #include <model/nodes/lxFilterFunction.h>
 #include <model/nodes/lxSessionCodeFilter.h>
@@ -42,7 +43,7 @@ void lxFilter::set_flag(cTree* tree, const sKey& key, bool on)
     ensure_loaded();
     if (!flags)
         return;
-    static_cast<void>(flags->set_value(key, sValue(on)));
+    set_attribute(flags, key, sValue(on));
     apply(tree);
 }
 

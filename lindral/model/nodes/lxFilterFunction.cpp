@@ -1,6 +1,7 @@
 #include <model/nodes/lxFilterFunction.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 
 #include <model/nodes/lxNode.h>
 
@@ -18,6 +19,6 @@ void lxFilterFunction::process(sElement* element)
     const char* type_name = type;
     const bool filtered = *type_name && static_cast<bool>(flags->get_value(sKey(type_name)));
     if (sAttributes* object = node->get_core_object())
-        static_cast<void>(object->set_value(keys::filtered, sValue(filtered)));
+        set_attribute(object, keys::filtered, sValue(filtered));
     cTreeNode::set_visible(node, !filtered);
 }

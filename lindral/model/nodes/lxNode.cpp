@@ -1,5 +1,6 @@
 #include <model/nodes/lxNode.h>
 
+#include <model/core/Attributes.h>
 #include <model/nodes/cTree.h>
 #include <model/nodes/cTreeNodeSyncer.h>
 #include <model/nodes/lxFilter.h>
@@ -46,7 +47,7 @@ void copy_if_set(sAttributes* source, sAttributes* target, const sKey& key)
     const sValue& from = source->get_value(key);
     if (!sTempObjectVisitor::is_set(from) && !sTempObjectVisitor::is_set(target->get_value(key)))
         return;
-    static_cast<void>(target->set_value(key, sValue(from.get_string())));
+    set_attribute(target, key, sValue(from.get_string()));
 }
 
 // Nodes of a work tree ask their tree, which looks each name up once.
@@ -120,7 +121,7 @@ void lxNode::set_masked(bool flag)
 {
     cTreeNode::set_masked(flag);
     if (core_object)
-        static_cast<void>(core_object->set_value(keys::masked, sValue(long(flag ? 1 : 0))));
+        set_attribute(core_object, keys::masked, sValue(long(flag ? 1 : 0)));
 }
 
 void lxNode::load_images()
@@ -157,11 +158,10 @@ void lxNode::show()
 {
     if (core_object && static_cast<long>(core_object->get_value(keys::filtered)) == 1 &&
         (is_of_type(types::manual_node) || is_of_type(types::support_app_node))) {
-        Prompt notice("", cResString(string_ids::ShortcutItemFilteredOut).get_text());
-        notice.AddButton(IDOK, "OK");
-        notice.SetCancelId(IDOK);
-        notice.SetIcon(Prompt::Icon::warning);
-        static_cast<void>(notice.DoModal());
+        static_cast<void>(
+            Prompt::Message("", cResString(string_ids::ShortcutItemFilteredOut).get_text(),
+                            Prompt::Icon::warning)
+                .DoModal());
     }
     cTreeNode::show();
 }
@@ -267,8 +267,8 @@ void lxNode::copy_from_core_object()
 {
     if (!core_object)
         return;
-    static_cast<void>(set_value(keys::description, core_object->get_value(keys::description)));
-    static_cast<void>(set_value(keys::id, core_object->get_value(keys::id)));
+    set_attribute(this, keys::description, core_object->get_value(keys::description));
+    set_attribute(this, keys::id, core_object->get_value(keys::id));
     set_temp_object_values();
 }
 

@@ -2,6 +2,7 @@
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 #include <model/core/DocumentCore.h>
 #include <model/core/RecursiveMetaLinker.h>
@@ -36,8 +37,8 @@ using Records = std::vector<std::unique_ptr<sElement>>;
 std::unique_ptr<sElement> record_of(const sElement* element, int level)
 {
     auto record = std::make_unique<sElement>(element->get_type());
-    static_cast<void>(record->set_value(keys::id, element->get_value(keys::id)));
-    static_cast<void>(record->set_value(keys::level, sValue(level)));
+    set_attribute(record.get(), keys::id, element->get_value(keys::id));
+    set_attribute(record.get(), keys::level, sValue(level));
     return record;
 }
 
@@ -154,11 +155,7 @@ std::string with_list(const char* text, const std::string& list)
 
 void show_notice(const std::string& text)
 {
-    Prompt notice("", text);
-    notice.AddButton(IDOK, "OK");
-    notice.SetCancelId(IDOK);
-    notice.SetIcon(Prompt::Icon::warning);
-    static_cast<void>(notice.DoModal());
+    static_cast<void>(Prompt::Message("", text, Prompt::Icon::warning).DoModal());
 }
 
 bool is_selected(const sElement* element)
@@ -211,7 +208,7 @@ void lxRefresher::attach_document(OC_Document* record)
 
 void lxRefresher::stamp(sElement* event) const
 {
-    static_cast<void>(event->set_value(keys::stamp, context->get_value(keys::stamp)));
+    set_attribute(event, keys::stamp, context->get_value(keys::stamp));
 }
 
 lxTree* lxRefresher::get_tree() const
@@ -344,7 +341,7 @@ void lxRefresher::reload_subtree(sElement* root, unsigned label)
 
     if (object)
         object->drop_properties();
-    static_cast<void>(root->set_value(keys::description, sValue(cResString(label).get_text())));
+    set_attribute(root, keys::description, sValue(cResString(label).get_text()));
     if (auto* node = dynamic_cast<cTreeNode*>(root)) {
         node->set_was_expanded(false);
         node->set_changed();
@@ -372,7 +369,7 @@ void lxRefresher::restore_user()
         fallback_made = true;
     }
     if (user_node) {
-        static_cast<void>(user_node->set_value(keys::description, sValue(name.c_str())));
+        set_attribute(user_node, keys::description, sValue(name.c_str()));
         if (auto* node = dynamic_cast<cTreeNode*>(user_node)) {
             node->set_text(name);
             node->set_changed();
@@ -387,8 +384,7 @@ void lxRefresher::apply_options(bool with_messages)
 {
     if (sElement* stored = host->get_settings(document, types::sct,
                                               {types::general, types::user_startup_options}))
-        static_cast<void>(
-            stored->set_value(keys::user_startup_options, sValue(new_options.c_str())));
+        set_attribute(stored, keys::user_startup_options, sValue(new_options.c_str()));
 
     const std::string erp_item =
         std::string("\t - ") + cResString(string_ids::ErpRootDescription).get_text() + "\n";

@@ -1,48 +1,71 @@
 #include <model/nodes/lxSearchCriteria.h>
 
-#include <string>
-#include <string_view>
+#include <cstring>
 
 namespace {
 
-std::string ascii_upper(std::string_view text)
+// ASCII upper case; every other byte as it is.
+constexpr unsigned char ascii_upper(unsigned char c)
 {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return folded;
-}
-
-bool bounded(std::string_view text, std::size_t pos, std::size_t length)
-{
-    const bool left = pos == 0 || text[pos - 1] == ' ';
-    const bool right = pos + length == text.size() || text[pos + length] == ' ';
-    return left && right;
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
 } // namespace
 
-bool SearchCriteria::matches(const char* candidate) const
+TextMatcher::TextMatcher(const SearchCriteria& criteria)
+    : pattern(criteria.text.get() ? criteria.text.get() : ""), match_case(criteria.match_case),
+      whole_word(criteria.whole_word)
 {
-    const char* pattern_text = text.get();
-    std::string pattern = pattern_text ? pattern_text : "";
-    std::string value = candidate ? candidate : "";
     if (!match_case) {
-        pattern = ascii_upper(pattern);
-        value = ascii_upper(value);
+        for (char& c : pattern)
+            c = static_cast<char>(ascii_upper(static_cast<unsigned char>(c)));
     }
-    std::size_t pos = value.find(pattern);
-    if (pos == std::string::npos)
-        return false;
-    if (!whole_word)
-        return true;
-    // Every occurrence counts, not only the first: "AB" stands alone in "ABX AB".
-    while (pos != std::string::npos) {
-        if (bounded(value, pos, pattern.size()))
+}
+
+bool TextMatcher::matches(const char* candidate) const
+{
+    const auto* value = reinterpret_cast<const unsigned char*>(candidate ? candidate : "");
+    const auto* folded = reinterpret_cast<const unsigned char*>(pattern.data());
+    const std::size_t length = pattern.size();
+    if (length == 0) {
+        // The empty text occurs everywhere; with whole word, between two word ends.
+        if (!whole_word)
             return true;
-        pos = value.find(pattern, pos + 1);
+        for (const unsigned char* at = value;; ++at) {
+            if ((at == value || at[-1] == ' ') && (*at == 0 || *at == ' '))
+                return true;
+            if (*at == 0)
+                return false;
+        }
+    }
+    const unsigned char first = folded[0];
+    // Without case a letter comes in two forms; other bytes compare as they are.
+    const unsigned char other =
+        !match_case && first >= 'A' && first <= 'Z' ? static_cast<unsigned char>(first + 32)
+                                                    : first;
+    // Every occurrence counts with whole word, not only the first: "AB" stands alone in "ABX AB".
+    for (const unsigned char* at = value; *at; ++at) {
+        if (*at != first && *at != other)
+            continue;
+        std::size_t i = 1;
+        while (i < length && (match_case ? at[i] : ascii_upper(at[i])) == folded[i])
+            ++i;
+        if (i < length) {
+            // The text ended (its NUL differs from every byte of the pattern): no later start
+            // has room.
+            if (at[i] == 0)
+                return false;
+            continue;
+        }
+        const bool alone =
+            (at == value || at[-1] == ' ') && (at[length] == 0 || at[length] == ' ');
+        if (!whole_word || alone)
+            return true;
     }
     return false;
+}
+
+bool SearchCriteria::matches(const char* candidate) const
+{
+    return TextMatcher(*this).matches(candidate);
 }

@@ -2,6 +2,8 @@
 
 #include <kesto/sString.h>
 
+#include <string>
+
 class lxNode;
 
 // What a search looks for: one candidate text is compared with the search text by matches().
@@ -19,6 +21,22 @@ public:
     bool match_case = false;
     bool whole_word = false;
     sString text; // as the user typed it
+};
+
+// The text and rule of a criteria, prepared for comparing many candidates: the text is folded
+// once, and no candidate is copied or measured.
+class TextMatcher
+{
+public:
+    explicit TextMatcher(const SearchCriteria& criteria);
+
+    // As SearchCriteria::matches.
+    bool matches(const char* candidate) const;
+
+private:
+    std::string pattern; // upper case unless case counts
+    bool match_case;
+    bool whole_word;
 };
 
 // The criteria record of one document: made with it, kept between searches, destroyed with it.

@@ -1,6 +1,7 @@
 #include <model/nodes/lxSessionCodeFilter.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 
 #include <model/nodes/lxNode.h>
 
@@ -41,7 +42,7 @@ void lxSessionCodeFilter::process(sElement* element)
     sElement* first = first_below(parent, keys::activity_code,
                                   object->get_value(keys::activity_code), object->get_type());
     if (first && first != object) {
-        static_cast<void>(object->set_value(keys::filtered, sValue(1L)));
+        set_attribute(object, keys::filtered, sValue(1L));
         cTreeNode::set_visible(node, false);
     }
 }

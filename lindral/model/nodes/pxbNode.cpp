@@ -1,6 +1,7 @@
 #include <model/nodes/pxbNode.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 #include <model/nodes/pxbObjectCalls.h>
 #include <model/status/BrowserControl.h>
@@ -12,11 +13,6 @@
 
 namespace {
 
-std::string text(const sAttributes* element, const sKey& key)
-{
-    return element ? element->get_value(key).get_string() : std::string();
-}
-
 pxbObjectCalls* calls()
 {
     return pxb_object_calls().get();
@@ -25,12 +21,12 @@ pxbObjectCalls* calls()
 // The icon base name noted for the object's component; empty when there is none.
 std::string icon_of(sAttributes* object)
 {
-    const std::string component = text(object, keys::component);
+    const std::string component = text_of(object, keys::component);
     sElement* icons =
         calls() && !component.empty()
             ? calls()->get_settings(object, types::gct, {types::pmx, types::component_icons})
             : nullptr;
-    return icons ? text(icons, sKey(component.c_str())) : std::string();
+    return icons ? text_of(icons, sKey(component.c_str())) : std::string();
 }
 
 // The path of an icon of the base name in the object's icons folder: "<folder>/<name><size>.gif";
@@ -90,13 +86,13 @@ void pxbTempNode::sync_in()
         const sKey& from = is_of_type(types::url_node)           ? keys::url
                            : is_of_type(types::process_url_node) ? keys::proc_url
                                                                  : keys::description;
-        static_cast<void>(set_value(keys::description, parent->get_value(from)));
+        set_attribute(this, keys::description, parent->get_value(from));
         if (sAttributes* object = get_core_object()) {
-            static_cast<void>(set_value(keys::id, object->get_value(keys::id)));
+            set_attribute(this, keys::id, object->get_value(keys::id));
         } else {
-            const std::string naming = text(parent, keys::temp_id);
-            static_cast<void>(set_value(
-                keys::id, naming.empty() ? sValue() : parent->get_value(sKey(naming.c_str()))));
+            const std::string naming = text_of(parent, keys::temp_id);
+            set_attribute(this, keys::id,
+                          naming.empty() ? sValue() : parent->get_value(sKey(naming.c_str())));
         }
     }
     pxbNode::sync_in();
@@ -110,7 +106,7 @@ sAttributes* pxbTempNode::get_core_object() const
     auto* object = parent ? dynamic_cast<CoreObject*>(parent->get_core_object()) : nullptr;
     if (!object)
         return nullptr;
-    const std::string name = text(this, keys::object_type);
+    const std::string name = text_of(this, keys::object_type);
     if (name.empty())
         return nullptr;
     sType type(name.c_str());
@@ -210,7 +206,7 @@ Service<pxbApplication::GifConverter>& pxbApplication::gif_converter()
 void pxbApplication::load_images()
 {
     sAttributes* object = get_core_object();
-    const std::string component = text(object, keys::component);
+    const std::string component = text_of(object, keys::component);
     std::string icon = icon_of(object);
     std::string path;
     if (!icon.empty()) {
@@ -234,22 +230,22 @@ void pxbApplication::load_images()
         if (FileExists(bmp)) {
             for (int state = 0; state < 4; ++state)
                 set_image(state, bmp.c_str());
-            static_cast<void>(set_value(keys::component_bitmap, sValue(bmp.c_str())));
+            set_attribute(this, keys::component_bitmap, sValue(bmp.c_str()));
             if (object)
-                static_cast<void>(object->set_value(keys::component_bitmap, sValue(bmp.c_str())));
+                set_attribute(object, keys::component_bitmap, sValue(bmp.c_str()));
             return;
         }
     }
-    static_cast<void>(set_value(keys::component_bitmap, sValue("")));
+    set_attribute(this, keys::component_bitmap, sValue(""));
     if (object)
-        static_cast<void>(object->set_value(keys::component_bitmap, sValue("")));
+        set_attribute(object, keys::component_bitmap, sValue(""));
     lxNode::load_images();
 }
 
 void pxbApplication::update_item(cTree* tree, int flag)
 {
     sAttributes* object = get_core_object();
-    if (icon_of(object).empty() && !text(object, keys::component).empty())
+    if (icon_of(object).empty() && !text_of(object, keys::component).empty())
         clear_images_loaded();
     cTreeNode::update_item(tree, flag);
 }

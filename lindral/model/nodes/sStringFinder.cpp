@@ -73,7 +73,7 @@ int sStringTester::test(sElement* element)
     const sAttribute* attribute = element->find(key, 0);
     if (!attribute)
         return 0;
-    return criteria->matches(attribute->get_value().get_string()) ? 1 : 0;
+    return matcher.matches(attribute->get_value().get_string()) ? 1 : 0;
 }
 
 int sStringFinder::is_done()

@@ -2,6 +2,8 @@
 
 #include <platform/Service.h>
 
+#include <model/nodes/lxSearchCriteria.h>
+
 #include <kesto/sElementFunction.h>
 #include <kesto/sKey.h>
 #include <kesto/sPtrArray.h>
@@ -9,7 +11,6 @@
 #include <atomic>
 #include <functional>
 
-class SearchCriteria;
 class lxNode;
 class sElement;
 
@@ -34,13 +35,17 @@ void load_searched_node(lxNode* node);
 class sStringTester : public sElementFunction
 {
 public:
-    sStringTester(const sKey& key, const SearchCriteria* criteria) : key(key), criteria(criteria) {}
+    sStringTester(const sKey& key, const SearchCriteria* criteria)
+        : key(key), criteria(criteria), matcher(criteria ? *criteria : SearchCriteria())
+    {
+    }
 
     int test(sElement* element) override;
 
 protected:
     sKey key;
     const SearchCriteria* criteria; // not owned
+    TextMatcher matcher; // the criteria's as they were when the walk began
 };
 
 // Counts the matches of a walk and passes the one numbered target (from 1), writing it into the

@@ -134,7 +134,7 @@ bool is_class_id(std::string_view text)
     for (std::size_t i = 1; i < 37; ++i) {
         const char c = text[i];
         const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        const bool hex = ascii_hex_value(c) >= 0;
         if (dash ? c != '-' : !hex)
             return false;
     }
@@ -341,8 +341,8 @@ std::string find_matching_client(const std::string& client_path)
     if (!environment)
         return client_path;
     std::string matching = client_path;
-    for (const ClientEnvironment& client : environment->client_environments()) {
-        const std::string candidate = client_program_of(client);
+    for (const ClientEnvironment* client : environment->client_environments()) {
+        const std::string candidate = client_program_of(*client);
         if (same_file_version(candidate, client_path))
             matching = candidate;
     }
@@ -363,16 +363,16 @@ void register_automation_server(std::string_view prog_id, std::string_view clien
         LogError(34, 1, std::string(configuration_file).c_str());
         return;
     }
+    static const ClientEnvironmentList none;
     const InstalledEnvironment* installed = installed_environment().get();
-    const std::vector<ClientEnvironment> environments =
-        installed ? installed->client_environments() : std::vector<ClientEnvironment>();
     const ClientEnvironment* owner = nullptr;
     std::string owner_configuration;
-    for (const ClientEnvironment& environment : environments) {
-        for (const std::string& path : environment.configuration_paths) {
+    for (const ClientEnvironment* environment :
+         installed ? installed->client_environments() : none) {
+        for (const std::string& path : environment->configuration_paths()) {
             if (!path.empty() &&
                 (path == configuration_file || to_unc_path(path) == configuration_file)) {
-                owner = &environment;
+                owner = environment;
                 owner_configuration = path;
                 break;
             }

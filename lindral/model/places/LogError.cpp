@@ -145,33 +145,33 @@ std::string format_entry(int code, const std::tm& when,
     return entry;
 }
 
-bool write_all(int fd, const char* data, std::size_t size)
+// Repeats `step(done)`, one write or read of the bytes after the first `done` (its count, or -1),
+// until all `size` bytes are moved, going on after an interruption; false on an error or an
+// early end.
+template <class Step> bool move_all(std::size_t size, const Step& step)
 {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = step(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        data += n;
-        size -= std::size_t(n);
+        done += std::size_t(n);
     }
     return true;
 }
 
+bool write_all(int fd, const char* data, std::size_t size)
+{
+    return move_all(size, [&](std::size_t done) { return ::write(fd, data + done, size - done); });
+}
+
 bool read_all_at(int fd, char* data, std::size_t size, off_t offset)
 {
-    while (size > 0) {
-        ssize_t n = ::pread(fd, data, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-        offset += n;
-    }
-    return true;
+    return move_all(size, [&](std::size_t done) {
+        return ::pread(fd, data + done, size - done, offset + off_t(done));
+    });
 }
 
 class FileDescriptor

@@ -1,5 +1,6 @@
 #include <model/process/CoreObjectLinker.h>
 
+#include <model/core/Attributes.h>
 #include <model/process/DiagramWords.h>
 #include <model/process/lxObject.h>
 #include <model/process/lxProperty.h>
@@ -14,7 +15,7 @@ namespace {
 
 void set(sAttributes* a, const sKey& key, const sValue& value)
 {
-    static_cast<void>(a->set_value(key, value));
+    set_attribute(a, key, value);
 }
 
 // Kinds that stand for no object of their own, or for one the back end makes on demand.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <model/process/MemberIndex.h>
+
 #include <kesto/sElementFunction.h>
 
 class lxObject;
@@ -20,6 +22,9 @@ public:
     static bool make_temporary(lxObject* element);
 
 private:
+    // The pass looks its symbols up through an index of its own.
+    MemberIndex index;
+    ScopedService<MemberIndex*> installed{member_index(), &index};
     sElement* context;           // not owned
     lxObject* current = nullptr; // not owned; set by test
 };

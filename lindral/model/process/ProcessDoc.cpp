@@ -1,14 +1,15 @@
 #include <model/process/ProcessDoc.h>
 
+#include <model/core/Attributes.h>
 #include <model/process/CoreObjectLinker.h>
 #include <model/process/DiagramWords.h>
 #include <model/process/ValueSetter.h>
 #include <model/process/lxObject.h>
 #include <model/process/lxObjectFactory.h>
-#include <model/process/sSelectionSetter.h>
-#include <model/process/sValueFinder.h>
 #include <model/process/sAuthorizationFunction.h>
 #include <model/process/sDimmedFunction.h>
+#include <model/process/sSelectionSetter.h>
+#include <model/process/sValueFinder.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/lxEventFactory.h>
@@ -108,7 +109,7 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
     root->recurse(finder);
     auto* object = dynamic_cast<lxObject*>(model);
     if (object) {
-        static_cast<void>(object->set_value(keys::filename, path ? path : ""));
+        set_attribute(object, keys::filename, path ? path : "");
         lxObject::set_event_factory(&diagram_event_factory);
         if (container->insert(object) == 0) {
             // A model that the reader linked may still hold elements it did not: link those.

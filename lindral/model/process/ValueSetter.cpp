@@ -1,6 +1,7 @@
 #include <model/process/ValueSetter.h>
 
 #include <kesto/sElement.h>
+#include <model/core/Attributes.h>
 
 AttributeManipulator::AttributeManipulator(const sKey& key) : key(key) {}
 
@@ -16,7 +17,7 @@ ValueSetter::ValueSetter(const sKey& key, const sValue& value)
 
 void ValueSetter::process(sElement* element)
 {
-    static_cast<void>(element->set_value(key, value));
+    set_attribute(element, key, value);
 }
 
 TypedValueSetter::TypedValueSetter(const sType& type, const sKey& key, const sValue& value)

@@ -1,6 +1,8 @@
 #include <model/process/lxObject.h>
 
+#include <model/core/Attributes.h>
 #include <model/process/DiagramHost.h>
+#include <model/process/MemberIndex.h>
 #include <model/process/DiagramWords.h>
 #include <model/process/ElementInserter.h>
 #include <model/process/lxObjectFactory.h>
@@ -34,7 +36,7 @@ long number(const sAttributes* a, const sKey& key)
 
 void set(sAttributes* a, const sKey& key, const sValue& value)
 {
-    static_cast<void>(a->set_value(key, value));
+    set_attribute(a, key, value);
 }
 
 } // namespace
@@ -70,8 +72,11 @@ bool lxObject::link_core_object(sElement* context)
     auto* parent = dynamic_cast<lxObject*>(get_parent());
     if (parent && parent->get_core_object()) {
         const std::string type_name = get_object_type();
-        sElement* member = parent->get_core_object()->find_member(keys::id, get_value(keys::id),
-                                                                  sType(type_name.c_str()), 0);
+        const sType type(type_name.c_str());
+        MemberIndex* index = member_index().get();
+        sElement* member =
+            index ? index->find(parent->get_core_object(), get_value(keys::id), type)
+                  : parent->get_core_object()->find_member(keys::id, get_value(keys::id), type, 0);
         found = dynamic_cast<CoreObject*>(member);
     }
     set_core_object(found);
@@ -177,11 +182,9 @@ sEvent* lxObject::create_event(const sType& type)
 
 void lxObject::inform(int string_id, bool information_icon)
 {
-    Prompt notice("", cResString(static_cast<unsigned>(string_id)).get_text());
-    notice.AddButton(IDOK, "OK");
-    notice.SetCancelId(IDOK);
-    if (information_icon)
-        notice.SetIcon(Prompt::Icon::information);
+    const Prompt notice =
+        Prompt::Message("", cResString(static_cast<unsigned>(string_id)).get_text(),
+                        information_icon ? Prompt::Icon::information : Prompt::Icon::none);
     static_cast<void>(notice.DoModal());
 }
 

@@ -1,5 +1,6 @@
 #include <model/process/lxProperty.h>
 
+#include <model/core/Attributes.h>
 #include <model/process/DiagramHost.h>
 #include <model/process/DiagramWords.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 void set(sAttributes* a, const sKey& key, const sValue& value)
 {
-    static_cast<void>(a->set_value(key, value));
+    set_attribute(a, key, value);
 }
 
 bool holds_number(const sValue& value)

@@ -1,6 +1,7 @@
 #include <model/process/lxTempObjectCopier.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 
 #include <kesto/sElement.h>
 
@@ -23,5 +24,5 @@ void lxTempObjectCopier::process(sElement* element)
         return;
     const sValue& value = parent->get_value(key);
     if (!value.is_empty())
-        static_cast<void>(target->set_value(key, value));
+        set_attribute(target, key, value);
 }

@@ -1,5 +1,6 @@
 #include <model/process/sAuthorizationFunction.h>
 
+#include <model/core/Attributes.h>
 #include <model/process/DiagramWords.h>
 #include <model/process/lxObject.h>
 #include <model/process/lxObjectFactory.h>
@@ -15,7 +16,7 @@ namespace {
 
 void set(sElement* e, const sKey& key, const sValue& value)
 {
-    static_cast<void>(e->set_value(key, value));
+    set_attribute(e, key, value);
 }
 
 bool may_be_unauthorised(lxObject* object)

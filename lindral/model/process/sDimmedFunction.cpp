@@ -1,5 +1,6 @@
 #include <model/process/sDimmedFunction.h>
 
+#include <model/core/Attributes.h>
 #include <model/process/DiagramWords.h>
 #include <model/process/lxObject.h>
 
@@ -33,7 +34,7 @@ bool dimmed(const sElement* e)
 
 void set_dimmed(sElement* e, long value)
 {
-    static_cast<void>(e->set_value(diagram_words::is_dimmed(), sValue(value)));
+    set_attribute(e, diagram_words::is_dimmed(), sValue(value));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <model/process/sSelectionSetter.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 
 #include <kesto/sElement.h>
 
@@ -9,7 +10,7 @@ sSelectionSetter::sSelectionSetter(const sPtrArray<sElement>* selection) : selec
 void sSelectionSetter::process(sElement* element)
 {
     const bool selected = selection && is_selected(*selection, element);
-    static_cast<void>(element->set_value(keys::is_selected, sValue(selected ? 1L : 0L)));
+    set_attribute(element, keys::is_selected, sValue(selected ? 1L : 0L));
 }
 
 bool sSelectionSetter::is_selected(const sPtrArray<sElement>& selection, const sElement* element)

@@ -3,6 +3,8 @@
 #include <shell/help/HelpWindow.h>
 #include <shell/help/UiLanguage.h>
 
+#include <shell/CommandIds.h>
+
 #include <backend/EnvironmentCheck.h>
 #include <model/places/lxPlace.h>
 #include <model/text/StringIds.h>
@@ -27,17 +29,9 @@ bool update_offered = false;
 
 int ask(const std::string& text, Prompt::Icon icon, bool yes_no)
 {
-    Prompt prompt(cResString(string_ids::ProgramTitle).get_text(), text);
-    if (yes_no) {
-        prompt.AddButton(IDYES, "Yes");
-        prompt.AddButton(IDNO, "No");
-        prompt.SetCancelId(IDNO);
-    } else {
-        prompt.AddButton(IDOK, "OK");
-        prompt.SetCancelId(IDOK);
-    }
-    prompt.SetIcon(icon);
-    return prompt.DoModal();
+    const std::string caption = cResString(string_ids::ProgramTitle).get_text();
+    return (yes_no ? Prompt::YesNo(caption, text, icon) : Prompt::Message(caption, text, icon))
+        .DoModal();
 }
 
 // The command-to-topic map; commands not in it are their own topics.
@@ -50,23 +44,77 @@ const std::map<int, int>& command_topics()
             std::initializer_list<int> commands;
         } rows[] = {
             {1,
-             {57600, 57601, 57602, 57603, 57604, 57607, 39185, 39037, 57616, 57617, 57618, 57619,
-              57665}},
-            {2, {57634}},
-            {3, {39141, 39142, 39143, 39028, 39115, 39116, 39117, 39118, 39119, 39006, 39027,
-                 39025, 39026, 39075, 39077, 39254, 39251, 39017, 39133, 39136, 39134, 39132,
-                 39135, 39033, 39018, 39196, 39197, 39113, 39112, 39016, 39106, 39107, 39157,
-                 39156, 39158, 39155, 39020, 39108, 39023, 39109, 39110, 39036}},
-            {4, {39175, 39176, 39194}},
-            {5, {39188, 39024, 39074, 39167}},
-            {6, {57649, 39097, 39098, 61215}},
-            {7, {39101, 39102, 57669, 1000}},
-            {17, {39169, 39170, 39174, 39171, 39172, 39173, 39030}},
-            {22, {39252, 1247, 39249}},
-            {23, {39099}},
+             {command_id::FileNew, command_id::FileOpen, command_id::FileClose,
+              command_id::FileSave, command_id::FileSaveAs, command_id::FilePrint,
+              command_id::FilePrintPreview, command_id::DocumentProperties,
+              command_id::FileMruFile1, command_id::FileMruFile2, command_id::FileMruFile3,
+              command_id::FileMruFile4, command_id::AppExit}},
+            {2, {command_id::EditCopy}},
+            {3,
+             {command_id::ViewShortcutBar,
+              command_id::HideNavigationPane,
+              command_id::HideWorkPane,
+              command_id::HidePropertiesPane,
+              command_id::TabWork,
+              command_id::TabPullAndLink,
+              command_id::TabProcess,
+              command_id::TabInformation,
+              command_id::TabHistory,
+              command_id::RefreshAll,
+              command_id::RefreshErp,
+              command_id::RefreshProcessBrowser,
+              command_id::RefreshOther,
+              command_id::ViewStandardBar,
+              command_id::ViewWorklistBar,
+              command_id::ViewStatusBar,
+              command_id::ViewRunProgramBar,
+              command_id::FilterHelp,
+              command_id::FilterUrl,
+              command_id::FilterSupportApp,
+              command_id::FilterApplication,
+              command_id::FilterManual,
+              command_id::FilterFileBased,
+              command_id::FilterRepeating,
+              command_id::OnlyMainProcesses,
+              command_id::ExpandAll,
+              command_id::CollapseAll,
+              command_id::ItemRoles,
+              command_id::ItemProperties,
+              command_id::ProcessHelp,
+              command_id::ProcessUrl,
+              command_id::ProcessSupportApp,
+              command_id::ZoomIn,
+              command_id::ZoomOut,
+              command_id::ActualSize,
+              command_id::FitInWindow,
+              command_id::ShowParentProcess,
+              command_id::ShowProcessHeader,
+              command_id::ShowExternalCodes,
+              command_id::ProcessRoles,
+              command_id::ProcessProperties,
+              command_id::CustomizePropertiesPane}},
+            {4, {command_id::GoBack, command_id::GoForward, command_id::OpenTreeItem}},
+            {5,
+             {command_id::FindFromHere, command_id::ChangeCompany, command_id::ToolsRunProgram,
+              command_id::ToolsOptions}},
+            {6,
+             {command_id::WindowArrange, command_id::WindowNext, command_id::WindowPrevious,
+              command_id::WindowOther}},
+            {7,
+             {command_id::HelpContents, command_id::HelpIndex, command_id::ContextHelp,
+              command_id::About}},
+            {17,
+             {command_id::WebBack, command_id::WebForward, command_id::WebSearch,
+              command_id::WebHome, command_id::WebStop, command_id::WebRefresh,
+              command_id::AddressBox}},
+            {22, {command_id::SessionLabel, command_id::RunProgramBox, command_id::RunSession}},
+            {23, {command_id::HelpOther}},
             {110,
-             {39049, 39043, 39044, 39046, 39047, 39048, 39062, 39053, 39054, 39055, 39056, 39057,
-              39058}},
+             {command_id::WorklistButton, command_id::WorklistBar43, command_id::WorklistBar44,
+              command_id::WorklistBar46, command_id::WorklistBar47, command_id::WorklistBar48,
+              command_id::WorklistBar62, command_id::WorklistBar53, command_id::WorklistBar54,
+              command_id::WorklistBar55, command_id::WorklistBar56, command_id::WorklistBar57,
+              command_id::WorklistBar58}},
         };
         std::map<int, int> map;
         for (const auto& row : rows)
@@ -91,8 +139,10 @@ std::string topic_page(const std::string& folder, int topic)
         if (tab == std::string::npos || trim_blanks(line.substr(0, tab)) != std::to_string(topic))
             continue;
         const std::string page(trim_blanks(line.substr(tab + 1)));
-        // Pages stay inside the help folder.
-        if (page.empty() || page.front() == '/' || page.find("..") != std::string::npos)
+        // Pages stay inside the help folder, and the file looked at is the file shown: a name
+        // with a NUL in it would be looked at only up to the NUL.
+        if (page.empty() || page.front() == '/' || page.find("..") != std::string::npos ||
+            page.find('\0') != std::string::npos)
             return {};
         const std::string path = folder + "/" + page;
         return Folders::exists(path) ? path : std::string();
@@ -205,8 +255,7 @@ bool IsHelpUsable()
                     (starter ? starter(program)
                              : QProcess::startDetached(QString::fromStdString(program), {}));
                 if (!started)
-                    ask(insert_text_argument(cResString(string_ids::CannotRun).get_text(),
-                                             program),
+                    ask(insert_text_argument(cResString(string_ids::CannotRun).get_text(), program),
                         Prompt::Icon::warning, false);
                 // Started, help waits for the update to finish.
                 usable = false;

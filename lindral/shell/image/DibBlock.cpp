@@ -42,6 +42,21 @@ void put32(std::uint8_t* p, std::uint32_t value)
         p[i] = std::uint8_t(value >> (8 * i));
 }
 
+// The fields of an information header at `p` (40 bytes, little-endian) after its size.
+void read_info_fields(const std::uint8_t* p, BitmapInfoHeader& info)
+{
+    info.width = std::int32_t(get32(p + 4));
+    info.height = std::int32_t(get32(p + 8));
+    info.planes = get16(p + 12);
+    info.bit_count = get16(p + 14);
+    info.compression = get32(p + 16);
+    info.size_image = get32(p + 20);
+    info.x_pels_per_meter = std::int32_t(get32(p + 24));
+    info.y_pels_per_meter = std::int32_t(get32(p + 28));
+    info.clr_used = get32(p + 32);
+    info.clr_important = get32(p + 36);
+}
+
 bool read_exact(std::FILE* file, void* buffer, std::size_t length)
 {
     return length == 0 || std::fread(buffer, 1, length, file) == length;
@@ -307,16 +322,7 @@ BitmapInfoHeader DibBlock::GetInfo() const
         return BitmapInfoHeader{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::uint8_t* p = bytes.data();
     info.size = get32(p);
-    info.width = std::int32_t(get32(p + 4));
-    info.height = std::int32_t(get32(p + 8));
-    info.planes = get16(p + 12);
-    info.bit_count = get16(p + 14);
-    info.compression = get32(p + 16);
-    info.size_image = get32(p + 20);
-    info.x_pels_per_meter = std::int32_t(get32(p + 24));
-    info.y_pels_per_meter = std::int32_t(get32(p + 28));
-    info.clr_used = get32(p + 32);
-    info.clr_important = get32(p + 36);
+    read_info_fields(p, info);
     return info;
 }
 
@@ -427,16 +433,7 @@ DibHandle ReadDibInfo(std::FILE* file)
         info.planes = get16(raw + 8);
         info.bit_count = get16(raw + 10);
     } else {
-        info.width = std::int32_t(get32(raw + 4));
-        info.height = std::int32_t(get32(raw + 8));
-        info.planes = get16(raw + 12);
-        info.bit_count = get16(raw + 14);
-        info.compression = get32(raw + 16);
-        info.size_image = get32(raw + 20);
-        info.x_pels_per_meter = std::int32_t(get32(raw + 24));
-        info.y_pels_per_meter = std::int32_t(get32(raw + 28));
-        info.clr_used = get32(raw + 32);
-        info.clr_important = get32(raw + 36);
+        read_info_fields(raw, info);
     }
     info.size = DibHeaderSize;
     if (!valid_format(info, core))
@@ -652,6 +649,102 @@ bool RemapDibToPalette(DibBlock* block, const LogicalPalette* palette)
     return true;
 }
 
+namespace {
+
+// Writes the pixel values of a valid DIB of 8 bits or fewer into `out`, top row first, rows
+// `stride` pixels apart, each value as `value` makes it (8-bit rows through `row8`); run-length
+// data are decoded, pixels they leave out are value 0.
+template <typename Pixel, typename Value, typename Row8>
+void unpack_indexed(const DibBlock& block, const BitmapInfoHeader& info, Pixel* out,
+                    std::size_t stride, Value value, Row8 row8)
+{
+    const std::size_t width = std::size_t(info.width);
+    const std::size_t height = std::size_t(info.height);
+    const std::uint8_t* bits = block.Bits();
+    const std::size_t row_bytes = DibRowBytes(info.width, info.bit_count);
+    if (compressed(info)) {
+        for (std::size_t y = 0; y < height; ++y)
+            std::fill_n(out + y * stride, width, value(0));
+        walk_rle(bits, info.size_image, info.compression == DibRle4, (long long)height,
+                 [&](long long x, long long y, std::uint8_t v) {
+                     if (x >= 0 && x < (long long)width && y >= 0 && y < (long long)height)
+                         out[(height - 1 - std::size_t(y)) * stride + std::size_t(x)] = value(v);
+                 });
+        return;
+    }
+    for (std::size_t y = 0; y < height; ++y) {
+        // Rows are stored bottom-up.
+        const std::uint8_t* row = bits + (height - 1 - y) * row_bytes;
+        Pixel* target = out + y * stride;
+        switch (info.bit_count) {
+        case 8:
+            row8(row, target, width);
+            break;
+        case 4: {
+            const std::size_t pairs = width / 2;
+            for (std::size_t i = 0; i < pairs; ++i) {
+                target[2 * i] = value(std::uint8_t(row[i] >> 4));
+                target[2 * i + 1] = value(std::uint8_t(row[i] & 0x0F));
+            }
+            if (width & 1)
+                target[width - 1] = value(std::uint8_t(row[pairs] >> 4));
+            break;
+        }
+        default: { // 1 bit, high bit first
+            const std::size_t whole = width / 8;
+            for (std::size_t i = 0; i < whole; ++i) {
+                const unsigned byte = row[i];
+                for (int k = 0; k < 8; ++k)
+                    target[8 * i + std::size_t(k)] = value(std::uint8_t((byte >> (7 - k)) & 1));
+            }
+            for (std::size_t x = whole * 8; x < width; ++x)
+                target[x] = value(std::uint8_t((row[whole] >> (7 - (x & 7))) & 1));
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+void DibColorLookup(const DibBlock& block, const LogicalPalette* index_palette,
+                    std::uint32_t (&lut)[256])
+{
+    std::fill(std::begin(lut), std::end(lut), argb(0, 0, 0));
+    if (!block.IsValid())
+        return;
+    const BitmapInfoHeader info = block.GetInfo();
+    if (info.bit_count > 8)
+        return;
+    const std::uint8_t* table = color_entries(block, info);
+    const std::uint32_t colours = std::min<std::uint32_t>(DibColorCount(info), 256);
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        if (index_palette) {
+            const std::uint16_t index = get16(table + 2 * i);
+            if (index < index_palette->entries.size()) {
+                const PaletteEntry& e = index_palette->entries[index];
+                lut[i] = argb(e.red, e.green, e.blue);
+            }
+        } else {
+            lut[i] = argb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
+        }
+    }
+}
+
+bool DibToIndices(const DibBlock& block, std::uint8_t* out, std::size_t stride)
+{
+    if (!block.IsValid() || !out)
+        return false;
+    const BitmapInfoHeader info = block.GetInfo();
+    if (info.bit_count > 8 || stride < std::size_t(info.width))
+        return false;
+    unpack_indexed(block, info, out, stride, [](std::uint8_t value) { return value; },
+                   [](const std::uint8_t* row, std::uint8_t* target, std::size_t count) {
+                       std::memcpy(target, row, count);
+                   });
+    return true;
+}
+
 bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette,
                std::vector<std::uint32_t>& out)
 {
@@ -679,67 +772,17 @@ bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette, std::
         return false;
 
     const std::uint8_t* bits = block.Bits();
-    const std::uint8_t* table = color_entries(block, info);
     const std::size_t row_bytes = DibRowBytes(info.width, info.bit_count);
     // Rows are stored bottom-up; row y of the image (top first) comes from here.
     const auto stored_row = [&](std::size_t y) { return bits + (height - 1 - y) * row_bytes; };
 
     if (info.bit_count <= 8) {
         std::uint32_t lut[256];
-        std::fill(std::begin(lut), std::end(lut), argb(0, 0, 0));
-        const std::uint32_t colours = DibColorCount(info);
-        for (std::uint32_t i = 0; i < colours; ++i) {
-            if (index_palette) {
-                const std::uint16_t index = get16(table + 2 * i);
-                if (index < index_palette->entries.size()) {
-                    const PaletteEntry& e = index_palette->entries[index];
-                    lut[i] = argb(e.red, e.green, e.blue);
-                }
-            } else {
-                lut[i] = argb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
-            }
-        }
-        if (compressed(info)) {
-            for (std::size_t y = 0; y < height; ++y)
-                std::fill_n(out + y * stride, width, lut[0]);
-            walk_rle(bits, info.size_image, info.compression == DibRle4, (long long)height,
-                     [&](long long x, long long y, std::uint8_t value) {
-                         if (x >= 0 && x < (long long)width && y >= 0 && y < (long long)height)
-                             out[(height - 1 - std::size_t(y)) * stride + std::size_t(x)] =
-                                 lut[value];
-                     });
-            return true;
-        }
-        for (std::size_t y = 0; y < height; ++y) {
-            const std::uint8_t* row = stored_row(y);
-            std::uint32_t* target = out + y * stride;
-            switch (info.bit_count) {
-            case 8:
-                lookup_bytes(row, target, width, lut);
-                break;
-            case 4: {
-                const std::size_t pairs = width / 2;
-                for (std::size_t i = 0; i < pairs; ++i) {
-                    target[2 * i] = lut[row[i] >> 4];
-                    target[2 * i + 1] = lut[row[i] & 0x0F];
-                }
-                if (width & 1)
-                    target[width - 1] = lut[row[pairs] >> 4];
-                break;
-            }
-            default: { // 1 bit, high bit first
-                const std::size_t whole = width / 8;
-                for (std::size_t i = 0; i < whole; ++i) {
-                    const unsigned byte = row[i];
-                    for (int k = 0; k < 8; ++k)
-                        target[8 * i + std::size_t(k)] = lut[(byte >> (7 - k)) & 1];
-                }
-                for (std::size_t x = whole * 8; x < width; ++x)
-                    target[x] = lut[(row[whole] >> (7 - (x & 7))) & 1];
-                break;
-            }
-            }
-        }
+        DibColorLookup(block, index_palette, lut);
+        unpack_indexed(block, info, out, stride, [&lut](std::uint8_t value) { return lut[value]; },
+                       [&lut](const std::uint8_t* row, std::uint32_t* target, std::size_t count) {
+                           lookup_bytes(row, target, count, lut);
+                       });
         return true;
     }
 

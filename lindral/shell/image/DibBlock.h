@@ -148,3 +148,11 @@ bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette,
 // small.
 bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette, std::uint32_t* out,
                std::size_t stride);
+// The colours DibToArgb gives the pixel values 0 to 255 of a DIB of 8 bits or fewer (opaque
+// 0xAARRGGBB, black beyond the table or palette); all black for other blocks.
+void DibColorLookup(const DibBlock& block, const LogicalPalette* index_palette,
+                    std::uint32_t (&lut)[256]);
+// The pixel values of a DIB of 8 bits or fewer into `out`, top row first, rows `stride` bytes
+// apart (at least the width); run-length data are decoded, pixels they leave out are 0. False
+// when the block is not valid or deeper, or the stride too small.
+bool DibToIndices(const DibBlock& block, std::uint8_t* out, std::size_t stride);

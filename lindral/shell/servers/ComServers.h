@@ -135,8 +135,8 @@ struct RegistryScriptKey
 {
     std::string name;
     std::string value;                                        // the default value; none if empty
-    std::vector<std::pair<std::string, std::string>> values;  // named string values
-    std::vector<RegistryScriptKey> keys;
+    std::vector<std::pair<std::string, std::string>> values = {}; // named string values
+    std::vector<RegistryScriptKey> keys = {};
     bool never_remove = false;   // only its own sub-keys go at unregistration
     bool always_replace = false; // removed first at registration, so no stale member stays
 };

@@ -1,6 +1,7 @@
 #include <shell/servers/DragDrop.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 #include <model/core/DocumentStamper.h>
 #include <model/core/lxEvent.h>
@@ -15,6 +16,8 @@
 #include <kesto/TaggedFileReader.h>
 #include <kesto/sElementWriter.h>
 
+#include <platform/AsciiText.h>
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -23,8 +26,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cctype>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -42,15 +45,10 @@ std::string block_text(const QByteArray& data)
     return std::string(begin, std::find(begin, end, '\0'));
 }
 
-bool has_extension(const std::string& path, const char* extension)
+bool has_extension(std::string_view path, std::string_view extension)
 {
-    const std::size_t n = std::char_traits<char>::length(extension);
-    if (path.size() < n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i])
-            return false;
-    return true;
+    return path.size() >= extension.size() &&
+           ascii_equal_ignoring_case(path.substr(path.size() - extension.size()), extension);
 }
 
 } // namespace
@@ -216,7 +214,7 @@ bool DropEnabler::Drop(const QMimeData*)
         if (sElement* first = read.get_member(0)) {
             const DropResolver& resolve = drop_resolver().get();
             sElement* object = resolve ? resolve(first->get_member(types::context)) : nullptr;
-            if (!object || object->get_value(is_authorized_key()).get_long() == 2)
+            if (!object || number_of(object, is_authorized_key()) == 2)
                 return false;
         }
     }

@@ -1,5 +1,6 @@
 #include <shell/workbar/CBarFolder.h>
 
+#include <model/core/Attributes.h>
 #include <shell/workbar/CBarItem.h>
 
 #include <model/bus/Vocabulary.h>
@@ -23,12 +24,6 @@ namespace {
 
 // The mask colour of the bar's bitmaps.
 const QColor light_grey(192, 192, 192);
-
-std::string text_of(const sAttributes* element, const sKey& key)
-{
-    const char* text = element ? element->get_value(key).get_string() : nullptr;
-    return text ? text : "";
-}
 
 // Names in targets and settings may come from dropped or pasted text: only a name that stays
 // inside the folder it is joined to is used as a file name.
@@ -80,7 +75,7 @@ CBarFolder::~CBarFolder()
 void CBarFolder::SetLabel(const std::string& text)
 {
     label = text;
-    static_cast<void>(set_value(keys::label, sValue(text.c_str())));
+    set_attribute(this, keys::label, sValue(text.c_str()));
 }
 
 CBarItem* CBarFolder::GetItem(int index) const

@@ -1,16 +1,11 @@
 #include <shell/workbar/CBarItem.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 
 #include <platform/SystemImageList.h>
 
 namespace {
-
-std::string text_of(const sAttributes* element, const sKey& key)
-{
-    const char* text = element->get_value(key).get_string();
-    return text ? text : "";
-}
 
 } // namespace
 
@@ -53,7 +48,7 @@ void CBarItem::SetTarget(sElement* target)
         label = text_of(target, keys::label);
     } else {
         label = text_of(target, keys::description);
-        static_cast<void>(target->set_value(keys::label, sValue(label.c_str())));
+        set_attribute(target, keys::label, sValue(label.c_str()));
     }
 }
 
@@ -61,7 +56,7 @@ void CBarItem::SetLabel(const std::string& text)
 {
     label = text;
     if (sElement* target = GetTarget())
-        static_cast<void>(target->set_value(keys::label, sValue(text.c_str())));
+        set_attribute(target, keys::label, sValue(text.c_str()));
 }
 
 SystemImageList* CBarItem::GetSystemImage(bool small, int& index) const

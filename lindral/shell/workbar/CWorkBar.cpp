@@ -1,5 +1,6 @@
 #include <shell/workbar/CWorkBar.h>
 
+#include <model/core/Attributes.h>
 #include <shell/workbar/CBarFolder.h>
 #include <shell/workbar/CBarItem.h>
 #include <shell/workbar/CGfxGroupEdit.h>
@@ -81,7 +82,7 @@ CWorkBar::CWorkBar(QWidget* parent) : QWidget(parent), sElement(types::workbar)
     connect(&hover, &QTimer::timeout, this, [this] { OnTimer(hover_timer); });
     connect(&scroller, &QTimer::timeout, this, [this] { OnTimer(scroll_timer); });
     connect(&slider, &QTimer::timeout, this, [this] { OnTimer(slide_timer); });
-    static_cast<void>(set_value(small_icon_key(), sValue(0)));
+    set_attribute(this, small_icon_key(), sValue(0));
 }
 
 CWorkBar::~CWorkBar()
@@ -94,7 +95,7 @@ CWorkBar::~CWorkBar()
 bool CWorkBar::Create(const QRect& rectangle, QWidget* parent, int control_id, int new_flags)
 {
     flags = new_flags;
-    static_cast<void>(set_value(small_icon_key(), sValue(IsSmallIcons() ? 1 : 0)));
+    set_attribute(this, small_icon_key(), sValue(IsSmallIcons() ? 1 : 0));
     if (parent != parentWidget())
         setParent(parent);
     setObjectName(QString::number(control_id));
@@ -142,11 +143,7 @@ int CWorkBar::AddFolder(const std::string& label)
         char text[cResString::buffer_size];
         std::snprintf(text, sizeof text, cResString(string_ids::GroupLimitReached).get_text(),
                       max_folders);
-        Prompt prompt("", text);
-        prompt.AddButton(IDOK, "OK");
-        prompt.SetCancelId(IDOK);
-        prompt.SetIcon(Prompt::Icon::warning);
-        static_cast<void>(prompt.DoModal(this));
+        static_cast<void>(Prompt::Message("", text, Prompt::Icon::warning).DoModal(this));
         return -1;
     }
     auto* folder = new CBarFolder(label);
@@ -199,7 +196,7 @@ void CWorkBar::SetItemLabel(int index, const std::string& text)
     if (!item)
         return;
     item->SetLabel(text);
-    static_cast<void>(item->set_value(keys::label, sValue(text.c_str())));
+    set_attribute(item, keys::label, sValue(text.c_str()));
 }
 
 int CWorkBar::AddItem(int folder_index, sElement* target)
@@ -245,7 +242,7 @@ void CWorkBar::remove_item(int index)
 
 void CWorkBar::SetSmallIcons(bool small)
 {
-    static_cast<void>(set_value(small_icon_key(), sValue(small ? 1 : 0)));
+    set_attribute(this, small_icon_key(), sValue(small ? 1 : 0));
     first_visible = 0;
     if (small == IsSmallIcons())
         return;
@@ -1097,11 +1094,8 @@ void CWorkBar::OnCommand(int id)
         if (!removed)
             break;
         if (removed->GetItemCount() > 0) {
-            Prompt question("", cResString(string_ids::ShortcutsInGroup).get_text());
-            question.AddButton(IDYES, "&Yes");
-            question.AddButton(IDNO, "&No");
-            question.SetCancelId(IDNO);
-            question.SetIcon(Prompt::Icon::warning);
+            const Prompt question = Prompt::YesNo(
+                "", cResString(string_ids::ShortcutsInGroup).get_text(), Prompt::Icon::warning);
             if (question.DoModal(this) == IDNO)
                 break;
         }
@@ -1115,7 +1109,7 @@ void CWorkBar::OnCommand(int id)
         if (PaneHost* host = PaneHost::of(this))
             host->TogglePane(Pane::work_bar);
         break;
-    case command_id::BarOpen:
+    case command_id::OpenTreeItem:
         if (item)
             notify_index(ItemClicked, last_index);
         break;

@@ -1,10 +1,12 @@
 #include <shell/workbar/LindralBarView.h>
 
+#include <shell/TabActivation.h>
 #include <shell/servers/DragDrop.h>
 #include <shell/workbar/CBarFolder.h>
 #include <shell/workbar/CWorkBar.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 #include <model/core/DocumentStamper.h>
 #include <model/core/RecursiveMetaLinker.h>
@@ -37,18 +39,6 @@ LindralBarView*& latest_view()
 const sKey& small_icon_key()
 {
     static const sKey key("small_icon");
-    return key;
-}
-
-const sType& activate_tab_type()
-{
-    static const sType type("activate_tab");
-    return type;
-}
-
-const sKey& activate_tab_name_key()
-{
-    static const sKey key("activate_tab_name");
     return key;
 }
 
@@ -193,9 +183,9 @@ void LindralBarView::process(sEvent& event)
             return;
         const std::string id = event.get_value(keys::id).get_string() ? event.get_value(keys::id).get_string() : "";
         auto* shortcut = new lxEvent(types::open_erp_shortcut_event);
-        static_cast<void>(shortcut->set_value(keys::argument, sValue(id.c_str())));
-        static_cast<void>(shortcut->set_value(keys::label, sValue(id.c_str())));
-        static_cast<void>(shortcut->set_value(keys::bitmap, sValue("application_shortcut")));
+        set_attribute(shortcut, keys::argument, sValue(id.c_str()));
+        set_attribute(shortcut, keys::label, sValue(id.c_str()));
+        set_attribute(shortcut, keys::bitmap, sValue("application_shortcut"));
         static_cast<void>(bar->AddItemAndRepaint(bar->GetCurrentFolderIndex(), shortcut));
     } else if (event.is_of_type(types::save_all)) {
         save_into_settings();
@@ -241,11 +231,10 @@ void LindralBarView::add_dropped_file(const std::string& path)
         return;
     auto* shortcut = new lxEvent(types::external_application);
     DocumentStamper::stamp_with_active(shortcut);
-    static_cast<void>(shortcut->set_value(keys::argument, sValue(to_unc_path(path).c_str())));
+    set_attribute(shortcut, keys::argument, sValue(to_unc_path(path).c_str()));
     const QFileInfo file(QString::fromStdString(path));
     if (file.exists())
-        static_cast<void>(
-            shortcut->set_value(keys::label, sValue(file.fileName().toStdString().c_str())));
+        set_attribute(shortcut, keys::label, sValue(file.fileName().toStdString().c_str()));
     static_cast<void>(bar->AddItemWithDefaultIcon(bar->GetCurrentFolderIndex(), shortcut));
 }
 
@@ -257,8 +246,7 @@ void LindralBarView::save_into_settings()
     settings->destroy_all();
     if (!bar)
         return;
-    static_cast<void>(
-        settings->set_value(small_icon_key(), sValue(bar->IsSmallIcons() ? 1 : 0)));
+    set_attribute(settings, small_icon_key(), sValue(bar->IsSmallIcons() ? 1 : 0));
     copy_members(*bar, settings);
     copy_members(held, settings);
 }
@@ -277,14 +265,13 @@ void LindralBarView::LoadShortcutBar()
     }
     RecursiveMetaLinker linker(metamodel());
     settings->apply_and_recurse(linker);
-    bar->SetSmallIcons(settings->get_value(small_icon_key()).get_long() != 0);
+    // Read back from the settings file the size is the text "1" or "0".
+    bar->SetSmallIcons(number_of(settings, small_icon_key()) != 0);
     for (int i = 0; i < settings->get_n_members(); ++i) {
         sElement* group = settings->get_member(i);
         const int folder = group->is_of_type(types::group) &&
                                    bar->GetFolderCount() < CWorkBar::max_folders
-                               ? bar->AddFolder(group->get_value(keys::label).get_string()
-                                                    ? group->get_value(keys::label).get_string()
-                                                    : "")
+                               ? bar->AddFolder(text_of(group, keys::label))
                                : -1;
         if (folder < 0) {
             sElementFactory plain;
@@ -303,7 +290,7 @@ void LindralBarView::LoadShortcutBar()
                 continue;
             DocumentStamper::stamp_with_active(target);
             if (!label.empty())
-                static_cast<void>(target->set_value(keys::label, sValue(label.c_str())));
+                set_attribute(target, keys::label, sValue(label.c_str()));
             static_cast<void>(shortcut->remove(target));
             static_cast<void>(bar->AddItem(folder, target));
         }

@@ -35,5 +35,13 @@ bool PromptFileName(const FileDialogRequest& request, QWidget* parent, std::stri
 {
     static QtFileDialogPresenter qt_presenter;
     FileDialogPresenter* installed = file_dialog_presenter().get();
-    return (installed ? *installed : qt_presenter).present(request, parent, path);
+    if (!(installed ? *installed : qt_presenter).present(request, parent, path))
+        return false;
+    if (!request.open && !request.default_extension.empty()) {
+        const std::size_t name = path.find_last_of('/');
+        const std::size_t dot = path.find('.', name == std::string::npos ? 0 : name + 1);
+        if (dot == std::string::npos)
+            path += request.default_extension;
+    }
+    return true;
 }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <cassert>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -87,11 +88,38 @@ PromptPresenter& current_presenter()
     return installed ? *installed : qt_presenter;
 }
 
+Prompt made(std::string caption, std::string text, Prompt::Icon kind,
+            std::initializer_list<Prompt::Button> buttons, int cancel_id)
+{
+    Prompt prompt(std::move(caption), std::move(text));
+    for (const Prompt::Button& button : buttons)
+        prompt.AddButton(button.id, button.text);
+    prompt.SetCancelId(cancel_id);
+    prompt.SetIcon(kind);
+    return prompt;
+}
+
 } // namespace
 
 Prompt::Prompt(std::string caption, std::string text)
     : title(std::move(caption)), message(std::move(text))
 {
+}
+
+Prompt Prompt::Message(std::string caption, std::string text, Icon kind)
+{
+    return made(std::move(caption), std::move(text), kind, {{IDOK, "OK"}}, IDOK);
+}
+
+Prompt Prompt::YesNo(std::string caption, std::string text, Icon kind)
+{
+    return made(std::move(caption), std::move(text), kind, {{IDYES, "&Yes"}, {IDNO, "&No"}}, IDNO);
+}
+
+Prompt Prompt::YesNoCancel(std::string caption, std::string text, Icon kind)
+{
+    return made(std::move(caption), std::move(text), kind,
+                {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}}, IDCANCEL);
 }
 
 void Prompt::AddButton(int id, std::string text)

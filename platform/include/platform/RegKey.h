@@ -81,6 +81,8 @@ public:
 
 private:
     long open_path(RegRoot root, std::vector<std::string> path, RegAccess access, bool create);
+    // open_path for `sub_key` below the open key `parent` (which may be this key).
+    long open_below(const RegKey& parent, std::string_view sub_key, RegAccess access, bool create);
 
     RegRoot root = RegRoot::CurrentUser;
     std::vector<std::string> names; // path below root, as spelled by the caller

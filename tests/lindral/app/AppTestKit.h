@@ -5,6 +5,7 @@
 // "metafile" place, the diagnostic log and notices caught, and prompts and the sign-on wizard
 // answered by the test.
 #include <support/BackendStandinFixture.h>
+#include <support/PromptRecorder.h>
 
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
@@ -28,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,18 +37,10 @@
 namespace app_test {
 
 // Answers prompts from a queue (the cancel id when it is empty) and keeps what was asked.
-class Prompts : public PromptPresenter
+class Prompts : public PromptRecorder
 {
 public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        if (answers.empty())
-            return prompt.cancel_id();
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
+    Prompts() : PromptRecorder(cancel_id) {}
     // How many prompts began with the text of string `id` up to its first "%".
     int count_of(unsigned id) const
     {
@@ -60,8 +52,6 @@ public:
                 ++n;
         return n;
     }
-    std::deque<int> answers;
-    std::vector<std::string> texts;
 };
 
 inline std::string text_of(const sElement* element, const sKey& key)
@@ -90,7 +80,6 @@ protected:
         SetRootFolder(root);
         log_folder_source().install([this] { return top + "/logs"; });
         notice_target().install([this](const std::string& text) { notices.push_back(text); });
-        prompt_presenter().install(&prompts);
         OC_Document::set_pending_path(OC_Document::placeholder_path);
         lxPlace place("lindral.tvm", "metafile");
         const std::filesystem::path target = place.get_path();
@@ -112,7 +101,6 @@ protected:
         CLindralDoc::sign_on_wizard().install({});
         ObjectCore::release();
         ObjectCore::frame_link().install(nullptr);
-        prompt_presenter().install(nullptr);
         notice_target().install({});
         log_folder_source().install({});
         OC_Document::set_pending_path(OC_Document::placeholder_path);

@@ -5,20 +5,29 @@
 
 #include <app/CChildFrame.h>
 #include <app/CMainFrame.h>
+#include <app/MainMenu.h>
 
+#include <diagrams/ProcessView.h>
+#include <document/ObjectCore.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/bus/sSubscriber.h>
-#include <document/ObjectCore.h>
 #include <model/nodes/lxFilter.h>
+#include <model/process/lxObject.h>
+#include <model/process/lxProperty.h>
 #include <panes/InformationView.h>
+#include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
 #include <panes/SearchDialog.h>
 #include <panes/Tab.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -232,9 +241,14 @@ TEST_F(CChildFrameCommandsTest, InstallationSelectionAndDocumentCountDecideTheir
     // No diagram: printing and the process view's commands are off.
     for (int id : {57607, 39158, 39157, 39156, 39020, 39110})
         EXPECT_FALSE(main->command_enabled(id)) << id;
-    // Operations the program does not have yet: disabled, and running them changes nothing.
-    for (int id : {39185, 39037, 57634, 39116, 39016, 39106, 39107, 39155, 39036, 39077, 61456,
-                   61488}) {
+    // No diagram and no pull-and-link tab: the viewer's commands and the tab's are off.
+    for (int id : {39185, 57634, 39116, 39016, 39106, 39107, 39155})
+        EXPECT_FALSE(main->command_enabled(id)) << id;
+    // The document's properties have no condition; the list's columns need the list pane.
+    EXPECT_TRUE(main->command_enabled(39037));
+    EXPECT_TRUE(main->command_enabled(39036));
+    // The worklist browser and the window's Move and Maximize stay off and do nothing.
+    for (int id : {39077, 61456, 61488}) {
         EXPECT_FALSE(main->command_enabled(id)) << id;
         EXPECT_TRUE(main->route_command(id)) << id;
     }
@@ -254,11 +268,9 @@ namespace {
 
 TEST_F(CChildFrameCommandsTest, TheReleaseSubmenusItemsShowTheirStateAndRunThroughTheRouting)
 {
-    QMenu* view = main->menuBar()->addMenu("&View");
-    QMenu* tree = view->addMenu("Tre&e");
-    tree->addAction("&Help")->setData(39017);
-    CChildFrame* frame = open("PB");
-    frame->UpdateTreeMenus();
+    open("PB");
+    QMenu* tree = find_menu(*main->menuBar(), {"&View", "Tre&e"});
+    ASSERT_NE(tree, nullptr);
     QAction* only_main = nullptr;
     for (QAction* action : tree->actions())
         if (action->data().toInt() == 39018)
@@ -324,8 +336,8 @@ TEST_F(CChildFrameCommandsTest, TabCommandsSelectTheirOwnPage)
         int command;
         const char* front;
     } cases[] = {
-        {false, 39119, "History"},  {false, 39118, "Process"}, {false, 39117, "Process"},
-        {true, 39119, "History"},   {true, 39118, "Information"},
+        {false, 39119, "History"}, {false, 39118, "Process"},    {false, 39117, "Process"},
+        {true, 39119, "History"},  {true, 39118, "Information"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.command) + (c.browser ? " with a browser" : " without"));
@@ -340,6 +352,122 @@ TEST_F(CChildFrameCommandsTest, TabCommandsSelectTheirOwnPage)
         EXPECT_TRUE(pane->get_current_tab()->isVisible());
     }
     NavigationView::set_browser_control_installed(before);
+}
+
+} // namespace
+
+namespace {
+
+// A process property that has content and records its openings.
+class RecordingProperty : public lxProperty
+{
+public:
+    explicit RecordingProperty(const char* type) { set_type(sType(type)); }
+    bool has_content() override { return true; }
+    void open() override { ++opened; }
+    int opened = 0;
+};
+
+// Keeps the document properties the tree control shows.
+class PropertiesShown : public sSubscriber
+{
+public:
+    PropertiesShown() { subscribe(sType("view_properties"), nullptr); }
+    ~PropertiesShown() override { unsubscribeAll(); }
+    void process(sEvent&) override { ++shown; }
+    int shown = 0;
+};
+
+// The commands whose operations the panes and the process view have: each enabled by its rule
+// and running its operation.
+TEST_F(CChildFrameCommandsTest, TheViewerAndPaneCommandsRunTheirOperations)
+{
+    CChildFrame* frame = open("PB;MB");
+    InformationView* information = frame->GetInformationView();
+    information->select_page(InformationView::Page::process);
+    ProcessView* view = information->GetProcessView();
+    ASSERT_NE(view, nullptr);
+    lxDiagram diagram;
+    auto* help = new RecordingProperty("lx_text");
+    ASSERT_EQ(diagram.insert(help), 0);
+    view->show_diagram(&diagram, nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(view->HasDiagram());
+
+    // The diagram has a help text, but neither a URL nor a support application.
+    for (int id : {57607, 39185, 57634, 39155, 39016})
+        EXPECT_TRUE(main->command_enabled(id)) << id;
+    for (int id : {39106, 39107})
+        EXPECT_FALSE(main->command_enabled(id)) << id;
+    ASSERT_TRUE(main->route_command(39016));
+    EXPECT_EQ(help->opened, 1);
+
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(main->route_command(57634));
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasImage());
+
+    ASSERT_TRUE(main->route_command(39155));
+    EXPECT_TRUE(view->IsFitInWindow());
+
+    // The preview runs with the frame in print-preview mode, on the frame's process view.
+    std::vector<std::pair<ProcessView*, bool>> previews;
+    auto previous = CChildFrame::print_preview_shower().install([&](ProcessView& shown, QWidget*) {
+        previews.emplace_back(&shown, frame->IsPrintPreviewMode());
+    });
+    ASSERT_TRUE(main->route_command(39185));
+    CChildFrame::print_preview_shower().install(std::move(previous));
+    EXPECT_EQ(previews, (std::vector<std::pair<ProcessView*, bool>>{{view, true}}));
+    EXPECT_FALSE(frame->IsPrintPreviewMode());
+    view->show_diagram(nullptr, nullptr);
+
+    // The list's columns through its own dialog, while the list pane shows.
+    int customized = 0;
+    auto previous_runner = LindralListView::properties_dialog_runner().install(
+        [&](LindralListView& list) { customized += &list == frame->GetListView(); });
+    ASSERT_TRUE(main->route_command(39036));
+    EXPECT_EQ(customized, 1);
+    frame->HidePane(3);
+    EXPECT_FALSE(main->command_enabled(39036));
+    LindralListView::properties_dialog_runner().install(std::move(previous_runner));
+
+    // The document's properties from the active tree's control.
+    frame->GetNavigationView()->attach_document(docs.back());
+    PropertiesShown shown;
+    // The frame's dialogs show the properties as a modal sheet, closed here once it is up.
+    bool sheet_shown = false;
+    QTimer::singleShot(0, [&sheet_shown] {
+        if (QWidget* sheet = QApplication::activeModalWidget()) {
+            sheet_shown = true;
+            sheet->close();
+        }
+    });
+    ASSERT_TRUE(main->route_command(39037));
+    EXPECT_EQ(shown.shown, 1);
+    EXPECT_TRUE(sheet_shown);
+}
+
+} // namespace
+
+namespace {
+
+// The child window's own Move and Maximize stay disabled.
+TEST_F(CChildFrameCommandsTest, TheWindowsMoveAndMaximizeAreDisabled)
+{
+    CChildFrame* frame = open("PB;MB");
+    QMenu* system = frame->systemMenu();
+    ASSERT_NE(system, nullptr);
+    emit system->aboutToShow();
+    std::vector<int> disabled;
+    for (QAction* item : system->actions()) {
+        const int id = item->data().toInt();
+        if (id == 61456 || id == 61488) {
+            EXPECT_FALSE(item->isEnabled()) << id;
+            disabled.push_back(id);
+        }
+    }
+    EXPECT_EQ(disabled, (std::vector<int>{61456, 61488}));
 }
 
 } // namespace

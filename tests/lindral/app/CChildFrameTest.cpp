@@ -6,6 +6,7 @@
 
 #include <app/CChildFrame.h>
 #include <app/CMainFrame.h>
+#include <app/MainMenu.h>
 
 #include <model/bus/Vocabulary.h>
 #include <panes/InformationView.h>
@@ -20,6 +21,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -99,13 +101,16 @@ TEST_F(CChildFrameTest, AMainFrameClosingWithItsChildFramesOpenTakesThemAlong)
     main->GetMdiArea()->setActiveSubWindow(frames[1].get());
     // As at the program's end: the MDI area owns the open frames and deletes them as the main
     // frame goes, each deletion activating the next frame.
+    std::vector<QPointer<CChildFrame>> open_frames;
     for (auto& frame : frames)
-        static_cast<void>(frame.release());
+        open_frames.emplace_back(frame.release());
     frames.clear();
     main.reset();
     for (CLindralDoc* doc : docs)
         doc->SetChildFrame(nullptr);
-    EXPECT_EQ(main, nullptr);
+    // Both frames went with the main frame.
+    for (const QPointer<CChildFrame>& frame : open_frames)
+        EXPECT_TRUE(frame.isNull());
 }
 
 TEST_F(CChildFrameTest, EachFrameMakesItsOwnFourPanesInTwoSplitters)
@@ -269,19 +274,6 @@ TEST_F(CChildFrameTest, TabMovesThroughTheVisiblePanesAndCtrlTabIsLeftAlone)
     EXPECT_EQ(frame->GetActivePane(), 1);
 }
 
-// The main window's tree and process submenus, as the menus bring them: in a menu after the
-// first, so that they are found by their first item's command id wherever they sit.
-QMenu* add_release_submenus(QMainWindow& main)
-{
-    QMenu* menu = new QMenu("&View", &main);
-    main.menuBar()->insertMenu(main.menuBar()->actions().value(1), menu);
-    for (int first : {39017, 39016}) {
-        QMenu* sub = menu->addMenu(first == 39017 ? "&Tree" : "&Process");
-        sub->addAction("x")->setData(first);
-    }
-    return menu;
-}
-
 std::vector<int> ids_of(QMenu* menu)
 {
     std::vector<int> out;
@@ -292,10 +284,13 @@ std::vector<int> ids_of(QMenu* menu)
 
 TEST_F(CChildFrameTest, EachActivationPutsTheReleasesSubmenusInPlace)
 {
-    QMenu* view = add_release_submenus(*main);
-    ASSERT_EQ(main->menuBar()->actions().indexOf(view->menuAction()), 1);
-    QMenu* tree = view->actions()[0]->menu();
-    QMenu* process = view->actions()[1]->menu();
+    // The program's own View menu and its tree and process submenus.
+    QMenu* tree = find_menu(*main->menuBar(), {"&View", "Tre&e"});
+    QMenu* process = find_menu(*main->menuBar(), {"&View", "Active Business &Process"});
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(process, nullptr);
+    ASSERT_EQ(ids_of(tree), std::vector<int>{39017});
+    ASSERT_EQ(ids_of(process), std::vector<int>{39016});
     const struct
     {
         const char* version;
@@ -327,7 +322,9 @@ TEST_F(CChildFrameTest, EachActivationPutsTheReleasesSubmenusInPlace)
             QApplication::processEvents();
             EXPECT_EQ(tree->objectName().toStdString(), cases[i].tree_menu);
             EXPECT_EQ(process->objectName().toStdString(), cases[i].process_menu);
-            EXPECT_EQ(view->actions()[0]->text(), "&Tree");
+            // The submenus keep their items' texts in the View menu.
+            EXPECT_EQ(tree->menuAction()->text(), "Tre&e");
+            EXPECT_EQ(process->menuAction()->text(), "Active Business &Process");
             ASSERT_GE(tree->actions().size(), 2);
             EXPECT_EQ(ids_of(tree).front(), 39017);
             EXPECT_EQ(ids_of(tree)[1], cases[i].second_tree_item);

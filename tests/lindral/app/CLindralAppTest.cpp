@@ -14,6 +14,7 @@
 #include <model/text/StringIds.h>
 
 #include <platform/AppProfile.h>
+#include <platform/FileDialog.h>
 #include <platform/IniFile.h>
 
 #include <QApplication>
@@ -28,7 +29,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <unistd.h>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <latch>
@@ -36,6 +37,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace app_test;
 
@@ -266,6 +269,112 @@ TEST_F(CLindralAppTest, TheLastDocumentIsReopenedAndTheFiveSwitchesSignOnInstead
     EXPECT_EQ(wizard_runs, 1);
 }
 
+// A document signed on from the command line has no file: the next start has nothing to reopen
+// and reports nothing, also when an earlier run recorded the document's placeholder name.
+TEST_F(CLindralAppTest, AfterACommandLineSignOnTheNextStartOpensNothingAndShowsNoError)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({"-cfg:demo.twc", "-usr:u7", "-com:100", "-ver:2", "-prj:M1"}));
+    ASSERT_EQ(document_count(), 1u);
+    exit();
+    EXPECT_NE(setting("LastDocName"), "tempFileName");
+    for (bool recorded_by_an_earlier_run : {false, true}) {
+        SCOPED_TRACE(recorded_by_an_earlier_run);
+        if (recorded_by_an_earlier_run)
+            write_setting_string(true, "Settings", "LastDocName", "tempFileName");
+        app.reset();
+        exited = false;
+        prompts.texts.clear();
+        ASSERT_TRUE(start({}));
+        EXPECT_EQ(prompts.count_of(string_ids::CannotOpenMissing), 0);
+        EXPECT_TRUE(prompts.texts.empty());
+        EXPECT_TRUE(notices.empty());
+        exit();
+    }
+}
+
+// The main window starts centred on the screen, at its remembered size, and a document's child
+// frame opens maximised.
+TEST_F(CLindralAppTest, TheMainWindowStartsCentredAndChildFramesOpenMaximised)
+{
+    // The first start: a new document, made through the template.
+    make_local();
+    ASSERT_TRUE(start({}));
+    CMainFrame* main = app->GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(main->isVisible());
+    const QRect screen = main->screen()->availableGeometry();
+    const QPoint centre = main->frameGeometry().center();
+    EXPECT_LE(std::abs(centre.x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(centre.y() - screen.center().y()), 2);
+    ASSERT_EQ(document_count(), 1u);
+    CChildFrame* frame = main->frame_of(document(0));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+    // The next start keeps the size it left with, centred again.
+    main->resize(700, 500);
+    main->store_placement();
+    exit();
+    app.reset();
+    exited = false;
+    started_before();
+    ASSERT_TRUE(start({}));
+    main = app->GetMainFrame();
+    EXPECT_EQ(main->size(), QSize(700, 500));
+    EXPECT_LE(std::abs(main->frameGeometry().center().x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(main->frameGeometry().center().y() - screen.center().y()), 2);
+}
+
+
+// Answers the save dialog with the folder and name a user types: no extension.
+class TypedSaveName : public FileDialogPresenter
+{
+public:
+    explicit TypedSaveName(std::string typed) : typed(std::move(typed)) {}
+    bool present(const FileDialogRequest& request, QWidget*, std::string& path) override
+    {
+        offered = request.file_name;
+        path = typed;
+        return true;
+    }
+    std::string typed;
+    std::string offered;
+};
+
+TEST_F(CLindralAppTest, SaveAsGivesANameTypedWithoutExtensionTheDocumentExtension)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({"-cfg:demo.twc", "-usr:demo", "-com:100", "-ver:2", "-prj:M1"}));
+    ASSERT_EQ(document_count(), 1u);
+    ASSERT_EQ(document(0)->GetTitle(), "demo");
+    const std::string folder = top + "/Documents";
+    std::filesystem::create_directories(folder);
+    const struct
+    {
+        std::string typed;
+        std::string stored;
+    } cases[] = {
+        {folder + "/demo", folder + "/demo.lxd"},
+        {folder + "/second.lxd", folder + "/second.lxd"},
+        {folder + "/third.old", folder + "/third.old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypedSaveName dialog(c.typed);
+        ScopedService<FileDialogPresenter*> in_use(file_dialog_presenter(), &dialog);
+        ASSERT_TRUE(app->GetMainFrame()->route_command(command_id::FileSaveAs));
+        EXPECT_EQ(document(0)->GetPathName(), c.stored);
+        EXPECT_TRUE(std::filesystem::exists(c.stored));
+        EXPECT_FALSE(c.typed != c.stored && std::filesystem::exists(c.typed));
+        if (&c == &cases[0]) {
+            // The new document is offered under its title with the extension.
+            EXPECT_EQ(dialog.offered, "demo.lxd");
+        }
+    }
+}
+
 TEST_F(CLindralAppTest, StartedForAClientItStaysHiddenAndEndsWithItsLastLock)
 {
     int ended = 0;
@@ -468,20 +577,20 @@ TEST_F(CLindralAppTest, WindowCommandsNeedAnActiveDocumentAndRecentFilesKeepFour
     started_before();
     ASSERT_TRUE(start({}));
     CMainFrame* frame = app->GetMainFrame();
-    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_NEXT));
-    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_PREVIOUS));
-    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_FILE_OPEN));
+    EXPECT_FALSE(frame->command_enabled(command_id::WindowNext));
+    EXPECT_FALSE(frame->command_enabled(command_id::WindowPrevious));
+    EXPECT_TRUE(frame->command_enabled(command_id::FileOpen));
     std::vector<std::string> paths;
     for (int i = 0; i < 5; ++i)
         paths.push_back(saved_document());
     ASSERT_NE(app->OpenDocumentFile(paths[0]), nullptr);
     // One open document: its child frame leaves nothing to move to.
-    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_NEXT));
-    EXPECT_FALSE(frame->command_enabled(CLindralApp::ID_WINDOW_PREVIOUS));
+    EXPECT_FALSE(frame->command_enabled(command_id::WindowNext));
+    EXPECT_FALSE(frame->command_enabled(command_id::WindowPrevious));
     // Newest first, four at most; reopening moves a file to the front.
     const std::vector<std::string> want = {paths[0], paths[4], paths[3], paths[2]};
     EXPECT_EQ(app->GetRecentFiles(), want);
-    EXPECT_TRUE(frame->command_enabled(CLindralApp::ID_FILE_MRU_FILE1 + 3));
+    EXPECT_TRUE(frame->command_enabled(command_id::FileMruFile1 + 3));
     exit();
     AppProfile profile("Tevo", "Lindral");
     EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), paths[0]);
@@ -582,32 +691,6 @@ TEST_F(CLindralAppTest, SigtermEndsTheRunAsFileExitDoesAndTheNextStartReopensThe
     ASSERT_TRUE(start({}));
     ASSERT_EQ(document_count(), 1u);
     EXPECT_EQ(document(0)->GetPathName(), path);
-}
-
-// A placement no current screen shows moves onto the primary screen; one a screen shows stays.
-TEST_F(CLindralAppTest, APlacementOutsideEveryScreenMovesOntoThePrimaryScreen)
-{
-    started_before();
-    ASSERT_TRUE(start({}, 0));
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const struct
-    {
-        QRect saved;
-        QRect want;
-    } cases[] = {
-        {QRect(area.left() + 20, area.top() + 30, 300, 200),
-         QRect(area.left() + 20, area.top() + 30, 300, 200)},
-        {QRect(area.right() + 3000, 40, 300, 200), QRect(area.topLeft(), QSize(300, 200))},
-        {QRect(-5000, -4000, 300, 200), QRect(area.topLeft(), QSize(300, 200))},
-        {QRect(-9000, 10, area.width() + 500, 200),
-         QRect(area.topLeft(), QSize(area.width(), 200))},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.saved.x());
-        app->SetPlacement(c.saved, false);
-        app->GetMainFrame()->show_with(0);
-        EXPECT_EQ(app->GetMainFrame()->geometry(), c.want);
-    }
 }
 
 // The desktop knows the program by its entry, and its windows by its own icon, not Qt's.

@@ -23,15 +23,15 @@
 
 #include <QApplication>
 
-#include <shell/servers/CSitewalker.h>
-#include <shell/servers/DragDrop.h>
-#include <panes/NavigationView.h>
-#include <panes/ZenlarkTab.h>
 #include <com/ClassFactory.h>
 #include <com/ComApi.h>
 #include <com/ControlHosting.h>
-#include <model/core/DocumentStamper.h>
 #include <com/NavigatorInterfaces.h>
+#include <model/core/DocumentStamper.h>
+#include <panes/NavigationView.h>
+#include <panes/ZenlarkTab.h>
+#include <shell/servers/CSitewalker.h>
+#include <shell/servers/DragDrop.h>
 
 #include <QMimeData>
 #include <QPointer>
@@ -541,12 +541,22 @@ TEST_F(CLindralDocPortalTest, ANewDocumentGetsThePortalTabOnlyWhenItsSettingsEna
         // The control was configured from the new document's settings and connected.
         const std::vector<std::string> told =
             c.tab ? std::vector<std::string>{"src http://portal.example:8080/toolbar.kvdc",
-                                             "target Desktop", "username ann", "SetActiveMode",
+                                             "target Desktop",
+                                             "username ann",
+                                             "SetActiveMode",
                                              "requestSenderCLSID "
                                              "A85CAE89-910D-11d3-9930-00805FC1C6BC",
                                              "Connect"}
                   : std::vector<std::string>{};
         EXPECT_EQ(portal_calls, told);
+        // Pull-and-Link Tab (Alt+2) is there exactly with the tab, and brings it forward.
+        CChildFrame* frame = doc->GetChildFrame();
+        CChildFrame::CommandState state;
+        ASSERT_TRUE(frame->OnUpdateCmd(command_id::TabPullAndLink, state));
+        EXPECT_EQ(state.enabled, c.tab);
+        pane->select_tab(0);
+        EXPECT_TRUE(frame->OnCmdMsg(command_id::TabPullAndLink));
+        EXPECT_EQ(pane->get_tab_ctrl()->currentIndex(), c.tab ? 1 : 0);
         if (!c.registered)
             register_navigator();
     }
@@ -575,8 +585,7 @@ TEST_F(CLindralDocPortalTest, AnOpenedDocumentGetsThePortalTabFromItsSavedSettin
         NavigationView* pane = pane_of(doc);
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(pane->get_portal_tab() != nullptr, enabled);
-        EXPECT_EQ(std::count(portal_calls.begin(), portal_calls.end(), "Connect"),
-                  enabled ? 1 : 0);
+        EXPECT_EQ(std::count(portal_calls.begin(), portal_calls.end(), "Connect"), enabled ? 1 : 0);
         main->destroy_frame(doc);
         doc->SetChildFrame(nullptr);
         close(doc);

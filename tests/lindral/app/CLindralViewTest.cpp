@@ -8,21 +8,25 @@
 
 #include <diagrams/ProcessView.h>
 #include <diagrams/ViewerControl.h>
+#include <document/ObjectCore.h>
+#include <model/bus/Vocabulary.h>
 #include <model/bus/sPublisher.h>
 #include <model/core/DocumentStamper.h>
 #include <model/core/lxEvent.h>
-#include <document/ObjectCore.h>
 #include <panes/InformationView.h>
 #include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
 #include <panes/Tab.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -54,6 +58,20 @@ protected:
         frames.push_back(std::make_unique<CChildFrame>(docs.back(), main->GetMdiArea()));
         docs.back()->SetChildFrame(frames.back().get());
         return docs.back();
+    }
+
+    // Two documents made new, each with its frame; their process views.
+    std::pair<CLindralDoc*, CLindralDoc*> make_two_new()
+    {
+        CLindralDoc* first = make();
+        CLindralDoc* second = make();
+        EXPECT_TRUE(first->OnNewDocument());
+        EXPECT_TRUE(second->OnNewDocument());
+        return {first, second};
+    }
+    ProcessView* process_view(int frame) const
+    {
+        return frames[frame]->GetInformationView()->GetProcessView();
     }
 
     std::unique_ptr<CMainFrame> main;
@@ -115,8 +133,7 @@ TEST_F(CLindralViewTest, EachPaneClassAnswersTheActiveFramesPane)
     auto answers = [](CChildFrame* frame) {
         SCOPED_TRACE(frame ? "a frame" : "no frame");
         EXPECT_EQ(NavigationView::get_instance(), frame ? frame->GetNavigationView() : nullptr);
-        EXPECT_EQ(InformationView::get_instance(),
-                  frame ? frame->GetInformationView() : nullptr);
+        EXPECT_EQ(InformationView::get_instance(), frame ? frame->GetInformationView() : nullptr);
         EXPECT_EQ(LindralListView::get_instance(), frame ? frame->GetListView() : nullptr);
     };
     CChildFrame* first = main->frame_of(open[0].get());
@@ -156,12 +173,8 @@ void announce_header(CLindralDoc* doc, int y)
 
 TEST_F(CLindralViewTest, EachDocumentsProcessViewShowsItsOwnDocumentsDiagramEvents)
 {
-    CLindralDoc* first = make();
-    CLindralDoc* second = make();
-    ASSERT_TRUE(first->OnNewDocument());
-    ASSERT_TRUE(second->OnNewDocument());
-    ProcessView* views[] = {frames[0]->GetInformationView()->GetProcessView(),
-                            frames[1]->GetInformationView()->GetProcessView()};
+    const auto [first, second] = make_two_new();
+    ProcessView* views[] = {process_view(0), process_view(1)};
     CLindralDoc* documents[] = {first, second};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -183,6 +196,85 @@ TEST_F(CLindralViewTest, EachDocumentsProcessViewShowsItsOwnDocumentsDiagramEven
     ViewerControl* control = views[0]->get_viewer_control();
     first->GetLindralView()->BindPanes();
     EXPECT_EQ(views[0]->get_viewer_control(), control);
+}
+
+// The diagram events of one document ask it to show a diagram file.
+void show_diagram(CLindralDoc* doc, const QString& path)
+{
+    lxEvent event{types::show_process};
+    DocumentStamper::stamp_with(doc->GetCoreDocument(), &event);
+    static_cast<void>(event.set_value(keys::pathname, sValue(path.toUtf8().constData())));
+    sPublisher publisher;
+    publisher.publish(event);
+}
+
+std::string header_setting(CLindralDoc* doc)
+{
+    sElement* settings = ObjectCore::instance().get_record_settings(
+        doc->GetCoreDocument(), types::gct, {types::process_view});
+    const char* value = settings ? static_cast<const char*>(settings->get_value(sKey("header")))
+                                 : nullptr;
+    return value ? value : "(none)";
+}
+
+TEST_F(CLindralViewTest, EachProcessViewReadsAndWritesItsOwnDocumentsSettings)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("order.tpd"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<lx_model><business_process_diagram><atr name=\"description\">Order to Pay</atr>"
+               "<lx_header><atr name=\"is_concealable\">1</atr></lx_header>"
+               "</business_process_diagram></lx_model>\n");
+    file.close();
+    const auto [first, second] = make_two_new();
+    ProcessView* views[] = {process_view(0), process_view(1)};
+    // Each document shows its diagram; the second one's events come last, while it is active.
+    show_diagram(first, file.fileName());
+    ObjectCore::instance().activate_document(second);
+    show_diagram(second, file.fileName());
+    ASSERT_EQ(header_setting(first), "0") << "the template's";
+    ASSERT_EQ(header_setting(second), "0");
+
+    // A command comes from the active frame's view.
+    ObjectCore::instance().activate_document(first);
+    views[0]->OnShowProcessHeader();
+    EXPECT_EQ(header_setting(first), "1");
+    EXPECT_EQ(header_setting(second), "0") << "the other document's stays";
+    const auto checked = [](ProcessView* view) {
+        return view->GetCommandState(ProcessView::ShowProcessHeaderCommand)->checked;
+    };
+    EXPECT_TRUE(checked(views[0]));
+    EXPECT_FALSE(checked(views[1]));
+
+    ObjectCore::instance().activate_document(second);
+    views[1]->OnShowProcessHeader();
+    views[1]->OnShowProcessHeader();
+    EXPECT_EQ(header_setting(first), "1");
+    EXPECT_EQ(header_setting(second), "0");
+    EXPECT_TRUE(checked(views[0]));
+}
+
+TEST_F(CLindralViewTest, AShownDiagramBringsTheProcessPageToTheFrontWithItsName)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("order.tpd"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<lx_model><business_process_diagram><atr name=\"description\">Order to Pay</atr>"
+               "</business_process_diagram></lx_model>\n");
+    file.close();
+    CLindralDoc* doc = make();
+    ASSERT_TRUE(doc->OnNewDocument());
+    main->show();
+    frames[0]->show();
+    QApplication::processEvents();
+    InformationView* information = frames[0]->GetInformationView();
+    ASSERT_TRUE(information->select_page(InformationView::Page::history));
+    Tab* process = information->get_page(InformationView::Page::process);
+    ASSERT_NE(information->get_current_tab(), process);
+
+    show_diagram(doc, file.fileName());
+    EXPECT_EQ(information->get_current_tab(), process);
+    EXPECT_EQ(process->get_name(), "Order to Pay");
 }
 
 TEST_F(CLindralViewTest, TheFramesActivationGivesTheInformationPanesPageTheFocus)

@@ -76,13 +76,13 @@ TEST_F(CMainFrameTest, EachBarRecordsItsVisibilityAndTheWorklistBarStaysHidden)
         bool visible;
         bool shown;
     } cases[] = {
-        {CMainFrame::standard_bar, "standard", false, false},
-        {CMainFrame::standard_bar, "standard", true, true},
-        {CMainFrame::worklist_bar, "workflow", true, false},
-        {CMainFrame::status_bar_number, "status", false, false},
-        {CMainFrame::status_bar_number, "status", true, true},
-        {CMainFrame::run_program_bar, "runprogram", true, true},
-        {CMainFrame::run_program_bar, "runprogram", false, false},
+        {bar_number::standard, "standard", false, false},
+        {bar_number::standard, "standard", true, true},
+        {bar_number::worklist, "workflow", true, false},
+        {bar_number::status, "status", false, false},
+        {bar_number::status, "status", true, true},
+        {bar_number::run_program, "runprogram", true, true},
+        {bar_number::run_program, "runprogram", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + (c.visible ? " on" : " off"));
@@ -90,15 +90,15 @@ TEST_F(CMainFrameTest, EachBarRecordsItsVisibilityAndTheWorklistBarStaysHidden)
         EXPECT_EQ(text_of(bars(), sKey(c.key)), c.visible ? "1" : "0");
         EXPECT_EQ(main->IsBarVisible(c.bar), c.shown);
     }
-    EXPECT_EQ(main->GetToolBar(CMainFrame::status_bar_number), nullptr);
+    EXPECT_EQ(main->GetToolBar(bar_number::status), nullptr);
     EXPECT_EQ(main->GetToolBar(4), nullptr);
     // The menu items toggle the bars and show their state.
-    main->route_command(CMainFrame::ID_VIEW_STANDARD_BAR);
-    EXPECT_FALSE(main->IsBarVisible(CMainFrame::standard_bar));
-    QAction* standard = main->action_of(CMainFrame::ID_VIEW_STANDARD_BAR);
+    main->route_command(command_id::ViewStandardBar);
+    EXPECT_FALSE(main->IsBarVisible(bar_number::standard));
+    QAction* standard = main->action_of(command_id::ViewStandardBar);
     main->update_action(standard);
     EXPECT_FALSE(standard->isChecked());
-    main->route_command(CMainFrame::ID_VIEW_STATUS_BAR);
+    main->route_command(command_id::ViewStatusBar);
     EXPECT_EQ(text_of(bars(), sKey("status")), "0");
     EXPECT_TRUE(main->GetStatusBar()->isHidden());
 }
@@ -122,14 +122,14 @@ TEST_F(CMainFrameTest, TheDocumentsSettingsDecideTheBarsOnActivation)
         SCOPED_TRACE(std::string(c.standard) + "/" + c.runprogram);
         CChildFrame* frame = open();
         ASSERT_EQ(record->get_erp_root(), nullptr);
-        main->SetBarVisible(CMainFrame::run_program_bar, true, 0);
+        main->SetBarVisible(bar_number::run_program, true, 0);
         set_text(bars(), sKey("standard"), c.standard);
         set_text(bars(), sKey("runprogram"), c.runprogram);
         set_text(bars(), sKey("workflow"), c.workflow);
         frame->ApplyToolbarSettings();
-        EXPECT_EQ(main->IsBarVisible(CMainFrame::standard_bar), c.standard_shown);
-        EXPECT_FALSE(main->IsBarVisible(CMainFrame::run_program_bar));
-        EXPECT_FALSE(main->IsBarVisible(CMainFrame::worklist_bar));
+        EXPECT_EQ(main->IsBarVisible(bar_number::standard), c.standard_shown);
+        EXPECT_FALSE(main->IsBarVisible(bar_number::run_program));
+        EXPECT_FALSE(main->IsBarVisible(bar_number::worklist));
         // Applying records nothing.
         EXPECT_EQ(text_of(bars(), sKey("runprogram")), c.runprogram);
     }
@@ -153,13 +153,13 @@ TEST_F(CMainFrameTest, TheBoxListsTheRunProgramsInOrderWithTheFirstSelected)
 
 TEST_F(CMainFrameTest, TheBarMenuShowsOutsideTheActiveChildOnlyWithTheVisibleBarsChecked)
 {
-    QToolBar* standard = main->GetToolBar(CMainFrame::standard_bar);
+    QToolBar* standard = main->GetToolBar(bar_number::standard);
     const QPoint on_toolbar = standard->mapToGlobal(standard->rect().center());
     // No document window: no menu anywhere.
     EXPECT_EQ(main->bar_menu_at(on_toolbar), nullptr);
 
     CChildFrame* frame = open();
-    main->SetBarVisible(CMainFrame::run_program_bar, false, 0);
+    main->SetBarVisible(bar_number::run_program, false, 0);
     const QPoint inside = frame->mapToGlobal(frame->rect().center());
     EXPECT_EQ(main->bar_menu_at(inside), nullptr);
     const QPoint on_status = main->GetStatusBar()->mapToGlobal(QPoint(5, 5));
@@ -169,10 +169,10 @@ TEST_F(CMainFrameTest, TheBarMenuShowsOutsideTheActiveChildOnlyWithTheVisibleBar
         std::vector<std::pair<int, bool>> items;
         for (QAction* item : menu->actions())
             items.emplace_back(item->data().toInt(), item->isChecked());
-        EXPECT_EQ(items, (std::vector<std::pair<int, bool>>{
-                             {CMainFrame::ID_VIEW_STANDARD_BAR, true},
-                             {CMainFrame::ID_VIEW_WORKLIST_BAR, false},
-                             {CMainFrame::ID_VIEW_RUN_PROGRAM_BAR, false}}));
+        EXPECT_EQ(items,
+                  (std::vector<std::pair<int, bool>>{{command_id::ViewStandardBar, true},
+                                                     {command_id::ViewWorklistBar, false},
+                                                     {command_id::ViewRunProgramBar, false}}));
     }
 }
 
@@ -237,15 +237,15 @@ TEST_F(CMainFrameTest, AnEmptyBoxAsksForACodeAndDoesNothingElse)
 
 TEST_F(CMainFrameTest, TheBoxAndItsCommandsNeedADocumentWithTheBackEndsMenus)
 {
-    for (int id : {CMainFrame::ID_RUN_PROGRAM, CMainFrame::ID_CREATE_SHORTCUT,
-                   CMainFrame::ID_RUN_PROGRAM_BOX})
+    for (int id :
+         {command_id::RunSession, command_id::CreateErpShortcut, command_id::RunProgramBox})
         EXPECT_FALSE(main->command_enabled(id)) << id;
     open();
-    for (int id : {CMainFrame::ID_RUN_PROGRAM, CMainFrame::ID_CREATE_SHORTCUT,
-                   CMainFrame::ID_RUN_PROGRAM_BOX})
+    for (int id :
+         {command_id::RunSession, command_id::CreateErpShortcut, command_id::RunProgramBox})
         EXPECT_EQ(main->command_enabled(id), record->get_erp_root() != nullptr) << id;
     // The options sheet needs no session.
-    EXPECT_TRUE(main->command_enabled(CMainFrame::ID_TOOLS_OPTIONS));
+    EXPECT_TRUE(main->command_enabled(command_id::ToolsOptions));
 }
 
 TEST_F(CMainFrameTest, TheWindowMenuHasNoArrangeAll)
@@ -254,15 +254,14 @@ TEST_F(CMainFrameTest, TheWindowMenuHasNoArrangeAll)
         if (!top->menu())
             continue;
         for (QAction* item : top->menu()->actions())
-            EXPECT_NE(item->data().toInt(), CMainFrame::ID_WINDOW_ARRANGE)
-                << top->text().toStdString();
+            EXPECT_NE(item->data().toInt(), command_id::WindowArrange) << top->text().toStdString();
     }
-    EXPECT_FALSE(main->command_enabled(CMainFrame::ID_WINDOW_ARRANGE));
+    EXPECT_FALSE(main->command_enabled(command_id::WindowArrange));
 }
 
 TEST_F(CMainFrameTest, TheStandardBarSharesTheMenusActionsAndTheirImages)
 {
-    QToolBar* standard = main->GetToolBar(CMainFrame::standard_bar);
+    QToolBar* standard = main->GetToolBar(bar_number::standard);
     int buttons = 0;
     for (QAction* action : standard->actions()) {
         if (action->isSeparator())
@@ -276,10 +275,10 @@ TEST_F(CMainFrameTest, TheStandardBarSharesTheMenusActionsAndTheirImages)
 
 TEST_F(CMainFrameTest, TheWorklistButtonTheSessionLabelAndTheBoxShareTheFrameFont)
 {
-    QToolBar* worklist = main->GetToolBar(CMainFrame::worklist_bar);
-    QToolBar* run = main->GetToolBar(CMainFrame::run_program_bar);
-    auto* button = qobject_cast<QToolButton*>(
-        worklist->widgetForAction(main->action_of(CMainFrame::ID_VIEW_WORKLIST_BAR)));
+    QToolBar* worklist = main->GetToolBar(bar_number::worklist);
+    QToolBar* run = main->GetToolBar(bar_number::run_program);
+    auto* button =
+        qobject_cast<QToolButton*>(worklist->widgetForAction(worklist->actions().value(0)));
     ASSERT_NE(button, nullptr);
     auto* label = run->findChild<QLabel*>("39252");
     ASSERT_NE(label, nullptr);
@@ -296,7 +295,10 @@ TEST_F(CMainFrameTest, TheWorklistButtonTheSessionLabelAndTheBoxShareTheFrameFon
 
 TEST_F(CMainFrameTest, TheWorklistButtonShowsItsBitmapWithTheLightGreyMasked)
 {
-    QAction* worklist = main->action_of(CMainFrame::ID_VIEW_WORKLIST_BAR);
+    // The bar's button.
+    QAction* worklist = main->GetToolBar(bar_number::worklist)->actions().value(0);
+    ASSERT_NE(worklist, nullptr);
+    EXPECT_EQ(worklist->data().toInt(), command_id::ViewWorklistBar);
     ASSERT_FALSE(worklist->icon().isNull());
     const QImage shown = worklist->icon().pixmap(QSize(16, 16)).toImage();
     ASSERT_EQ(shown.size(), QSize(16, 16));

@@ -2,136 +2,24 @@
 // and the program, signed on from the command line, connects to the back-end stand-in that the
 // script registered. Its main window is grabbed as the user would see it, captioned "Lindral",
 // with the document's child and "Online" in the status bar.
-#include "AppTestKit.h"
+#include "DemoKit.h"
 
-#include <shell/CBackgroundView.h>
-#include <shell/CLindralSplitter.h>
-#include <shell/CLindralStatusBar.h>
-#include <app/CChildFrame.h>
-#include <app/CDocTemplate.h>
-#include <app/CLindralApp.h>
-#include <app/CMainFrame.h>
-#include <app/CSplashWnd.h>
-#include <app/ProgramServices.h>
-#include <app/ShellServices.h>
-
-#include <backend/EnvironmentCheck.h>
-#include <dialogs/OnlineDialog.h>
-#include <dialogs/SignOnPropertySheet.h>
 #include <document/OC_Document.h>
-#include <model/bus/Vocabulary.h>
 #include <model/core/DocumentCore.h>
-#include <model/nodes/pxbNode.h>
-
-#include <model/status/StatusPanes.h>
-#include <panes/NavigationView.h>
-#include <panes/TreeTab.h>
-#include <panes/lxTreeCtrl.h>
-
-#include <diagrams/ProcessView.h>
-#include <diagrams/sPainter.h>
-#include <panes/HistoryView.h>
-#include <panes/InformationView.h>
-#include <panes/LindralListView.h>
-#include <panes/NavigationView.h>
-#include <panes/TreeTab.h>
+#include <panes/Tab.h>
 #include <panes/ZenlarkTab.h>
-#include <panes/lxTreeCtrl.h>
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QImage>
-#include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QPixmap>
-#include <QScreen>
-#include <QTimer>
-#include <QTest>
-#include <QToolBar>
-#include <QTreeWidget>
-#include <QWindow>
 
 #include <standins/PortalStandin.h>
 #include <support/PortalTreeKit.h>
 
 #include <com/InprocServer.h>
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
+#include <map>
 
-using namespace app_test;
+using namespace demo_test;
 
 namespace {
-
-class DemoRunTest : public AppFixture
-{
-protected:
-    void TearDown() override
-    {
-        if (app) {
-            app->ExitInstance();
-            app.reset();
-        }
-        for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "LINDRAL_DEMO_HOME",
-                                 "LINDRAL_PORTAL_ADDRESS"})
-            ::unsetenv(name);
-        shell_services().install({});
-        pxbApplication::gif_converter().install({});
-        AppFixture::TearDown();
-    }
-    // Runs the set-up script into a home of the test's own and takes its settings over.
-    void set_up_demo()
-    {
-        demo = top + "/demo";
-        const std::string command = std::string(LINDRAL_SOURCE_DIR) +
-                                    "/scripts/demo-setup.sh --fresh --home " + demo + " --build " +
-                                    LINDRAL_BUILD_DIR + " >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        std::ifstream env(demo + "/env.sh");
-        ASSERT_TRUE(env);
-        std::string line;
-        while (std::getline(env, line)) {
-            if (line.rfind("export ", 0) != 0)
-                continue;
-            const std::size_t equals = line.find('=');
-            ASSERT_NE(equals, std::string::npos);
-            // The home's paths hold no character that the script had to quote.
-            ::setenv(line.substr(7, equals - 7).c_str(), line.substr(equals + 1).c_str(), 1);
-        }
-        served.push_back(BackendStandinClsid);
-        forget_installation_facts();
-    }
-    // The program as main() makes it: its own services, the wizard and the files of the build.
-    void use_the_program()
-    {
-        lxPlace bitmaps("", "bitmap_directory");
-        std::filesystem::create_directories(bitmaps.get_path());
-        for (const char* name : {"LXsplash.bmp", "signon.bmp"})
-            std::filesystem::copy_file(std::string(LINDRAL_BITMAPS) + "/" + name,
-                                       std::string(bitmaps.get_path()) + "/" + name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        InstallProgramServices();
-    }
-    std::string connection_text() const
-    {
-        CLindralStatusBar* bar = app->GetMainFrame()->GetStatusBar();
-        return bar->GetPaneText(bar->CommandToIndex(status_pane::connection)).trimmed().toStdString();
-    }
-    std::string message_text() const
-    {
-        CLindralStatusBar* bar = app->GetMainFrame()->GetStatusBar();
-        return bar->GetPaneText(bar->CommandToIndex(status_pane::message)).trimmed().toStdString();
-    }
-    std::string demo;
-    std::unique_ptr<CLindralApp> app;
-};
 
 // Notes every splash window that was shown.
 class SplashSpy : public QObject
@@ -293,8 +181,7 @@ TEST_F(DemoRunTest, ANewcomerSignsOnThroughTheWizardAndLaterRunsReopenTheDocumen
         EXPECT_EQ(walker.pages[2], SignOnPMXPage::IDD);
         EXPECT_NE(walker.welcome.find("This is the first time"), std::string::npos)
             << walker.welcome;
-        EXPECT_NE(walker.configuration.find("demo.twc"), std::string::npos)
-            << walker.configuration;
+        EXPECT_NE(walker.configuration.find("demo.twc"), std::string::npos) << walker.configuration;
         for (const char* shown : {"|Tevo Demo Ltd|", "|M1|V1|1|"})
             EXPECT_NE(walker.lists.find(shown), std::string::npos) << walker.lists;
     }
@@ -363,69 +250,6 @@ TEST_F(DemoRunTest, ANewcomerSignsOnThroughTheWizardAndLaterRunsReopenTheDocumen
     qApp->removeEventFilter(&splash);
 }
 
-// The main window of the demo as the screen shows it: under xvfb-run with the xcb platform the
-// grab is the X server's own picture of the window; offscreen it is the platform's.
-class DemoWindowTest : public DemoRunTest
-{
-protected:
-    // Opens the demo document signed on, the splash bitmap in the program's bitmap place.
-    void open_demo()
-    {
-        ASSERT_NO_FATAL_FAILURE(set_up_demo());
-        lxPlace bitmaps("", "bitmap_directory");
-        std::filesystem::create_directories(bitmaps.get_path());
-        std::filesystem::copy_file(std::string(LINDRAL_BITMAPS) + "/LXsplash.bmp",
-                                   std::string(bitmaps.get_path()) + "/LXsplash.bmp",
-                                   std::filesystem::copy_options::overwrite_existing);
-        app = std::make_unique<CLindralApp>(
-            *static_cast<QApplication*>(QCoreApplication::instance()));
-        ASSERT_TRUE(app->InitInstance(
-            {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
-        main = app->GetMainFrame();
-        ASSERT_NE(main, nullptr);
-        ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
-        const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
-        ASSERT_EQ(children.size(), 1);
-        child = dynamic_cast<CChildFrame*>(children[0]);
-        ASSERT_NE(child, nullptr);
-        ASSERT_TRUE(serve_until([&] { return main->windowHandle()->isExposed(); }, 5000));
-        settle();
-    }
-    // Lets the window system and the idle updates catch up.
-    static void settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents();
-        }
-        serve_until([] { return false; }, 300);
-    }
-    // The screen's picture of the main window.
-    QImage grab_window() const
-    {
-        return main->screen()
-            ->grabWindow(main->winId())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
-    // The widget's rectangle in the main window's coordinates.
-    QRect in_main(const QWidget* widget) const
-    {
-        return QRect(widget->mapTo(main, QPoint(0, 0)), widget->size());
-    }
-    static bool varied(const QImage& image)
-    {
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixel(x, y) != image.pixel(0, 0))
-                    return true;
-        return false;
-    }
-
-    CMainFrame* main = nullptr;
-    CChildFrame* child = nullptr;
-};
-
 TEST_F(DemoWindowTest, TheDemoShowsThreeColumnsAndTwoRowsAtTheirProportionsBelowTheToolbars)
 {
     ASSERT_NO_FATAL_FAILURE(open_demo());
@@ -472,10 +296,10 @@ TEST_F(DemoWindowTest, TheDemoShowsThreeColumnsAndTwoRowsAtTheirProportionsBelow
     EXPECT_TRUE(in_main(main->GetMdiArea()).contains(client));
 
     // The toolbars above the document: the standard bar shown, the worklist bar hidden.
-    QToolBar* standard = main->GetToolBar(CMainFrame::standard_bar);
+    QToolBar* standard = main->GetToolBar(bar_number::standard);
     ASSERT_NE(standard, nullptr);
     EXPECT_TRUE(standard->isVisible());
-    EXPECT_FALSE(main->GetToolBar(CMainFrame::worklist_bar)->isVisible());
+    EXPECT_FALSE(main->GetToolBar(bar_number::worklist)->isVisible());
     EXPECT_LE(in_main(standard).bottom(), in_main(main->GetMdiArea()).top());
 
     const QImage shot = grab_window();
@@ -542,6 +366,27 @@ TEST_F(DemoWindowTest, WithEveryPaneHiddenTheSplashBitmapFillsTheArea)
     EXPECT_TRUE(child->GetPane(1)->isVisible());
 }
 
+TEST_F(DemoRunTest, WithTheReleaseFourEnvironmentTheWizardSignsOnToReleaseFour)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_demo("--release4"));
+    // The release-4 environment's own automation class.
+    served.push_back(make_guid("00000000-4000-11CE-AAA8-00608C50C597"));
+    use_the_program();
+    WizardWalker walker;
+    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_TRUE(walker.finished);
+    // The client of version "T40c" reads as the newest: its configuration comes first.
+    EXPECT_NE(walker.configuration.find("demo4.twc|Demo4|T40c|"), std::string::npos)
+        << walker.configuration;
+    EXPECT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000))
+        << connection_text();
+    OC_Document* record = ObjectCore::instance().get_active_record();
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->is_release4());
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
 TEST_F(DemoRunTest, TheClientsVersionRecordReadsAsTheEnvironmentCheckReadsIt)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_demo());
@@ -554,36 +399,6 @@ TEST_F(DemoRunTest, TheClientsVersionRecordReadsAsTheEnvironmentCheckReadsIt)
     EXPECT_EQ(record.product_name, "Tevo Windows");
     // The sign-on wizard accepts the client of that version.
     EXPECT_TRUE(CheckClientVersion(record.file_version));
-}
-
-QTreeWidgetItem* child_labelled(QTreeWidgetItem* parent, const std::string& label)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0).toStdString() == label)
-            return parent->child(i);
-    return nullptr;
-}
-
-std::vector<std::string> sorted_labels(QTreeWidgetItem* parent)
-{
-    std::vector<std::string> out;
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        out.push_back(parent->child(i)->text(0).toStdString());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// The painters of the type below the root, with their regions.
-void painters_of(const sElement* root, const sType& type, std::vector<const sPainter*>& found)
-{
-    for (int i = 0; root && i < root->get_n_members(); ++i) {
-        const sElement* member = root->get_member(i);
-        const auto* painter = dynamic_cast<const sPainter*>(member);
-        if (painter && painter->get_model() && painter->get_model()->is_of_type(type) &&
-            painter->get_region() && !painter->get_region()->isEmpty())
-            found.push_back(painter);
-        painters_of(member, type, found);
-    }
 }
 
 TEST_F(DemoRunTest, TheWorkTabFillsTheListPaneAndAnOpenedProcessIsDrawnAndRemembered)
@@ -640,26 +455,41 @@ TEST_F(DemoRunTest, TheWorkTabFillsTheListPaneAndAnOpenedProcessIsDrawnAndRememb
     const int history_rows = history->topLevelItemCount();
     QTreeWidgetItem* process = child_labelled(role, "Order to Pay");
     ASSERT_NE(process, nullptr);
+    // With the history in front, the diagram brings its own page to the front, named after it.
+    ASSERT_TRUE(information->select_page(InformationView::Page::history));
+    Tab* process_page = information->get_page(InformationView::Page::process);
+    ASSERT_NE(process_page, nullptr);
+    ASSERT_NE(information->get_current_tab(), process_page);
     tree->setCurrentItem(process);
     ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
     tree->OnOpenTreeItem();
     ProcessView* view = information->GetProcessView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(serve_until([&] { return !view->has_no_diagram(); }, 5000));
+    ASSERT_TRUE(serve_until([&] { return information->get_current_tab() == process_page; }, 5000));
+    EXPECT_EQ(process_page->get_name(), "Order to Pay");
     ASSERT_TRUE(view->isVisible());
     // Painters make their regions as they first draw.
     const QImage shot = view->viewport()->grab().toImage();
+    // The paper: the colour most of the view shows.
+    const QRgb background = QColor(255, 255, 217).rgb() & 0xffffff;
+    std::map<QRgb, int> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            ++colours[shot.pixel(x, y) & 0xffffff];
+    const auto most =
+        std::max_element(colours.begin(), colours.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_NE(most, colours.end());
+    EXPECT_EQ(QColor(most->first), QColor(background)) << "the paper";
     std::vector<const sPainter*> activities;
     painters_of(view->get_painter_root(), sType("activity"), activities);
     ASSERT_FALSE(activities.empty());
-    const QRgb background =
-        view->viewport()->palette().color(view->viewport()->backgroundRole()).rgb() & 0xffffff;
     // Each activity's outline is drawn: along the top of its box, nearly every column has a
     // pixel other than the background in the first rows (the label sits lower down).
     int drawn = 0;
     for (const sPainter* painter : activities) {
-        const QRect box =
-            view->device_transform().mapRect(painter->get_region()->boundingRect());
+        const QRect box = view->device_transform().mapRect(painter->get_region()->boundingRect());
         if (!shot.rect().contains(box))
             continue;
         int marked = 0;

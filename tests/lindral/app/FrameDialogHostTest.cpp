@@ -4,7 +4,7 @@
 // dialogs asked of it.
 #include "AppTestKit.h"
 
-#include "../dialogs/DialogTestKit.h"
+#include <support/DialogTestKit.h>
 
 #include <app/CChildFrame.h>
 #include <app/CMainFrame.h>
@@ -14,6 +14,7 @@
 #include <dialogs/RoleDialog.h>
 #include <dialogs/RunProgram.h>
 #include <dialogs/SubApplDialog.h>
+#include <document/pxbSubApplications.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/core/CoreObject.h>
@@ -89,7 +90,7 @@ TEST_F(FrameDialogHostTest, ToolsRunProgramStartsTheSessionAndRefillsTheBox)
     install();
     // Without the menu browser the item is off.
     open("PB");
-    QAction* item = main->action_of(CMainFrame::ID_TOOLS_RUN_PROGRAM);
+    QAction* item = main->action_of(command_id::ToolsRunProgram);
     ASSERT_NE(item, nullptr);
     main->update_action(item);
     EXPECT_FALSE(item->isEnabled());
@@ -107,7 +108,7 @@ TEST_F(FrameDialogHostTest, ToolsRunProgramStartsTheSessionAndRefillsTheBox)
         run->session_box()->setEditText("SES01");
         run->OnOK();
     }});
-    choose(CMainFrame::ID_TOOLS_RUN_PROGRAM);
+    choose(command_id::ToolsRunProgram);
     EXPECT_EQ(driver.opened, 1);
     EXPECT_EQ(driver.stuck, 0);
     EXPECT_EQ(parent, frame);
@@ -126,7 +127,7 @@ TEST_F(FrameDialogHostTest, ToolsOptionsShowsAndAppliesTheActiveFramesLayout)
 {
     CChildFrame* frame = open("MB");
     ASSERT_TRUE(frame->IsPaneVisible(3));
-    ASSERT_TRUE(main->IsBarVisible(CMainFrame::status_bar_number));
+    ASSERT_TRUE(main->IsBarVisible(bar_number::status));
     QWidget* parent = nullptr;
     std::string caption;
     bool hidden_at_once = false, status_hidden_at_once = false;
@@ -144,10 +145,10 @@ TEST_F(FrameDialogHostTest, ToolsOptionsShowsAndAppliesTheActiveFramesLayout)
             ASSERT_TRUE(sheet->apply_button()->isEnabled());
             sheet->apply_button()->click();
             hidden_at_once = !frame->IsPaneVisible(3);
-            status_hidden_at_once = !main->IsBarVisible(CMainFrame::status_bar_number);
+            status_hidden_at_once = !main->IsBarVisible(bar_number::status);
             dialog.reject();
         }});
-        choose(CMainFrame::ID_TOOLS_OPTIONS);
+        choose(command_id::ToolsOptions);
         EXPECT_EQ(driver.opened, 1);
         EXPECT_EQ(driver.stuck, 0);
     }
@@ -166,7 +167,7 @@ TEST_F(FrameDialogHostTest, ToolsOptionsShowsAndAppliesTheActiveFramesLayout)
             sheet->view_page->pane_check[3]->click();
             dialog.reject();
         }});
-        choose(CMainFrame::ID_TOOLS_OPTIONS);
+        choose(command_id::ToolsOptions);
         EXPECT_EQ(driver.opened, 1);
         EXPECT_EQ(driver.stuck, 0);
     }

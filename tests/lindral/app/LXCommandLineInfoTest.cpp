@@ -94,3 +94,52 @@ TEST(LXCommandLineInfoTest, ASignOnNeedsAllFiveSwitches)
 }
 
 } // namespace
+
+namespace {
+
+// The standard print switches: -p prints the file, -pt prints it to the printer, driver and
+// port that follow it; the program's own switches around them keep their meaning.
+TEST(LXCommandLineInfoTest, ThePrintSwitchesKeepTheirStandardMeaning)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        LXCommandLineInfo::ShellCommand command;
+        const char* file;
+        const char* printer;
+        const char* driver;
+        const char* port;
+    } cases[] = {
+        {{"-p", "a.lxd"}, LXCommandLineInfo::FilePrint, "a.lxd", "", "", ""},
+        {{"/P", "a.lxd"}, LXCommandLineInfo::FilePrint, "a.lxd", "", "", ""},
+        {{"a.lxd", "/p"}, LXCommandLineInfo::FilePrint, "a.lxd", "", "", ""},
+        {{"-pt", "a.lxd", "Office", "PS", "lp0"},
+         LXCommandLineInfo::FilePrintTo,
+         "a.lxd",
+         "Office",
+         "PS",
+         "lp0"},
+        {{"/PT", "a.lxd", "Office"}, LXCommandLineInfo::FilePrintTo, "a.lxd", "Office", "", ""},
+        {{"-dde"}, LXCommandLineInfo::FileDDE, "", "", "", ""},
+        // Without a print switch a second file name replaces the first, as before.
+        {{"a.lxd", "b.lxd"}, LXCommandLineInfo::FileNew, "b.lxd", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        LXCommandLineInfo info;
+        info.ParseCommandLine(c.args);
+        EXPECT_EQ(info.shell_command, c.command);
+        EXPECT_EQ(info.file_name, c.file);
+        EXPECT_EQ(info.printer_name, c.printer);
+        EXPECT_EQ(info.driver_name, c.driver);
+        EXPECT_EQ(info.port_name, c.port);
+        EXPECT_EQ(info.mode, LXCommandLineInfo::run_mode);
+    }
+    // A print switch with the sign-on switches: both are taken.
+    LXCommandLineInfo info;
+    info.ParseCommandLine({"-usr:ann", "-p", "a.lxd"});
+    EXPECT_EQ(info.user, "ann");
+    EXPECT_EQ(info.shell_command, LXCommandLineInfo::FilePrint);
+}
+
+} // namespace

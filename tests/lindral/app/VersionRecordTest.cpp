@@ -40,7 +40,7 @@ TEST(VersionRecordTest, OurFilesCarryRecordsTheEnvironmentCheckReads)
          "Tevo Sitewalker"},
     };
     const std::multiset<std::string> all_names{
-        "Comments",     "CompanyName",    "FileDescription", "FileVersion", "InternalName",
+        "Comments",       "CompanyName",     "FileDescription",  "FileVersion", "InternalName",
         "LegalCopyright", "LegalTrademarks", "OriginalFilename", "ProductName", "ProductVersion"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

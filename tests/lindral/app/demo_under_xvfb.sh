@@ -5,31 +5,11 @@
 # captioned "Lindral", the stand-in was connected (the connection pane shows "Online" then) and
 # the screenshot holds more than one colour.
 #   demo_under_xvfb.sh <source dir> <build dir> <out dir>
-# Runs itself again under xvfb-run -a and dbus-run-session.
+# Runs itself again under xvfb-run -a and dbus-run-session (demo_home_under_xvfb.sh).
 set -euo pipefail
-source_dir=$1
-build_dir=$2
-out=$3
-if [ -z "${DEMO_XVFB_INSIDE:-}" ]; then
-    rm -rf "$out"
-    mkdir -p "$out"
-    "$source_dir/scripts/demo-setup.sh" --fresh --home "$out/demo" --build "$build_dir" >/dev/null
-    DEMO_XVFB_INSIDE=1 exec xvfb-run -a dbus-run-session -- "$0" "$@"
-fi
+# shellcheck source=demo_home_under_xvfb.sh
+. "$(dirname "$0")/demo_home_under_xvfb.sh"
 
-# shellcheck source=/dev/null
-. "$out/demo/env.sh"
-# The program is to open real windows on the virtual display, whatever the tests run with.
-unset QT_QPA_PLATFORM
-# The X keyboard library hands strndup a name that fills its buffer to the end without a
-# terminator; the sanitizer's strndup check reads past it. Our code is not involved.
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:intercept_strndup=0"
-fi
-# The web engine of the information pane runs no sandbox for root.
-if [ "$(id -u)" -eq 0 ]; then
-    export QTWEBENGINE_DISABLE_SANDBOX=1
-fi
 "$build_dir/bin/lindral" -cfg:Tevo.Application -usr:demo -com:100 -ver:1 -prj:DEMO \
     > "$out/program.log" 2>&1 &
 program=$!

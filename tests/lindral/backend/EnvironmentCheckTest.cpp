@@ -2,7 +2,6 @@
 // program's "bin" place in a temporary folder; the navigator control is the build's own module,
 // copied where a test wants it with a version record that the test writes.
 #include <backend/EnvironmentCheck.h>
-#include <backend/TevoEnvironment.h>
 
 #include <model/places/Installation.h>
 #include <model/places/LogError.h>
@@ -13,6 +12,7 @@
 #include <platform/RegKey.h>
 
 #include <support/PlatformFixture.h>
+#include <support/PromptRecorder.h>
 
 #include <gtest/gtest.h>
 
@@ -23,19 +23,6 @@
 #include <vector>
 
 namespace {
-
-// Answers every prompt with a set id and keeps what it was shown.
-class KeptPrompts : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return answer;
-    }
-    int answer = IDOK;
-    std::vector<std::string> texts;
-};
 
 const std::string navigator_clsid_key =
     std::string("CLSID\\") + navigator_class_id + "\\InprocServer32";
@@ -61,7 +48,6 @@ protected:
         log_folder_source().install([this] { return top + "/logs"; });
         browser_view_version().install([this] { return browser; });
         help_view_version().install([this] { return help; });
-        prompt_presenter().install(&prompts);
         // Notices reach the user as boxes too; the test keeps both in one list.
         notice_target().install([this](const std::string& text) { prompts.texts.push_back(text); });
         installed_controls().install({});
@@ -73,7 +59,6 @@ protected:
         installed_environment().install(nullptr);
         installed_controls().install({});
         notice_target().install({});
-        prompt_presenter().install(nullptr);
         help_view_version().install({});
         browser_view_version().install({});
         log_folder_source().install({});
@@ -141,7 +126,7 @@ protected:
     std::string bin_folder;
     std::string browser = "6.4.2";
     std::string help = "6.4.2";
-    KeptPrompts prompts;
+    PromptRecorder prompts;
 };
 
 const std::string browser_message = "You do not have Internet Explorer";
@@ -247,10 +232,11 @@ TEST_F(EnvironmentCheckTest, EnvironmentsComeInRegistryOrderWithTheirConfigurati
 
     CheckInstalledEnvironment();
 
-    const TevoEnvironmentList* list = environment_list().get();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->size(), 2u);
-    const TevoEnvironment& first = *(*list)[0];
+    const InstalledEnvironment* installed = installed_environment().get();
+    ASSERT_NE(installed, nullptr);
+    const ClientEnvironmentList& list = installed->client_environments();
+    ASSERT_EQ(list.size(), 2u);
+    const ClientEnvironment& first = *list[0];
     EXPECT_EQ(first.name, "Zeta");
     EXPECT_EQ(first.client_version, "T40c");
     EXPECT_EQ(first.install_folder, zeta);
@@ -258,28 +244,22 @@ TEST_F(EnvironmentCheckTest, EnvironmentsComeInRegistryOrderWithTheirConfigurati
     EXPECT_EQ(first.default_configuration, "b.twc");
     EXPECT_EQ(first.configuration_files, (std::vector<std::string>{"A.twc", "b.twc", "c.TWC"}));
     EXPECT_EQ(first.selected_configuration, "");
-    const TevoEnvironment& second = *(*list)[1];
+    const ClientEnvironment& second = *list[1];
     EXPECT_EQ(second.name, "Alpha");
     EXPECT_EQ(second.client_version, "");
     EXPECT_EQ(second.storage_path, alpha + "/lib/user");
     EXPECT_EQ(second.default_configuration, "");
     EXPECT_EQ(second.configuration_files, (std::vector<std::string>{"u.twc"}));
 
-    // The installation settings see the same environments and version records.
-    const InstalledEnvironment* installed = installed_environment().get();
-    ASSERT_NE(installed, nullptr);
-    const std::vector<ClientEnvironment> clients = installed->client_environments();
-    ASSERT_EQ(clients.size(), 2u);
-    EXPECT_EQ(clients[1].install_folder, alpha);
-    EXPECT_EQ(clients[1].configuration_paths,
-              (std::vector<std::string>{alpha + "/lib/user/u.twc"}));
+    EXPECT_EQ(second.install_folder, alpha);
+    EXPECT_EQ(second.configuration_paths(), (std::vector<std::string>{alpha + "/lib/user/u.twc"}));
     FileVersion version;
     EXPECT_TRUE(installed->read_file_version(zeta + "/bin/tw.exe", version));
     EXPECT_EQ(version, (FileVersion{8u << 16, 0}));
     EXPECT_FALSE(installed->read_file_version(alpha + "/bin/tw.exe", version));
 
     FreeEnvironmentList();
-    EXPECT_EQ(environment_list().get(), nullptr);
+    EXPECT_TRUE(installed->client_environments().empty());
 }
 
 TEST_F(EnvironmentCheckTest, DefaultWithItsFolderGivesTheStoragePathWhenNoneIsSet)
@@ -293,8 +273,9 @@ TEST_F(EnvironmentCheckTest, DefaultWithItsFolderGivesTheStoragePathWhenNoneIsSe
                top + "/cfg/main.twc");
 
     CheckInstalledEnvironment();
-    ASSERT_EQ(environment_list().get()->size(), 1u);
-    const TevoEnvironment& one = *environment_list().get()->front();
+    const ClientEnvironmentList& list = installed_environment().get()->client_environments();
+    ASSERT_EQ(list.size(), 1u);
+    const ClientEnvironment& one = *list.front();
     EXPECT_EQ(one.storage_path, top + "/cfg");
     EXPECT_EQ(one.default_configuration, "main.twc");
     EXPECT_EQ(one.configuration_files, (std::vector<std::string>{"main.twc"}));

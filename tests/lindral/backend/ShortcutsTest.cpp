@@ -9,6 +9,7 @@
 #include <platform/Prompt.h>
 
 #include <support/ObjectCoreTestKit.h>
+#include <support/PromptRecorder.h>
 
 #include <atomic>
 #include <chrono>
@@ -140,17 +141,6 @@ TEST(UnmountedShareTest, ATargetOnAConfiguredMountPointThatIsNotMountedIsOnAnUnm
     EXPECT_FALSE(is_on_unmounted_share("/mnt/apps/tool", "", mounted));
 }
 
-// Answers every prompt with its first button and keeps what it was shown.
-struct PromptRecorder : PromptPresenter
-{
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        shown.push_back(prompt);
-        return prompt.buttons().empty() ? prompt.cancel_id() : prompt.buttons().front().id;
-    }
-    std::vector<Prompt> shown;
-};
-
 TEST_F(ShortcutsTest, TheClientsRecentShortcutStartsTheInstalledClient)
 {
     add_client_to_recent_documents();
@@ -211,8 +201,7 @@ TEST_F(ShortcutsTest, TheRecentShortcutMovesToTheDesktopReplacingAnOlderOne)
 
 TEST_F(ShortcutsTest, EachNewAdministratorMessageShowsOnce)
 {
-    PromptRecorder prompts;
-    ScopedService<PromptPresenter*> presenter(prompt_presenter(), &prompts);
+    PromptRecorder prompts{PromptRecorder::first_button};
     const std::string folder = root + "/msg";
     const std::string file = folder + "/message.txt";
     show_administrator_message(); // no message file
@@ -257,7 +246,6 @@ TEST_F(ShortcutsTest, EachNewAdministratorMessageShowsOnce)
 TEST_F(ShortcutsTest, AMessageFileThatIsNoRegularFileIsPassedOverAtOnce)
 {
     PromptRecorder prompts;
-    ScopedService<PromptPresenter*> presenter(prompt_presenter(), &prompts);
     const std::string folder = root + "/msg";
     const std::string file = folder + "/message.txt";
     const struct

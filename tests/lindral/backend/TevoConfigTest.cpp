@@ -1,6 +1,6 @@
 #include <backend/TevoConfig.h>
-#include <backend/TevoEnvironment.h>
 
+#include <support/EnvironmentFake.h>
 #include <support/PlatformFixture.h>
 
 #include <gtest/gtest.h>
@@ -18,31 +18,28 @@ protected:
     void SetUp() override
     {
         PlatformFixture::SetUp();
-        environment_list().install(&list);
+        installed_environment().install(&environments);
     }
     void TearDown() override
     {
-        environment_list().install(nullptr);
+        installed_environment().install(nullptr);
         PlatformFixture::TearDown();
     }
 
-    TevoEnvironment& add(const std::string& name, const std::string& version,
-                         std::vector<std::string> files = {"prod.twc", "test.twc"})
+    ClientEnvironment& add(const std::string& name, const std::string& version,
+                           std::vector<std::string> files = {"prod.twc", "test.twc"})
     {
-        auto environment = std::make_unique<TevoEnvironment>();
-        environment->name = name;
-        environment->client_version = version;
-        environment->storage_path = top + "/" + name;
-        std::filesystem::create_directories(environment->storage_path);
-        environment->default_configuration = files.empty() ? "" : files.front();
-        environment->configuration_files = std::move(files);
-        list.push_back(environment.get());
-        owned.push_back(std::move(environment));
-        return *owned.back();
+        ClientEnvironment environment;
+        environment.name = name;
+        environment.client_version = version;
+        environment.storage_path = top + "/" + name;
+        std::filesystem::create_directories(environment.storage_path);
+        environment.default_configuration = files.empty() ? "" : files.front();
+        environment.configuration_files = std::move(files);
+        return environments.add(std::move(environment));
     }
 
-    TevoEnvironmentList list;
-    std::vector<std::unique_ptr<TevoEnvironment>> owned;
+    EnvironmentFake environments;
 };
 
 } // namespace
@@ -82,8 +79,7 @@ TEST_F(TevoConfigTest, NewestEnvironmentByVersionTextBecomesCurrent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        list.clear();
-        owned.clear();
+        environments.clear();
         for (std::size_t i = 0; i < c.versions.size(); ++i)
             add("e" + std::to_string(i), c.versions[i]);
         TevoConfig config;
@@ -97,7 +93,7 @@ TEST_F(TevoConfigTest, NewestEnvironmentByVersionTextBecomesCurrent)
 TEST_F(TevoConfigTest, CurrentEnvironmentStartsWithItsDefaultConfiguration)
 {
     add("Prod", "T5");
-    TevoEnvironment& test = add("Test", "T4", {"a.twc", "b.twc", "c.twc"});
+    ClientEnvironment& test = add("Test", "T4", {"a.twc", "b.twc", "c.twc"});
     test.default_configuration = "b.twc";
     test.selected_configuration = "c.twc";
     write_file(top + "/Test/b.twc", "[Remote]\nhostname=testhost\n");

@@ -2,6 +2,7 @@
 // reaches the real one: by ProgID, activation of the registered command line and calls over the
 // private session bus.
 #include <support/BackendStandinFixture.h>
+#include <support/PromptRecorder.h>
 #include <support/TevoTestKit.h>
 
 #include <backend/Tevo4Link.h>
@@ -409,30 +410,6 @@ TEST_P(TevoLinkStandinTest, WaitingCallServesTimersButNotInputAndMarksTheFilterB
 
 namespace {
 
-// Answers prompts from a list, in order, and keeps what it was shown.
-class AnsweringPresenter : public PromptPresenter
-{
-public:
-    explicit AnsweringPresenter(std::vector<int> answers) : answers(std::move(answers))
-    {
-        replaced = prompt_presenter().install(this);
-    }
-    ~AnsweringPresenter() override { prompt_presenter().install(replaced); }
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        shown.push_back(prompt.text());
-        const int answer = next < answers.size() ? answers[next] : prompt.cancel_id();
-        ++next;
-        return answer;
-    }
-    std::vector<std::string> shown;
-
-private:
-    std::vector<int> answers;
-    std::size_t next = 0;
-    PromptPresenter* replaced = nullptr;
-};
-
 // True while the process exists and has not ended (a zombie has ended).
 bool process_running(qint64 pid)
 {
@@ -555,7 +532,8 @@ TEST_P(TevoLinkStandinTest, StoppedServerWithoutATimeOutLetsTheUserKeepWaitingOr
     filter.Register();
     filter.SetMessagePendingDelay(100);
     filter.SetPromptDelay(400);
-    AnsweringPresenter user({IDRETRY, IDCANCEL});
+    PromptRecorder user(PromptRecorder::cancel_id);
+    user.answers = {IDRETRY, IDCANCEL};
     QTimer::singleShot(50, [pid] { ::kill(pid, SIGSTOP); });
     QTimer::singleShot(6000, [pid] { ::kill(pid, SIGCONT); }); // bounds a wait without end
 
@@ -740,8 +718,9 @@ TEST_P(TevoLinkStandinTest, EveryCallToAStoppedServerLetsTheUserKeepWaitingOrCan
         ASSERT_FALSE(user.shown.empty());
         EXPECT_EQ(user.shown[0].rfind(not_responding, 0), 0u) << user.shown[0];
         EXPECT_LE(user.after_ms[0], static_cast<qint64>(prompt_delay_ms) + prompt_slack_ms);
-        if (!c.keep_waiting)
+        if (!c.keep_waiting) {
             EXPECT_EQ(user.shown.size(), 1u);
+        }
         EXPECT_FALSE(filter.IsNotRespondingDialogEnabled()); // put back as it was
         const std::size_t executed = BackendJournal::calls(journal(), "Execute").size();
         if (c.keep_waiting) {
@@ -761,8 +740,9 @@ TEST_P(TevoLinkStandinTest, EveryCallToAStoppedServerLetsTheUserKeepWaitingOrCan
             EXPECT_TRUE(BackendJournal::calls(journal(), "Quit").empty());
         } else {
             EXPECT_TRUE(link->is_stalled());
-            if (c.call == Call::query)
+            if (c.call == Call::query) {
                 EXPECT_EQ(result, TevoLink::not_connected);
+            }
             // The next call asks the held server again, within the prompt's delay, and starts
             // no other server.
             user.restart();

@@ -60,19 +60,10 @@ protected:
     }
     void fixture(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path path = top + "/backend/fixtures/oqzdllreadmenu/" + name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        write_fixture(lxLink_ERP::library, name, text);
     }
     // The call texts that reached the library, in order.
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> found;
-        for (const BackendJournalEntry& entry : entries("call"))
-            if (entry.library == lxLink_ERP::library)
-                found.push_back(entry.function);
-        return found;
-    }
+    std::vector<std::string> texts() const { return call_texts(lxLink_ERP::library); }
     std::unique_ptr<LinkSetting> setting;
     std::unique_ptr<Host> host;
     lxLink_ERP erp;

@@ -102,23 +102,14 @@ protected:
     }
     void fixture(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path path = top + "/backend/fixtures/oabrtlindral/" + name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        write_fixture(lxLink_PMX::library, name, text);
     }
     void remove_fixture(const std::string& name) const
     {
         std::filesystem::remove(top + "/backend/fixtures/oabrtlindral/" + name);
     }
     // The call texts that reached the library, in order.
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> found;
-        for (const BackendJournalEntry& entry : entries("call"))
-            if (entry.library == lxLink_PMX::library)
-                found.push_back(entry.function);
-        return found;
-    }
+    std::vector<std::string> texts() const { return call_texts(lxLink_PMX::library); }
     std::string folder(const char* kind) const { return top + "/cache/" + kind; }
 
     std::unique_ptr<LinkSetting> setting;
@@ -351,6 +342,9 @@ TEST_F(lxLink_PMXTest, ErrorTextIsTheLastArgumentReadBack)
         {"f(\"a\",\"no such node   \")", "no such node"},
         {"f(\"a\",\"say \"\"hi\"\"\")", "say \"hi\""},
         {"f(\"a\",\"\"\"\")", "\""},
+        // Two quotes of the text side by side are four in the reply, and two again read back.
+        {"f(\"a\",\"empty \"\"\"\"\")", "empty \"\""},
+        {"f(\"a\",\"\"\"\"\"\"\"x\")", "\"\"\"x"},
         {"f(a,b\")", "Undefined Output"},
         {"\"", "Undefined Output"},
         {"\"\"\"", "Undefined Output"},

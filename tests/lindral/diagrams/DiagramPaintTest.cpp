@@ -1,6 +1,6 @@
 // A small diagram taken the whole way: dimming and authorisation over the model, the painter
-// tree built beside it and painted into an image, which is kept beside the test's output
-// ("diagram_fixture.png") for people to look at.
+// tree built beside it and painted into an image, which is saved as a PNG file and read back as
+// the same picture.
 #include <diagrams/ProcessPainterFactory.h>
 #include <diagrams/ProcessView.h>
 #include <diagrams/sCanvas.h>
@@ -15,8 +15,8 @@
 
 #include <kesto/sElement.h>
 
-#include <QDir>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,11 @@ TEST(DiagramPaintTest, PaintedFixtureShowsColoursHatchMarksAndLabels)
         sCanvas canvas(&dc);
         paint_tree(&painters, canvas);
     }
-    image.save(QDir::current().filePath("diagram_fixture.png"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString saved = folder.filePath("diagram_fixture.png");
+    ASSERT_TRUE(image.save(saved));
+    EXPECT_EQ(QImage(saved).convertToFormat(image.format()), image);
 
     const QColor hatch(200, 200, 200);
     // The dimmed begin state and the activity reached only through it show the hatch.

@@ -1,6 +1,6 @@
 // The font, brush and pen the canvas draws with: what each state looks like, and that each
 // puts the painter's earlier tool back.
-#include <diagrams/FontStyle.h>
+#include <diagrams/FontSpec.h>
 #include <diagrams/PointMath.h>
 #include <diagrams/sBrush.h>
 #include <diagrams/sFont.h>
@@ -26,7 +26,7 @@ void set(sElement& e, const char* key, const char* value)
 
 } // namespace
 
-TEST(FontStyleTest, ReadsSizeAndFlagsFromTheElement)
+TEST(FontSpecTest, ReadsSizeAndFlagsFromTheElement)
 {
     const struct
     {
@@ -45,11 +45,11 @@ TEST(FontStyleTest, ReadsSizeAndFlagsFromTheElement)
         set(e, "font.size", c.size);
         set(e, "font.is_bold", c.bold);
         set(e, "font.is_italic", c.italic);
-        FontStyle font_style;
-        font_style.read(e);
-        EXPECT_EQ(font_style.size, c.want_size);
-        EXPECT_EQ(font_style.is_bold, c.want_bold);
-        EXPECT_EQ(font_style.is_italic, c.want_italic);
+        FontSpec font_spec;
+        font_spec.read(e);
+        EXPECT_EQ(font_spec.size, c.want_size);
+        EXPECT_EQ(font_spec.is_bold, c.want_bold);
+        EXPECT_EQ(font_spec.is_italic, c.want_italic);
     }
 }
 
@@ -68,9 +68,9 @@ TEST(sFontTest, SelectedFontIsOneAndAHalfTimesTheSizeHighAndGoesBackAfterwards)
     painter.setFont(before);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        FontStyle font_style{c.size, false, c.bold};
+        FontSpec font_spec{c.size, false, c.bold};
         {
-            sFont font(&font_style, &painter);
+            sFont font(&font_spec, &painter);
             EXPECT_EQ(font.select().pixelSize(), 31);
             EXPECT_EQ(painter.font().pixelSize(), c.height);
             EXPECT_EQ(painter.font().bold(), c.bold);

@@ -83,7 +83,7 @@ sElement* relation_model(const char* midpoints)
 QSize extent(sCanvas& canvas, const QString& text, int size, bool bold = false)
 {
     int w = 0, h = 0;
-    FontStyle font{size, false, bold};
+    FontSpec font{size, false, bold};
     canvas.measure_text(w, h, text, &font);
     return QSize(w, h);
 }

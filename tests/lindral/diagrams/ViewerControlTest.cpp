@@ -3,8 +3,9 @@
 // document's view settings; events of other documents change nothing.
 #include <diagrams/ProcessView.h>
 #include <diagrams/ViewerControl.h>
+#include <diagrams/sSymbolPainter.h>
 
-#include "../model/process/DiagramTestKit.h"
+#include <support/DiagramTestKit.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
@@ -15,13 +16,21 @@
 #include <model/places/LogError.h>
 #include <model/process/ProcessDoc.h>
 #include <model/status/UserNotice.h>
+#include <platform/PopupMenu.h>
+#include <shell/CLindralMenu.h>
 #include <platform/PrintDialog.h>
 
 #include <kesto/sElement.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +326,31 @@ TEST_F(Viewer, AHeaderAnnouncedWhilePaintingIsActedOnAfterThePaint)
     EXPECT_EQ(view.GetExtent().width(), 2000);
 }
 
+TEST_F(Viewer, TheHeadersRoomIsTheSameEachTimeItIsShownAgain)
+{
+    write("headed.tpd", diagram_file(R"(
+      <atr name="painter">header_painter</atr>)"));
+    set(&settings, "header", "1");
+    show("headed.tpd");
+    const auto laid_out = [this] {
+        static_cast<void>(view.viewport()->grab());
+        QCoreApplication::processEvents();
+        return view.GetExtent();
+    };
+    const QSize first = laid_out();
+    ASSERT_GT(view.GetHeaderOffset().y(), 0);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        view.OnShowProcessHeader();
+        ASSERT_EQ(text(&settings, "header"), "0");
+        static_cast<void>(laid_out());
+        view.OnShowProcessHeader();
+        ASSERT_EQ(text(&settings, "header"), "1");
+        EXPECT_EQ(laid_out(), first);
+        EXPECT_GT(view.GetHeaderOffset().y(), 0);
+    }
+}
+
 TEST_F(Viewer, PrintProcessAsksForThePrinter)
 {
     class Cancel final : public PrintDialogPresenter
@@ -338,6 +372,36 @@ TEST_F(Viewer, PrintProcessAsksForThePrinter)
     publish(types::print_process, {}, "6");
     EXPECT_EQ(printer.shown, 1) << "another document's";
     print_dialog_presenter().install(before);
+}
+
+TEST_F(Viewer, PrintPreviewShowsOnePageWhileTheFrameIsMarkedPreviewing)
+{
+    show();
+    std::vector<bool> marks;
+    bool marked_while_shown = false;
+    int pages = -1;
+    QString dialog;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(modal)) {
+            dialog = preview->metaObject()->className();
+            marked_while_shown = marks == std::vector<bool>{true};
+            if (auto* pane = preview->findChild<QPrintPreviewWidget*>()) {
+                pane->updatePreview();
+                pages = pane->pageCount();
+            }
+            preview->reject();
+        } else if (modal) {
+            modal->close();
+        }
+    });
+    const double zoom = view.get_zoom();
+    view.PrintPreview([&](bool on) { marks.push_back(on); });
+    EXPECT_EQ(dialog, "QPrintPreviewDialog");
+    EXPECT_TRUE(marked_while_shown);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(marks, (std::vector<bool>{true, false})) << "unmarked once closed";
+    EXPECT_EQ(view.get_zoom(), zoom);
 }
 
 TEST_F(Viewer, ExternalCodesFollowTheEventAndAreStored)
@@ -461,13 +525,15 @@ TEST_F(Viewer, TheViewsCommandsAreEnabledByTheDiagramsProperties)
 TEST_F(Viewer, ElementCommandsGoToTheSelectedObjectOrTheDiagram)
 {
     set(process, "activation_event_type", "view_process");
-    diagram_test::PromptRecorder prompts;
+    PromptRecorder prompts{PromptRecorder::cancel_id};
     EventLogger log;
     show();
     ASSERT_TRUE(view.OnCommand(ProcessView::OpenCommand));
     ASSERT_FALSE(log.types.empty());
     EXPECT_EQ(log.types.back(), "view_process") << "nothing selected: the diagram's object";
 
+    // The activity in sight: the click lands on the diagram's visible paper too.
+    view.resize(2000, 400);
     static_cast<void>(view.viewport()->grab());
     view.OnLeftClick(1850, 125);
     log.types.clear();
@@ -480,4 +546,164 @@ TEST_F(Viewer, ElementCommandsGoToTheSelectedObjectOrTheDiagram)
         << "not the diagram";
 }
 
+TEST_F(Viewer, TheMenuKeyAfterAClickShowsAndRunsTheClickedActivitysMenu)
+{
+    class ChooseOpen final : public PopupMenuTracker
+    {
+    public:
+        int track(const PopupMenu&, int, int) override
+        {
+            ++shown;
+            return ProcessView::OpenCommand;
+        }
+        int shown = 0;
+    } tracker;
+    // Every object is of the process browser's family, as in the work tree.
+    class Facts final : public MenuObjectFacts
+    {
+    public:
+        Family family_of(const sElement& object) const override
+        {
+            asked.push_back(&object);
+            return Family::process_browser;
+        }
+        bool has_parent_process(const sElement&) const override { return false; }
+        bool is_release4(const sElement&) const override { return false; }
+        int load_members(const sElement&) const override { return 0; }
+        bool active_diagram(Diagram&) const override { return false; }
+        mutable std::vector<const sElement*> asked;
+    } facts;
+    ScopedService<PopupMenuTracker*> installed(popup_menu_tracker(), &tracker);
+    ScopedService<MenuObjectFacts*> known(menu_object_facts(), &facts);
+    set(process, "activation_event_type", "view_process");
+    PromptRecorder prompts;
+    show();
+    // The activity in sight: the click lands on the diagram's visible paper too.
+    view.resize(2000, 400);
+    static_cast<void>(view.viewport()->grab());
+    view.OnLeftClick(1850, 125);
+    EventLogger log;
+    view.OnContextMenuAt(0, 0, -1, -1);
+    ASSERT_EQ(tracker.shown, 1);
+    ASSERT_FALSE(facts.asked.empty());
+    EXPECT_EQ(facts.asked.front(), manual) << "the activity's menu";
+    EXPECT_TRUE(log.types == std::vector<std::string>{"start_manual_activity"} ||
+                prompts.texts.size() == 1u);
+    EXPECT_TRUE(std::find(log.types.begin(), log.types.end(), "view_process") == log.types.end())
+        << "Open from its menu opens the activity, not the diagram";
+}
+
 } // namespace
+
+namespace {
+
+// Every position, size, width and mid point of the diagram file set to `v`.
+std::string hostile_file(const std::string& v)
+{
+    const std::string at = "<atr name=\"position.x\">" + v + "</atr><atr name=\"position.y\">" +
+                           v + "</atr>";
+    const std::string size = "<atr name=\"size.width\">" + v +
+                             "</atr><atr name=\"size.height\">" + v + "</atr>";
+    const std::string look = "<atr name=\"is_visible\">1</atr><atr name=\"is_selectable\">1</atr>"
+                             "<atr name=\"is_selected\">1</atr><atr name=\"border.width\">" +
+                             v + "</atr><atr name=\"font.size\">" + v + "</atr>";
+    const auto symbol = [&](const char* type, const char* painter, const std::string& more) {
+        return std::string("<") + type + "><atr name=\"painter\">" + painter + "</atr>" + look +
+               at + size + more + "</" + type + ">";
+    };
+    const std::string label = symbol("caption_label", "text_painter",
+                                     "<atr name=\"link.name\">description</atr>"
+                                     "<atr name=\"has_max_width\">1</atr>");
+    return "<lx_model><business_process_diagram>"
+           "<atr name=\"object_type\">process</atr><atr name=\"id\">P1</atr>"
+           "<atr name=\"description\">Hostile</atr><atr name=\"painter\">diagram_painter</atr>"
+           "<atr name=\"is_visible\">1</atr>" +
+           symbol("activity", "activity_painter",
+                  "<atr name=\"object_type\">manual</atr><atr name=\"id\">11</atr>"
+                  "<atr name=\"description\">Check</atr>" +
+                      label +
+                      symbol("caption_label", "text_painter",
+                             "<atr name=\"link.name\">description</atr>"
+                             "<atr name=\"position.type\">BySide</atr>"
+                             "<atr name=\"position.side\">top_from_right</atr>")) +
+           symbol("begin_state", "state_painter", "<atr name=\"begin.state\">1</atr>") +
+           symbol("end_state", "state_painter", "<atr name=\"end.state\">1</atr>") +
+           symbol("control", "control_painter", "") +
+           symbol("lx_annotation", "annotation_painter", "<atr name=\"description\">N</atr>") +
+           symbol("transition", "relation_painter",
+                  "<atr name=\"description\">T</atr><atr name=\"midpoints\">" + v + "," + v +
+                      ";0,0;" + v + ",-" + v + "</atr>" + label) +
+           "<lx_header><atr name=\"painter\">header_painter</atr>" + look + at +
+           "<lx_header_item><atr name=\"painter\">headeritem_painter</atr>" + look +
+           "<atr name=\"column\">" + v + "</atr><atr name=\"row\">" + v +
+           "</atr><atr name=\"key.string\">K</atr><atr name=\"key.value\">V</atr>"
+           "<header_key>" + look + "</header_key><header_value>" + look +
+           "</header_value></lx_header_item></lx_header>"
+           "</business_process_diagram></lx_model>";
+}
+
+} // namespace
+
+// Numbers far beyond what a diagram holds are drawn at the bound: shown, zoomed, fitted, clicked,
+// copied and printed without an overflow (the sanitizer build aborts on one), and logged once.
+TEST_F(Viewer, HostileNumbersAreHeldToTheBoundEverywhere)
+{
+    const int bound = 1 << 20;
+    const struct
+    {
+        const char* value;
+        int want; // an activity's position and size
+    } cases[] = {
+        {"2147483647", bound},           {"-2147483647", -bound},
+        {"9223372036854775808", bound},  {"-9223372036854775808", -bound},
+        {"1e30", bound},                 {"-1e30", -bound},
+    };
+    view.set_pane_test([] { return true; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        QFile::remove(dir.filePath("lxError.log"));
+        write("hostile.tpd", hostile_file(c.value));
+        show("hostile.tpd");
+        ASSERT_TRUE(view.HasDiagram());
+        const sSymbolPainter* activity = nullptr;
+        std::vector<sElement*> pending{view.get_painter_root()};
+        while (!pending.empty() && !activity) {
+            sElement* e = pending.back();
+            pending.pop_back();
+            if (e->get_type() == sType("activity_painter"))
+                activity = dynamic_cast<const sSymbolPainter*>(e);
+            for (int i = 0; i < e->get_n_members(); ++i)
+                pending.push_back(e->get_member(i));
+        }
+        ASSERT_NE(activity, nullptr);
+        EXPECT_EQ(activity->get_x(), c.want);
+        EXPECT_EQ(activity->get_y(), c.want);
+        EXPECT_EQ(activity->get_width(), c.want);
+        EXPECT_EQ(activity->get_height(), c.want);
+
+        static_cast<void>(view.viewport()->grab());
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 8; ++i)
+            view.OnZoomIn();
+        static_cast<void>(view.viewport()->grab());
+        view.OnFitInWindow();
+        static_cast<void>(view.viewport()->grab());
+        view.OnActualSize();
+        for (const int at : {0, bound, -bound, bound / 2})
+            view.OnLeftClick(at, at);
+        view.OnShowProcessHeader();
+        view.OnShowProcessHeader();
+        QCoreApplication::processEvents();
+        view.OnEditCopy();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("hostile.pdf"));
+        view.PrintTo(printer);
+        EXPECT_GT(QFileInfo(dir.filePath("hostile.pdf")).size(), 0);
+
+        QFile log(dir.filePath("lxError.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(log.readAll()).count("beyond the drawable range"), 1)
+            << "logged once for the diagram";
+    }
+}

@@ -1,6 +1,6 @@
 // The canvas: shapes with their insets and state looks, regions, text placement and measuring,
 // and the clip box on each kind of device.
-#include <diagrams/FontStyle.h>
+#include <diagrams/FontSpec.h>
 #include <diagrams/sCanvas.h>
 
 #include "PaintFixture.h"
@@ -186,7 +186,7 @@ TEST(sCanvasTest, FrameRegionPaintsInsideTheEdgeOnlyAndFillRegionAll)
 
 TEST(sCanvasTest, TextBoxShowsTheTextAsItStandsWrappedAndCentred)
 {
-    const FontStyle font{10, false, false};
+    const FontSpec font{10, false, false};
     const char* texts[] = {"A & B", "&&", "one two three four five six"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -214,7 +214,7 @@ TEST(sCanvasTest, TextBoxShowsTheTextAsItStandsWrappedAndCentred)
 
 TEST(sCanvasTest, TextIsNotClippedToItsBox)
 {
-    const FontStyle font{10, false, false};
+    const FontSpec font{10, false, false};
     QImage image = make_image(120, 60);
     {
         QPainter painter(&image);
@@ -228,7 +228,7 @@ TEST(sCanvasTest, TextIsNotClippedToItsBox)
 
 TEST(sCanvasTest, LabelAndTextOutStandOnTheirTopLeftCorner)
 {
-    const FontStyle font{12, true, false};
+    const FontSpec font{12, true, false};
     for (int which = 0; which < 2; ++which) {
         SCOPED_TRACE(which);
         QImage image = make_image(200, 60);
@@ -257,7 +257,7 @@ TEST(sCanvasTest, MeasuringWrapsWithinTheWidthAndALongWordWidens)
     QImage image = make_image(10, 10);
     QPainter painter(&image);
     sCanvas canvas(&painter);
-    const FontStyle font{10, false, false};
+    const FontSpec font{10, false, false};
     int one_w = 0, one_h = 0;
     canvas.measure_text(one_w, one_h, "word", &font);
     ASSERT_GT(one_h, 0);

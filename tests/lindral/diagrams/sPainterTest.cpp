@@ -10,6 +10,8 @@
 #include <kesto/sElement.h>
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
 
 #include <gtest/gtest.h>
 
@@ -47,8 +49,9 @@ public:
 sSymbolPainter* symbol(sElement& model, sElement* parent)
 {
     auto* painter = new sSymbolPainter;
-    if (parent)
+    if (parent) {
         EXPECT_EQ(parent->insert(painter), 0);
+    }
     painter->init(&model);
     return painter;
 }
@@ -347,4 +350,53 @@ TEST(PainterRegionTest, FileCoordinatesAreBoundedToSixteenBits)
     EXPECT_TRUE(round.contains(QPoint(30, 15)));
     EXPECT_FALSE(round.contains(QPoint(0, 0)));
     EXPECT_TRUE(round.contains(QPoint(30, 0)));
+}
+
+namespace {
+
+// The area of a region, in unit squares.
+long long area(const QRegion& region)
+{
+    long long sum = 0;
+    for (const QRect& r : region)
+        sum += 1LL * r.width() * r.height();
+    return sum;
+}
+
+} // namespace
+
+// Shapes beyond the drawable size are made row by row; they cover what Qt's own shapes cover,
+// but for a unit at the edges.
+TEST(PainterRegionTest, LargeShapesCoverWhatQtsShapesCover)
+{
+    const QRect box(-100, -50, 3000, 2500);
+    QPainterPath rounded;
+    rounded.addRoundedRect(box, 600, 400, Qt::AbsoluteSize);
+    const QPolygon band{{0, 0}, {2900, 2300}, {2894, 2308}, {-6, 8}};
+    const struct
+    {
+        const char* shape;
+        QRegion ours;
+        QRegion qt;
+    } cases[] = {
+        {"ellipse", painter_region::ellipse(-100, -50, 2900, 2450),
+         QRegion(box, QRegion::Ellipse)},
+        {"rounded rectangle", painter_region::round_rectangle(-100, -50, 2900, 2450, 1200, 800),
+         QRegion(rounded.toFillPolygon().toPolygon(), Qt::WindingFill)},
+        {"slanted band",
+         painter_region::polygon({band[0], band[1], band[2], band[3]}, Qt::WindingFill),
+         QRegion(band, Qt::WindingFill)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        ASSERT_GT(area(c.qt), 0);
+        // At most a unit at either edge of every row.
+        EXPECT_LE(area(c.ours.xored(c.qt)), 2LL * c.qt.boundingRect().height());
+        EXPECT_TRUE(c.ours.boundingRect().adjusted(-2, -2, 2, 2).contains(c.qt.boundingRect()));
+    }
+    // The ellipse's corners stay out, its centre in.
+    const QRegion ellipse = painter_region::ellipse(-100, -50, 2900, 2450);
+    EXPECT_TRUE(ellipse.contains(QPoint(1400, 1200)));
+    EXPECT_FALSE(ellipse.contains(QPoint(-95, -45)));
+    EXPECT_FALSE(ellipse.contains(QPoint(2895, 2445)));
 }

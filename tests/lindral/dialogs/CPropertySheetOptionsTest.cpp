@@ -1,14 +1,14 @@
 // The options sheet over a real document record and its settings, with frames that keep a
 // journal of what the sheet asks of them; prompts are kept, not shown.
-#include "DialogTestKit.h"
+#include <support/DialogTestKit.h>
 
 #include <dialogs/CPropertySheetOptions.h>
 
 #include <backend/EnvironmentCheck.h>
+#include <document/OC_Document.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/bus/sSubscriber.h>
-#include <document/OC_Document.h>
 #include <model/nodes/lxTree.h>
 
 #include <support/ObjectCoreTestKit.h>
@@ -164,7 +164,7 @@ protected:
 
     Frames frames;
     Events events;
-    KeptPrompts prompts;
+    PromptRecorder prompts;
     core_test::Links links;
     lxTree tree;
     OC_Document* record = nullptr;
@@ -175,7 +175,7 @@ protected:
 TEST_F(CPropertySheetOptionsTest, WithoutABrowserRootTwoPagesAndLoadsTheFrames)
 {
     frames.panes[3] = false;
-    frames.bars[OptionsHost::status_bar] = false;
+    frames.bars[bar_number::status] = false;
     auto sheet = make_sheet();
     EXPECT_EQ(sheet->tabs()->count(), 2);
     EXPECT_EQ(sheet->pxb_page, nullptr);
@@ -316,8 +316,9 @@ TEST_F(CPropertySheetOptionsTest, PullAndLinkSwitchesTheNavigatorTab)
                   IDOK);
         EXPECT_EQ(frames.tab_calls(), c.calls);
         EXPECT_EQ(get(types::gct, keys::enabled), c.click ? (*c.stored == '1' ? "0" : "1") : "1");
-        if (c.host && c.host[0] == 'N')
+        if (c.host && c.host[0] == 'N') {
             EXPECT_EQ(get(types::sct, keys::server), "nav.example"); // not counted as a change
+        }
     }
 }
 
@@ -349,7 +350,7 @@ TEST_F(CPropertySheetOptionsTest, StoredDaysShowClampedAndTypedOnesAreChecked)
 
     for (const char* typed : {"1000", "abc", "-1"}) {
         SCOPED_TRACE(typed);
-        prompts.asked.clear();
+        prompts.clear();
         auto sheet = make_sheet();
         EXPECT_EQ(press_ok(*sheet,
                            [&] {
@@ -357,7 +358,7 @@ TEST_F(CPropertySheetOptionsTest, StoredDaysShowClampedAndTypedOnesAreChecked)
                                sheet->pxb_page->days_edit->setText(typed);
                            }),
                   -1);
-        EXPECT_EQ(prompts.texts(),
+        EXPECT_EQ(prompts.texts,
                   std::vector<std::string>{"Please enter an integer between 0 and 999."});
         EXPECT_TRUE(frames.journal.empty());
     }

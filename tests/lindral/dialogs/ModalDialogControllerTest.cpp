@@ -1,6 +1,6 @@
 // The modal dialog controller as the model reaches it: events published on the bus open the
 // real dialogs (offscreen), which the tests drive as they open; prompts are kept, not shown.
-#include "DialogTestKit.h"
+#include <support/DialogTestKit.h>
 
 #include <dialogs/DynamicPropertySheet.h>
 #include <dialogs/ModalDialogController.h>
@@ -13,10 +13,13 @@
 #include <model/core/CoreObject.h>
 #include <document/pxbSubApplications.h>
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 using namespace dialog_test;
@@ -33,7 +36,7 @@ protected:
     }
 
     TestHost host;
-    KeptPrompts prompts;
+    PromptRecorder prompts;
     ModalDialogController controller{host};
     sPublisher publisher;
 };
@@ -82,7 +85,7 @@ TEST_F(ModalDialogControllerTest, PropertiesSheetShowsPagesRowsOneButtonAndItsHe
         QApplication::sendEvent(&dialog, &f1);
         if (QPushButton* help = button(dialog, "Help"))
             help->click();
-        EXPECT_TRUE(prompts.asked.empty());
+        EXPECT_TRUE(prompts.shown.empty());
         sheet->tabs()->setCurrentIndex(1);
         dialog.accept();
     }});
@@ -99,7 +102,7 @@ TEST_F(ModalDialogControllerTest, PropertiesSheetShowsPagesRowsOneButtonAndItsHe
     EXPECT_FALSE(cancel_shown);
     EXPECT_TRUE(ok_shown);
     EXPECT_EQ(host.topics, (std::vector<int>{210, 210}));
-    EXPECT_EQ(prompts.texts(), (std::vector<std::string>{"No properties available."}));
+    EXPECT_EQ(prompts.texts, (std::vector<std::string>{"No properties available."}));
 }
 
 TEST_F(ModalDialogControllerTest, EmptyPageSaysOfflineWithoutAConnectionAndHelpIdComesFromEvent)
@@ -117,9 +120,9 @@ TEST_F(ModalDialogControllerTest, EmptyPageSaysOfflineWithoutAConnectionAndHelpI
     publisher.publish(*event);
     EXPECT_EQ(driver.stuck, 0);
     EXPECT_EQ(host.topics, (std::vector<int>{4711}));
-    ASSERT_EQ(prompts.asked.size(), 1u);
-    EXPECT_EQ(prompts.asked[0].text, "Offline: properties are not available.");
-    EXPECT_EQ(prompts.asked[0].icon, Prompt::Icon::information);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.texts[0], "Offline: properties are not available.");
+    EXPECT_EQ(prompts.icons[0], Prompt::Icon::information);
 }
 
 TEST_F(ModalDialogControllerTest, EmptyElementsGiveTheirMessagesInsteadOfADialog)
@@ -139,16 +142,17 @@ TEST_F(ModalDialogControllerTest, EmptyElementsGiveTheirMessagesInsteadOfADialog
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.state));
         host.state = c.state;
-        prompts.asked.clear();
+        prompts.clear();
         ModalDriver driver({});
         sEvent event{sType(c.type)};
         add(&event, new sElement(types::properties));
         publisher.publish(event);
         EXPECT_EQ(driver.opened, 0);
-        ASSERT_EQ(prompts.asked.size(), 1u);
-        EXPECT_EQ(prompts.asked[0].text, c.text);
-        EXPECT_EQ(prompts.asked[0].icon, c.icon);
-        EXPECT_EQ(prompts.asked[0].buttons, std::vector<int>{IDOK});
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.texts[0], c.text);
+        EXPECT_EQ(prompts.icons[0], c.icon);
+        ASSERT_EQ(prompts.shown[0].buttons().size(), 1u);
+        EXPECT_EQ(prompts.shown[0].buttons()[0].id, IDOK);
     }
 }
 
@@ -160,7 +164,7 @@ TEST_F(ModalDialogControllerTest, SubapplicationsFromAnotherPublisherShowNothing
     CoreObject other;
     other.publish(event);
     EXPECT_EQ(driver.opened, 0);
-    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(ModalDialogControllerTest, RolesDialogListsRolesWithTheirExcludedTexts)
@@ -201,6 +205,43 @@ TEST_F(ModalDialogControllerTest, RolesDialogListsRolesWithTheirExcludedTexts)
                                        {"R2", "Role", "Full", "No"},
                                        {"R3", "Role", "Full", "3"}}));
     EXPECT_EQ(host.topics, std::vector<int>{26});
+}
+
+TEST_F(ModalDialogControllerTest, EachRoleColumnIsAtLeastAsWideAsItsTexts)
+{
+    // Per column: the width the heading and the widest cell need, and the column's width.
+    std::vector<std::pair<int, int>> measured;
+    bool within = true;
+    ModalDriver driver({[&](QDialog& dialog) {
+        auto* roles = dynamic_cast<RoleDialog*>(&dialog);
+        ASSERT_NE(roles, nullptr);
+        QTreeWidget* list = roles->list();
+        for (int column = 0; column < list->columnCount(); ++column) {
+            const QFontMetrics heading(list->header()->font());
+            int needed = heading.horizontalAdvance(list->headerItem()->text(column));
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                needed = std::max(needed, list->fontMetrics().horizontalAdvance(
+                                              list->topLevelItem(row)->text(column)));
+            measured.emplace_back(needed, list->columnWidth(column));
+        }
+        // The columns fit the dialog's list side by side.
+        within = list->header()->length() <= list->viewport()->width();
+        dialog.accept();
+    }});
+    sEvent event(types::view_roles);
+    sElement* roles = element("roles", {{"caption", "Clerk"}});
+    add(&event, roles);
+    add(roles, element("role", {{"id", "PURCHASING-APPROVER"},
+                                {"description", "Approves purchase orders above the limit"},
+                                {"authorization_desc", "Full authorization with sign-off"},
+                                {"excluded", "0"}}));
+    publisher.publish(event);
+
+    EXPECT_EQ(driver.stuck, 0);
+    ASSERT_EQ(measured.size(), 4u);
+    for (std::size_t column = 0; column < measured.size(); ++column)
+        EXPECT_GE(measured[column].second, measured[column].first) << "column " << column;
+    EXPECT_TRUE(within);
 }
 
 TEST(RoleDialogTest, ColumnsShareTheListsWidth)
@@ -257,7 +298,7 @@ TEST_F(SubApplicationsTest, NoMembersGiveTheirMessage)
     sEvent event(types::show_subapps);
     subapps->publish(event);
     EXPECT_EQ(driver.opened, 0);
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"No subapplication(s) available"});
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"No subapplication(s) available"});
 }
 
 TEST_F(SubApplicationsTest, ViewRolesAsksTheBackEndAndShowsTheRolesOverTheDialog)
@@ -293,7 +334,7 @@ TEST_F(SubApplicationsTest, ViewRolesAsksTheBackEndAndShowsTheRolesOverTheDialog
 
     EXPECT_EQ(driver.stuck, 0);
     EXPECT_EQ(caption, "Invoices Subapplications");
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"No item selected."});
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"No item selected."});
     EXPECT_EQ(host.calls, std::vector<std::string>{"GetRoles S2"});
     EXPECT_EQ(role_caption, "Second Roles");
     EXPECT_EQ(role_parent, outer);

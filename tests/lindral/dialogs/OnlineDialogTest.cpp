@@ -10,31 +10,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 
 namespace {
-
-// Answers every prompt with `answer` and keeps what it was asked.
-class AnsweringPresenter : public PromptPresenter
-{
-public:
-    explicit AnsweringPresenter(int answer) : answer(answer) {}
-
-    int present(const Prompt& prompt, QWidget* parent) override
-    {
-        asked.emplace(prompt);
-        asked_parent = parent;
-        return answer;
-    }
-
-    int answer;
-    std::optional<Prompt> asked;
-    QWidget* asked_parent = nullptr;
-    ScopedService<PromptPresenter*> in_use{prompt_presenter(), this};
-};
 
 QPushButton* button(QDialog& dialog, const QString& text);
 
@@ -75,21 +57,21 @@ QPushButton* button(QDialog& dialog, const QString& text)
 TEST(OnlineDialogTest, AsksToRetryOrCancelOverItsParent)
 {
     QWidget splash;
-    AnsweringPresenter presenter(IDRETRY);
+    PromptRecorder presenter(IDRETRY);
     EXPECT_EQ(OnlineDialog(&splash).DoModal(), IDRETRY);
-    ASSERT_TRUE(presenter.asked.has_value());
-    EXPECT_EQ(presenter.asked_parent, &splash);
-    EXPECT_EQ(presenter.asked->caption(), "Connection failure");
-    EXPECT_EQ(presenter.asked->text(),
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.parents[0], &splash);
+    EXPECT_EQ(presenter.shown[0].caption(), "Connection failure");
+    EXPECT_EQ(presenter.shown[0].text(),
               "There is a connection problem.\n\nDo you want to retry the connection, or cancel "
               "this action?\n\n(If you press cancel, you must close your Lindral document and "
               "reopen it to reestablish a connection)");
-    ASSERT_EQ(presenter.asked->buttons().size(), 2u);
-    EXPECT_EQ(presenter.asked->buttons()[0].id, 4);
-    EXPECT_EQ(presenter.asked->buttons()[0].text, "Retry");
-    EXPECT_EQ(presenter.asked->buttons()[1].id, 2);
-    EXPECT_EQ(presenter.asked->buttons()[1].text, "Cancel");
-    EXPECT_EQ(presenter.asked->cancel_id(), IDCANCEL);
+    ASSERT_EQ(presenter.shown[0].buttons().size(), 2u);
+    EXPECT_EQ(presenter.shown[0].buttons()[0].id, 4);
+    EXPECT_EQ(presenter.shown[0].buttons()[0].text, "Retry");
+    EXPECT_EQ(presenter.shown[0].buttons()[1].id, 2);
+    EXPECT_EQ(presenter.shown[0].buttons()[1].text, "Cancel");
+    EXPECT_EQ(presenter.shown[0].cancel_id(), IDCANCEL);
 }
 
 TEST(OnlineDialogTest, EveryAnswerButRetryIsCancel)
@@ -97,7 +79,7 @@ TEST(OnlineDialogTest, EveryAnswerButRetryIsCancel)
     const int answers[] = {IDCANCEL, IDOK, IDABORT, 0};
     for (int answer : answers) {
         SCOPED_TRACE(answer);
-        AnsweringPresenter presenter(answer);
+        PromptRecorder presenter(answer);
         EXPECT_EQ(OnlineDialog().DoModal(), IDCANCEL);
     }
 }

@@ -1,6 +1,6 @@
 // The Run Program dialog over a real document record: the run-program list it fills from and
 // keeps, the sessions it starts through the host, and the shortcut event it publishes.
-#include "DialogTestKit.h"
+#include <support/DialogTestKit.h>
 
 #include <dialogs/RunProgram.h>
 
@@ -79,7 +79,7 @@ protected:
     }
 
     TestHost host;
-    KeptPrompts prompts;
+    PromptRecorder prompts;
     OC_Document* record = nullptr;
 };
 
@@ -106,7 +106,7 @@ TEST_F(RunProgramTest, OkStartsTheSessionAndPutsItFirstOnce)
     EXPECT_EQ(host.calls, (std::vector<std::string>{"startSession SES01", "FillRunProgramBox",
                                                     "startSession SES01", "FillRunProgramBox"}));
     EXPECT_EQ(run_programs(), (std::vector<std::string>{"SES01", "OTHER"}));
-    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(RunProgramTest, RefusedSessionClosesTheDialogAndIsNotListed)
@@ -122,7 +122,7 @@ TEST_F(RunProgramTest, EmptyCodeAsksForOneAndTheDialogStays)
     bool stayed = false;
     EXPECT_EQ(run("", &stayed), IDCANCEL);
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Enter a session code."});
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"Enter a session code."});
     EXPECT_TRUE(host.calls.empty());
 }
 
@@ -143,7 +143,7 @@ TEST_F(RunProgramTest, CreateShortcutPublishesTheCodeStampedAndStays)
     dialog.OnInitDialog();
     dialog.OnCreateShortcut();
     EXPECT_TRUE(shortcuts.published.empty());
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Enter a session code."});
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"Enter a session code."});
 
     dialog.session_box()->setEditText("SES03");
     dialog.show();

@@ -6,7 +6,6 @@
 #include <dialogs/SignOnPropertySheet.h>
 
 #include <backend/EnvironmentCheck.h>
-#include <backend/TevoEnvironment.h>
 #include <model/bus/Vocabulary.h>
 #include <model/places/lxPlace.h>
 #include <shell/help/HelpSystem.h>
@@ -18,7 +17,9 @@
 #include <platform/Prompt.h>
 
 #include <support/BackendStandinFixture.h>
+#include <support/EnvironmentFake.h>
 #include <support/ObjectCoreTestKit.h>
+#include <support/PromptRecorder.h>
 
 #include <backend/Tevo5Link.h>
 
@@ -41,18 +42,6 @@
 #include <vector>
 
 namespace {
-
-class KeptPrompts : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return answer;
-    }
-    int answer = IDOK;
-    std::vector<std::string> texts;
-};
 
 void add_child(sElement* parent, sElement* child)
 {
@@ -137,12 +126,11 @@ protected:
     void SetUp() override
     {
         core_test::CoreFixture::SetUp();
-        prompt_presenter().install(&prompts);
         InstalledControls controls;
         controls.browser_usable = true;
         controls.navigator_usable = true;
         installed_controls().install(controls);
-        environment_list().install(&list);
+        installed_environment().install(&environments);
         record = open_record(1);
         links.server = "nav.example:8080";
         record->set_links(&links);
@@ -153,33 +141,30 @@ protected:
 
     void TearDown() override
     {
-        environment_list().install(nullptr);
+        installed_environment().install(nullptr);
         installed_controls().install({});
-        prompt_presenter().install(nullptr);
         core_test::CoreFixture::TearDown();
     }
 
     // An environment with configurations of the given names (the first its default).
-    TevoEnvironment& add_environment(const std::string& name, const std::string& version,
-                                     std::vector<std::string> files)
+    ClientEnvironment& add_environment(const std::string& name, const std::string& version,
+                                       std::vector<std::string> files)
     {
-        auto environment = std::make_unique<TevoEnvironment>();
-        environment->name = name;
-        environment->client_version = version;
-        environment->storage_path = top + "/" + name;
-        std::filesystem::create_directories(environment->storage_path);
+        ClientEnvironment environment;
+        environment.name = name;
+        environment.client_version = version;
+        environment.storage_path = top + "/" + name;
+        std::filesystem::create_directories(environment.storage_path);
         for (const std::string& file : files)
-            write_file(environment->storage_path + "/" + file,
+            write_file(environment.storage_path + "/" + file,
                        "[Remote]\nhostname=host-" + file + "\nusername=user-" + file +
                            "\n[ApplicationServer]\ntse=/tse/" + name +
                            "\ntshell=sh6\ncommand=rx\n"
                            "[Automation]\nclassName=Tevo.Application." +
                            file + "\nclassId={11111111-2222-3333-4444-555555555555}\n");
-        environment->default_configuration = files.empty() ? "" : files.front();
-        environment->configuration_files = std::move(files);
-        list.push_back(environment.get());
-        owned.push_back(std::move(environment));
-        return *owned.back();
+        environment.default_configuration = files.empty() ? "" : files.front();
+        environment.configuration_files = std::move(files);
+        return environments.add(std::move(environment));
     }
 
     sElement* connection()
@@ -235,12 +220,11 @@ protected:
         return sheet;
     }
 
-    TevoEnvironmentList list;
-    std::vector<std::unique_ptr<TevoEnvironment>> owned;
+    EnvironmentFake environments;
     OC_Document* record = nullptr;
     core_test::Links links;
     TestDocument document;
-    KeptPrompts prompts;
+    PromptRecorder prompts;
 };
 
 } // namespace
@@ -374,7 +358,7 @@ TEST_F(SignOnPropertySheetTest, CancelPutsBackTheConfigurationAndDataSet)
 TEST_F(SignOnPropertySheetTest, TheDefaultOfTheLastEnvironmentIsSelected)
 {
     add_environment("First", "T5", {"a.twc", "b.twc"});
-    TevoEnvironment& second = add_environment("Second", "", {"c.twc", "d.twc"});
+    ClientEnvironment& second = add_environment("Second", "", {"c.twc", "d.twc"});
     second.default_configuration = "d.twc";
     auto sheet = sheet_on_config();
     auto* rows = child<QTreeWidget>(*sheet, "1177");

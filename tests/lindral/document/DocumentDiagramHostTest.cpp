@@ -1,6 +1,7 @@
 // What the application core offers the diagram objects while it lives, and that documents it
 // opens for them go to the desktop through the shell service.
 #include <support/ObjectCoreTestKit.h>
+#include <support/RecordingDesktop.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/ObjectContainer.h>
@@ -21,22 +22,7 @@ using namespace core_test;
 namespace {
 
 // Records what would be handed to the desktop.
-class Desktop : public ShellService
-{
-public:
-    bool open_document(const std::string& path_or_url) override
-    {
-        opened.push_back(path_or_url);
-        return true;
-    }
-    bool start_program(const std::string& path) override
-    {
-        started.push_back(path);
-        return true;
-    }
-    std::vector<std::string> opened;
-    std::vector<std::string> started;
-};
+using Desktop = RecordingDesktop;
 
 class DocumentDiagramHostTest : public CoreFixture
 {

@@ -1,9 +1,7 @@
 // The record's own process-model link against the stand-in: it answers the record's date, asks
 // with the record's request context, caches in the record's folders and is made lenient by a
 // command-line sign-on.
-#include <support/BackendStandinFixture.h>
-#include <support/RecordFakes.h>
-#include <support/TevoTestKit.h>
+#include <support/PmxRecordFixture.h>
 
 #include <backend/Tevo5Link.h>
 #include <backend/lxLink_PMX.h>
@@ -25,54 +23,14 @@
 
 namespace {
 
-using record_test::some_document;
-using Frame = record_test::QuietFrame;
-
-class OC_DocumentPmxTest : public BackendStandinFixture
+class OC_DocumentPmxTest : public PmxRecordFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        BackendStandinFixture::SetUp();
-        setting = std::make_unique<LinkSetting>(top);
-        notice_target().install([this](const std::string& t) { notices.push_back(t); });
-        install();
-        ObjectCore::frame_link().install(&frame);
-        record = ObjectCore::instance().create_document(some_document());
-        ASSERT_NE(record, nullptr);
-        ASSERT_EQ(link.connect("Tevo.Application"), 0);
-        sElement* dataset = record->get_settings(types::sct, {types::pmx, types::dataset});
-        static_cast<void>(dataset->set_value(keys::user, sValue("jdoe")));
-        static_cast<void>(dataset->set_value(keys::company, sValue("100")));
-    }
-    void TearDown() override
-    {
-        ObjectCore::release();
-        ObjectCore::frame_link().install(nullptr);
-        notice_target().install({});
-        setting.reset();
-        BackendStandinFixture::TearDown();
-    }
     void fixture(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path path = top + "/backend/fixtures/oabrtlindral/" + name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        write_fixture(lxLink_PMX::library, name, text);
     }
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> found;
-        for (const BackendJournalEntry& entry : entries("call"))
-            if (entry.library == lxLink_PMX::library)
-                found.push_back(entry.function);
-        return found;
-    }
-
-    std::unique_ptr<LinkSetting> setting;
-    Frame frame;
-    Tevo5Link link;
-    OC_Document* record = nullptr; // owned by the core
-    std::vector<std::string> notices;
+    std::vector<std::string> texts() const { return call_texts(lxLink_PMX::library); }
 };
 
 TEST_F(OC_DocumentPmxTest, TheRecordsDateComesFromItsProcessModelLinkOnce)

@@ -801,8 +801,27 @@ TEST_F(OC_DocumentTest, ADyingWorkTreeUnbindsTheRecordItBelongsTo)
         lxTree tree; // stamped with the active record
         record->attach_tree(&tree);
         EXPECT_EQ(record->get_tree(), &tree);
+        EXPECT_NE(record->get_user_node(), nullptr);
     }
     EXPECT_EQ(record->get_tree(), nullptr);
+    // Nothing of the record points into the dead tree: its nodes are gone...
+    EXPECT_EQ(record->get_user_node(), nullptr);
+    EXPECT_EQ(record->get_pxb_root(), nullptr);
+    EXPECT_EQ(record->get_erp_root(), nullptr);
+    // ...and events for the record reach controllers that no longer walk it (ASan would tell).
+    for (const sType& type :
+         {types::open_user, types::open_erp_event, types::expand_all_event, types::collapse_all_event,
+          types::lx_history_event, types::synchronize_core_event, types::synchronize_nodes_event,
+          types::workitems_menu_event, types::view_process}) {
+        SCOPED_TRACE(static_cast<const char*>(type));
+        sEvent event(type);
+        auto* context = new sElement(types::context);
+        static_cast<void>(context->set_value(keys::type, sValue("user")));
+        static_cast<void>(context->set_value(keys::id, sValue("1")));
+        ASSERT_EQ(event.insert(context), 0);
+        record->stamp(&event);
+        record->publish(event);
+    }
 
     record->attach_tree(&kept);
     {

@@ -18,6 +18,8 @@
 #include <document/erpObject.h>
 #include <document/userObject.h>
 #include <model/status/UserNotice.h>
+#include <model/nodes/cTreeNode.h>
+#include <model/nodes/lxTree.h>
 
 #include <gtest/gtest.h>
 
@@ -95,9 +97,7 @@ protected:
     }
     void fixture(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path path = top + "/backend/fixtures/oqzdllreadmenu/" + name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        write_fixture(lxLink_ERP::library, name, text);
     }
     userObject* new_user(const char* options)
     {
@@ -107,14 +107,7 @@ protected:
         static_cast<void>(s->set_value(keys::user_startup_options, sValue(options)));
         return user;
     }
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> found;
-        for (const BackendJournalEntry& entry : entries("call"))
-            if (entry.library == lxLink_ERP::library)
-                found.push_back(entry.function);
-        return found;
-    }
+    std::vector<std::string> texts() const { return call_texts(lxLink_ERP::library); }
     void shortcut(const char* argument, const sValue* do_not_launch)
     {
         sPublisher from;
@@ -182,15 +175,60 @@ TEST_F(erpControllerTest, RootGoesBeforeLaterOrdersAndASecondInsertChangesNothin
               std::string("Sales"));
 }
 
+TEST_F(erpControllerTest, OpeningAnErpObjectExpandsEachNodeOfItsPathFromTheFirstLevel)
+{
+    sElement* s = record->get_settings(types::sct, {types::general, types::user_startup_options});
+    static_cast<void>(s->set_value(keys::user_startup_options, sValue("MB")));
+    lxTree tree;
+    record->attach_tree(&tree);
+    auto* user = dynamic_cast<cTreeNode*>(record->get_user_node());
+    auto* erp_root = dynamic_cast<cTreeNode*>(record->get_erp_root());
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(erp_root, nullptr);
+    user->collapse();
+    ASSERT_FALSE(erp_root->is_expanded());
+
+    // The path from the tree's root: the user's node, then the ERP root.
+    lxEvent event(types::open_erp_event);
+    auto* first = new sElement(types::context);
+    static_cast<void>(first->set_value(keys::node_type, sValue("user_node")));
+    static_cast<void>(first->set_value(keys::id, user->get_value(keys::id)));
+    auto* second = new sElement(types::context);
+    static_cast<void>(second->set_value(keys::node_type, sValue("erp_root_node")));
+    static_cast<void>(second->set_value(keys::id, erp_root->get_value(keys::id)));
+    ASSERT_EQ(first->insert(second), 0);
+    ASSERT_EQ(event.insert(first), 0);
+    record->stamp(&event);
+    record->publish(event);
+    // Each node above the object is expanded on the way down; the object itself is shown.
+    EXPECT_TRUE(user->is_expanded());
+    EXPECT_EQ(tree.get_selected_node(), erp_root);
+    record->attach_tree(nullptr);
+}
+
 TEST_F(erpControllerTest, ShortcutStartsTheSessionUnlessDoNotLaunch)
 {
-    const sValue one(1L);
-    const sValue zero(0L);
-    shortcut("S1", &one);
-    EXPECT_TRUE(texts().empty());
-    shortcut("S1", nullptr);
-    shortcut("S2", &zero);
-    EXPECT_EQ(texts(), (std::vector<std::string>{"startSession(\"S1\",7)", "startSession(\"S2\",7)"}));
+    // A shortcut's event comes back from the settings file, where every value is a text.
+    const struct
+    {
+        const char* name;
+        const sValue* do_not_launch;
+        bool starts;
+    } cases[] = {
+        {"text 1", new sValue("1"), false},   {"text 0", new sValue("0"), true},
+        {"absent", nullptr, true},            {"number 1", new sValue(1L), false},
+        {"number 0", new sValue(0L), true},   {"text 2", new sValue("2"), true},
+        {"empty text", new sValue(""), true}, {"other text", new sValue("yes"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = texts().size();
+        shortcut("S1", c.do_not_launch);
+        const std::vector<std::string> all = texts();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + long(before), all.end()), c.starts ? std::vector<std::string>{"startSession(\"S1\",7)"}
+                                    : std::vector<std::string>{});
+        delete c.do_not_launch;
+    }
     EXPECT_TRUE(notices.empty());
 }
 

@@ -103,6 +103,25 @@ TEST_F(erpObjectTest, GhostFolderReadsNoFile)
     EXPECT_EQ(text(ghost->get_member(0), keys::id), "S1");
 }
 
+TEST_F(erpObjectTest, AGhostMarkReadFromAFileAsTextReadsNoFileEither)
+{
+    // A work tree read back from a file holds the mark as a text.
+    const struct
+    {
+        const char* mark;
+        int children;
+    } cases[] = {{"1", 0}, {"0", 1}, {"", 1}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mark);
+        const std::string id = "G" + std::to_string(n++);
+        erpFolderObject* f = add_folder(user, id.c_str());
+        static_cast<void>(f->set_value(sKey("is_ghost_menu"), sValue(c.mark)));
+        write_menu(id, "<MENU><SESSION CODE=\"S1\"/></MENU>");
+        EXPECT_EQ(f->expand(), c.children);
+    }
+}
+
 TEST_F(erpObjectTest, ExpansionsOneBelowTheOtherStayWithinTheReadersDepth)
 {
     // Every folder's file nests a chain of folders as deep as a file may; expanding the deepest

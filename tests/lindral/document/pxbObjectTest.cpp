@@ -1,8 +1,7 @@
 // The process-browser objects in a record's object tree, asking the stand-in's process-model
 // library: what each query is asked with, what the answers make of the objects, and that a query
 // that failed or was skipped leaves the object to be asked again.
-#include <support/BackendStandinFixture.h>
-#include <support/RecordFakes.h>
+#include <support/PmxRecordFixture.h>
 #include <support/StatusPaneRecorder.h>
 #include <support/TevoTestKit.h>
 
@@ -12,6 +11,7 @@
 #include <model/bus/sEvent.h>
 #include <model/bus/sSubscriber.h>
 #include <model/core/CoreObjectClasses.h>
+#include <model/core/DocumentStamper.h>
 #include <model/core/ObjectContainer.h>
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/core/lxEvent.h>
@@ -41,9 +41,6 @@
 #include <vector>
 
 namespace {
-
-using record_test::some_document;
-using Frame = record_test::QuietFrame;
 
 // Only the date: the record's other answers are not asked for here.
 class DateLinks : public DocumentLinks
@@ -83,23 +80,16 @@ void set(sAttributes* a, const char* key, const char* value)
     static_cast<void>(a->set_value(sKey(key), sValue(value)));
 }
 
-class pxbObjectTest : public BackendStandinFixture
+class pxbObjectTest : public PmxRecordFixture<>
 {
 protected:
     void SetUp() override
     {
-        BackendStandinFixture::SetUp();
-        setting = std::make_unique<LinkSetting>(top);
-        notice_target().install([this](const std::string& t) { notices.push_back(t); });
-        install();
-        ObjectCore::frame_link().install(&frame);
-        record = ObjectCore::instance().create_document(some_document());
-        ASSERT_NE(record, nullptr);
-        ASSERT_EQ(link.connect("Tevo.Application"), 0);
+        PmxRecordFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         record->set_tevo_link(&link);
         sElement* dataset = record->get_settings(types::sct, {types::pmx, types::dataset});
-        set(dataset, "user", "jdoe");
-        set(dataset, "company", "100");
         set(dataset, "company.description", "Tevo Ltd");
         set(dataset, "model", "M1");
         set(dataset, "model.description", "Main model");
@@ -110,14 +100,6 @@ protected:
         folder = make(user, "pxb_folder");
         role = make(folder, "role");
         set(role, "id", "R1");
-    }
-    void TearDown() override
-    {
-        ObjectCore::release();
-        ObjectCore::frame_link().install(nullptr);
-        notice_target().install({});
-        setting.reset();
-        BackendStandinFixture::TearDown();
     }
     // A core object of the type made by the factory, inserted and linked to the metamodel.
     CoreObject* make(sElement* parent, const char* type)
@@ -133,32 +115,18 @@ protected:
     }
     void fixture(const std::string& name, const std::string& content) const
     {
-        const std::filesystem::path path = top + "/backend/fixtures/oabrtlindral/" + name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
+        write_fixture(lxLink_PMX::library, name, content);
     }
     // The call texts of the process-model library, in order.
-    std::vector<std::string> calls() const
-    {
-        std::vector<std::string> found;
-        for (const BackendJournalEntry& entry : entries("call"))
-            if (entry.library == lxLink_PMX::library)
-                found.push_back(entry.function);
-        return found;
-    }
+    std::vector<std::string> calls() const { return call_texts(lxLink_PMX::library); }
     static bool has(const std::string& call, const std::string& part)
     {
         return call.find(part) != std::string::npos;
     }
 
-    std::unique_ptr<LinkSetting> setting;
-    Frame frame;
-    Tevo5Link link;
-    OC_Document* record = nullptr; // owned by the core
-    CoreObject* user = nullptr;    // owned by the record's container
+    CoreObject* user = nullptr; // owned by the record's container
     CoreObject* folder = nullptr;
     CoreObject* role = nullptr;
-    std::vector<std::string> notices;
 };
 
 TEST_F(pxbObjectTest, ARoleTakesMainFromTheSettingsBeforeItAsks)
@@ -505,6 +473,62 @@ TEST_F(pxbObjectTest, TheStarterStartsAProcessModelApplicationInTheBackEnd)
             starts.push_back(text);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_TRUE(has(starts[0], "<atr name=\"\"id\"\">A1</atr>"));
+}
+
+TEST_F(pxbObjectTest, EachRecordsStarterStartsTheApplicationOfItsOwnRecord)
+{
+    // A second document, not the active one, with the same tree down to its own application.
+    static char second_document;
+    OC_Document* second =
+        ObjectCore::instance().create_document(reinterpret_cast<CLindralDoc*>(&second_document));
+    ASSERT_NE(second, nullptr);
+    second->set_tevo_link(&link);
+    sElement* dataset = second->get_settings(types::sct, {types::pmx, types::dataset});
+    set(dataset, "user", "jdoe");
+    set(dataset, "company", "100");
+    const auto application_of = [this](OC_Document* owner, const char* id) {
+        OC_Document* kept = record;
+        record = owner; // make links what it inserts below the record's container
+        CoreObject* u = make(owner->get_container(), "user");
+        set(u, "id", "1");
+        CoreObject* r = make(make(u, "pxb_folder"), "role");
+        set(r, "id", "R1");
+        CoreObject* process = make(r, "process");
+        set(process, "id", "P1");
+        CoreObject* application = make(process, "application");
+        set(application, "id", id);
+        record = kept;
+        return application;
+    };
+    CoreObject* in_second = application_of(second, "B2");
+    CoreObject* first_process = make(role, "process");
+    set(first_process, "id", "P1");
+    CoreObject* in_first = make(first_process, "application");
+    set(in_first, "id", "A1");
+    aStarter first_starter(record);
+    aStarter second_starter(second);
+    const struct
+    {
+        OC_Document* owner;
+        CoreObject* application;
+        const char* started;
+    } cases[] = {{second, in_second, "B2"}, {record, in_first, "A1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.started);
+        const std::size_t before = calls().size();
+        lxEvent event(types::start_application);
+        DocumentStamper::stamp_with(c.owner, &event);
+        c.application->add_context(&event);
+        sPublisher from;
+        from.publish(event);
+        std::vector<std::string> starts;
+        for (std::size_t i = before; i < calls().size(); ++i)
+            if (has(calls()[i], "startnode("))
+                starts.push_back(calls()[i]);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_TRUE(has(starts[0], std::string("<atr name=\"\"id\"\">") + c.started + "</atr>"))
+            << starts[0];
+    }
 }
 
 TEST_F(pxbObjectTest, TemporaryChildrenTakeTheirValuesFromTheirParent)

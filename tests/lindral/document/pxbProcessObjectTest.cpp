@@ -2,8 +2,7 @@
 // answers from the demo's process-model fixtures, the record's process document reads the file
 // it wrote, and the diagram's symbols and properties are linked to the process's core objects,
 // whose help text the application core fetches when a diagram object asks for it.
-#include <support/BackendStandinFixture.h>
-#include <support/RecordFakes.h>
+#include <support/PmxRecordFixture.h>
 #include <support/TevoTestKit.h>
 
 #include <backend/Tevo5Link.h>
@@ -35,9 +34,6 @@
 
 namespace {
 
-using record_test::some_document;
-using Frame = record_test::QuietFrame;
-
 // Whatever is published with the type, from anywhere.
 class Published : public sSubscriber
 {
@@ -62,26 +58,18 @@ void collect(sElement* from, std::vector<sElement*>& into)
 
 // User "jdoe" of company 100 with its roles and role Purchasing (R100) expanded, all from the
 // stand-in's demo fixtures.
-class pxbProcessObjectTest : public BackendStandinFixture
+class pxbProcessObjectTest : public PmxRecordFixture<>
 {
 protected:
     void SetUp() override
     {
-        BackendStandinFixture::SetUp();
-        setting = std::make_unique<LinkSetting>(top);
+        PmxRecordFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         std::filesystem::copy(LINDRAL_DEMO_PMX_FIXTURES, top + "/backend/fixtures/oabrtlindral",
                               std::filesystem::copy_options::recursive);
-        notice_target().install([this](const std::string& t) { notices.push_back(t); });
-        install();
-        ObjectCore::frame_link().install(&frame);
-        record = ObjectCore::instance().create_document(some_document());
-        ASSERT_NE(record, nullptr);
         ObjectCore::instance().set_active_document(record);
-        ASSERT_EQ(link.connect("Tevo.Application"), 0);
         record->set_tevo_link(&link);
-        sElement* dataset = record->get_settings(types::sct, {types::pmx, types::dataset});
-        static_cast<void>(dataset->set_value(keys::user, sValue("jdoe")));
-        static_cast<void>(dataset->set_value(keys::company, sValue("100")));
         CoreObject* user = make(record->get_container(), "user");
         static_cast<void>(user->set_value(keys::id, sValue("jdoe")));
         CoreObject* folder = make(user, "pxb_folder");
@@ -93,14 +81,6 @@ protected:
         process = dynamic_cast<pxbProcessObject*>(
             role->find_member(keys::id, sValue("P10"), types::process, 0));
         ASSERT_NE(process, nullptr);
-    }
-    void TearDown() override
-    {
-        ObjectCore::release();
-        ObjectCore::frame_link().install(nullptr);
-        notice_target().install({});
-        setting.reset();
-        BackendStandinFixture::TearDown();
     }
     CoreObject* make(sElement* parent, const char* type)
     {
@@ -149,13 +129,8 @@ protected:
         return n;
     }
 
-    std::unique_ptr<LinkSetting> setting;
-    Frame frame;
-    Tevo5Link link;
-    OC_Document* record = nullptr;       // owned by the core
     CoreObject* role = nullptr;          // owned by the record's container
     pxbProcessObject* process = nullptr; // owned by the role
-    std::vector<std::string> notices;
 };
 
 TEST_F(pxbProcessObjectTest, TheFetchedDiagramIsReadAndLinkedToTheProcessObjects)
@@ -218,7 +193,8 @@ TEST_F(pxbProcessObjectTest, TheFetchedDiagramIsReadAndLinkedToTheProcessObjects
             ++transitions;
             EXPECT_EQ(text(e, "painter"), "relation_painter");
         }
-    EXPECT_EQ(transitions, 9);
+    // Nine along the flow and one from the trigger activity.
+    EXPECT_EQ(transitions, 10);
     EXPECT_EQ(text(find(doc, sType("caption_label"), nullptr), "painter"), "text_painter");
     EXPECT_EQ(text(find(doc, types::lx_annotation, nullptr), "painter"), "annotation_painter");
     sElement* header = doc->find_header();

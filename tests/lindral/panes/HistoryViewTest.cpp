@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -45,21 +47,6 @@ std::unique_ptr<sEvent> history_event(const sType& type, const char* text, long 
     static_cast<void>(event->insert(context));
     return event;
 }
-
-// Answers every prompt with its first button and keeps its text.
-class PromptAnswer : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        shown.push_back(prompt.text());
-        return prompt.buttons().empty() ? prompt.cancel_id() : prompt.buttons().front().id;
-    }
-    std::vector<std::string> shown;
-
-private:
-    ScopedService<PromptPresenter*> in_use{prompt_presenter(), this};
-};
 
 // The objects the rows name: one plain core object, or none when it vanished.
 class Objects
@@ -376,7 +363,7 @@ TEST_F(History, ReopeningPublishesTheEntryAgainAndAddsNoRow)
     ActiveDocument active(4);
     view = new HistoryView(&frame);
     Objects objects;
-    PromptAnswer prompts;
+    PromptRecorder prompts{PromptRecorder::first_button};
     sPublisher tree;
     tree.publish(*history_event(types::lx_history_event, "desc", 4));
     EventLog log(view);
@@ -402,7 +389,7 @@ TEST_F(History, ReopeningPublishesTheEntryAgainAndAddsNoRow)
         EXPECT_EQ(text(log.events[0].copy.get(), keys::description), "desc");
         EXPECT_EQ(view->get_entry_count(), 1);
     }
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.texts.empty());
 }
 
 TEST_F(History, AVanishedObjectIsReportedAndItsRowKept)
@@ -412,7 +399,7 @@ TEST_F(History, AVanishedObjectIsReportedAndItsRowKept)
     view = new HistoryView(&frame);
     Objects objects;
     objects.present = false;
-    PromptAnswer prompts;
+    PromptRecorder prompts{PromptRecorder::first_button};
     MenuAnswer menus;
     sPublisher tree;
     tree.publish(*history_event(types::lx_history_event, "desc", 4));
@@ -455,11 +442,11 @@ TEST_F(History, AVanishedObjectIsReportedAndItsRowKept)
     view->show();
     for (const auto& way : ways) {
         SCOPED_TRACE(way.label);
-        prompts.shown.clear();
+        prompts.texts.clear();
         log.events.clear();
         view->setCurrentItem(view->topLevelItem(way.row));
         way.open();
-        EXPECT_EQ(prompts.shown, way.reported
+        EXPECT_EQ(prompts.texts, way.reported
                                      ? std::vector<std::string>{"This tree item no longer exists."}
                                      : std::vector<std::string>{});
         EXPECT_EQ(log.events.size(), way.published ? 1u : 0u);

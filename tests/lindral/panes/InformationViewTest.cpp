@@ -82,8 +82,9 @@ TEST(InformationViewTest, HoldsTheInformationPageOnlyWithABrowserControl)
         EXPECT_TRUE(view.get_tab(0)->isAncestorOf(view.GetProcessView()));
         EXPECT_TRUE(
             view.get_page(InformationView::Page::history)->isAncestorOf(view.GetHistoryView()));
-        if (c.browser)
+        if (c.browser) {
             EXPECT_TRUE(view.get_tab(1)->isAncestorOf(view.GetTextView()));
+        }
 
         view.resize(300, 200);
         view.show();

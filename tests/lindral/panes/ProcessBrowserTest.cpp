@@ -2,7 +2,7 @@
 // tab's control offscreen, answered by the back-end stand-in from the demo's process-model
 // fixtures. Expanding the browser shows the roles, opening a process fetches its diagram and
 // shows it, and an application shows its component's icon converted from the back end's GIF.
-#include <support/BackendStandinFixture.h>
+#include <support/PmxRecordFixture.h>
 #include <support/RecordFakes.h>
 #include <support/TevoTestKit.h>
 
@@ -76,26 +76,18 @@ int count_of_type(const sElement* root, const sType& type)
     return n;
 }
 
-class ProcessBrowserTest : public BackendStandinFixture
+class ProcessBrowserTest : public PmxRecordFixture<MainFrame>
 {
 protected:
     void SetUp() override
     {
-        BackendStandinFixture::SetUp();
-        setting = std::make_unique<LinkSetting>(top);
+        PmxRecordFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         std::filesystem::copy(LINDRAL_DEMO_PMX_FIXTURES, top + "/backend/fixtures/oabrtlindral",
                               std::filesystem::copy_options::recursive);
-        notice_target().install([this](const std::string& t) { notices.push_back(t); });
         pxbApplication::gif_converter().install(ConvertGifToBmp);
-        install();
-        ObjectCore::frame_link().install(&frame);
-        record = ObjectCore::instance().create_document(some_document());
-        ASSERT_NE(record, nullptr);
-        ASSERT_EQ(link.connect("Tevo.Application"), 0);
         record->set_tevo_link(&link);
-        sElement* dataset = record->get_settings(types::sct, {types::pmx, types::dataset});
-        static_cast<void>(dataset->set_value(keys::user, sValue("jdoe")));
-        static_cast<void>(dataset->set_value(keys::company, sValue("100")));
         sElement* options =
             record->get_settings(types::sct, {types::general, types::user_startup_options});
         static_cast<void>(options->set_value(keys::user_startup_options, sValue("PB")));
@@ -112,12 +104,8 @@ protected:
             ctrl->set_tree(nullptr);
         ctrl.reset();
         tree.reset();
-        ObjectCore::release();
-        ObjectCore::frame_link().install(nullptr);
         pxbApplication::gif_converter().install({});
-        notice_target().install({});
-        setting.reset();
-        BackendStandinFixture::TearDown();
+        PmxRecordFixture::TearDown();
     }
     // Expands the item as the user does from the keyboard.
     void expand(QTreeWidgetItem* item)
@@ -132,13 +120,8 @@ protected:
         return child_labelled(ctrl->topLevelItem(0), "Tevo Process Browser");
     }
 
-    std::unique_ptr<LinkSetting> setting;
-    MainFrame frame;
-    Tevo5Link link;
-    OC_Document* record = nullptr; // owned by the core
     std::unique_ptr<lxTree> tree;
     std::unique_ptr<lxTreeCtrl> ctrl;
-    std::vector<std::string> notices;
     DocumentRefresherHost refresher_host;
 };
 

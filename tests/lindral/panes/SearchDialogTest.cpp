@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,20 +40,6 @@
 using namespace pane_test;
 
 namespace {
-
-// Answers every prompt with OK and keeps its text.
-class Prompts : public PromptPresenter
-{
-public:
-    Prompts() : installed(prompt_presenter(), this) {}
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return IDOK;
-    }
-    std::vector<std::string> texts;
-    ScopedService<PromptPresenter*> installed;
-};
 
 // Loads its children's nodes the first time it expands, as the node synchroniser does.
 class LoadingObject : public CoreObject
@@ -148,7 +136,7 @@ protected:
     lxTree tree;
     bool typed = (container.set_type(types::object_container), true); // never a context level
     SearchDocumentCore core{&tree};
-    Prompts prompts;
+    PromptRecorder prompts;
     lxNode* user = add(tree.get_root(), "User", types::user_node);
 };
 

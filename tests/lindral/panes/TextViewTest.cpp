@@ -20,6 +20,7 @@
 #include <platform/Prompt.h>
 
 #include <support/LoopbackHttpServer.h>
+#include <support/PromptRecorder.h>
 #include <support/StatusPaneRecorder.h>
 
 #include <QAction>
@@ -41,17 +42,6 @@
 #include <string>
 
 namespace {
-
-class PromptRecorder : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return IDOK;
-    }
-    std::vector<std::string> texts;
-};
 
 class PdfPrinter : public PrintDialogPresenter
 {
@@ -378,7 +368,6 @@ TEST(TextViewCreateTest, FailuresLeaveTheFrameIncomplete)
     ScopedService<std::function<std::string()>> in_folder(log_folder_source(),
                                                           [folder] { return folder; });
     PromptRecorder prompts;
-    ScopedService<PromptPresenter*> answered(prompt_presenter(), &prompts);
     ScopedService<HtmlControlFactory> text_control(html_control_factory(), MakeTextBrowserControl);
     {
         NoToolBarFrame frame;

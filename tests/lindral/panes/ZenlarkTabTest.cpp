@@ -1,5 +1,6 @@
 #include "PaneTestKit.h"
 
+#include <support/PromptRecorder.h>
 #include <support/RecordingNavigator.h>
 
 #include <panes/NavigationView.h>
@@ -87,17 +88,6 @@ public:
     sElement gct;
 };
 
-class Prompts : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        shown.push_back(prompt.text());
-        return IDOK;
-    }
-    std::vector<std::string> shown;
-};
-
 class PortalTab : public ::testing::Test
 {
 protected:
@@ -141,8 +131,7 @@ protected:
     }
 
     Core core;
-    Prompts prompts;
-    ScopedService<PromptPresenter*> presenting{prompt_presenter(), &prompts};
+    PromptRecorder prompts;
     DWORD cookie = 0;
 };
 
@@ -158,7 +147,7 @@ TEST_F(PortalTab, ConfiguresAndConnectsTheControlInOrder)
         "src http://S:P/toolbar.kvdc", "target Desktop", "username ann", "SetActiveMode I2:2",
         "requestSenderCLSID A85CAE89-910D-11d3-9930-00805FC1C6BC", "Connect"};
     EXPECT_EQ(calls, expected);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.texts.empty());
 
     // A mode change is passed on without reconnecting.
     calls.clear();
@@ -194,7 +183,7 @@ TEST_F(PortalTab, IsOfferedOnlyWhenEnabledAndUsable)
         NavigationView::set_sitewalker_available(c.sitewalker);
         if (!c.registered)
             unregister_control();
-        prompts.shown.clear();
+        prompts.texts.clear();
         calls.clear();
         NavigationView view;
         // An unregistered class fails the tab with a message; the other cases do nothing.
@@ -202,7 +191,7 @@ TEST_F(PortalTab, IsOfferedOnlyWhenEnabledAndUsable)
         EXPECT_EQ(view.get_tab_count(), 1);
         EXPECT_EQ(view.get_portal_tab(), nullptr);
         EXPECT_TRUE(calls.empty());
-        EXPECT_EQ(prompts.shown.size(), c.registered ? 0u : 1u);
+        EXPECT_EQ(prompts.texts.size(), c.registered ? 0u : 1u);
         view.connect_portal();
         EXPECT_TRUE(calls.empty());
         if (!c.registered)
@@ -217,7 +206,7 @@ TEST_F(PortalTab, AControlWithoutAWindowFailsWithTheMessage)
     EXPECT_EQ(view.add_portal_tab(), 0);
     EXPECT_EQ(view.get_tab_count(), 1);
     EXPECT_EQ(view.get_portal_tab(), nullptr);
-    EXPECT_EQ(prompts.shown, std::vector<std::string>{"Error: failed to create the Zenlark tab."});
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"Error: failed to create the Zenlark tab."});
 }
 
 TEST_F(PortalTab, RemovingTwiceIsHarmlessAndEndsTheControlWindow)
@@ -426,8 +415,7 @@ protected:
     }
 
     Core core;
-    Prompts prompts;
-    ScopedService<PromptPresenter*> presenting{prompt_presenter(), &prompts};
+    PromptRecorder prompts;
     DWORD cookie = 0;
     PortalStandin standin;
     std::unique_ptr<QWidget> main_window;

@@ -10,6 +10,8 @@
 #include <model/status/cWaitCursor.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QImage>
 #include <QStyleHints>
 #include <QTest>
@@ -444,7 +446,7 @@ TEST_F(ShownControl, TheKeyboardsMenuIsTheSelectedNodes)
 {
     ctrl->setCurrentItem(item(b));
     log.clear();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), QCursor::pos());
     QCoreApplication::sendEvent(ctrl, &event);
     EXPECT_EQ(log, (Log{"menu:B"}));
 }

@@ -3,6 +3,7 @@
 // the stored process view is restored. A small mirror stands in for the synchroniser that turns
 // new objects into nodes.
 #include <support/BackendStandinFixture.h>
+#include <support/PromptRecorder.h>
 #include <support/RecordFakes.h>
 #include <support/TevoTestKit.h>
 
@@ -74,18 +75,6 @@ public:
     int list_forgotten = 0;
 };
 
-// Answers every prompt with its first button and keeps its text.
-class Prompts : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return prompt.buttons().empty() ? prompt.cancel_id() : prompt.buttons().front().id;
-    }
-    std::vector<std::string> texts;
-};
-
 // The types of the events of interest, in the order they were published.
 class Recorder : public sSubscriber
 {
@@ -128,7 +117,6 @@ protected:
         erp.set_host(&host);
         erpObject::link_finder().install([this](OC_Document*) { return &erp; });
         ObjectCore::frame_link().install(&frame);
-        prompt_presenter().install(&prompts);
         record = ObjectCore::instance().create_document(some_document());
         ASSERT_NE(record, nullptr);
         record->set_links(&answers);
@@ -155,7 +143,6 @@ protected:
         mirror.reset();
         tree.reset();
         ObjectCore::release();
-        prompt_presenter().install(nullptr);
         ObjectCore::frame_link().install(nullptr);
         erpObject::link_finder().install({});
         setting.reset();
@@ -189,9 +176,7 @@ protected:
 
     void fixture(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path path = top + "/backend/fixtures/oqzdllreadmenu/" + name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        write_fixture(lxLink_ERP::library, name, text);
     }
 
     // How often the back end was asked for the menu file of the code.
@@ -233,7 +218,7 @@ protected:
     Frame frame;
     Answers answers;
     RefresherHost refresher_host;
-    Prompts prompts;
+    PromptRecorder prompts{PromptRecorder::first_button};
     lxLink_ERP erp;
     OC_Document* record = nullptr; // owned by the core
     std::unique_ptr<lxTree> tree;

@@ -2,6 +2,8 @@
 
 #include <platform/Prompt.h>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,29 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keeps the writer's messages instead of showing them; each must be a plain message under the
-// program's name that only OK (or Escape) ends.
-class KeptMessages : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget* parent) override
-    {
-        texts.push_back(prompt.text());
-        EXPECT_EQ(prompt.caption(), QApplication::applicationDisplayName().toStdString());
-        EXPECT_EQ(parent, nullptr);
-        EXPECT_EQ(prompt.buttons().size(), 1u);
-        for (const Prompt::Button& button : prompt.buttons())
-            EXPECT_EQ(button.id, IDOK) << button.text;
-        EXPECT_EQ(prompt.cancel_id(), IDOK);
-        return IDOK;
-    }
-
-    std::vector<std::string> texts;
-
-private:
-    ScopedService<PromptPresenter*> in_use{prompt_presenter(), this};
-};
-
 class CImageGIFTest : public ::testing::Test
 {
 protected:
@@ -54,12 +33,26 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override
+    {
+        // Each of the writer's messages is a plain message under the program's name that only
+        // OK (or Escape) ends.
+        for (std::size_t i = 0; i < messages.shown.size(); ++i) {
+            const Prompt& shown = messages.shown[i];
+            EXPECT_EQ(shown.caption(), QApplication::applicationDisplayName().toStdString());
+            EXPECT_EQ(messages.parents[i], nullptr);
+            EXPECT_EQ(shown.buttons().size(), 1u);
+            for (const Prompt::Button& button : shown.buttons())
+                EXPECT_EQ(button.id, IDOK) << button.text;
+            EXPECT_EQ(shown.cancel_id(), IDOK);
+        }
+        fs::remove_all(folder);
+    }
 
     std::string file(const char* name) const { return (folder / name).string(); }
 
     fs::path folder;
-    KeptMessages messages;
+    PromptRecorder messages;
 };
 
 // The palette index of pixel (x, y), y = 0 the top row, of a bottom-up DIB of 1, 4 or 8 bits.

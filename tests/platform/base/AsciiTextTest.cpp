@@ -1,4 +1,4 @@
-// The text helpers: ASCII-only case folding and trimming.
+// The text helpers: ASCII-only case folding, hexadecimal digits and trimming.
 #include <platform/AsciiText.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +24,20 @@ TEST(AsciiTextTest, CaseFoldsAsciiLettersOnly)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
         EXPECT_EQ(ascii_equal_ignoring_case(c.a, c.b), c.equal);
+    }
+}
+
+TEST(AsciiTextTest, HexDigitsHaveTheirValueAndEveryOtherCharacterNone)
+{
+    const struct
+    {
+        char c;
+        int value;
+    } cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15}, {'g', -1},
+                 {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {' ', -1}, {'\xc3', -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.c);
+        EXPECT_EQ(ascii_hex_value(c.c), c.value);
     }
 }
 

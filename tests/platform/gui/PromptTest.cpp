@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,11 +36,7 @@ int answer_with(const Prompt& prompt, Qt::Key key, const std::function<void(QDia
 
 Prompt question()
 {
-    Prompt prompt("Lindral", "Go on?");
-    prompt.AddButton(IDYES, "&Yes");
-    prompt.AddButton(IDNO, "&No");
-    prompt.SetCancelId(IDNO);
-    return prompt;
+    return Prompt::YesNo("Lindral", "Go on?", Prompt::Icon::none);
 }
 
 TEST(PromptTest, ReturnPressesTheDefaultButton)
@@ -106,6 +105,44 @@ TEST(PromptTest, TextThatLooksLikeMarkupIsShownAsItStands)
         EXPECT_GE(label->sizeHint().width(),
                   label->fontMetrics().horizontalAdvance(QStringLiteral("<b>/home/anna/plan.sct</b>")));
     });
+}
+
+TEST(PromptTest, MessagesAndQuestionsHaveTheirButtonsAndEscapeAnswersTheirCancelId)
+{
+    const struct
+    {
+        const char* label;
+        Prompt prompt;
+        std::vector<std::pair<int, std::string>> buttons;
+        int cancel;
+    } cases[] = {
+        {"message",
+         Prompt::Message("Lindral", "Done.", Prompt::Icon::warning),
+         {{IDOK, "OK"}},
+         IDOK},
+        {"yes or no",
+         Prompt::YesNo("Lindral", "Go on?", Prompt::Icon::warning),
+         {{IDYES, "&Yes"}, {IDNO, "&No"}},
+         IDNO},
+        {"yes, no or cancel",
+         Prompt::YesNoCancel("Lindral", "Save?", Prompt::Icon::warning),
+         {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}},
+         IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.prompt.caption(), "Lindral");
+        EXPECT_EQ(c.prompt.icon(), Prompt::Icon::warning);
+        std::vector<std::pair<int, std::string>> shown;
+        EXPECT_EQ(answer_with(c.prompt, Qt::Key_Escape,
+                              [&](QDialog& dialog) {
+                                  for (auto* push : dialog.findChildren<QPushButton*>())
+                                      shown.emplace_back(push->property("promptId").toInt(),
+                                                         push->text().toStdString());
+                              }),
+                  c.cancel);
+        EXPECT_EQ(shown, c.buttons);
+    }
 }
 
 } // namespace

@@ -11,6 +11,17 @@ constexpr char ascii_lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+// The value of hexadecimal digit `c` (0-9, a-f, A-F); -1 for any other character.
+constexpr int ascii_hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 // The text with every ASCII capital made small.
 std::string ascii_lowered(std::string_view text);
 // True when the texts are equal but for the case of ASCII letters.

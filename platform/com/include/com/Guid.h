@@ -2,6 +2,8 @@
 
 #include <com/HResult.h>
 
+#include <platform/AsciiText.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,17 +24,6 @@ using IID = GUID;
 bool operator<(const GUID& a, const GUID& b);
 
 namespace com_detail {
-constexpr int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Parses "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", with or without braces. False when malformed.
 constexpr bool parse_guid(std::string_view text, GUID& guid)
 {
@@ -49,8 +40,8 @@ constexpr bool parse_guid(std::string_view text, GUID& guid)
             ++i;
             continue;
         }
-        const int high = hex_digit(text[i]);
-        const int low = hex_digit(text[i + 1]);
+        const int high = ascii_hex_value(text[i]);
+        const int low = ascii_hex_value(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes[count++] = static_cast<std::uint8_t>(high * 16 + low);

@@ -15,6 +15,8 @@ struct FileDialogRequest
     std::string caption;   // empty: the dialog's own
     std::string file_name; // the file (or folder) to start from
     std::string filter;
+    // A file to save that is named without an extension gets this one (".lxd"); empty: none.
+    std::string default_extension;
 };
 
 class FileDialogPresenter
@@ -29,5 +31,6 @@ public:
 // The presenter in use (not owned); null: Qt's file dialog.
 Service<FileDialogPresenter*>& file_dialog_presenter();
 
-// Shows the request through the presenter in use.
+// Shows the request through the presenter in use. A file to save that the user named without an
+// extension is given the request's default extension, as the system's file dialog does.
 bool PromptFileName(const FileDialogRequest& request, QWidget* parent, std::string& path);

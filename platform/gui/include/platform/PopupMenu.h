@@ -20,7 +20,7 @@ public:
         bool checked = false;
         bool grayed = false;
         bool separator = false;
-        std::vector<Item> sub_items; // a sub-menu's items (id 0); empty for a command
+        std::vector<Item> sub_items = {}; // a sub-menu's items (id 0); empty for a command
     };
 
     void AppendMenu(int id, std::string text);

@@ -33,6 +33,12 @@ public:
     enum class Icon { none, information, question, warning, error };
 
     Prompt(std::string caption, std::string text);
+    // The prompts the program asks most, with the picture `kind`: a message that only OK ends
+    // (Escape and the close box answer IDOK too); a question that Yes or No answers (they answer
+    // IDNO); and one that Yes, No or Cancel answers (they answer IDCANCEL).
+    static Prompt Message(std::string caption, std::string text, Icon kind = Icon::none);
+    static Prompt YesNo(std::string caption, std::string text, Icon kind = Icon::question);
+    static Prompt YesNoCancel(std::string caption, std::string text, Icon kind = Icon::question);
 
     // `id` is a positive dialog id (IDOK, IDRETRY, ...).
     void AddButton(int id, std::string text);

@@ -265,9 +265,10 @@ TEST(CoreObjectInsertTest, OnlyCoreObjectsTakeTheDocumentWhateverCameBefore)
                 EXPECT_EQ(dynamic_cast<CoreObject*>(made)->get_document(), some_document);
             else
                 EXPECT_EQ(dynamic_cast<CoreObject*>(made), nullptr);
-            if (auto* marked = dynamic_cast<Marked*>(made))
+            if (auto* marked = dynamic_cast<Marked*>(made)) {
                 for (unsigned char b : marked->marks)
                     ASSERT_EQ(b, 0x5a);
+            }
         }
 }
 

@@ -50,6 +50,20 @@ TEST(SearchCriteriaTest, MatchesByCaseAndWholeWord)
         // Folding is ASCII only: the bytes of other letters compare as they are.
         {"\xc3\xa4", "\xc3\x84", false, false, false},
         {"\xc3\xa4rger", "\xc3\xa4RGER", false, false, true},
+        // A start that only nearly matches is passed over, and the match behind it is found.
+        {"aab", "xAAAB", false, false, true},
+        {"aab", "AB AAB", false, true, true},
+        {"abcd", "abc", false, false, false},
+        // Texts longer than any short pattern compare the same way.
+        {"maintain sales orders of the northern region, the warehouse and the shop",
+         "Menu: Maintain Sales Orders of the Northern Region, the Warehouse and the Shop",
+         false, false, true},
+        {"maintain sales orders of the northern region, the warehouse and the shop",
+         "Maintain Sales Orders of the Northern Region, the Warehouse and the Shop",
+         true, false, false},
+        {"maintain sales orders of the northern region, the warehouse and the shops",
+         "Menu: Maintain Sales Orders of the Northern Region, the Warehouse and the Shop",
+         false, false, false},
     };
     for (const MatchCase& c : cases) {
         SearchCriteria criteria;

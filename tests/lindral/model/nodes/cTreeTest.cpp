@@ -16,6 +16,8 @@
 
 #include <platform/Prompt.h>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,22 +53,6 @@ std::string text(const sElement* element, const sKey& key)
 {
     return element->get_value(key).get_string();
 }
-
-// Answers every prompt with a scripted id and keeps what it was shown.
-class ScriptedPrompts : public PromptPresenter
-{
-public:
-    explicit ScriptedPrompts(int answer) : answer(answer), scope(prompt_presenter(), this) {}
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        shown.push_back(prompt);
-        return answer;
-    }
-
-    int answer;
-    std::vector<Prompt> shown;
-    ScopedService<PromptPresenter*> scope;
-};
 
 class EventTypes : public sSubscriber
 {
@@ -339,7 +325,7 @@ TEST_F(Written, ExpandAllAsksOnTheLargeTreesOnly)
             Node* root = add(tree, "root", type);
             Node* child = add(root, "child");
             tree.sync(0);
-            ScriptedPrompts prompts(answer);
+            PromptRecorder prompts(answer);
             tree.expand(root->get_id());
             ASSERT_EQ(prompts.shown.size(), c.asks ? 1u : 0u);
             const bool expands = !c.asks || answer == IDYES;
@@ -381,7 +367,7 @@ TEST_F(Written, ExpandAllReachesTheChildrenLoadedOnTheWay)
 {
     auto* user = new Loading("user", types::user_node);
     tree.add_top_node(user);
-    ScriptedPrompts yes(IDYES);
+    PromptRecorder yes(IDYES);
     user->expand_all();
     int expanded_levels = 0;
     for (sElement* at = user; at; at = at->get_n_members() ? at->get_member(0) : nullptr)
@@ -392,7 +378,7 @@ TEST_F(Written, ExpandAllReachesTheChildrenLoadedOnTheWay)
 TEST_F(Written, AnIdWithoutNodeExpandsOrCollapsesTheWholeTreeWithoutQuestion)
 {
     auto* user = add(tree, "user", types::user_node);
-    ScriptedPrompts no(IDNO);
+    PromptRecorder no(IDNO);
     tree.expand(-1);
     EXPECT_TRUE(no.shown.empty());
     for (Node* n : {top, mid, leaf, other, user})

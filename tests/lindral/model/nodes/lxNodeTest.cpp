@@ -14,6 +14,8 @@
 
 #include <kesto/sWritableContext.h>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -317,23 +319,15 @@ TEST_F(BoundNode, DoubleClickAndReturnOpenTheNode)
         EXPECT_TRUE(node->is_expanded());
         ASSERT_FALSE(events.types.empty());
         EXPECT_EQ(events.types.back(), "view_process");
-        if (!c.control_tail.empty())
+        if (!c.control_tail.empty()) {
             EXPECT_EQ(control.log.back(), c.control_tail.back());
+        }
     }
 }
 
 TEST_F(BoundNode, ShowWarnsFirstAboutAFilteredManualOrSupportApplication)
 {
-    struct Answers : PromptPresenter
-    {
-        int present(const Prompt& prompt, QWidget*) override
-        {
-            texts.push_back(prompt.text());
-            return IDOK;
-        }
-        std::vector<std::string> texts;
-    } answers;
-    ScopedService<PromptPresenter*> presenter(prompt_presenter(), &answers);
+    PromptRecorder answers;
     const struct
     {
         sType type;
@@ -345,14 +339,15 @@ TEST_F(BoundNode, ShowWarnsFirstAboutAFilteredManualOrSupportApplication)
                  {types::process_node, "1", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.filtered);
-        answers.texts.clear();
+        answers.clear();
         node->set_type(c.type);
         set(object, keys::filtered, c.filtered);
         control.log.clear();
         node->show();
         ASSERT_EQ(answers.texts.size(), c.warns ? 1u : 0u);
-        if (c.warns)
+        if (c.warns) {
             EXPECT_EQ(answers.texts[0].substr(0, 40), "The shortcut you selected is related to ");
+        }
         EXPECT_EQ(control.entries("see").size(), 1u); // shown in any case
     }
 }

@@ -5,6 +5,7 @@
 #include <platform/Folders.h>
 #include <platform/RegKey.h>
 
+#include <support/EnvironmentFake.h>
 #include <support/PlatformFixture.h>
 
 #include <gtest/gtest.h>
@@ -18,24 +19,6 @@ namespace {
 
 constexpr const char* class_id = "{0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9}";
 constexpr const char* prog_id = "Tevo.Application.prod";
-
-// Client environments and file versions as the environment check would report them.
-class FakeEnvironment : public InstalledEnvironment
-{
-public:
-    std::vector<ClientEnvironment> client_environments() const override { return environments; }
-    bool read_file_version(const std::string& path, FileVersion& version) const override
-    {
-        const auto found = versions.find(path);
-        if (found == versions.end())
-            return false;
-        version = found->second;
-        return true;
-    }
-
-    std::vector<ClientEnvironment> environments;
-    std::map<std::string, FileVersion> versions;
-};
 
 class InstallationTest : public PlatformFixture
 {
@@ -350,7 +333,7 @@ TEST_F(InstallationTest, RegisteredClientIsTheProgramBeforeTheAutomationSwitch)
 
 TEST_F(InstallationTest, FileVersionsMatchOnlyWhenAllFourPartsAreEqual)
 {
-    FakeEnvironment environment;
+    EnvironmentFake environment;
     environment.versions = {{"/a", {0x00050001, 0x00020003}},
                             {"/b", {0x00050001, 0x00020003}},
                             {"/c", {0x00050001, 0x00020004}},
@@ -367,8 +350,9 @@ TEST_F(InstallationTest, FileVersionsMatchOnlyWhenAllFourPartsAreEqual)
 
 TEST_F(InstallationTest, MatchingClientIsTheLastEnvironmentOfTheSameVersion)
 {
-    FakeEnvironment environment;
-    environment.environments = {{"/env/a", {}}, {"/env/b", {}}, {"/env/c", {}}};
+    EnvironmentFake environment;
+    for (const char* folder : {"/env/a", "/env/b", "/env/c"})
+        environment.add({}).install_folder = folder;
     environment.versions = {{"/env/a/bin/tw.exe", {1, 1}},
                             {"/env/b/bin/tw.exe", {2, 2}},
                             {"/env/c/bin/tw.exe", {1, 1}},
@@ -393,8 +377,15 @@ protected:
         std::filesystem::create_directories(environment_folder + "/lib/user");
         write_file(configuration, std::string("[Automation]\nclassName=") + prog_id +
                                       "\nclassId=" + class_id + "\n");
-        environment.environments = {{top + "/tw0", {top + "/tw0/lib/user/other.twc"}},
-                                    {environment_folder, {configuration}}};
+        // The configuration is the second environment's; the first one has another.
+        const std::string folders[] = {top + "/tw0", environment_folder};
+        const char* files[] = {"other.twc", "prod.twc"};
+        for (int i = 0; i < 2; ++i) {
+            ClientEnvironment& client = environment.add({});
+            client.install_folder = folders[i];
+            client.storage_path = folders[i] + "/lib/user";
+            client.configuration_files = {files[i]};
+        }
         installed_environment().install(&environment);
     }
 
@@ -404,7 +395,7 @@ protected:
                key_exists(HKEY_LOCAL_MACHINE, std::string("SOFTWARE\\Classes\\") + prog_id);
     }
 
-    FakeEnvironment environment;
+    EnvironmentFake environment;
     std::string environment_folder;
     std::string configuration;
 };

@@ -1,6 +1,6 @@
 // Linking a diagram to the document's core objects: temporary core objects where none exists,
 // the members a definition creates, and the codes a sub-process copies onto its diagram.
-#include "DiagramTestKit.h"
+#include <support/DiagramTestKit.h>
 
 #include <support/CoreObjectTestKit.h>
 

@@ -1,7 +1,7 @@
 // The two passes run over a loaded diagram before it is painted: dimming spread along the
 // transitions from the begin state, and the authorisation of activities with their marks. Each
 // case is a small diagram file.
-#include "DiagramTestKit.h"
+#include <support/DiagramTestKit.h>
 
 #include <support/CoreObjectTestKit.h>
 
@@ -238,9 +238,38 @@ TEST_F(DiagramPasses, ActivitiesWithoutACoreObjectAreMarkedUnauthorised)
     EXPECT_EQ(text(doc.find_diagram(), sKey("is_authorized")), "1");
 }
 
-TEST_F(DiagramPasses, PassesWithoutADiagramDoNothing)
+TEST_F(DiagramPasses, PassesWithoutADiagramLeaveTheParkedDiagramAlone)
 {
+    // An unauthorised activity would be marked, a begin state would dim what it reaches.
+    load(R"(<begin_state><atr name="id">B1</atr><atr name="is_dimmed">1</atr></begin_state>
+<activity><atr name="object_type">manual</atr><atr name="id">77</atr>
+<atr name="size.width">80</atr></activity>
+<lx_external_code><atr name="id">X1</atr><atr name="is_visible">0</atr></lx_external_code>
+)");
+    sElement* parked = doc.get_container();
+    doc.clear();
+    ASSERT_EQ(doc.get_container(), nullptr);
+    sElement* activity = find("77", parked);
+    sElement* code = find("X1", parked);
+    ASSERT_NE(activity, nullptr);
+    ASSERT_NE(code, nullptr);
+    const auto state = [&] {
+        return std::vector<std::string>{
+            std::to_string(activity->get_n_members()), text(activity, sKey("is_authorized")),
+            text(activity, sKey("is_dimmed")),         text(activity, keys::is_selected),
+            text(code, keys::is_visible)};
+    };
+    const std::vector<std::string> before = state();
+
     doc.apply_dimming();
     doc.apply_authorization();
-    EXPECT_EQ(doc.get_container(), nullptr);
+    doc.set_external_code_visibility(sValue(1L));
+    sPtrArray<sElement> selection;
+    selection.append(activity);
+    doc.apply_selection(selection);
+
+    EXPECT_EQ(state(), before) << "no mark, flag, selection or visibility in a parked diagram";
+    EXPECT_EQ(doc.get_selected_or_diagram(), nullptr);
+    EXPECT_EQ(doc.find_diagram(), nullptr);
+    EXPECT_EQ(doc.find_header(), nullptr);
 }

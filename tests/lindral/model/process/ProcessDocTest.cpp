@@ -1,6 +1,6 @@
 // The process document: reading a diagram file into linked diagram objects, keeping earlier
 // diagrams alive, reporting bad files, and the whole-diagram passes and lookups.
-#include "DiagramTestKit.h"
+#include <support/DiagramTestKit.h>
 
 #include <support/CoreObjectTestKit.h>
 

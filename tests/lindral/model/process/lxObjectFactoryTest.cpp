@@ -1,5 +1,5 @@
 // Which class the diagram factory makes for an element type, following the metamodel's bases.
-#include "DiagramTestKit.h"
+#include <support/DiagramTestKit.h>
 
 #include <model/process/lxObjectFactory.h>
 #include <model/process/lxProperty.h>

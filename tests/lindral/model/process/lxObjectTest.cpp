@@ -1,6 +1,6 @@
 // The diagram objects: the attributes they derive for the painters, the members they create,
 // their link to a core object and what the view's actions on them do.
-#include "DiagramTestKit.h"
+#include <support/DiagramTestKit.h>
 
 #include <support/CoreObjectTestKit.h>
 
@@ -276,7 +276,7 @@ TEST_F(DiagramObjects, OpeningRespectsDimmingAuthorisationAndTemporaryObjects)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        diagram_test::PromptRecorder prompts;
+        PromptRecorder prompts{PromptRecorder::cancel_id};
         CoreObject object;
         object.set_type(types::manual);
         set(&object, keys::activation_event_type, "start_manual_activity");

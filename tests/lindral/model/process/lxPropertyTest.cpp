@@ -1,6 +1,6 @@
 // Properties of a process: their linked value, whether they have content, the core object they
 // link to, and what opening them may do.
-#include "DiagramTestKit.h"
+#include <support/DiagramTestKit.h>
 
 #include <support/CoreObjectTestKit.h>
 
@@ -168,7 +168,7 @@ TEST_F(Properties, ASupportApplicationLoadsItsParentsChildrenBeforeOpening)
     owner->set_core_object(&activity);
     auto* app = make<lxSupportApp>("lx_support_app", owner);
     set(app, keys::object_type, "support_app");
-    diagram_test::PromptRecorder prompts;
+    PromptRecorder prompts{PromptRecorder::cancel_id};
     core_test::EventLog opened(nullptr);
 
     app->open();

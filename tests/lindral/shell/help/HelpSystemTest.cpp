@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 using help_test::HelpFixture;
 
 namespace {
@@ -141,6 +145,29 @@ TEST_F(HelpSystemTest, TopicsShowTheirPagesAndUnmappedOnesSaySo)
     ShowHelpTopic(25);
     EXPECT_EQ(shown_page(), "");
     EXPECT_EQ(prompts.texts.size(), 2u);
+}
+
+// The map is a file of the language's help folder: its page names are taken only where they name
+// a file inside the folder, whole.
+TEST_F(HelpSystemTest, MapLinesNamingNoWholePageInsideTheFolderShowNothing)
+{
+    std::filesystem::create_directories(lang_folder + "/hlpLX20/sub");
+    std::ofstream(lang_folder + "/outside.html") << "<p>not help</p>";
+    const std::string map = "1\t../outside.html\n"
+                            "7\t/etc/hostname\n"
+                            "13\tsub/../window.html\n" +
+                            std::string("14\tsub/.\0/statusbar.html\n", 25) +
+                            "25\t\n";
+    std::ofstream(lang_folder + "/hlpLX20/map.txt", std::ios::binary | std::ios::trunc) << map;
+    for (const int topic : {1, 7, 13, 14, 25}) {
+        SCOPED_TRACE(topic);
+        hide_help();
+        prompts.texts.clear();
+        ShowHelpTopic(topic);
+        EXPECT_EQ(shown_page(), "");
+        ASSERT_EQ(prompts.texts.size(), 1u);
+        EXPECT_EQ(prompts.texts[0], no_help);
+    }
 }
 
 TEST_F(HelpSystemTest, ContentsAndIndexShowTheirPages)

@@ -15,24 +15,13 @@
 #include <platform/Prompt.h>
 
 #include <support/PlatformFixture.h>
+#include <support/PromptRecorder.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace help_test {
-
-class KeptPrompts : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return answer;
-    }
-    int answer = IDOK;
-    std::vector<std::string> texts;
-};
 
 class HelpFixture : public PlatformFixture
 {
@@ -53,7 +42,6 @@ protected:
         SetRootFolder(top + "/install");
         log_folder_source().install([this] { return top + "/logs"; });
         ui_locale().install([this] { return locale; });
-        prompt_presenter().install(&prompts);
         // Notices reach the user as boxes too; the tests keep both in one list.
         notice_target().install([this](const std::string& text) { prompts.texts.push_back(text); });
         InstalledControls usable;
@@ -68,7 +56,6 @@ protected:
         forget_help_update_offer();
         installed_controls().install({});
         notice_target().install({});
-        prompt_presenter().install(nullptr);
         ui_locale().install({});
         cResString::language_module().install(nullptr);
         log_folder_source().install({});
@@ -90,7 +77,7 @@ protected:
 
     QLocale locale{QLocale::English, QLocale::UnitedStates};
     std::string lang_folder;
-    KeptPrompts prompts;
+    PromptRecorder prompts;
 };
 
 } // namespace help_test

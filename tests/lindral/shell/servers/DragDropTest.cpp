@@ -82,8 +82,11 @@ protected:
                 dragged.push_back(data->data(lindral_xml_mime));
                 actions.push_back(allowed);
             });
-        add_object("open", 1);
-        add_object("closed", 2);
+        // The back end's answers give the mark as a text; the program's own code stores a number.
+        add_object("open", sValue("1"));
+        add_object("closed", sValue("2"));
+        add_object("open_number", sValue(1L));
+        add_object("closed_number", sValue(2L));
     }
     void TearDown() override
     {
@@ -91,11 +94,11 @@ protected:
         drop_resolver().install(previous_resolver);
         document_stamper().install(previous_stamper);
     }
-    void add_object(const char* id, long authorized)
+    void add_object(const char* id, const sValue& authorized)
     {
         auto object = std::make_unique<sElement>(types::context);
         static_cast<void>(object->set_value(keys::id, sValue(id)));
-        static_cast<void>(object->set_value(sKey("is_authorized"), sValue(authorized)));
+        static_cast<void>(object->set_value(sKey("is_authorized"), authorized));
         objects.push_back(std::move(object));
     }
     // Enters the widget with the data, as the window system delivers a drag; the effect offered.
@@ -207,7 +210,8 @@ TEST_F(DragDropTest, DropsPublishOnlyWhatTheyResolveTo)
     {
         const char* id;
         bool dropped;
-    } cases[] = {{"open", true}, {"closed", false}, {"nowhere", false}};
+    } cases[] = {{"open", true},          {"closed", false},        {"nowhere", false},
+                 {"open_number", true},   {"closed_number", false}};
     for (const Case& c : cases) {
         const std::string text = element_text(c.id);
         auto data = xml_of(text);
@@ -215,8 +219,9 @@ TEST_F(DragDropTest, DropsPublishOnlyWhatTheyResolveTo)
         ASSERT_EQ(enter(view, *data), Qt::LinkAction);
         EXPECT_EQ(drop(view, *data), c.dropped) << c.id;
         EXPECT_EQ(heard.seen.size(), c.dropped ? 2u : 1u) << c.id;
-        if (c.dropped)
+        if (c.dropped) {
             EXPECT_EQ(heard.seen.back(), "dropped dropped_xml=" + text);
+        }
     }
     // Leaving forgets the drag: a drop without a new enter does nothing.
     auto data = xml_of(element_text("open"));

@@ -24,6 +24,8 @@
 #include <QStyle>
 #include <QTest>
 
+#include <support/PromptRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -55,23 +57,6 @@ public:
 
 private:
     ScopedService<PopupMenuTracker*> in_use{popup_menu_tracker(), this};
-};
-
-// Answers prompts: keeps their texts, answers `answer`.
-class PromptAnswer : public PromptPresenter
-{
-public:
-    int present(const Prompt& prompt, QWidget*) override
-    {
-        texts.push_back(prompt.text());
-        return answer;
-    }
-
-    int answer = IDOK;
-    std::vector<std::string> texts;
-
-private:
-    ScopedService<PromptPresenter*> in_use{prompt_presenter(), this};
 };
 
 // Collects the regions the bar is asked to paint.
@@ -653,7 +638,7 @@ TEST_F(CWorkBarTest, MenusGrayAndLeaveOutWhatDoesNotApply)
 TEST_F(CWorkBarTest, RemovingAFolderWithShortcutsAsksAndTheCurrentFolderMovesBack)
 {
     MenuAnswer menu;
-    PromptAnswer prompt;
+    PromptRecorder prompt;
     make(CWorkBar::program_flags & ~CWorkBar::animate_flag);
     fill({1, 0, 0});
     shot();
@@ -710,7 +695,7 @@ TEST_F(CWorkBarTest, CutThenPasteMovesTheShortcutWithItsLabel)
 TEST_F(CWorkBarTest, TheThirteenthGroupIsRefusedAndNotRenamed)
 {
     MenuAnswer menu;
-    PromptAnswer prompt;
+    PromptRecorder prompt;
     make();
     fill(std::vector<int>(12, 0));
     EXPECT_EQ(bar->AddFolder("more"), -1);

@@ -167,6 +167,48 @@ TEST_F(LindralBarViewTest, SavedFoldersComeBackInOrderWithTheIconSize)
     EXPECT_EQ(item_label(1, 0), "b1");
 }
 
+TEST_F(LindralBarViewTest, TheIconSizeComesBackFromTheSettingsFileAndIsWrittenAgain)
+{
+    const auto file_text = [this] {
+        std::ifstream in(record->get_file_name(types::gct), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    // A document of its own, whose settings files are written and read again.
+    std::filesystem::create_directories(root);
+    const std::string path = root + "/plan.lxd";
+    std::ofstream(path, std::ios::binary) << "<settings>\n  <atr name=\"gct\">plan.gct</atr>\n</settings>\n";
+    const auto close_and_open = [&] {
+        view.reset();
+        core().close_document(core_test::doc(0), false);
+        record = open_record(0, path);
+        ASSERT_NE(record, nullptr);
+        view = std::make_unique<LindralBarView>();
+        bar = view->GetWorkBar();
+        view->LoadShortcutBar();
+    };
+    close_and_open();
+    for (bool small : {true, false}) {
+        SCOPED_TRACE(small);
+        const std::string written = std::string("<atr name=\"small_icon\">") +
+                                    (small ? "1" : "0") + "</atr>";
+        bar->SetSmallIcons(small);
+        save_all();
+        ASSERT_EQ(record->save(), 0);
+        EXPECT_NE(file_text().find(written), std::string::npos) << file_text();
+
+        // Closed and opened again: the record reads the file, where the size is a text.
+        close_and_open();
+        EXPECT_EQ(bar->IsSmallIcons(), small);
+
+        // The next close writes what the user chose, not the size of a bar that forgot it.
+        save_all();
+        ASSERT_EQ(record->save(), 0);
+        EXPECT_NE(file_text().find(written), std::string::npos) << file_text();
+    }
+}
+
 TEST_F(LindralBarViewTest, WhatTheBarCannotShowIsSavedAgain)
 {
     std::vector<std::pair<std::string, std::vector<std::string>>> groups;

@@ -1,6 +1,6 @@
 // An in-process server for the COM layer's tests: one class with a number property and a
 // method, the four entry points, and registration that writes the library's own path.
-#include "../server/ComTestIds.h"
+#include <ComTestIds.h>
 
 #include <com/Com.h>
 

@@ -6,7 +6,7 @@
 //   --refuse             its class object refuses every instance (E_ACCESSDENIED)
 //   --active             serves one object, registered as the class's running object
 // It ends when told to, when its bus goes away, or after two minutes at most.
-#include "ComTestIds.h"
+#include <ComTestIds.h>
 
 #include <com/Com.h>
 

@@ -1,7 +1,0 @@
-#include <backend/TevoEnvironment.h>
-
-Service<const TevoEnvironmentList*>& environment_list()
-{
-    static Service<const TevoEnvironmentList*> list;
-    return list;
-}

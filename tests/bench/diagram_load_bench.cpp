@@ -1,0 +1,197 @@
+// Loading a generated diagram file of 20,000 activities and one relation of 20,000 points into
+// the process document (read with the metamodel, linked to the document's objects), against
+// reading the same file into plain elements in the same run: "load_vs_read_ratio", the aim at
+// most 2. Then showing it in the process view (dimming, authorisation, painters and their
+// regions) against the same read: "shown_vs_read_ratio", reported without an aim. Run with a
+// Release build: scripts/bench.sh.
+
+#include <diagrams/ProcessView.h>
+
+#include <model/bus/Vocabulary.h>
+#include <model/core/CoreObject.h>
+#include <model/nodes/cTree.h>
+#include <model/places/LogError.h>
+#include <model/process/DiagramHost.h>
+#include <model/process/ProcessDoc.h>
+#include <model/status/UserNotice.h>
+
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/sElementFactory.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int Symbols = 20000;
+constexpr int Points = 20000;
+
+void set(sAttributes* a, const sKey& key, const char* value)
+{
+    static_cast<void>(a->set_value(key, sValue(value)));
+}
+
+std::string atr(const char* name, const std::string& value)
+{
+    return std::string("<atr name=\"") + name + "\">" + value + "</atr>";
+}
+
+// Activities in rows of 100, each its own object the document does not know yet, and a relation
+// winding through all of them.
+std::string diagram_file()
+{
+    std::ostringstream out;
+    out << "<lx_model>\n<business_process_diagram>\n"
+        << atr("object_type", "process") << atr("id", "P1") << atr("description", "Large")
+        << "\n";
+    for (int i = 0; i < Symbols; ++i)
+        out << "<activity>" << atr("object_type", "manual") << atr("id", std::to_string(1000 + i))
+            << atr("description", "Check")
+            << atr("position.x", std::to_string(10 + (i % 100) * 120))
+            << atr("position.y", std::to_string(10 + (i / 100) * 70)) << atr("size.width", "80")
+            << atr("size.height", "40") << "</activity>\n";
+    out << "<transition><atr name=\"midpoints\">";
+    for (int i = 0; i < Points; ++i)
+        out << (i % 100) * 120 + (i / 100 % 2) * 60 << "," << (i / 100) * 70 << ";";
+    out << "</atr></transition>\n</business_process_diagram>\n</lx_model>\n";
+    return out.str();
+}
+
+sElement* metamodel()
+{
+    static std::unique_ptr<sElement> root = [] {
+        auto made = std::make_unique<sElement>(sType("metamodel"));
+        sElementFactory factory;
+        TaggedElementReceiver receiver(&factory, made.get(), made.get(), 0, nullptr);
+        TaggedFileReader reader(&receiver);
+        if (reader.read(LINDRAL_METAMODEL_FILE) != 0)
+            std::abort();
+        return made;
+    }();
+    return root.get();
+}
+
+class Host : public DiagramHost
+{
+public:
+    sElement* get_active_container() override { return &objects; }
+    sElement* get_component_icons() override { return &icons; }
+    void fetch_help_text(CoreObject*) override {}
+    void open_document(const std::string&) override {}
+
+    sElement objects{types::object_container};
+    sElement icons{types::component_icons};
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const std::string& diagram_path()
+{
+    static const std::string path = [] {
+        const std::string made = QDir::temp().filePath("diagram_load_bench.tpd").toStdString();
+        std::ofstream(made, std::ios::binary) << diagram_file();
+        cTree::metamodel().install(metamodel());
+        log_folder_source().install([] { return std::string(); });
+        notice_target().install([](const std::string&) {});
+        return made;
+    }();
+    return path;
+}
+
+double read_plain()
+{
+    const auto start = std::chrono::steady_clock::now();
+    sElement root;
+    sElementFactory factory;
+    TaggedElementReceiver receiver(&factory, metamodel(), &root, 1, nullptr);
+    TaggedFileReader reader(&receiver, diagram_path().c_str());
+    benchmark::DoNotOptimize(root.get_n_members());
+    return seconds_since(start);
+}
+
+// The document's objects: the process the diagram's context chain names.
+struct Objects
+{
+    Objects()
+    {
+        auto* process = new CoreObject();
+        process->set_type(types::process);
+        set(process, keys::id, "P1");
+        if (host.objects.insert(process) != 0)
+            std::abort();
+        set(&context, keys::type, "process");
+        set(&context, keys::id, "P1");
+    }
+    Host host;
+    ScopedService<DiagramHost*> installed{diagram_host(), &host};
+    sElement context{types::process};
+};
+
+void BM_LoadLargeDiagram(benchmark::State& state)
+{
+    double ours = 0, read = 0;
+    for (auto _ : state) {
+        Objects objects;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            ProcessDoc doc;
+            doc.load(diagram_path().c_str(), sType("pmx"), &objects.context);
+            benchmark::DoNotOptimize(doc.get_container());
+        }
+        ours += seconds_since(start);
+        read += read_plain();
+    }
+    state.counters["load_vs_read_ratio"] = read > 0 ? ours / read : 0;
+    state.counters["goal"] = 2;
+}
+BENCHMARK(BM_LoadLargeDiagram)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ShowLargeDiagram(benchmark::State& state)
+{
+    double ours = 0, read = 0;
+    for (auto _ : state) {
+        Objects objects;
+        ProcessDoc doc;
+        doc.load(diagram_path().c_str(), sType("pmx"), &objects.context);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            ProcessView view;
+            view.set_process_doc(&doc);
+            view.RebuildPainters();
+            benchmark::DoNotOptimize(view.GetExtent());
+            view.set_process_doc(nullptr);
+            view.RebuildPaintersFrom(nullptr);
+        }
+        ours += seconds_since(start);
+        ProcessView::SetCurrentView(nullptr);
+        read += read_plain();
+    }
+    state.counters["shown_vs_read_ratio"] = read > 0 ? ours / read : 0;
+}
+BENCHMARK(BM_ShowLargeDiagram)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

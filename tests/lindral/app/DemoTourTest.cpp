@@ -1,0 +1,519 @@
+// The demo's features as a user sees them on screen, with the program's installed bitmaps and
+// layouts: the process "Order to Pay" drawn in the colours its diagram file gives, with its
+// labels and relations; its help page; the context menus of the tree, the list, the diagram and
+// the history; and its file-based activity opened. The diagram's figures below are those of the
+// demo back end's diagram file (standins/backend/demo/oabrtlindral/GetProcessDiagram/P10.tpd).
+#include "DemoKit.h"
+
+#include <panes/CLindralBrowser.h>
+#include <panes/HtmlControl.h>
+#include <panes/ShowFieldsDialog.h>
+#include <panes/TextView.h>
+
+#include <model/status/BrowserControl.h>
+
+#include <platform/PopupMenu.h>
+#include <platform/Shell.h>
+
+#include <support/RecordingDesktop.h>
+
+#include <shell/CommandIds.h>
+
+#include <QContextMenuEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QUrl>
+
+#include <cstdlib>
+
+using namespace demo_test;
+
+namespace {
+
+// Notes every menu the program shows and chooses nothing.
+class MenuRecorder : public PopupMenuTracker
+{
+public:
+    int track(const PopupMenu& menu, int, int) override
+    {
+        shown.push_back(menu.items().size());
+        return 0;
+    }
+    std::vector<std::size_t> shown; // the number of items of each menu
+};
+
+class DemoTourTest : public DemoWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoWindowTest::SetUp();
+        // The program's start-up finds the browser control installed, as on a desktop.
+        NavigationView::set_browser_control_installed(true);
+        browser_usable().install(true);
+        previous_control = html_control_factory().install(MakeTextBrowserControl);
+    }
+    void TearDown() override
+    {
+        DemoWindowTest::TearDown();
+        html_control_factory().install(previous_control);
+        browser_usable().install(false);
+        NavigationView::set_browser_control_installed(false);
+    }
+    // The demo signed on, with the program's installed bitmaps and the list pane's layouts in
+    // their places, as the build and the installation put them beside the program.
+    void open_tour()
+    {
+        ASSERT_NO_FATAL_FAILURE(set_up_demo());
+        const std::filesystem::path installed = std::string(LINDRAL_BUILD_DIR) + "/resources";
+        const std::filesystem::path bitmaps = lxPlace("", "bitmap_directory").get_path();
+        std::filesystem::create_directories(bitmaps);
+        for (const auto& entry : std::filesystem::directory_iterator(installed))
+            std::filesystem::copy_file(entry.path(), bitmaps / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(std::string(LINDRAL_BUILD_DIR) + "/tvm/listview.tvm",
+                                   lxPlace("listview.tvm", "metafile").get_path(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(sign_on());
+        main->showMaximized();
+        child->showMaximized();
+        tree = static_cast<TreeTab*>(child->GetNavigationView()->get_tree_tab())->get_tree_ctrl();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        ASSERT_NO_FATAL_FAILURE(expand(tree->topLevelItem(0)));
+        QTreeWidgetItem* browser = child_labelled(tree->topLevelItem(0), "Tevo Process Browser");
+        ASSERT_NO_FATAL_FAILURE(expand(browser));
+        role = child_labelled(browser, "Purchasing");
+        ASSERT_NO_FATAL_FAILURE(expand(role));
+        process = child_labelled(role, "Order to Pay");
+        ASSERT_NE(process, nullptr);
+        settle();
+    }
+    void expand(QTreeWidgetItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        tree->setCurrentItem(item);
+        QTest::keyClick(tree, Qt::Key_Plus);
+        ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
+        ASSERT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+    }
+    // Opens the item as a double click does, once the selection has settled.
+    void open_item(QTreeWidgetItem* item)
+    {
+        tree->setCurrentItem(item);
+        ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
+        tree->OnOpenTreeItem();
+    }
+    // Opens "Order to Pay": the Process page in front with its diagram drawn.
+    void open_process()
+    {
+        ASSERT_NO_FATAL_FAILURE(open_item(process));
+        view = child->GetInformationView()->GetProcessView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(serve_until([&] { return !view->has_no_diagram(); }, 5000));
+        ASSERT_TRUE(view->isVisible());
+        settle();
+    }
+    // The screen's picture of the process view's drawing area, and the model's point there.
+    QImage grab_viewport() const
+    {
+        const QRect area = in_main(view->viewport());
+        return main->screen()
+            ->grabWindow(main->winId(), area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QPoint on_screen(int x, int y) const { return view->device_transform().map(QPoint(x, y)); }
+    // Scrolls the diagram, as the user does, until the model's rectangle is in sight, and takes
+    // the screen's picture then.
+    QImage showing(const QRect& model)
+    {
+        for (int round = 0; round < 3; ++round) {
+            const QRect wanted = view->device_transform().mapRect(model).adjusted(-8, -8, 8, 8);
+            const QRect area = view->viewport()->rect();
+            if (area.contains(wanted))
+                break;
+            const auto shift = [](int low, int high, int area_low, int area_high) {
+                return low < area_low ? low - area_low : high > area_high ? high - area_high : 0;
+            };
+            view->horizontalScrollBar()->setValue(
+                view->horizontalScrollBar()->value() +
+                shift(wanted.left(), wanted.right(), area.left(), area.right()));
+            view->verticalScrollBar()->setValue(
+                view->verticalScrollBar()->value() +
+                shift(wanted.top(), wanted.bottom(), area.top(), area.bottom()));
+            settle();
+        }
+        return grab_viewport();
+    }
+
+    MenuRecorder menus;
+    lxTreeCtrl* tree = nullptr;
+    QTreeWidgetItem* role = nullptr;
+    QTreeWidgetItem* process = nullptr;
+    ProcessView* view = nullptr;
+    HtmlControlFactory previous_control;
+};
+
+bool close_to(QRgb pixel, QColor colour, int tolerance = 24)
+{
+    return std::abs(qRed(pixel) - colour.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+// How many pixels of the rectangle (clipped to the image) pass the test.
+template <class Test>
+int count_in(const QImage& image, const QRect& area, Test test)
+{
+    int found = 0;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            found += test(image.pixel(x, y));
+    return found;
+}
+
+bool ink(QRgb pixel)
+{
+    return qRed(pixel) < 110 && qGreen(pixel) < 110 && qBlue(pixel) < 110;
+}
+
+// A symbol of the diagram file: its id, its box in model units and its "lindral_color".
+struct Symbol
+{
+    const char* id;
+    int x, y, width, height;
+    QColor colour;
+    bool labelled;
+};
+
+const Symbol symbols[] = {
+    {"S0", 20, 120, 30, 30, QColor(0, 170, 0), false},
+    {"M10", 80, 110, 100, 50, QColor(255, 224, 160), true},
+    {"A10", 220, 110, 100, 50, QColor(176, 208, 255), true},
+    {"P11", 360, 110, 100, 50, QColor(192, 240, 192), true},
+    {"C1", 500, 120, 40, 30, QColor(255, 192, 192), false},
+    {"A11", 580, 40, 100, 50, QColor(176, 208, 255), true},
+    {"M13", 80, 230, 100, 50, QColor(255, 255, 160), true},
+    {"S9", 860, 120, 30, 30, QColor(200, 0, 0), false},
+};
+
+// The relations' "midpoints": their last segment, which ends at the destination.
+struct Relation
+{
+    const char* id;
+    QPoint from, to;
+};
+
+const Relation relations[] = {
+    {"T1", {50, 135}, {80, 135}},   {"T2", {180, 135}, {220, 135}},
+    {"T3", {320, 135}, {360, 135}}, {"T4", {460, 135}, {500, 135}},
+    {"T5", {520, 65}, {580, 65}},   {"T6", {520, 205}, {580, 205}},
+    {"T7", {770, 65}, {770, 110}},  {"T8", {770, 205}, {770, 160}},
+    {"T9", {820, 135}, {860, 135}}, {"T10", {270, 255}, {270, 160}},
+};
+
+TEST_F(DemoTourTest, TheProcessIsDrawnInItsColoursWithItsLabelsAndItsRelations)
+{
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ASSERT_NO_FATAL_FAILURE(open_process());
+    // The Process page is the information pane's page in front, captioned as the tab says.
+    InformationView* information = child->GetInformationView();
+    EXPECT_EQ(information->GetProcessView(), ProcessView::GetCurrentView());
+    EXPECT_TRUE(grab_viewport().save(QString::fromStdString(demo + "/tour-process.png")));
+    // The paper: a point of the diagram that nothing covers.
+    const QRgb paper = showing(QRect(300, 300, 1, 1)).pixel(on_screen(300, 300));
+    const auto marked = [&](QRgb pixel) { return !close_to(pixel, QColor(paper), 40); };
+
+    for (const Symbol& symbol : symbols) {
+        SCOPED_TRACE(symbol.id);
+        const QImage shot = showing(QRect(symbol.x, symbol.y, symbol.width, symbol.height));
+        // Filled with its colour: near the bottom left corner, inside the border, and for the
+        // round symbols near the top of the middle, clear of their marks.
+        const QPoint sample = symbol.labelled
+                                  ? on_screen(symbol.x + 6, symbol.y + symbol.height - 6)
+                                  : on_screen(symbol.x + symbol.width / 2, symbol.y + 5);
+        EXPECT_GT(count_in(shot, QRect(sample - QPoint(1, 1), QSize(3, 3)),
+                           [&](QRgb pixel) { return close_to(pixel, symbol.colour); }),
+                  0)
+            << std::hex << shot.pixel(sample);
+        if (!symbol.labelled)
+            continue;
+        // Its label is readable: dark text pixels inside the box, on its colour.
+        const QRect inside(on_screen(symbol.x + 4, symbol.y + 4),
+                           on_screen(symbol.x + symbol.width - 4, symbol.y + symbol.height - 4));
+        EXPECT_GT(count_in(shot, inside, ink), 10);
+    }
+    // The unauthorised activity (no object of the back end) is grey with its red mark; the
+    // dimmed one shows the hatch instead of its colour.
+    QImage shot = showing(QRect(720, 110, 100, 50));
+    EXPECT_GT(count_in(shot, QRect(on_screen(720, 110), on_screen(820, 160)),
+                       [](QRgb pixel) { return close_to(pixel, QColor(200, 0, 0), 30); }),
+              4);
+    EXPECT_EQ(count_in(shot, QRect(on_screen(724, 114), on_screen(816, 156)),
+                       [](QRgb pixel) { return close_to(pixel, QColor(255, 224, 160), 8); }),
+              0);
+    shot = showing(QRect(580, 180, 100, 50));
+    EXPECT_EQ(count_in(shot, QRect(on_screen(584, 184), on_screen(676, 226)),
+                       [](QRgb pixel) { return close_to(pixel, QColor(232, 208, 255), 8); }),
+              0);
+    // A line along each relation: points between a fifth and two thirds of its last segment
+    // have a drawn pixel next to them (the dimmed one is dotted).
+    for (const Relation& relation : relations) {
+        SCOPED_TRACE(relation.id);
+        shot = showing(QRect(relation.from, relation.to).normalized());
+        int near_line = 0;
+        for (int step = 0; step < 5; ++step) {
+            const double t = 0.2 + step * 0.12;
+            const QPoint at = on_screen(
+                relation.from.x() + static_cast<int>((relation.to.x() - relation.from.x()) * t),
+                relation.from.y() + static_cast<int>((relation.to.y() - relation.from.y()) * t));
+            near_line += count_in(shot, QRect(at - QPoint(2, 2), QSize(5, 5)), marked) > 0;
+        }
+        EXPECT_GE(near_line, 3);
+    }
+    // The labels of the control's two relations, "post" and "pay", centred 8 units to the side
+    // of their middle points (520, 65) and (520, 205): to the left of the one running up, to the
+    // right of the one running down.
+    for (const QPoint centre : {QPoint(512, 65), QPoint(528, 205)}) {
+        shot = showing(QRect(centre - QPoint(15, 10), QSize(30, 20)));
+        EXPECT_GT(count_in(shot, QRect(on_screen(centre.x() - 10, centre.y() - 7),
+                                       on_screen(centre.x() + 10, centre.y() + 7)),
+                           ink),
+                  5)
+            << centre.y();
+    }
+    // The trigger activity's "Trigger" label above its right end, and the note in its area
+    // colour with its text.
+    shot = showing(QRect(80, 205, 100, 75));
+    EXPECT_GT(count_in(shot, QRect(on_screen(110, 210), on_screen(180, 229)), ink), 10);
+    shot = showing(QRect(360, 220, 170, 60));
+    EXPECT_TRUE(close_to(shot.pixel(on_screen(364, 276)), QColor(255, 255, 200)))
+        << std::hex << shot.pixel(on_screen(364, 276));
+    EXPECT_GT(count_in(shot, QRect(on_screen(364, 224), on_screen(500, 276)), ink), 20);
+    // The caption "Order to Pay" above the flow, from the diagram's "description".
+    shot = showing(QRect(20, 10, 180, 30));
+    EXPECT_GT(count_in(shot, QRect(on_screen(20, 10), on_screen(200, 40)), ink), 20);
+}
+
+TEST_F(DemoTourTest, TheContextMenusOfTheTreeTheListTheDiagramAndTheHistoryOpen)
+{
+    ScopedService<PopupMenuTracker*> recorder(popup_menu_tracker(), &menus);
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    const auto menus_after = [&](auto action) {
+        const std::size_t before = menus.shown.size();
+        action();
+        settle();
+        return menus.shown.size() > before && menus.shown.back() > 0;
+    };
+    // The tree: a right click on "Order to Pay".
+    tree->scrollToItem(process);
+    const QPoint in_tree = tree->visualItemRect(process).center();
+    EXPECT_TRUE(menus_after(
+        [&] { QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, in_tree); }));
+    // The list: the selected role's processes.
+    tree->setCurrentItem(role);
+    ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
+    LindralListView* list = child->GetListView();
+    ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
+    const QPoint in_list = list->visualItemRect(list->topLevelItem(0)).center();
+    EXPECT_TRUE(menus_after([&] {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, in_list,
+                                list->viewport()->mapToGlobal(in_list));
+        QApplication::sendEvent(list->viewport(), &click);
+    }));
+    // The diagram: a right click on "Enter Invoice".
+    ASSERT_NO_FATAL_FAILURE(open_process());
+    const QPoint on_activity = on_screen(250, 150);
+    EXPECT_TRUE(menus_after([&] {
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, on_activity);
+    }));
+    // The history: the process just opened, on the History tab.
+    InformationView* information = child->GetInformationView();
+    HistoryView* history = information->GetHistoryView();
+    ASSERT_TRUE(serve_until([&] { return history->topLevelItemCount() > 0; }, 5000));
+    for (int tab = 0; tab < information->get_tab_count() && !history->isVisible(); ++tab) {
+        information->select_tab(tab);
+        settle();
+    }
+    ASSERT_TRUE(history->isVisible());
+    const QPoint in_history = history->visualItemRect(history->topLevelItem(0)).center();
+    EXPECT_TRUE(menus_after([&] {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, in_history,
+                                history->viewport()->mapToGlobal(in_history));
+        QApplication::sendEvent(history->viewport(), &click);
+    }));
+}
+
+TEST_F(DemoTourTest, TheHelpPageShowsTheHelpTextsUnderTheirHeadingsWithEveryImage)
+{
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ASSERT_NO_FATAL_FAILURE(expand(process));
+    QTreeWidgetItem* help = nullptr;
+    std::string labels;
+    for (int i = 0; i < process->childCount() && !help; ++i) {
+        labels += process->child(i)->text(0).toStdString() + "|";
+        const auto* node = dynamic_cast<lxNode*>(tree->node_of(process->child(i)));
+        const auto* object =
+            node ? dynamic_cast<const sElement*>(node->get_core_object()) : nullptr;
+        if (object && object->is_of_type(sType("help")))
+            help = process->child(i);
+    }
+    ASSERT_NE(help, nullptr) << labels;
+    ASSERT_NO_FATAL_FAILURE(open_item(help));
+    TextView* page = child->GetInformationView()->GetTextView();
+    ASSERT_NE(page, nullptr);
+    QString shown;
+    ASSERT_TRUE(serve_until(
+        [&] {
+            page->GetBrowser()->get_control()->fetch_text([&](const QString& text) { shown = text; });
+            return shown.contains("approved twice");
+        },
+        5000))
+        << shown.toStdString();
+    EXPECT_TRUE(page->isVisible());
+    // Each sentence of the back end's help file under its section's heading, in order.
+    const char* in_order[] = {"Order to Pay",
+                              "Specific Help",
+                              "Order to Pay takes a supplier's invoice from the delivery",
+                              "Invoices above 10000 are approved twice.",
+                              "General Help",
+                              "Each step of the process is an activity of the purchasing model.",
+                              "Administrative Organization Help",
+                              "The purchasing department owns this process."};
+    qsizetype at = 0;
+    for (const char* text : in_order) {
+        const qsizetype found = shown.indexOf(QString::fromUtf8(text), at);
+        EXPECT_GE(found, at) << text << "\n" << shown.toStdString();
+        at = std::max(at, found);
+    }
+    // No broken image: every image and the background the page names is a file there.
+    QFile written(QUrl(page->GetBrowser()->get_control()->location()).toLocalFile());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << written.fileName().toStdString();
+    const QString html = QString::fromLatin1(written.readAll());
+    const QRegularExpression named(R"re((?:src|background)="([^"]*)")re");
+    int images = 0;
+    for (auto match = named.globalMatch(html); match.hasNext();) {
+        const QString file = match.next().captured(1);
+        ++images;
+        EXPECT_TRUE(QFile::exists(file.startsWith("file:") ? QUrl(file).toLocalFile() : file))
+            << file.toStdString();
+    }
+    // The background, the help icon and the object's icon.
+    EXPECT_EQ(images, 3);
+    EXPECT_TRUE(grab_window().save(QString::fromStdString(demo + "/tour-help.png")));
+}
+
+TEST_F(DemoTourTest, ShowPropertiesOffersTheLayoutFieldsOfTheListedObjects)
+{
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    std::vector<std::string> categories;
+    std::vector<std::string> available;
+    std::vector<std::string> selected;
+    bool workflow_box = false;
+    ScopedService<LindralListView::PropertiesDialogRunner> runner(
+        LindralListView::properties_dialog_runner(), [&](LindralListView& pane) {
+            ShowFieldsDialog dialog(pane.get_metamodel(), pane.get_object(), &pane);
+            dialog.show();
+            settle();
+            for (int i = 0; i < dialog.category_box()->count(); ++i)
+                categories.push_back(dialog.category_box()->itemText(i).toStdString());
+            for (int i = 0; i < dialog.available_list()->count(); ++i)
+                available.push_back(dialog.available_list()->item(i)->text().toStdString());
+            for (int i = 0; i < dialog.selected_list()->count(); ++i)
+                selected.push_back(dialog.selected_list()->item(i)->text().toStdString());
+            workflow_box = dialog.workflow_box()->isVisible();
+        });
+    // The role's processes are listed; their category offers their ID beside the description
+    // that the built-in layout shows.
+    tree->setCurrentItem(role);
+    ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
+    LindralListView* list = child->GetListView();
+    ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
+    ASSERT_TRUE(list->OnCommand(LindralListView::CustomizePropertiesPane));
+    EXPECT_EQ(categories, std::vector<std::string>{"Processes"});
+    EXPECT_EQ(selected, std::vector<std::string>{"Description"});
+    EXPECT_EQ(available, std::vector<std::string>{"ID"});
+    EXPECT_FALSE(workflow_box);
+
+    // A process's members: its activities by kind, and its help texts.
+    categories.clear();
+    available.clear();
+    tree->setCurrentItem(process);
+    ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
+    ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
+    ASSERT_TRUE(list->OnCommand(LindralListView::CustomizePropertiesPane));
+    for (const char* category :
+         {"Applications", "File-Based Activities", "Help Texts", "Manual Activities"})
+        EXPECT_NE(std::find(categories.begin(), categories.end(), category), categories.end())
+            << category;
+    // The process's own definition lets the user add workflow attributes by name.
+    EXPECT_TRUE(workflow_box);
+}
+
+TEST_F(DemoTourTest, ADoubleClickOnTheNestedProcessShowsItsOwnDiagram)
+{
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ASSERT_NO_FATAL_FAILURE(open_process());
+    const auto shown_caption = [&] {
+        const sElement* shown = view->get_diagram();
+        for (int i = 0; shown && i < shown->get_n_members(); ++i)
+            if (shown->get_member(i)->is_of_type(sType("business_process_diagram")))
+                shown = shown->get_member(i);
+        const sValue value = shown ? shown->get_value(sKey("description")) : sValue();
+        return std::string(value.is_nill() ? "" : value.get_string());
+    };
+    ASSERT_EQ(shown_caption(), "Order to Pay");
+    // "Approve Invoice" (P11) at (360, 110), 100 by 50.
+    showing(QRect(360, 110, 100, 50));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, on_screen(410, 150));
+    EXPECT_TRUE(serve_until([&] { return shown_caption() == "Approve Invoice"; }, 5000))
+        << shown_caption();
+    // Its symbols in their colours too: "Sign Off" at (80, 50).
+    settle();
+    const QImage shot = showing(QRect(80, 50, 100, 50));
+    EXPECT_TRUE(close_to(shot.pixel(on_screen(86, 94)), QColor(255, 224, 160)))
+        << std::hex << shot.pixel(on_screen(86, 94));
+}
+
+TEST_F(DemoTourTest, TheFileBasedActivityOpensTheFileTheDemoInstalled)
+{
+    RecordingDesktop desktop;
+    ScopedService<ShellService*> recorder(shell_service(), &desktop);
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ASSERT_NO_FATAL_FAILURE(expand(process));
+    QTreeWidgetItem* activity = child_labelled(process, "Payment Run Sheet");
+    ASSERT_NE(activity, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_item(activity));
+    ASSERT_TRUE(serve_until([&] { return !desktop.opened.empty(); }, 5000));
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{demo + "/home/Documents/payment-run.txt"});
+    EXPECT_TRUE(std::filesystem::exists(desktop.opened.front()));
+    EXPECT_TRUE(desktop.started.empty());
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
+} // namespace
+
+TEST_F(DemoTourTest, ShowProcessHeaderDrawsTheProcessHeaderWithItsTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ASSERT_NO_FATAL_FAILURE(open_process());
+    ASSERT_FALSE(view->IsProcessHeaderShown());
+    // The header's place in the demo diagram, blank while the header is off.
+    const QRect header(600, 250, 200, 35);
+    QImage shot = showing(header);
+    const int before = count_in(shot, QRect(on_screen(600, 250), on_screen(800, 285)), ink);
+    // Active Business Process / Show Process Header in the main window's menu.
+    ASSERT_TRUE(main->route_command(command_id::ShowProcessHeader));
+    settle();
+    ASSERT_TRUE(view->IsProcessHeaderShown());
+    shot = showing(header);
+    const int after = count_in(shot, QRect(on_screen(600, 250), on_screen(800, 285)), ink);
+    EXPECT_GT(after, before + 20) << "the header's keys and values are drawn";
+    EXPECT_TRUE(shot.save(QString::fromStdString(demo + "/tour-header.png")));
+}
