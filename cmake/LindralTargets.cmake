@@ -18,7 +18,7 @@ function(lindral_add_library name kind)
     if(kind STREQUAL "SHARED")
         set_target_properties(${name} PROPERTIES
             VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
-        install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        install(TARGETS ${name} LIBRARY DESTINATION ${LINDRAL_INSTALL_PRIVATE_LIBDIR})
     else()
         # Linked into shared libraries as well as programs.
         set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)

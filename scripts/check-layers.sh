@@ -48,6 +48,7 @@ lindral/panes
 lindral/panes/webengine         # the browser module the panes load
 lindral/app
 lindral/program
+lindral/res/desktop             # the icon renderer the build runs; it uses only Qt
 '
 
 declare -A rank_of=() layer_named=()

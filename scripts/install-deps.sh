@@ -28,6 +28,9 @@ packages=(
     # A locale with a decimal comma (de_DE.UTF-8, made below): numbers in files read the same
     # whatever the user's locale.
     locales
+    # The installed desktop entry is validated, and the document type is looked up as a file
+    # manager looks it up.
+    desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
 )
 
 missing=()

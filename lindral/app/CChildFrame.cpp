@@ -1,6 +1,7 @@
 #include <app/CChildFrame.h>
 
 #include <app/CLindralApp.h>
+#include <app/SessionEnd.h>
 #include <app/CLindralDoc.h>
 #include <app/CLindralView.h>
 #include <app/CMainFrame.h>
@@ -223,6 +224,7 @@ void CChildFrame::SetWorkBarMaker(WorkBarMaker maker)
 CChildFrame::CChildFrame(CLindralDoc* doc, QWidget* parent) : QMdiSubWindow(parent), document(doc)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowIcon(ProgramIcon());
     view = new CLindralView(this, doc);
     outer = new CLindralSplitter(Qt::Horizontal, this);
     outer->setChildrenCollapsible(false);

@@ -6,6 +6,7 @@
 #include <app/CLindralDoc.h>
 #include <app/CMainFrame.h>
 #include <app/CSplashWnd.h>
+#include <app/SessionEnd.h>
 #include <app/ShellServices.h>
 
 #include <backend/Shortcuts.h>
@@ -173,6 +174,16 @@ QWidget* CLindralApp::GetMainWindow() const
 bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_command)
 {
     show = show_command;
+    // The desktop's names for the program: its entry and icon. The end of the session closes the
+    // main frame as File/Exit does.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lindral"));
+    QApplication::setWindowIcon(ProgramIcon());
+    session_end = std::make_unique<SessionEnd>([this] {
+        if (main_frame)
+            QMetaObject::invokeMethod(main_frame.get(), &QWidget::close, Qt::QueuedConnection);
+        else
+            QCoreApplication::quit();
+    });
     // 1: the command line.
     command_line.ParseCommandLine(args);
     mode = command_line.mode;

@@ -30,6 +30,8 @@ class TevoMessageFilter;
 // the document template, the main frame and the recent-file list, handles the commands of the
 // application (File New and Open, Window Next and Previous, the Help menu, About) and is the
 // one way documents are opened by path (OpenDocumentFile). UI thread only.
+class SessionEnd;
+
 class CLindralApp : public sPublisher
 {
 public:
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<TevoMessageFilter> message_filter;
     std::unique_ptr<AppWaitCursor> wait_cursor;
     std::unique_ptr<QTimer> shortcut_timer;
+    std::unique_ptr<SessionEnd> session_end; // SIGTERM and the session manager: File/Exit
     int shortcut_failures = 0;
     std::vector<std::string> recent_files;
     unsigned long class_cookie = 0;

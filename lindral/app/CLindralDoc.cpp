@@ -7,6 +7,7 @@
 #include <app/CLindralApp.h>
 #include <app/CLindralView.h>
 #include <app/CSplashWnd.h>
+#include <app/SessionEnd.h>
 
 #include <backend/Tevo4Link.h>
 #include <backend/Tevo5Link.h>
@@ -224,6 +225,10 @@ bool CLindralDoc::SaveModified()
 {
     if (!IsModified())
         return true;
+    // The session ends (logout, SIGTERM) and nobody is left to answer: a named document is
+    // saved, as "Yes" would save it.
+    if (SessionEnd::Ending())
+        return GetPathName().empty() || DoFileSave();
     std::string text = cResString(string_ids::SaveNewDocument).get_text();
     const std::size_t at = text.find("%1");
     if (at != std::string::npos)

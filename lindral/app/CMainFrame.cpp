@@ -2,6 +2,7 @@
 
 #include <app/CChildFrame.h>
 #include <app/CLindralApp.h>
+#include <app/SessionEnd.h>
 #include <app/CLindralDoc.h>
 #include <app/FrameDialogHost.h>
 #include <app/MainMenu.h>
@@ -93,6 +94,7 @@ Service<std::function<void()>>& CMainFrame::administrator_message_check()
 
 CMainFrame::CMainFrame()
 {
+    setWindowIcon(ProgramIcon());
     mdi_area = new QMdiArea(this);
     setCentralWidget(mdi_area);
     status_bar = new CLindralStatusBar(this);

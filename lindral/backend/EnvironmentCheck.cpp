@@ -67,10 +67,12 @@ void show_message(const std::string& text, Prompt::Icon icon)
     Prompt::Message(cResString(string_ids::ProgramTitle).get_text(), text, icon).DoModal();
 }
 
-void report_wrong_navigator()
+// A control that is registered but too old, or none at all: each is reported as what it is.
+void report_wrong_navigator(bool installed)
 {
-    show_message(insert_text_argument(cResString(string_ids::WrongNavigatorVersion).get_text(),
-                                      navigator_minimum),
+    const unsigned text = installed ? string_ids::WrongNavigatorVersion
+                                  : string_ids::NavigatorNotInstalled;
+    show_message(insert_text_argument(cResString(text).get_text(), navigator_minimum),
                  Prompt::Icon::warning);
 }
 
@@ -331,7 +333,8 @@ void CheckNavigatorControl(bool retry)
 {
     InstalledControls controls = installed_controls().get();
     FileVersionInfo record;
-    if (GetServerVersionByClsid(navigator_class_id, "InprocServer32", record)) {
+    const bool installed = GetServerVersionByClsid(navigator_class_id, "InprocServer32", record);
+    if (installed) {
         controls.navigator_version = version_text(record.fixed);
         controls.navigator_usable = at_least(record.fixed, navigator_minimum_parts);
     } else {
@@ -344,11 +347,11 @@ void CheckNavigatorControl(bool retry)
     if (controls.navigator_usable || !controls.browser_usable)
         return;
     if (is_local_installation() || retry) {
-        report_wrong_navigator();
+        report_wrong_navigator(installed);
         return;
     }
     if (!install_navigator()) {
-        report_wrong_navigator();
+        report_wrong_navigator(installed);
         return;
     }
     CheckNavigatorControl(true);

@@ -4,6 +4,7 @@
 #include <model/text/cResString.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QLibrary>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -145,24 +146,44 @@ std::unique_ptr<HtmlControl> MakeTextBrowserControl(QWidget* parent, HtmlControl
     return std::make_unique<TextBrowserControl>(parent, site);
 }
 
-// The web engine's module lies beside the program; a build without the web engine has none.
+// The web engine's module lies beside the program in the build, among the private libraries
+// (<prefix>/lib/lindral) when installed; a build without the web engine has none.
 namespace {
 
 using WebEngineMaker = HtmlControl* (*)(QWidget*, HtmlControlSite*, const QString&);
+
+#ifndef LINDRAL_BIN_TO_PRIVATE_LIBDIR
+#define LINDRAL_BIN_TO_PRIVATE_LIBDIR "../lib/lindral"
+#endif
 
 WebEngineMaker web_engine_maker()
 {
 #if LINDRAL_WEB_ENGINE
     static const WebEngineMaker maker = [] {
-        QLibrary module(QCoreApplication::applicationDirPath() +
-                        QStringLiteral("/liblindralwebengine.so"));
-        if (!module.load()) {
+        const QString program_folder = QCoreApplication::applicationDirPath();
+        const QString candidates[] = {
+            program_folder + QStringLiteral("/liblindralwebengine.so"),
+            program_folder + QStringLiteral("/" LINDRAL_BIN_TO_PRIVATE_LIBDIR
+                                            "/liblindralwebengine.so"),
             // Elsewhere (a program outside the build's folder) the loader's own search decides.
-            module.setFileName(QStringLiteral("liblindralwebengine.so"));
-            if (!module.load())
-                return WebEngineMaker{};
+            QStringLiteral("liblindralwebengine.so"),
+        };
+        QLibrary module;
+        QString reasons;
+        for (const QString& candidate : candidates) {
+            module.setFileName(candidate);
+            if (module.load()) {
+                const auto made = reinterpret_cast<WebEngineMaker>(
+                    module.resolve("lindral_make_web_engine_control"));
+                if (made)
+                    return made;
+            }
+            reasons += QStringLiteral("\n  ") + module.errorString();
         }
-        return reinterpret_cast<WebEngineMaker>(module.resolve("lindral_make_web_engine_control"));
+        // Pages still show, but without scripts: whoever wonders why should find the reason.
+        qWarning().noquote() << "The web engine's module did not load; the information pane "
+                                "shows pages in the text browser." << reasons;
+        return WebEngineMaker{};
     }();
     return maker;
 #else

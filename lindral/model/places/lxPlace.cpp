@@ -2,6 +2,7 @@
 
 #include <model/bus/Vocabulary.h>
 #include <model/places/Installation.h>
+#include <platform/Folders.h>
 
 #include <utility>
 
@@ -14,7 +15,22 @@ std::string cut_at_last_slash(const std::string& text)
     return slash == std::string::npos ? std::string() : text.substr(0, slash);
 }
 
-enum class Base { ProgramRoot, InstallRoot };
+// ProgramData: the program's read-only data (metafiles, bitmaps, language files). An installed
+// program finds it in the prefix's data folder (<prefix>/share/lindral); a build tree or an
+// installation folder laid out as on the platform keeps it beside "bin".
+enum class Base { ProgramRoot, ProgramData, InstallRoot };
+
+#ifndef LINDRAL_DATA_SUBDIR
+#define LINDRAL_DATA_SUBDIR "share/lindral"
+#endif
+
+std::string program_data_root(const std::string& program_root)
+{
+    if (program_root.empty())
+        return {};
+    const std::string installed = program_root + "/" LINDRAL_DATA_SUBDIR;
+    return Folders::is_folder(installed) ? installed : program_root;
+}
 
 struct KindRow
 {
@@ -41,11 +57,11 @@ std::string lxPlace::resolve()
     const std::string program_root = cut_at_last_slash(cut_at_last_slash(aPlace::resolve()));
 
     const KindRow rows[] = {
-        {keys::metafile, Base::ProgramRoot, "/tvm", true},
-        {keys::bitmap_directory, Base::ProgramRoot, "/resources", false},
-        {keys::bitmap, Base::ProgramRoot, "/resources", true},
+        {keys::metafile, Base::ProgramData, "/tvm", true},
+        {keys::bitmap_directory, Base::ProgramData, "/resources", false},
+        {keys::bitmap, Base::ProgramData, "/resources", true},
         {"bin", Base::ProgramRoot, "/bin", false},
-        {"lang", Base::ProgramRoot, "/lang", true},
+        {"lang", Base::ProgramData, "/lang", true},
         {keys::lindraldoc, Base::InstallRoot, "/Documents", true},
         {"templates", Base::InstallRoot, "/templates", false},
         {"msg", Base::InstallRoot, "/msg", false},
@@ -54,7 +70,9 @@ std::string lxPlace::resolve()
     for (const KindRow& row : rows) {
         if (kind != row.kind)
             continue;
-        std::string path = (row.base == Base::ProgramRoot ? program_root : get_install_root());
+        std::string path = row.base == Base::ProgramRoot   ? program_root
+                           : row.base == Base::ProgramData ? program_data_root(program_root)
+                                                           : get_install_root();
         if (path.empty())
             return {}; // no root known: never resolve below the file-system root
         path += row.folder;

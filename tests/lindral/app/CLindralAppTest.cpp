@@ -6,6 +6,7 @@
 #include <app/CDocTemplate.h>
 #include <app/CLindralApp.h>
 #include <app/CMainFrame.h>
+#include <app/SessionEnd.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QImage>
 #include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +37,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace app_test;
 
@@ -103,6 +108,18 @@ protected:
         const std::string path = doc->GetPathName();
         doc->OnCloseDocument();
         EXPECT_TRUE(std::filesystem::exists(path));
+        return path;
+    }
+    // A document saved by an earlier run of the local installation, which has ended; its path.
+    std::string saved_by_an_earlier_run()
+    {
+        make_local();
+        started_before();
+        EXPECT_TRUE(start({}));
+        const std::string path = saved_document();
+        exit();
+        app.reset();
+        exited = false;
         return path;
     }
     std::unique_ptr<CLindralApp> app;
@@ -210,13 +227,7 @@ TEST_F(CLindralAppTest, ACancelledWizardEndsTheFirstStart)
 
 TEST_F(CLindralAppTest, AfterAnUncleanExitANamedDocumentIsNotOpened)
 {
-    make_local();
-    started_before();
-    ASSERT_TRUE(start({}));
-    const std::string path = saved_document();
-    exit();
-    app.reset();
-    exited = false;
+    const std::string path = saved_by_an_earlier_run();
     write_setting_int(true, "Settings", "LindralClosedCorrectly", 0); // a crash
     ASSERT_TRUE(start({path}));
     EXPECT_EQ(document_count(), 0u);
@@ -646,3 +657,58 @@ TEST_F(CLindralAppTest, ARefusedNewDocumentGoesWithItsChildFrame)
 }
 
 } // namespace
+
+// A logout (SIGTERM) ends the run as File/Exit ends it: the modified document is saved without a
+// question nobody could answer, the run counts as closed correctly, and the next start opens the
+// document again.
+TEST_F(CLindralAppTest, SigtermEndsTheRunAsFileExitDoesAndTheNextStartReopensTheDocument)
+{
+    const std::string path = saved_by_an_earlier_run();
+    started_before(path);
+    ASSERT_TRUE(start({}));
+    ASSERT_EQ(document_count(), 1u);
+    document(0)->SetModifiedFlag(true);
+    // Only a save at the end writes the file again.
+    const auto long_ago = std::filesystem::last_write_time(path) - std::chrono::hours(24);
+    std::filesystem::last_write_time(path, long_ago);
+    prompts.texts.clear();
+
+    ASSERT_TRUE(app->GetMainFrame()->isVisible());
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    // The signal reaches the event loop, which closes the main window as File/Exit does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (app->GetMainFrame()->isVisible() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(app->GetMainFrame()->isVisible());
+    EXPECT_TRUE(prompts.texts.empty()) << prompts.texts.front();
+    exit();
+    EXPECT_GT(std::filesystem::last_write_time(path), long_ago);
+    EXPECT_EQ(read_setting_int(true, "Settings", "LindralClosedCorrectly"), 1);
+    EXPECT_EQ(read_setting_string(true, "Settings", "LastDocName"), path);
+
+    app.reset();
+    exited = false;
+    ASSERT_TRUE(start({}));
+    ASSERT_EQ(document_count(), 1u);
+    EXPECT_EQ(document(0)->GetPathName(), path);
+}
+
+// The desktop knows the program by its entry, and its windows by its own icon, not Qt's.
+TEST_F(CLindralAppTest, TheMainWindowAndItsChildFramesCarryTheProgramsIcon)
+{
+    started_before();
+    ASSERT_TRUE(start({}));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "lindral");
+    app->OnFileNew();
+    ASSERT_EQ(document_count(), 1u);
+    const QImage own = ProgramIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(own.isNull());
+    const QList<QMdiSubWindow*> children =
+        app->GetMainFrame()->findChild<QMdiArea*>()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    for (const QWidget* window : {static_cast<const QWidget*>(app->GetMainFrame()),
+                                  static_cast<const QWidget*>(children[0])}) {
+        SCOPED_TRACE(window->metaObject()->className());
+        EXPECT_EQ(window->windowIcon().pixmap(32, 32).toImage(), own);
+    }
+}

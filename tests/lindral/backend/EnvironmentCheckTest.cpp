@@ -131,6 +131,7 @@ protected:
 
 const std::string browser_message = "You do not have Internet Explorer";
 const std::string navigator_message = "The wrong version of the pull-and-link component";
+const std::string missing_navigator_message = "The pull-and-link component is not installed.";
 
 } // namespace
 
@@ -345,11 +346,16 @@ TEST_F(EnvironmentCheckTest, NavigatorIsUsableFromItsFourPartMinimumOn)
         const char* version; // "" for no version record
         const char* text;
         bool usable;
+        const std::string& message; // the report when not usable
     } cases[] = {
-        {"2.5.9.9", "2.5.9.9", true},   {"2.5.9.8", "2.5.9.8", false},
-        {"2.5.10.0", "2.5.10.0", true}, {"2.6.0.0", "2.6.0.0", true},
-        {"3.0.0.0", "3.0.0.0", true},   {"1.99.99.99", "1.99.99.99", false},
-        {"", "Not Installed", false},
+        {"2.5.9.9", "2.5.9.9", true, navigator_message},
+        {"2.5.9.8", "2.5.9.8", false, navigator_message},
+        {"2.5.10.0", "2.5.10.0", true, navigator_message},
+        {"2.6.0.0", "2.6.0.0", true, navigator_message},
+        {"3.0.0.0", "3.0.0.0", true, navigator_message},
+        {"1.99.99.99", "1.99.99.99", false, navigator_message},
+        // No control at all is reported as missing, not as the wrong version.
+        {"", "Not Installed", false, missing_navigator_message},
     };
     const std::string path = top + "/my nav/sitewalker.so";
     for (const auto& c : cases) {
@@ -366,7 +372,7 @@ TEST_F(EnvironmentCheckTest, NavigatorIsUsableFromItsFourPartMinimumOn)
         // On the local installation a control too old is only reported.
         ASSERT_EQ(prompts.texts.size(), c.usable ? 0u : 1u);
         if (!c.usable) {
-            EXPECT_TRUE(starts_with(prompts.texts[0], navigator_message));
+            EXPECT_TRUE(starts_with(prompts.texts[0], c.message)) << prompts.texts[0];
             EXPECT_NE(prompts.texts[0].find("Install version 2.5.9.9 or newer."),
                       std::string::npos);
         }

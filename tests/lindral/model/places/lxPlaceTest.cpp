@@ -98,6 +98,33 @@ TEST_F(lxPlaceTest, MetafileLiesInTheTvmFolderOfTheProgramsParent)
     EXPECT_EQ(path_of("", "metafile"), t + "/tvm/");
 }
 
+// An installed program (<prefix>/bin/lindral) reads its read-only data from <prefix>/share/lindral;
+// the program's own folder and the installation's kinds stay where they were.
+TEST_F(lxPlaceTest, ReadOnlyKindsOfAnInstalledProgramLieInItsShareFolder)
+{
+    const std::string share = t + "/share/lindral";
+    std::filesystem::create_directories(share);
+    const struct
+    {
+        const char* kind;
+        const char* file;
+        std::string want;
+    } cases[] = {
+        {"metafile", "m.tvm", share + "/tvm/m.tvm"},
+        {"bitmap_directory", "ignored", share + "/resources"},
+        {"bitmap", "logo32.bmp", share + "/resources/logo32.bmp"},
+        {"lang", "de.txt", share + "/lang/de.txt"},
+        {"bin", "ignored", t + "/bin"},
+        {"lindraldoc", "a.lxd", t + "/Documents/a.lxd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.file);
+        EXPECT_EQ(path_of(c.file, c.kind), c.want);
+    }
+    std::filesystem::remove_all(t + "/share");
+    EXPECT_EQ(path_of("m.tvm", "metafile"), t + "/tvm/m.tvm");
+}
+
 TEST_F(lxPlaceTest, BasePlaceIsTheProgramFolder)
 {
     aPlace place("ignored", "metafile");

@@ -1,0 +1,127 @@
+# cmake -P script: installs the whole product from BUILD_DIR into WORK_DIR/prefix as a packager
+# does (cmake --install --prefix), checks that a Linux desktop finds everything it needs there and
+# nothing that belongs to the tests, then starts the installed program once in a fresh home and
+# checks that it came up without a complaint and wrote nothing into the installation's bin/ or
+# share/. WEB_ENGINE tells whether the build has the web engine's module.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix "${WORK_DIR}/prefix ü")
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${ARGN}\n failed (${result}):\n${out}\n${err}")
+    endif()
+    set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+# Fails the test, after the other checks, unless the text equals (or, with MATCHES, matches) want.
+function(expect got how want text)
+    if(NOT "${got}" ${how} "${want}")
+        message(SEND_ERROR "${text}")
+    endif()
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# The program, the control with its version record, the engine's module, the data, the desktop.
+set(private "${prefix}/lib/lindral")
+set(wanted
+    bin/lindral bin/lindral.version
+    lib/lindral/sitewalker.so lib/lindral/sitewalker.so.version lib/lindral/regsvr
+    share/lindral/tvm/lindral.tvm share/lindral/tvm/listview.tvm
+    share/lindral/resources/LXsplash.bmp share/lindral/resources/startup.html
+    share/applications/lindral.desktop share/mime/packages/lindral.xml
+    share/icons/hicolor/scalable/apps/lindral.svg share/icons/hicolor/48x48/apps/lindral.png)
+if(WEB_ENGINE)
+    list(APPEND wanted lib/lindral/liblindralwebengine.so)
+endif()
+foreach(file IN LISTS wanted)
+    if(NOT EXISTS "${prefix}/${file}")
+        message(SEND_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+file(GLOB help_pages "${prefix}/share/lindral/lang/hlpLX20/*")
+if(NOT help_pages)
+    message(SEND_ERROR "no help pages in share/lindral/lang")
+endif()
+# Neither the stand-ins nor the test programs; the private libraries not in lib/.
+file(GLOB_RECURSE installed RELATIVE "${prefix}" "${prefix}/*")
+foreach(file IN LISTS installed)
+    if(file MATCHES "standin|_tests$|_test$|workbar_drag_source")
+        message(SEND_ERROR "installed for tests: ${file}")
+    endif()
+    if(file MATCHES "^lib/lib(platform|lindral)")
+        message(SEND_ERROR "a private library outside lib/lindral: ${file}")
+    endif()
+endforeach()
+# Every installed program and library finds its libraries from the prefix alone.
+foreach(file bin/lindral lib/lindral/sitewalker.so lib/lindral/regsvr)
+    execute_process(COMMAND ldd "${prefix}/${file}" OUTPUT_VARIABLE linked)
+    if(linked MATCHES "not found" OR linked MATCHES "${BUILD_DIR}/bin/")
+        message(SEND_ERROR "${file} does not find its libraries in the prefix:\n${linked}")
+    endif()
+endforeach()
+
+# The control is registered in the installation's machine registry under its installed path.
+file(READ "${prefix}/registry/machine.reg" machine_registry)
+string(FIND "${machine_registry}" "${private}/sitewalker.so" registered)
+if(registered EQUAL -1)
+    message(SEND_ERROR "the control is not registered:\n${machine_registry}")
+endif()
+
+# The desktop entry is valid and starts the installed program on a document.
+run(desktop-file-validate "${prefix}/share/applications/lindral.desktop")
+if(NOT run_output STREQUAL "")
+    message(SEND_ERROR "desktop-file-validate: ${run_output}")
+endif()
+file(READ "${prefix}/share/applications/lindral.desktop" entry)
+string(FIND "${entry}" "\nExec=\"${prefix}/bin/lindral\" %f\n" exec_line)
+string(FIND "${entry}" "\nMimeType=application/x-lindral-workplace;\n" type_line)
+if(exec_line EQUAL -1 OR type_line EQUAL -1)
+    message(SEND_ERROR "the entry does not start the program on the document type:\n${entry}")
+endif()
+
+# A file manager's view: with the prefix's share/ among the data folders, ".lxd" is the
+# workplace document type and the desktop entry opens it.
+set(home "${WORK_DIR}/home")
+file(MAKE_DIRECTORY "${home}/data" "${home}/config" "${home}/cache")
+run(update-mime-database "${prefix}/share/mime")
+run(update-desktop-database "${prefix}/share/applications")
+file(WRITE "${WORK_DIR}/x.lxd" "")
+# xdg-mime splits its data folders at blanks too: the prefix's share/ is named by a link.
+file(CREATE_LINK "${prefix}/share" "${WORK_DIR}/share" SYMBOLIC)
+set(desktop_env ${CMAKE_COMMAND} -E env "HOME=${home}" "XDG_DATA_HOME=${home}/data"
+    "XDG_CONFIG_HOME=${home}/config" "XDG_DATA_DIRS=${WORK_DIR}/share" XDG_CURRENT_DESKTOP=X-Generic)
+run(${desktop_env} xdg-mime query filetype "${WORK_DIR}/x.lxd")
+string(STRIP "${run_output}" type)
+expect("${type}" STREQUAL application/x-lindral-workplace "xdg-mime query filetype: '${type}'")
+run(${desktop_env} xdg-mime query default application/x-lindral-workplace)
+string(STRIP "${run_output}" default)
+expect("${default}" STREQUAL lindral.desktop "xdg-mime query default: '${default}'")
+
+# The installed program once, offscreen in a fresh home: it ends by itself once started, as
+# File/Exit ends it. A prompt (a missing or wrong control among them) would hold it until the
+# time-out. It writes nothing into bin/ or share/.
+file(GLOB_RECURSE before LIST_DIRECTORIES true "${prefix}/bin/*" "${prefix}/share/*")
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env "HOME=${home}" "XDG_DATA_HOME=${home}/data"
+            "XDG_CONFIG_HOME=${home}/config" "XDG_CACHE_HOME=${home}/cache"
+            --unset=LINDRAL_ROOT --unset=LINDRAL_PROGRAM_DIR --unset=LINDRAL_REGISTRY_DIR
+            QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+            "LINDRAL_STARTUP_PROBE=${WORK_DIR}/started"
+            "${prefix}/bin/lindral"
+    TIMEOUT 60 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+expect("${result}" STREQUAL 0 "the installed program did not end by itself (${result}):\n${err}")
+if(NOT EXISTS "${WORK_DIR}/started")
+    message(SEND_ERROR "the installed program's main window never showed")
+endif()
+foreach(complaint "wrong version" "not installed" "did not load" "Cannot open" "No such file")
+    string(FIND "${err}" "${complaint}" said)
+    if(NOT said EQUAL -1)
+        message(SEND_ERROR "the installed program says '${complaint}':\n${err}")
+    endif()
+endforeach()
+file(GLOB_RECURSE after LIST_DIRECTORIES true "${prefix}/bin/*" "${prefix}/share/*")
+expect("${before}" STREQUAL "${after}" "the program wrote below bin/ or share/")
+# It ended as File/Exit ends it.
+file(READ "${home}/data/lindral/Lindral.ini" user_settings)
+expect("${user_settings}" MATCHES "LindralClosedCorrectly=1" "not closed correctly:\n${user_settings}")
