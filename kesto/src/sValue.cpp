@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,14 @@ namespace {
 
 // Every empty text of every value points here, so that an empty text costs no allocation.
 char shared_empty_text[1] = {'\0'};
+
+// Held while a reading of a value is made and published, so that two threads reading one value
+// for the first time make it once.
+std::mutex& reading_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 // Texts of up to 31 bytes, most values read from files, take blocks kept for reuse instead of
 // heap blocks of their own. A text's length never changes while a value holds it, so its length
@@ -168,56 +177,75 @@ sValue::~sValue()
 
 bool sValue::is_empty() const
 {
-    return flags == 0 || text == shared_empty_text;
+    return state() == 0 || text_now() == shared_empty_text;
 }
 
 bool sValue::is_long() const
 {
-    if (flags & has_long)
+    const unsigned char seen = state();
+    if (seen & has_long)
         return true;
-    if (flags == 0 || (flags & (has_double | long_failed)) || !text || !*text)
+    if (seen == 0 || (seen & (has_double | long_failed)) || !text_now() || !*text_now())
         return false;
-    flags |= long_failed;
+    const std::lock_guard<std::mutex> reading(reading_lock());
+    // Another thread may have made the reading meanwhile.
+    const unsigned char now = flags;
+    if (now & has_long)
+        return true;
+    if (now & (has_double | long_failed))
+        return false;
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (*end)
+    if (*end) {
+        publish_state(now | long_failed);
         return false;
+    }
     if (errno == ERANGE) {
-        flags |= double_failed;
+        publish_state(now | long_failed | double_failed);
         return false;
     }
     number.l = v;
-    flags = is_set | has_long;
+    publish_state(is_set | has_long);
     return true;
 }
 
 bool sValue::is_double() const
 {
-    if (flags & has_double)
+    const unsigned char seen = state();
+    if (seen & has_double)
         return true;
-    if (flags == 0 || (flags & (has_long | double_failed)) || !text || !*text)
+    if (seen == 0 || (seen & (has_long | double_failed)) || !text_now() || !*text_now())
         return false;
-    flags |= double_failed;
+    const std::lock_guard<std::mutex> reading(reading_lock());
+    const unsigned char now = flags;
+    if (now & has_double)
+        return true;
+    if (now & (has_long | double_failed))
+        return false;
     double v = 0;
-    if (!read_whole_double(text, v))
-        return false;
     // Only a double beyond the longs can be such a text: the test is not made for every reading.
-    if (!(std::fabs(v) < 9223372036854775808.0) && is_whole_number_beyond_long(text))
+    if (!read_whole_double(text, v) ||
+        (!(std::fabs(v) < 9223372036854775808.0) && is_whole_number_beyond_long(text))) {
+        publish_state(now | double_failed);
         return false;
+    }
     number.d = v;
-    flags = static_cast<unsigned char>((flags & long_failed) | is_set | has_double);
+    publish_state(static_cast<unsigned char>((now & long_failed) | is_set | has_double));
     return true;
 }
 
 const char* sValue::get_pointer() const
 {
-    if (text)
-        return text;
-    if (flags & has_long)
-        text = format_number(number.l);
-    else if (flags & has_double)
-        text = format_number(number.d);
+    if (const char* made = text_now())
+        return made;
+    if (!(state() & (has_long | has_double)))
+        return nullptr;
+    const std::lock_guard<std::mutex> reading(reading_lock());
+    if (!text) {
+        char* made = (flags & has_long) ? format_number(number.l) : format_number(number.d);
+        std::atomic_ref<char*>(text).store(made, std::memory_order_release);
+    }
     return text;
 }
 
@@ -289,12 +317,12 @@ sValue::operator sColour() const
 
 bool sValue::reads_as_number() const
 {
-    return (flags & has_long) || is_double();
+    return (state() & has_long) || is_double();
 }
 
 double sValue::number_as_double() const
 {
-    return (flags & has_long) ? static_cast<double>(number.l) : number.d;
+    return (state() & has_long) ? static_cast<double>(number.l) : number.d;
 }
 
 bool sValue::operator==(const sValue& other) const

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -350,4 +351,37 @@ TEST(sValueTest, DoubleReadingIgnoresTheUsersDecimalComma)
     const double got = double(sValue("3.5"));
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(got, 3.5);
+}
+
+// Several threads reading the same values for the first time at once (the search thread and the
+// window's do): each reading answers as on one thread, and the ThreadSanitizer build sees no race.
+TEST(sValueTest, ValuesReadForTheFirstTimeOnSeveralThreadsAtOnceReadAsOnOne)
+{
+    const int rounds = 200;
+    for (int round = 0; round < rounds; ++round) {
+        const sValue long_text("12");
+        const sValue double_text("1.5");
+        const sValue word("abc");
+        const sValue number(42L);
+        const sValue real(2.25);
+        std::vector<std::thread> threads;
+        std::vector<int> wrong(8, 0);
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&, t] {
+                int& bad = wrong[static_cast<std::size_t>(t)];
+                bad += static_cast<long>(long_text) != 12;
+                bad += !long_text.is_long();
+                bad += static_cast<double>(double_text) != 1.5;
+                bad += !double_text.is_double() || double_text.is_long();
+                bad += word.is_long() || word.is_double() || static_cast<long>(word) != 0;
+                bad += std::strcmp(number.get_string(), "42") != 0;
+                bad += std::strcmp(real.get_string(), "2.25") != 0;
+                bad += !(long_text == sValue(12L));
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < 8; ++t)
+            EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0) << "round " << round << ", thread " << t;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <kesto/sColour.h>
 
+#include <atomic>
 #include <iosfwd>
 
 // The value of an attribute: a text, a long or a double. A text is read as a number only when a
@@ -9,6 +10,8 @@
 // is kept beside it) until the value is assigned again. Conversions cache what they read and
 // therefore work on const values too. A whole number in base 10 beyond the range of long reads as
 // neither number: as a double it would lose digits and equal its neighbours. Owns its text.
+// Several threads may read one value at once (conversions included) while none assigns it: the
+// first reading is made under a lock and published, later ones only look.
 class sValue
 {
 public:
@@ -34,7 +37,7 @@ public:
     ~sValue();
 
     // Nothing set.
-    bool is_nill() const { return flags == 0; }
+    bool is_nill() const { return state() == 0; }
     // Nil, or the empty text; a value holding only a number is not empty.
     bool is_empty() const;
 
@@ -97,6 +100,17 @@ private:
 
     bool reads_as_number() const;
     double number_as_double() const;
+
+    // The flags and the text as the last published reading left them.
+    unsigned char state() const
+    {
+        return std::atomic_ref<unsigned char>(flags).load(std::memory_order_acquire);
+    }
+    char* text_now() const { return std::atomic_ref<char*>(text).load(std::memory_order_acquire); }
+    void publish_state(unsigned char value) const
+    {
+        std::atomic_ref<unsigned char>(flags).store(value, std::memory_order_release);
+    }
 
     // The text (heap or the shared empty text) and the cached readings change on first reading.
     mutable char* text = nullptr;
