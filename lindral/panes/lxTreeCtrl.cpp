@@ -9,6 +9,7 @@
 #include <shell/PaneHost.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 #include <model/core/lxEvent.h>
 #include <model/status/cWaitCursor.h>
@@ -252,14 +253,14 @@ void lxTreeCtrl::build_properties()
             add_object_rows(section, erp);
 
     sElement* link = settings("gct", {sType("tdn")});
-    if (link && link->get_value(sKey("enabled")).get_long() == 1)
+    if (link && number_of(link, sKey("enabled")) == 1)
         if (sElement* section = add_section(&properties, string_ids::PullAndLink)) {
             sElement* server = settings("sct", {sType("tdn")});
             add_row(section, string_ids::HostName, text_of(server, "server"), "");
             add_row(section, string_ids::UserName, text_of(link, "user"), "");
             add_row(section, string_ids::PortLabel, text_of(server, "port"), "");
             add_row(section, string_ids::StartMode, text_of(link, "mode"),
-                    cResString(link->get_value(sKey("mode")).get_long() == 0
+                    cResString(number_of(link, sKey("mode")) == 0
                                    ? string_ids::WebPage
                                    : string_ids::TevoSession)
                         .get_text());

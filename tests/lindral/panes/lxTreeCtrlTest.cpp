@@ -460,22 +460,22 @@ TEST(lxTreeCtrlProperties, SectionsFollowTheStartUpOptionsAndThePullAndLinkLink)
     const struct
     {
         const char* options;
-        long mode;
-        long enabled;
+        const char* mode;    // as the settings file holds them: texts
+        const char* enabled;
         const char* want;
     } cases[] = {
-        {"PB", 0, 1,
+        {"PB", "0", "1",
          "General: Name Role\n"
          "Tevo Process Browser: Server Company=C1=Cars Model=M=Main Version=V=v2 "
          "Optimization Phase=O=Open\n"
          "Pull-and-Link: Host Name=S= User Name=anna= Port=8080= Start Mode=0=Web Page"},
-        {"PB;MB", 1, 1,
+        {"PB;MB", "1", "1",
          "General: Name Role\n"
          "Tevo Process Browser: Server Company=C1=Cars Model=M=Main Version=V=v2 "
          "Optimization Phase=O=Open\n"
          "TevoERP: Host\n"
          "Pull-and-Link: Host Name=S= User Name=anna= Port=8080= Start Mode=1=Tevo Session"},
-        {"MB", 0, 0, "General: Name Role\nTevoERP: Host"},
+        {"MB", "0", "0", "General: Name Role\nTevoERP: Host"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
