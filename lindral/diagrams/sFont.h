@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontSpec.h"
+#include "DiagramFont.h"
 
 #include <shell/CFont.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontSpec.h"
+#include "DiagramFont.h"
 #include "sPainter.h"
 
 #include <string>

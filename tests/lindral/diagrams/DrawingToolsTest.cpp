@@ -1,6 +1,6 @@
 // The font, brush and pen the canvas draws with: what each state looks like, and that each
 // puts the painter's earlier tool back.
-#include <diagrams/FontSpec.h>
+#include <diagrams/DiagramFont.h>
 #include <diagrams/PointMath.h>
 #include <diagrams/sBrush.h>
 #include <diagrams/sFont.h>

@@ -1,6 +1,6 @@
 // The canvas: shapes with their insets and state looks, regions, text placement and measuring,
 // and the clip box on each kind of device.
-#include <diagrams/FontSpec.h>
+#include <diagrams/DiagramFont.h>
 #include <diagrams/sCanvas.h>
 
 #include "PaintFixture.h"

@@ -1,4 +1,4 @@
-#include "FontSpec.h"
+#include "DiagramFont.h"
 
 #include "ModelUnits.h"
 
