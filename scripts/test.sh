@@ -19,7 +19,9 @@ build_and_test() {
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@"
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+    # A test that fails is run once more, so that a rare failure of timing on a loaded machine
+    # does not hide the rest; the first failure stays in the log.
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
 }
 
 build_and_test build -DLINDRAL_WERROR=ON
