@@ -647,7 +647,8 @@ bool ComBus::unmarshal(const WireValue& wire, const QString& sender, VARIANT& ou
         out = VARIANT::Dispatch(nullptr);
         return path == QLatin1String("/");
     }
-    if (!object_number(path))
+    const std::optional<quint64> id = object_number(path);
+    if (!id)
         return false;
     if (wire.owner == unique_name()) {
         // Our own object, with the reference that the sender added for the value.
@@ -655,7 +656,7 @@ bool ComBus::unmarshal(const WireValue& wire, const QString& sender, VARIANT& ou
         if (!object)
             return false;
         out = VARIANT::Dispatch(object.get());
-        drop_reference(sender, *object_number(path));
+        drop_reference(sender, *id);
         return true;
     }
     // A process hands on only its own objects (a third process's object travels as an object
@@ -695,11 +696,8 @@ QString ComBus::export_object(IDispatch* object, const QString& peer)
 
 ComPtr<IDispatch> ComBus::exported(const QString& path) const
 {
-    if (!path.startsWith(object_prefix))
-        return {};
-    bool ok = false;
-    const quint64 id = path.mid(object_prefix.size()).toULongLong(&ok);
-    const auto found = ok ? exports.find(id) : exports.end();
+    const std::optional<quint64> id = object_number(path);
+    const auto found = id ? exports.find(*id) : exports.end();
     return found == exports.end() ? ComPtr<IDispatch>() : found->second.object;
 }
 
@@ -772,15 +770,13 @@ void ComBus::handle(const QDBusMessage& message)
         answer_get_object(message, clsid);
         return;
     }
-    if (path.startsWith(object_prefix)) {
-        bool ok = false;
-        const quint64 id = path.mid(object_prefix.size()).toULongLong(&ok);
-        if (ok && member == QLatin1String("Release")) {
-            drop_reference(message.service(), id);
+    if (const std::optional<quint64> id = object_number(path)) {
+        if (member == QLatin1String("Release")) {
+            drop_reference(message.service(), *id);
             return;
         }
-        if (ok && member == QLatin1String("AddRef")) {
-            add_reference(message.service(), id);
+        if (member == QLatin1String("AddRef")) {
+            add_reference(message.service(), *id);
             return;
         }
         // Held for the call: a Release served meanwhile must not end the object under it.
