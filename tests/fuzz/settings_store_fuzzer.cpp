@@ -21,7 +21,6 @@
 
 #include "FuzzKit.h"
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -78,9 +77,8 @@ bool read_once(const std::string& path, std::string_view content)
     const bool damaged = store.is_damaged(types::lindraldoc);
     check(damaged == !notices.empty(), "a damaged file is not told, or a whole one is");
     const char* version = settings->get_value(keys::version).get_string();
-    bool blank = true;
-    for (const char c : content)
-        blank = blank && std::isspace(static_cast<unsigned char>(c));
+    // Blank as XML counts it: a vertical tab or form feed is not white space there.
+    const bool blank = content.find_first_not_of(" \t\r\n") == std::string_view::npos;
     if (blank)
         check(!damaged && version && std::string(version) == SettingsStore::settings_version,
               "an empty document does not get fresh settings");
