@@ -21,7 +21,6 @@ platform/include+platform/src
 platform/com
 platform/gui
 platform/regsvr
-sitewalker/SitewalkerIds.h      # the class ids the module registers, for the control and its host
 sitewalker/core
 sitewalker/draw
 sitewalker/ui

@@ -1,7 +1,7 @@
 // The navigator control's library as an in-process server: its two classes, their registration
 // with the type library and the component categories, and the four entry points. Only COM
 // interfaces and these entry points leave the library.
-#include "SitewalkerIds.h"
+#include <sitewalker/core/SitewalkerIds.h>
 
 #include <sitewalker/ctrl/CSitewalkerCtrl.h>
 #include <sitewalker/ui/CSitewalkerPropPage.h>

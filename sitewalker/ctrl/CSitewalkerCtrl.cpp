@@ -3,7 +3,7 @@
 #include "ControlStrings.h"
 #include "DispatchArguments.h"
 
-#include <sitewalker/SitewalkerIds.h>
+#include <sitewalker/core/SitewalkerIds.h>
 #include <sitewalker/core/AtomRecord.h>
 #include <sitewalker/core/ComHelpers.h>
 #include <sitewalker/core/CursorDescriptor.h>

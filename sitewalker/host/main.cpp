@@ -3,7 +3,7 @@
 // control asks the program to open is printed as "navigate <url> <target>" on standard output.
 // With $LINDRAL_PORTAL_LOGIN (name:password) it adds the portal's second toolbar, which the
 // portal gives only to that login.
-#include <sitewalker/SitewalkerIds.h>
+#include <sitewalker/core/SitewalkerIds.h>
 
 #include <com/ClassFactory.h>
 #include <com/Com.h>

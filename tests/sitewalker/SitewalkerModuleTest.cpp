@@ -1,6 +1,6 @@
 // The control's library as the program meets it: registered into a temporary registry, then
 // created by class id and by ProgID.
-#include <sitewalker/SitewalkerIds.h>
+#include <sitewalker/core/SitewalkerIds.h>
 
 #include <com/Com.h>
 

@@ -5,7 +5,7 @@
 #include "ControlHostKit.h"
 #include <support/ActionBlockKit.h>
 
-#include <sitewalker/SitewalkerIds.h>
+#include <sitewalker/core/SitewalkerIds.h>
 #include <sitewalker/core/AtomMenu.h>
 #include <sitewalker/core/AtomQuestion.h>
 #include <sitewalker/core/DownloadTransport.h>

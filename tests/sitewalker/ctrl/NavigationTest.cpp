@@ -6,7 +6,7 @@
 
 #include <support/PlatformFixture.h>
 
-#include <sitewalker/SitewalkerIds.h>
+#include <sitewalker/core/SitewalkerIds.h>
 #include <sitewalker/core/KVDCParser.h>
 #include <sitewalker/core/PluginCore.h>
 #include <sitewalker/core/ToolbarCreationRecord.h>

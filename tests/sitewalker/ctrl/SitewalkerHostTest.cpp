@@ -5,7 +5,7 @@
 // methods whose results the host sees.
 #include "ControlHostKit.h"
 
-#include <sitewalker/SitewalkerIds.h>
+#include <sitewalker/core/SitewalkerIds.h>
 
 #include <com/Com.h>
 
