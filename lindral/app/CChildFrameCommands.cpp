@@ -27,7 +27,6 @@
 
 #include <kesto/sElement.h>
 
-
 #include <initializer_list>
 #include <string>
 
@@ -55,9 +54,9 @@ struct PropertyCommand
     const char* type;
 };
 constexpr PropertyCommand property_commands[] = {
-    {ProcessHelp, ProcessView::HelpCommand, "lx_text"},
-    {ProcessUrl, ProcessView::UrlCommand, "lx_url"},
-    {ProcessSupportApp, ProcessView::SupportAppCommand, "lx_support_app"},
+    {ProcessHelp, ObjectHelp, "lx_text"},
+    {ProcessUrl, ObjectUrl, "lx_url"},
+    {ProcessSupportApp, ObjectSupportApp, "lx_support_app"},
 };
 
 const PropertyCommand* property_command(int id)

@@ -25,8 +25,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
@@ -41,8 +41,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,7 +61,8 @@ bool reads_non_zero(const sElement* model, const char* key)
 
 std::string stored_text(const sElement* settings, const char* key)
 {
-    const char* text = settings ? static_cast<const char*>(settings->get_value(sKey(key))) : nullptr;
+    const char* text =
+        settings ? static_cast<const char*>(settings->get_value(sKey(key))) : nullptr;
     return text ? text : "";
 }
 
@@ -138,9 +139,15 @@ void ProcessView::set_process_doc(ProcessDoc* doc)
         viewer_control = std::make_unique<ViewerControl>(doc, this);
 }
 
-ProcessView* ProcessView::GetCurrentView() { return current_view; }
+ProcessView* ProcessView::GetCurrentView()
+{
+    return current_view;
+}
 
-void ProcessView::SetCurrentView(ProcessView* view) { current_view = view; }
+void ProcessView::SetCurrentView(ProcessView* view)
+{
+    current_view = view;
+}
 
 void ProcessView::show_diagram(sElement* shown, CoreObject* of)
 {
@@ -238,7 +245,8 @@ void ProcessView::ApplyHeaderSetting(int mode)
     if (!header)
         return;
     // The header switches from what it is told it is, so it ends up as the setting says.
-    static_cast<void>(header->set_value(sKey("is_visible"), sValue(IsProcessHeaderShown() ? "0" : "1")));
+    static_cast<void>(
+        header->set_value(sKey("is_visible"), sValue(IsProcessHeaderShown() ? "0" : "1")));
     header->toggle_visibility();
 }
 
@@ -322,9 +330,8 @@ void ProcessView::CreateShortcutOfSelected()
     std::unique_ptr<sAttributes> made(object ? object->make_activation_event() : nullptr);
     if (!dynamic_cast<sElement*>(made.get()))
         return;
-    lxEvent::publish_with_member(
-        *this, types::create_shortcut_event,
-        std::unique_ptr<sElement>(static_cast<sElement*>(made.release())));
+    lxEvent::publish_with_member(*this, types::create_shortcut_event,
+                                 std::unique_ptr<sElement>(static_cast<sElement*>(made.release())));
 }
 
 CoreObject* ProcessView::diagram_core_object() const
@@ -372,7 +379,8 @@ void ProcessView::open_diagram_property(const char* type)
 void ProcessView::activate_child(int index, const char* type)
 {
     CoreObject* core = diagram_core_object();
-    auto* child = dynamic_cast<CoreObject*>(core ? core->get_member(index, sType(type), 0) : nullptr);
+    auto* child =
+        dynamic_cast<CoreObject*>(core ? core->get_member(index, sType(type), 0) : nullptr);
     if (child)
         child->activate();
 }
@@ -380,60 +388,60 @@ void ProcessView::activate_child(int index, const char* type)
 bool ProcessView::OnCommand(int id)
 {
     switch (id) {
-    case OpenCommand:
+    case command_id::OpenTreeItem:
         OpenSelected();
         return true;
-    case PropertiesCommand:
+    case command_id::Properties:
         ShowProperties();
         return true;
-    case RolesCommand:
+    case command_id::Roles:
         ShowRoles();
         return true;
-    case PrintHelpTextCommand:
+    case command_id::PrintTreeItem:
         PrintHelpText();
         return true;
-    case CreateShortcutCommand:
+    case command_id::CreateShortcut:
         CreateShortcutOfSelected();
         return true;
-    case ShowParentProcessCommand:
+    case command_id::ShowParentProcess:
         OnShowParentProcess();
         return true;
-    case HelpCommand:
+    case command_id::ObjectHelp:
         OnHelp();
         return true;
-    case UrlCommand:
-    case UrlMenuCommand:
+    case command_id::ObjectUrl:
+    case command_id::FirstUrl:
         OnUrl();
         return true;
-    case SupportAppCommand:
-    case SupportAppMenuCommand:
+    case command_id::ObjectSupportApp:
+    case command_id::FirstSupportApp:
         OnSupportApplication();
         return true;
-    case ActivateUrlCommand:
+    case command_id::SecondUrl:
         activate_child(0, "url");
         return true;
-    case ActivateSupportAppCommand:
+    case command_id::SecondSupportApp:
         activate_child(1, "support_app");
         return true;
-    case PrintCommand:
+    case command_id::FilePrint:
         PrintProcess();
         return true;
-    case ZoomInCommand:
+    case command_id::ZoomIn:
         OnZoomIn();
         return true;
-    case ZoomOutCommand:
+    case command_id::ZoomOut:
         OnZoomOut();
         return true;
-    case ActualSizeCommand:
+    case command_id::ActualSize:
         OnActualSize();
         return true;
-    case FitInWindowCommand:
+    case command_id::FitInWindow:
         OnFitInWindow();
         return true;
-    case ShowProcessHeaderCommand:
+    case command_id::ProcessHeaderToggle:
         OnShowProcessHeader();
         return true;
-    case ShowExternalCodesCommand:
+    case command_id::ShowExternalCodes:
         OnShowExternalCodes();
         return true;
     default:
@@ -446,47 +454,47 @@ std::optional<ProcessView::CommandState> ProcessView::GetCommandState(int id) co
     const bool shown = HasDiagram();
     CommandState state;
     switch (id) {
-    case OpenCommand:
-    case PropertiesCommand:
-    case RolesCommand:
-    case PrintHelpTextCommand:
-    case CreateShortcutCommand:
-    case PrintCommand:
-    case ActivateUrlCommand:
-    case ActivateSupportAppCommand:
+    case command_id::OpenTreeItem:
+    case command_id::Properties:
+    case command_id::Roles:
+    case command_id::PrintTreeItem:
+    case command_id::CreateShortcut:
+    case command_id::FilePrint:
+    case command_id::SecondUrl:
+    case command_id::SecondSupportApp:
         state.enabled = shown;
         break;
-    case ShowParentProcessCommand:
+    case command_id::ShowParentProcess:
         state.enabled = shown && HasParentProcess();
         break;
-    case HelpCommand:
+    case command_id::ObjectHelp:
         state.enabled = CanHelp();
         break;
-    case UrlCommand:
-    case UrlMenuCommand:
+    case command_id::ObjectUrl:
+    case command_id::FirstUrl:
         state.enabled = CanUrl();
         break;
-    case SupportAppCommand:
-    case SupportAppMenuCommand:
+    case command_id::ObjectSupportApp:
+    case command_id::FirstSupportApp:
         state.enabled = CanSupportApplication();
         break;
-    case ZoomInCommand:
+    case command_id::ZoomIn:
         state.enabled = CanZoomIn();
         break;
-    case ZoomOutCommand:
+    case command_id::ZoomOut:
         state.enabled = CanZoomOut();
         break;
-    case ActualSizeCommand:
+    case command_id::ActualSize:
         state.enabled = CanActualSize();
         break;
-    case FitInWindowCommand:
+    case command_id::FitInWindow:
         state.enabled = CanFitInWindow();
         break;
-    case ShowProcessHeaderCommand:
+    case command_id::ProcessHeaderToggle:
         state.enabled = shown;
         state.checked = IsProcessHeaderShown();
         break;
-    case ShowExternalCodesCommand:
+    case command_id::ShowExternalCodes:
         state.enabled = shown;
         state.checked = IsExternalCodeShown();
         break;
@@ -850,8 +858,7 @@ QString ProcessView::diagram_caption() const
     const sElement* shown = no_diagram || !process_doc ? nullptr : process_doc->find_diagram();
     const char* description =
         shown ? static_cast<const char*>(shown->get_value(sKey("description"))) : nullptr;
-    return description && *description ? QString::fromUtf8(description)
-                                       : QStringLiteral("Process");
+    return description && *description ? QString::fromUtf8(description) : QStringLiteral("Process");
 }
 
 void ProcessView::RefreshDiagram()
@@ -872,8 +879,7 @@ void ProcessView::FitTo(int width, int height)
     if (size.width() == 0 || size.height() == 0 || width <= 0 || height <= 0)
         return;
     // The side that overflows most decides, so the whole diagram fits.
-    const double ratio =
-        std::max(double(size.width()) / width, double(size.height()) / height);
+    const double ratio = std::max(double(size.width()) / width, double(size.height()) / height);
     if (ratio < 0.01)
         return;
     if (ratio > 1) {

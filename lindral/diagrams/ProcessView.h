@@ -41,29 +41,6 @@ public:
     static constexpr double MaxZoom = 400;
     static constexpr double ZoomStep = 1.25;
 
-    // The commands of the viewer menus and of the diagram's context menu that the view runs.
-    enum Command : int {
-        OpenCommand = 39194,
-        PropertiesCommand = 39005,
-        RolesCommand = 39084,
-        PrintHelpTextCommand = 39198,
-        CreateShortcutCommand = 39201,
-        ShowParentProcessCommand = 39020,
-        HelpCommand = 39090,
-        UrlCommand = 39093,
-        UrlMenuCommand = 39011,
-        SupportAppCommand = 39095,
-        SupportAppMenuCommand = 39013,
-        ActivateUrlCommand = 39012,
-        ActivateSupportAppCommand = 39014,
-        PrintCommand = 57607,
-        ZoomInCommand = 39157,
-        ZoomOutCommand = 39156,
-        ActualSizeCommand = 39158,
-        FitInWindowCommand = 39155,
-        ShowProcessHeaderCommand = 39082,
-        ShowExternalCodesCommand = 39023,
-    };
     struct CommandState
     {
         bool enabled = false;
@@ -188,7 +165,9 @@ public:
     void OnRoles();
     // Publishes "create_shortcut_event" whose one member is the diagram object's activation event.
     void OnCreateShortcut();
-    // Runs command `id`; false for an id that is not one of this view's.
+    // Runs command `id` (an id of shell/CommandIds.h: the viewer menus' and the diagram's context
+    // menu's object, zoom, print and header commands); false for an id that is not one of this
+    // view's.
     bool OnCommand(int id);
     // Whether command `id` is enabled (and checked); none for an id that is not the view's.
     std::optional<CommandState> GetCommandState(int id) const;
@@ -260,9 +239,9 @@ private:
     void activate_child(int index, const char* type);
 
     std::unique_ptr<ViewerControl> viewer_control;
-    sElement* diagram = nullptr;  // not owned; a diagram of the document's process document
-    CoreObject* object = nullptr; // not owned; lives in the document's object tree
-    ProcessDoc* process_doc = nullptr;       // not owned; the workplace document's
+    sElement* diagram = nullptr;       // not owned; a diagram of the document's process document
+    CoreObject* object = nullptr;      // not owned; lives in the document's object tree
+    ProcessDoc* process_doc = nullptr; // not owned; the workplace document's
     std::unique_ptr<sElement> painter_root; // descendants are the painters
     bool no_diagram = true;
     sElement* shown_container = nullptr; // not owned; what the painters were built from
@@ -276,8 +255,8 @@ private:
     QPoint header_offset;
     bool fit_in_window = false;
     int zoom = 100;
-    sElement* settings = nullptr;                // not owned; the document's
-    std::unique_ptr<sElement> own_settings;      // used while there are none
+    sElement* settings = nullptr;           // not owned; the document's
+    std::unique_ptr<sElement> own_settings; // used while there are none
     lxImageList small_images;
     lxImageList large_images;
 };

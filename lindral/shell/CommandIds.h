@@ -94,7 +94,8 @@ inline constexpr int SystemMaximize = 61488; // and Maximize
 inline constexpr int WindowOther = 61215;    // known only by its help topic
 inline constexpr int HelpOther = 39099;      // known only by its help topic
 
-// The object menus of the trees, the list and the diagram.
+// The object menus of the trees, the list and the diagram; the diagram view runs these by the
+// same ids.
 inline constexpr int Properties = 39005;
 inline constexpr int RefreshItem = 39038;
 inline constexpr int PrintTreeItem = 39198; // the selected process or help text

@@ -17,6 +17,7 @@
 #include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
 #include <panes/Tab.h>
+#include <shell/CommandIds.h>
 
 #include <QApplication>
 #include <QFile>
@@ -212,8 +213,8 @@ std::string header_setting(CLindralDoc* doc)
 {
     sElement* settings = ObjectCore::instance().get_record_settings(
         doc->GetCoreDocument(), types::gct, {types::process_view});
-    const char* value = settings ? static_cast<const char*>(settings->get_value(sKey("header")))
-                                 : nullptr;
+    const char* value =
+        settings ? static_cast<const char*>(settings->get_value(sKey("header"))) : nullptr;
     return value ? value : "(none)";
 }
 
@@ -241,7 +242,7 @@ TEST_F(CLindralViewTest, EachProcessViewReadsAndWritesItsOwnDocumentsSettings)
     EXPECT_EQ(header_setting(first), "1");
     EXPECT_EQ(header_setting(second), "0") << "the other document's stays";
     const auto checked = [](ProcessView* view) {
-        return view->GetCommandState(ProcessView::ShowProcessHeaderCommand)->checked;
+        return view->GetCommandState(command_id::ProcessHeaderToggle)->checked;
     };
     EXPECT_TRUE(checked(views[0]));
     EXPECT_FALSE(checked(views[1]));

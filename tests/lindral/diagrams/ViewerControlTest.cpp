@@ -17,8 +17,9 @@
 #include <model/process/ProcessDoc.h>
 #include <model/status/UserNotice.h>
 #include <platform/PopupMenu.h>
-#include <shell/CLindralMenu.h>
 #include <platform/PrintDialog.h>
+#include <shell/CLindralMenu.h>
+#include <shell/CommandIds.h>
 
 #include <kesto/sElement.h>
 
@@ -55,7 +56,10 @@ class EventLogger : public sSubscriber
 {
 public:
     EventLogger() { subscribe(sType(), nullptr); }
-    void process(sEvent& event) override { types.push_back(static_cast<const char*>(event.getType())); }
+    void process(sEvent& event) override
+    {
+        types.push_back(static_cast<const char*>(event.getType()));
+    }
     std::vector<std::string> types;
 };
 
@@ -485,29 +489,30 @@ TEST_F(Viewer, TheViewsCommandsAreEnabledByTheDiagramsProperties)
         int command;
         bool enabled;
     } cases[] = {
-        {"help", "help_text", nullptr, "text.code", ProcessView::HelpCommand, true},
-        {"hidden help", "help_text", "0", "text.code", ProcessView::HelpCommand, false},
-        {"empty help", "help_text", nullptr, "nothing", ProcessView::HelpCommand, false},
-        {"url", "lx_url", "1", "url", ProcessView::UrlCommand, true},
-        {"url, menu form", "lx_url", "1", "url", ProcessView::UrlMenuCommand, true},
-        {"hidden url", "lx_url", "0", "url", ProcessView::UrlCommand, false},
-        {"support app", "lx_support_app", nullptr, "support", ProcessView::SupportAppCommand, true},
-        {"empty support app", "lx_support_app", nullptr, "nothing",
-         ProcessView::SupportAppMenuCommand, false},
-        {"help is not a url", "help_text", nullptr, "text.code", ProcessView::UrlCommand, false},
+        {"help", "help_text", nullptr, "text.code", command_id::ObjectHelp, true},
+        {"hidden help", "help_text", "0", "text.code", command_id::ObjectHelp, false},
+        {"empty help", "help_text", nullptr, "nothing", command_id::ObjectHelp, false},
+        {"url", "lx_url", "1", "url", command_id::ObjectUrl, true},
+        {"url, menu form", "lx_url", "1", "url", command_id::FirstUrl, true},
+        {"hidden url", "lx_url", "0", "url", command_id::ObjectUrl, false},
+        {"support app", "lx_support_app", nullptr, "support", command_id::ObjectSupportApp, true},
+        {"empty support app", "lx_support_app", nullptr, "nothing", command_id::FirstSupportApp,
+         false},
+        {"help is not a url", "help_text", nullptr, "text.code", command_id::ObjectUrl, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        std::string member = std::string("<") + c.property + "><atr name=\"link.name\">" +
-                             c.linked + "</atr>";
+        std::string member =
+            std::string("<") + c.property + "><atr name=\"link.name\">" + c.linked + "</atr>";
         if (c.visible)
             member += std::string("<atr name=\"is_visible\">") + c.visible + "</atr>";
         member += std::string("</") + c.property + ">";
         std::string file = diagram_file("");
         const std::string anchor = "<atr name=\"description\">Invoice run</atr>";
         file.replace(file.find(anchor), anchor.size(),
-                     anchor + "<atr name=\"text.code\">HT-1</atr><atr name=\"url\">"
-                              "https://erp.example.org/p1</atr><atr name=\"support\">S1</atr>" +
+                     anchor +
+                         "<atr name=\"text.code\">HT-1</atr><atr name=\"url\">"
+                         "https://erp.example.org/p1</atr><atr name=\"support\">S1</atr>" +
                          member);
         write("properties.tpd", file);
         show("properties.tpd");
@@ -528,7 +533,7 @@ TEST_F(Viewer, ElementCommandsGoToTheSelectedObjectOrTheDiagram)
     PromptRecorder prompts{PromptRecorder::cancel_id};
     EventLogger log;
     show();
-    ASSERT_TRUE(view.OnCommand(ProcessView::OpenCommand));
+    ASSERT_TRUE(view.OnCommand(command_id::OpenTreeItem));
     ASSERT_FALSE(log.types.empty());
     EXPECT_EQ(log.types.back(), "view_process") << "nothing selected: the diagram's object";
 
@@ -538,7 +543,7 @@ TEST_F(Viewer, ElementCommandsGoToTheSelectedObjectOrTheDiagram)
     view.OnLeftClick(1850, 125);
     log.types.clear();
     prompts.texts.clear();
-    ASSERT_TRUE(view.OnCommand(ProcessView::OpenCommand));
+    ASSERT_TRUE(view.OnCommand(command_id::OpenTreeItem));
     // The activity opens itself: it runs its object, or says why it may not.
     EXPECT_TRUE(log.types == std::vector<std::string>{"start_manual_activity"} ||
                 prompts.texts.size() == 1u);
@@ -554,7 +559,7 @@ TEST_F(Viewer, TheMenuKeyAfterAClickShowsAndRunsTheClickedActivitysMenu)
         int track(const PopupMenu&, int, int) override
         {
             ++shown;
-            return ProcessView::OpenCommand;
+            return command_id::OpenTreeItem;
         }
         int shown = 0;
     } tracker;
@@ -600,10 +605,10 @@ namespace {
 // Every position, size, width and mid point of the diagram file set to `v`.
 std::string hostile_file(const std::string& v)
 {
-    const std::string at = "<atr name=\"position.x\">" + v + "</atr><atr name=\"position.y\">" +
-                           v + "</atr>";
-    const std::string size = "<atr name=\"size.width\">" + v +
-                             "</atr><atr name=\"size.height\">" + v + "</atr>";
+    const std::string at =
+        "<atr name=\"position.x\">" + v + "</atr><atr name=\"position.y\">" + v + "</atr>";
+    const std::string size =
+        "<atr name=\"size.width\">" + v + "</atr><atr name=\"size.height\">" + v + "</atr>";
     const std::string look = "<atr name=\"is_visible\">1</atr><atr name=\"is_selectable\">1</atr>"
                              "<atr name=\"is_selected\">1</atr><atr name=\"border.width\">" +
                              v + "</atr><atr name=\"font.size\">" + v + "</atr>";
@@ -637,7 +642,8 @@ std::string hostile_file(const std::string& v)
            "<lx_header_item><atr name=\"painter\">headeritem_painter</atr>" + look +
            "<atr name=\"column\">" + v + "</atr><atr name=\"row\">" + v +
            "</atr><atr name=\"key.string\">K</atr><atr name=\"key.value\">V</atr>"
-           "<header_key>" + look + "</header_key><header_value>" + look +
+           "<header_key>" +
+           look + "</header_key><header_value>" + look +
            "</header_value></lx_header_item></lx_header>"
            "</business_process_diagram></lx_model>";
 }
@@ -654,9 +660,12 @@ TEST_F(Viewer, HostileNumbersAreHeldToTheBoundEverywhere)
         const char* value;
         int want; // an activity's position and size
     } cases[] = {
-        {"2147483647", bound},           {"-2147483647", -bound},
-        {"9223372036854775808", bound},  {"-9223372036854775808", -bound},
-        {"1e30", bound},                 {"-1e30", -bound},
+        {"2147483647", bound},
+        {"-2147483647", -bound},
+        {"9223372036854775808", bound},
+        {"-9223372036854775808", -bound},
+        {"1e30", bound},
+        {"-1e30", -bound},
     };
     view.set_pane_test([] { return true; });
     for (const auto& c : cases) {
