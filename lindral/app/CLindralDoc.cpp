@@ -3,6 +3,8 @@
 #include <app/AppLocks.h>
 #include <app/CDocTemplate.h>
 #include <app/CChildFrame.h>
+#include <backend/lxLink_ERP.h>
+#include <backend/lxLink_PMX.h>
 #include <shell/servers/DragDrop.h>
 #include <app/CLindralApp.h>
 #include <app/CLindralView.h>

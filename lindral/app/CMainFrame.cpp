@@ -8,6 +8,7 @@
 #include <app/MainMenu.h>
 #include <app/ShellServices.h>
 
+#include <backend/lxLink_ERP.h>
 #include <dialogs/CPropertySheetOptions.h>
 #include <dialogs/ModalDialogController.h>
 

@@ -1,5 +1,7 @@
 #include <dialogs/DialogHost.h>
 
+#include <backend/lxLink_ERP.h>
+#include <backend/lxLink_PMX.h>
 #include <dialogs/HelpTopic.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/sElementCopier.h>

@@ -1,6 +1,9 @@
 #include <document/DocumentRefresherHost.h>
 
+#include <backend/lxLink_ERP.h>
+#include <backend/lxLink_PMX.h>
 #include <model/bus/Vocabulary.h>
+#include <document/DocumentLinks.h>
 #include <document/OC_Document.h>
 #include <document/pxbProcessObject.h>
 

@@ -3,6 +3,9 @@
 #include <backend/Shortcuts.h>
 #include <backend/TevoConfig.h>
 #include <backend/TevoLink.h>
+#include <backend/lxLinkHost.h>
+#include <backend/lxLink_ERP.h>
+#include <backend/lxLink_PMX.h>
 #include <document/DocumentLinks.h>
 #include <document/FrameLink.h>
 #include <document/ObjectCore.h>
@@ -33,12 +36,8 @@
 #include <platform/Files.h>
 #include <platform/Folders.h>
 
-#include <filesystem>
 #include <sstream>
-#include <system_error>
 #include <utility>
-
-#include <stdlib.h>
 
 OC_Document* OC_Document::placing = nullptr;
 
@@ -52,6 +51,13 @@ std::string& pending_path()
 
 // Identities are never reused within a run, so a stamp cannot name a later record.
 int next_identity = 0;
+
+int take_identity()
+{
+    if (++next_identity <= 0)
+        next_identity = 1;
+    return next_identity;
+}
 
 // Takes the work tree's user node into the saved work tree for writing and puts it back where
 // it was afterwards, whatever happens between.
@@ -102,18 +108,69 @@ private:
 
 } // namespace
 
+// What the query links ask of the record: its automation link, the menu-library flag and the
+// user's start-up profile value.
+class OC_Document::LinkHost final : public lxLinkHost
+{
+public:
+    explicit LinkHost(OC_Document& record) : record(record) {}
+    bool connect_back_end() override;
+    TevoLink* get_tevo_link() override { return record.tevo_link; }
+    bool is_erp_menu_unavailable() const override { return record.erp_menu_unavailable; }
+    void set_erp_menu_unavailable(bool unavailable) override
+    {
+        record.erp_menu_unavailable = unavailable;
+    }
+    std::string get_user_startup() override;
+    bool is_release4() override { return record.is_release4(); }
+    std::string get_dataset_text() override { return record.get_dataset_text(); }
+    std::string get_dataset_user() override;
+    std::string get_cache_directory(const char* kind) override
+    {
+        return record.get_cache_directory(kind);
+    }
+
+private:
+    OC_Document& record;
+};
+
+// The record's own answers: the ERP questions go to its ERP link, the date and leniency to its
+// process-model link.
+class OC_Document::OwnLinks final : public DocumentLinks
+{
+public:
+    OwnLinks(lxLink_ERP& erp, lxLink_PMX& pmx) : erp(erp), pmx(pmx) {}
+    int get_company() override { return erp.get_company(); }
+    int change_company(int company) override { return erp.change_company(company); }
+    std::string get_company_description(int company) override
+    {
+        return erp.get_company_description(company);
+    }
+    std::string get_tdnp_server() override { return erp.get_tdnp_server(); }
+    std::string get_user_name(const std::string& id) override { return erp.get_user_name(id); }
+    int get_current_date() override { return pmx.get_current_date(); }
+    void set_lenient() override { pmx.set_lenient(); }
+
+private:
+    lxLink_ERP& erp;
+    lxLink_PMX& pmx;
+};
+
 OC_Document::OC_Document(CLindralDoc* doc)
     : settings(std::make_unique<SettingsStore>(pending_path())),
       process_doc(std::make_unique<ProcessDoc>()), lindral_doc(doc),
-      object_root(std::make_unique<ObjectContainer>(this)), filter(std::make_unique<lxFilter>(this))
+      object_root(std::make_unique<ObjectContainer>(this)),
+      filter(std::make_unique<lxFilter>(this)), link_host(std::make_unique<LinkHost>(*this)),
+      erp_link(std::make_unique<lxLink_ERP>()), pmx_link(std::make_unique<lxLink_PMX>()),
+      own_links(std::make_unique<OwnLinks>(*erp_link, *pmx_link)),
+      back_end_answers([this] { return answers(); },
+                       [this] { return connection_value(keys::tw_version); }),
+      identity(take_identity())
 {
-    erp_link.set_owner(this);
-    erp_link.set_host(&link_host);
-    pmx_link.set_owner(this);
-    pmx_link.set_host(&link_host);
-    identity = ++next_identity;
-    if (identity <= 0)
-        identity = next_identity = 1;
+    erp_link->set_owner(this);
+    erp_link->set_host(link_host.get());
+    pmx_link->set_owner(this);
+    pmx_link->set_host(link_host.get());
 }
 
 OC_Document::~OC_Document()
@@ -130,11 +187,16 @@ OC_Document::~OC_Document()
     settings.reset();
     process_doc.reset();
     filter.reset();
-    // Nobody else knows the folder: left, it would only pile up.
-    if (!temp_folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(temp_folder, ignored);
-    }
+}
+
+bool OC_Document::connect_back_end()
+{
+    return link_host->connect_back_end();
+}
+
+DocumentLinks* OC_Document::answers()
+{
+    return links ? links : tevo_link ? own_links.get() : nullptr;
 }
 
 void OC_Document::set_pending_path(const std::string& path)
@@ -185,7 +247,7 @@ void OC_Document::attach_tree(lxTree* work_tree)
         // connects on demand, and a document signed on from the command line is not connected
         // yet when its tree is first built.
         set_attribute(fresh.get(), keys::description,
-                      links ? links->get_user_name(id) : erp_link.get_user_name(id));
+                      links ? links->get_user_name(id) : erp_link->get_user_name(id));
         description = fresh.get();
     }
     set_attribute(description, keys::id, sValue(1));
@@ -233,13 +295,6 @@ sAttributes* OC_Document::get_current_object() const
     return node ? node->get_core_object() : nullptr;
 }
 
-int OC_Document::get_current_date()
-{
-    if (current_date < 0 && answers())
-        current_date = answers()->get_current_date();
-    return current_date;
-}
-
 std::string OC_Document::get_dataset_text()
 {
     const sElement* settings = get_settings(types::sct, {types::pmx, types::dataset});
@@ -260,89 +315,20 @@ std::string OC_Document::get_dataset_value(const sKey& key)
     return text_of(get_settings(types::sct, {types::pmx, types::dataset}), key);
 }
 
-int OC_Document::get_company()
-{
-    if (company == -1 && answers())
-        company = answers()->get_company();
-    return company;
-}
-
-const std::string& OC_Document::get_company_description()
-{
-    static const std::string unknown = " ";
-    if (!company_description.empty())
-        return company_description;
-    DocumentLinks* back_end = answers();
-    if (!back_end)
-        return unknown; // offline: nothing was asked, so nothing is cached
-    company_description = back_end->get_company_description(get_company());
-    // A blank stands for "asked, none given", so that the back end is not asked again.
-    if (company_description.empty())
-        company_description = unknown;
-    return company_description;
-}
-
 void OC_Document::update_company()
 {
-    DocumentLinks* back_end = answers();
-    if (!back_end)
+    if (!back_end_answers.update_company())
         return;
-    const int n = back_end->change_company(get_company());
-    if (n < 0 || n == company)
-        return;
-    company = n;
-    company_description = back_end->get_company_description(n);
-    if (company_description.empty())
-        company_description = " ";
     const sElement* selected =
         tree ? dynamic_cast<const sElement*>(tree->get_selected_node()) : nullptr;
     if (selected && selected->is_of_type(types::erp_node))
         SetStatusPaneText(status_pane::company,
-                          std::to_string(company) + ": " + company_description);
+                          std::to_string(get_company()) + ": " + get_company_description());
 }
 
 void OC_Document::update_navigator_server()
 {
-    sElement* tdn = get_settings(types::sct, {types::tdn});
-    const std::string server = answers() ? answers()->get_tdnp_server() : std::string();
-    if (!server.empty()) {
-        navigator_server = server;
-        const std::string host = get_navigator_host();
-        const std::string port = get_navigator_port();
-        if (!host.empty() && !port.empty()) {
-            set_attribute(tdn, keys::server, host);
-            set_attribute(tdn, keys::port, port);
-            return;
-        }
-    }
-    navigator_server = text_of(tdn, keys::server) + ":" + text_of(tdn, keys::port);
-}
-
-std::string OC_Document::get_navigator_host()
-{
-    if (navigator_server.empty() && !is_release4() && answers())
-        navigator_server = answers()->get_tdnp_server();
-    const std::size_t colon = navigator_server.find(':');
-    return colon == std::string::npos ? std::string() : navigator_server.substr(0, colon);
-}
-
-std::string OC_Document::get_navigator_port()
-{
-    if (navigator_server.empty() && !is_release4() && answers())
-        navigator_server = answers()->get_tdnp_server();
-    // A server text without a colon names no port.
-    const std::size_t colon = navigator_server.find(':');
-    return colon == std::string::npos ? std::string() : navigator_server.substr(colon + 1);
-}
-
-bool OC_Document::is_release4()
-{
-    if (release == -1) {
-        const std::string version = connection_value(keys::tw_version);
-        if (!version.empty())
-            release = version.compare(0, 2, "T4") == 0 ? 4 : 5;
-    }
-    return release == 4;
+    back_end_answers.update_navigator_server(get_settings(types::sct, {types::tdn}));
 }
 
 void OC_Document::set_command_line_sign_on()
@@ -352,67 +338,29 @@ void OC_Document::set_command_line_sign_on()
     if (links)
         links->set_lenient();
     else
-        own_links.set_lenient();
+        own_links->set_lenient();
 }
 
 std::string OC_Document::get_cache_directory()
 {
     lxPlace place("", keys::cache_directory);
-    const std::string cache = place.get_path();
-    if (cache.empty() || !Folders::create_folders(cache)) {
-        cache_folder.clear();
-        return {};
-    }
-    std::string folder;
+    const std::string root = place.get_path();
     const std::string& path = settings->get_document_path();
-    if (path == placeholder_path || path.empty()) {
-        // Documents without a file yet each have a folder of their own in "temp", made new for
-        // the record: a folder that an earlier run left, or that another running one uses,
-        // holds back-end files that are not this record's.
-        if (temp_folder.empty()) {
-            std::string made = cache + "/temp/" + std::to_string(identity) + "_XXXXXX";
-            if (!Folders::create_folders(cache + "/temp") || !::mkdtemp(made.data())) {
-                cache_folder.clear();
-                return {};
-            }
-            temp_folder = made;
-        }
-        folder = temp_folder;
-    } else {
-        folder = cache + "/" + own_cache_name();
-    }
-    if (!Folders::create_folders(folder)) {
-        cache_folder.clear();
-        return {};
-    }
-    cache_folder = folder;
-    return folder;
-}
-
-std::string OC_Document::own_cache_name()
-{
+    if (path == placeholder_path || path.empty())
+        return cache_folders.unsaved_folder(root);
     const std::string name = SafeFileName(
         text_of(get_settings(types::gct, {types::general, types::cache}), keys::cache_directory));
-    // A folder once given stays this record's while its name does.
-    if (name == cache_name && !cache_folder.empty()) {
-        const std::size_t slash = cache_folder.find_last_of('/');
-        return cache_folder.substr(slash + 1);
-    }
-    cache_name = name;
-    // Documents made while the cache counter could not be read, or copied from one another,
-    // carry the same name: the second one open gets a folder of its own.
-    bool taken = false;
-    if (ObjectCore::exists()) {
+    return cache_folders.named_folder(root, name, [this](const std::string& folder) {
+        if (!ObjectCore::exists())
+            return false;
         const ObjectCore& core = ObjectCore::instance();
         for (int i = 0; i < core.get_document_count(); ++i) {
             const OC_Document* other = core.get_document(i);
-            const std::string& folder = other->cache_folder;
-            const std::size_t slash = folder.find_last_of('/');
-            if (other != this && slash != std::string::npos && folder.substr(slash + 1) == name)
-                taken = true;
+            if (other != this && other->cache_folders.last_folder_name() == folder)
+                return true;
         }
-    }
-    return taken ? name + "_" + std::to_string(identity) : name;
+        return false;
+    });
 }
 
 std::string OC_Document::get_cache_directory(const char* kind)
@@ -499,8 +447,8 @@ sAttributes* OC_Document::get_filter_settings()
 
 int OC_Document::save()
 {
-    static_cast<void>(
-        get_settings(types::gct, {types::pmx})->set_value(keys::date, sValue(current_date)));
+    static_cast<void>(get_settings(types::gct, {types::pmx})
+                          ->set_value(keys::date, sValue(back_end_answers.get_kept_date())));
 
     // The work tree is written with the gct settings: its nodes store their state, and its user
     // node stands in the saved work tree while the files are written.

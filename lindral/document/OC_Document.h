@@ -1,13 +1,11 @@
 #pragma once
 
-#include <backend/lxLinkHost.h>
-#include <backend/lxLink_ERP.h>
-#include <backend/lxLink_PMX.h>
+#include <document/BackEndAnswers.h>
+#include <document/CacheFolders.h>
+#include <document/SettingsStore.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sPublisher.h>
 #include <model/core/lxEventFactory.h>
-#include <document/DocumentLinks.h>
-#include <document/SettingsStore.h>
 #include <model/nodes/FilterOwner.h>
 
 #include <kesto/sType.h>
@@ -29,6 +27,8 @@ class TevoLink;
 class aStarter;
 class erpController;
 class lxFilter;
+class lxLink_ERP;
+class lxLink_PMX;
 class lxRefresher;
 class lxSearchCriteria;
 class lxSearchState;
@@ -51,10 +51,11 @@ template <class T, class... Args> DocumentPart<T> make_document_part(Args&&... a
 // The model side of one open workplace document: the record that the document of the document
 // and view framework (CLindralDoc) has exactly one of, made by the application core with the
 // document and deleted when it closes. It owns the document's core objects (its ObjectContainer),
-// its settings store, its controllers, diagram document and view filter, and caches what the
-// back end hands out once per connection: the company, the navigator server, the client release
-// and the current date. Events about the document's trees are published through it. Its settings
-// operations go to its settings store (SettingsStore).
+// its settings store, its controllers, diagram document and view filter, its query links, what
+// the back end hands out once per connection (BackEndAnswers: the company, the navigator server,
+// the client release and the current date) and its cache folders (CacheFolders). Events about
+// the document's trees are published through it. Its settings operations go to its settings
+// store (SettingsStore).
 //
 // Ownership: everything the fields say "owned" dies with the record, in the order the destructor
 // gives; the work tree, the view and the document are not owned. UI thread only.
@@ -72,7 +73,8 @@ public:
     OC_Document(const OC_Document&) = delete;
     OC_Document& operator=(const OC_Document&) = delete;
     // Deletes the container, the controllers, the refresher, the starter, the settings, the
-    // diagram document and the filter, in this order, then the record's temporary cache folder.
+    // diagram document and the filter, in this order, then the record's temporary cache folder
+    // and the query links.
     ~OC_Document() override;
 
     // The path the next new record takes (the file a document is about to be opened from).
@@ -120,8 +122,8 @@ public:
     DocumentLinks* get_links() const { return links; }
 
     // The query links, bound to this record.
-    lxLink_ERP& get_erp_link() { return erp_link; }
-    lxLink_PMX& get_pmx_link() { return pmx_link; }
+    lxLink_ERP& get_erp_link() { return *erp_link; }
+    lxLink_PMX& get_pmx_link() { return *pmx_link; }
     // The document's automation link (not owned; null: none, the query links ask nothing). The
     // connection belongs to the workplace document, which hands its link over.
     void set_tevo_link(TevoLink* link) { tevo_link = link; }
@@ -135,7 +137,7 @@ public:
     }
     // Connects through the workplace document's connector: true once connected, false when it
     // stays offline; without a connector, whether the automation link handed over is connected.
-    bool connect_back_end() { return link_host.connect_back_end(); }
+    bool connect_back_end();
     // The search criteria and search state the workplace document owns and hands over (not
     // owned; null until it does). The Find dialog of the active document works on them.
     void set_search_records(lxSearchCriteria* criteria, lxSearchState* state)
@@ -155,27 +157,33 @@ public:
     pxbController* get_pxb_controller() const { return pxb_controller.get(); }
     pxbSynchronizer* get_synchronizer() const { return synchronizer.get(); }
 
-    // Cached answers of the back end.
-    int get_current_date();
+    // Cached answers of the back end (see BackEndAnswers).
+    int get_current_date() { return back_end_answers.get_current_date(); }
     // The request context of process-model calls as tagged text.
     std::string get_dataset_text();
     // The text of `key` in sct/pmx/dataset.
     std::string get_dataset_value(const sKey& key);
-    int get_company();
-    // Never empty once asked: a company without a description is cached as one blank.
-    const std::string& get_company_description();
+    int get_company() { return back_end_answers.get_company(); }
+    const std::string& get_company_description()
+    {
+        return back_end_answers.get_company_description();
+    }
+    // Also shows the company in the status bar when it changed while an ERP node is selected.
     void update_company();
+    // Of the settings sct/tdn.
     void update_navigator_server();
-    std::string get_navigator_host();
-    std::string get_navigator_port();
-    bool is_release4();
-    void reset_release() { release = -1; }
+    std::string get_navigator_host() { return back_end_answers.get_navigator_host(); }
+    std::string get_navigator_port() { return back_end_answers.get_navigator_port(); }
+    // Of the client version sct/erp/TevoConnection/tw_version.
+    bool is_release4() { return back_end_answers.is_release4(); }
+    void reset_release() { back_end_answers.reset_release(); }
     void set_command_line_sign_on();
     bool is_command_line_sign_on() const { return command_line_sign_on; }
 
     // The document's own folder of cached back-end files, created; with a kind, that place's
     // folder below it, created. Empty when the cache place cannot be had. A record without a
-    // file has a folder no other record or run shares.
+    // file has a folder no other record or run shares (see CacheFolders); one with a file, the
+    // folder named by gct/general/cache/cache_directory.
     std::string get_cache_directory();
     std::string get_cache_directory(const char* kind);
 
@@ -213,69 +221,21 @@ public:
 private:
     friend class ObjectCore;
 
-    // What the query links ask of this record: its automation link, the menu-library flag and
-    // the user's start-up profile value.
-    class LinkHost final : public lxLinkHost
-    {
-    public:
-        explicit LinkHost(OC_Document& record) : record(record) {}
-        bool connect_back_end() override;
-        TevoLink* get_tevo_link() override { return record.tevo_link; }
-        bool is_erp_menu_unavailable() const override { return record.erp_menu_unavailable; }
-        void set_erp_menu_unavailable(bool unavailable) override
-        {
-            record.erp_menu_unavailable = unavailable;
-        }
-        std::string get_user_startup() override;
-        bool is_release4() override { return record.is_release4(); }
-        std::string get_dataset_text() override { return record.get_dataset_text(); }
-        std::string get_dataset_user() override;
-        std::string get_cache_directory(const char* kind) override
-        {
-            return record.get_cache_directory(kind);
-        }
-
-    private:
-        OC_Document& record;
-    };
-
-    // The record's own answers: the ERP questions go to its ERP link, the date and leniency to
-    // its process-model link.
-    class OwnLinks final : public DocumentLinks
-    {
-    public:
-        OwnLinks(lxLink_ERP& erp, lxLink_PMX& pmx) : erp(erp), pmx(pmx) {}
-        int get_company() override { return erp.get_company(); }
-        int change_company(int company) override { return erp.change_company(company); }
-        std::string get_company_description(int company) override
-        {
-            return erp.get_company_description(company);
-        }
-        std::string get_tdnp_server() override { return erp.get_tdnp_server(); }
-        std::string get_user_name(const std::string& id) override { return erp.get_user_name(id); }
-        int get_current_date() override { return pmx.get_current_date(); }
-        void set_lenient() override { pmx.set_lenient(); }
-
-    private:
-        lxLink_ERP& erp;
-        lxLink_PMX& pmx;
-    };
+    // What the query links ask of this record, and the record's own answers through them.
+    class LinkHost;
+    class OwnLinks;
 
     // Who answers the back-end questions: the links given, else the record's own links while it
     // has an automation link; null: offline.
-    DocumentLinks* answers() { return links ? links : tevo_link ? &own_links : nullptr; }
+    DocumentLinks* answers();
 
     // The record whose cache places are being resolved (get_cache_directory with a kind); the
     // application core's cache-folder finder answers for it instead of the active record.
     static OC_Document* placing;
 
-    // The "%s_%d" folder name, made distinct from the folders of the other open records.
-    std::string own_cache_name();
     // A text of sct/erp/TevoConnection.
     std::string connection_value(const sKey& key);
 
-    int company = -1;                             // -1: not asked
-    std::string company_description;              // empty: not asked
     sElement* user_node = nullptr;                // not owned; the work tree's "user_node"
     sElement* pxb_folder_node = nullptr;          // not owned; the user node's "pxb_folder_node"
     sElement* erp_root_node = nullptr;            // not owned; the user node's "erp_root_node"
@@ -283,7 +243,6 @@ private:
     std::unique_ptr<ProcessDoc> process_doc;      // owned; the diagram document
     CLindralDoc* lindral_doc = nullptr;           // not owned
     lxTree* tree = nullptr;                       // not owned; bound by attach_tree
-    int current_date = -1;                        // negative: not asked
     std::unique_ptr<ObjectContainer> object_root; // owned; root of the core objects
     // Owned; made by attach_tree. Their classes come with the subsystems that define them.
     DocumentPart<userController> user_controller{nullptr, nullptr};
@@ -293,24 +252,21 @@ private:
     std::unique_ptr<lxRefresher> refresher; // owned; made by attach_tree
     DocumentPart<aStarter> starter{nullptr, nullptr};
     lxEventFactory event_factory;
-    std::unique_ptr<lxFilter> filter;     // owned; the view filter
-    CLindralView* lindral_view = nullptr; // not owned; set by the view
-    DocumentLinks* links = nullptr;       // not owned; answers in place of the record's own
-    TevoLink* tevo_link = nullptr;        // not owned; the document's automation link
-    std::function<bool()> back_end_connector; // the workplace document's connection on demand
+    std::unique_ptr<lxFilter> filter;            // owned; the view filter
+    CLindralView* lindral_view = nullptr;        // not owned; set by the view
+    DocumentLinks* links = nullptr;              // not owned; answers in place of the record's own
+    TevoLink* tevo_link = nullptr;               // not owned; the document's automation link
+    std::function<bool()> back_end_connector;    // the workplace document's connection on demand
     lxSearchCriteria* search_criteria = nullptr; // not owned; the workplace document's
     lxSearchState* search_state = nullptr;       // not owned; the workplace document's
     bool erp_menu_unavailable = false;
-    // Embedded; the link goes before its host and answers.
-    LinkHost link_host{*this};
-    lxLink_ERP erp_link;
-    lxLink_PMX pmx_link;
-    OwnLinks own_links{erp_link, pmx_link};
-    int release = -1;             // 4, 5, or -1 when not read yet
-    std::string navigator_server; // "host:port"
+    // Owned; a link goes before its host and the answers made of it.
+    std::unique_ptr<LinkHost> link_host;
+    std::unique_ptr<lxLink_ERP> erp_link;
+    std::unique_ptr<lxLink_PMX> pmx_link;
+    std::unique_ptr<OwnLinks> own_links;
+    BackEndAnswers back_end_answers;
     bool command_line_sign_on = false;
-    int identity = 0;         // the stamp value
-    std::string cache_name;   // the name cache_folder was made from
-    std::string cache_folder; // the last folder get_cache_directory gave
-    std::string temp_folder;  // made for the record while it has no file; removed with it
+    int identity;                         // the stamp value
+    CacheFolders cache_folders{identity}; // after the identity they are named with
 };

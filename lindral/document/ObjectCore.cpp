@@ -1,5 +1,6 @@
 #include <document/ObjectCore.h>
 
+#include <backend/lxLink_ERP.h>
 #include <model/core/Attributes.h>
 #include <model/nodes/cTree.h>
 #include <model/nodes/lxNode.h>

@@ -5,6 +5,7 @@
 // document holds, and the portal tab a new or opened document asks its navigation pane for.
 #include "AppTestKit.h"
 
+#include <backend/lxLink_ERP.h>
 #include <support/RecordingNavigator.h>
 
 #include <app/CChildFrame.h>

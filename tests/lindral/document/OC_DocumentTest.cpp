@@ -1,5 +1,6 @@
 #include <support/ObjectCoreTestKit.h>
 
+#include <backend/lxLink_ERP.h>
 #include <model/bus/EventBus.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
