@@ -1,15 +1,16 @@
 #include <app/CChildFrame.h>
 
 #include <app/CLindralApp.h>
-#include <app/SessionEnd.h>
 #include <app/CLindralDoc.h>
 #include <app/CLindralView.h>
 #include <app/CMainFrame.h>
+#include <app/SessionEnd.h>
 
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
 #include <document/PaneSizes.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <panes/InformationView.h>
 #include <panes/LindralListView.h>
 #include <panes/NavigationView.h>
@@ -53,21 +54,6 @@ const sKey& tabs_key()
 {
     static const sKey key("tabs");
     return key;
-}
-
-std::string text_of(const sElement* element, const sKey& key)
-{
-    if (!element)
-        return {};
-    const sValue& value = element->get_value(key);
-    const char* text = value.is_nill() ? nullptr : value.get_string();
-    return text ? text : "";
-}
-
-void set_text(sElement* element, const sKey& key, const char* text)
-{
-    if (element)
-        static_cast<void>(element->set_value(key, sValue(text)));
 }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b)
@@ -390,16 +376,16 @@ void CChildFrame::SavePaneLayout()
         return;
     auto store = [this, doc](int pane, const sType& type) {
         sElement* element = doc->get_settings(types::gct, {type});
-        set_text(element, visible_key(), IsPaneVisible(pane) ? "1" : "0");
+        set_attribute(element, visible_key(), IsPaneVisible(pane) ? "1" : "0");
         return element;
     };
     store(0, types::shortcutbar);
     if (navigation)
-        set_text(store(1, types::navigation_pane), tabs_key(),
-                 navigation->has_tabs_on_top() ? "top" : "bottom");
+        set_attribute(store(1, types::navigation_pane), tabs_key(),
+                      navigation->has_tabs_on_top() ? "top" : "bottom");
     if (information)
-        set_text(store(2, types::information_pane), tabs_key(),
-                 information->has_tabs_on_top() ? "top" : "bottom");
+        set_attribute(store(2, types::information_pane), tabs_key(),
+                      information->has_tabs_on_top() ? "top" : "bottom");
     store(3, types::list_view);
 }
 

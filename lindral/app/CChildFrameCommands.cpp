@@ -7,6 +7,7 @@
 
 #include <dialogs/RunProgram.h>
 
+#include <model/core/Attributes.h>
 #include <shell/CommandIds.h>
 
 #include <diagrams/ProcessView.h>
@@ -77,15 +78,6 @@ bool is_any_of(const sElement* element, std::initializer_list<sType> types)
     return false;
 }
 
-std::string text_of(const sAttributes* element, const sKey& key)
-{
-    if (!element)
-        return {};
-    const sValue& value = element->get_value(key);
-    const char* text = value.is_nill() ? nullptr : value.get_string();
-    return text ? text : "";
-}
-
 // The filter command's node type and the second type it switches with it.
 struct FilterCommand
 {
@@ -154,7 +146,7 @@ void CChildFrame::filter_state(const char* type, CommandState& state)
 void CChildFrame::set_filter(const char* type)
 {
     lxEvent event(sType("set_filter_event"));
-    static_cast<void>(event.set_value(keys::filtered, sValue(type)));
+    set_attribute(&event, keys::filtered, sValue(type));
     publish(event);
 }
 
@@ -178,8 +170,7 @@ void CChildFrame::toggle_main_processes()
     if (!process)
         return;
     const std::string main = text_of(process, keys::main);
-    static_cast<void>(
-        process->set_value(keys::main, sValue(!main.empty() && main != "0" ? "0" : "1")));
+    set_attribute(process, keys::main, sValue(!main.empty() && main != "0" ? "0" : "1"));
     publish_refresh(types::refresh_pxb_event);
 }
 
@@ -304,13 +295,13 @@ bool CChildFrame::OnCmdMsg(int id)
     case ExpandAll: {
         cWaitCursor wait;
         lxEvent event(types::expand_all_event);
-        static_cast<void>(event.set_value(keys::full_mode, sValue(true)));
+        set_attribute(&event, keys::full_mode, sValue(true));
         publish(event);
         return true;
     }
     case CollapseAll: {
         lxEvent event(types::collapse_all_event);
-        static_cast<void>(event.set_value(keys::full_mode, sValue(true)));
+        set_attribute(&event, keys::full_mode, sValue(true));
         publish(event);
         return true;
     }

@@ -1,24 +1,25 @@
 #include <app/CLindralDoc.h>
 
 #include <app/AppLocks.h>
-#include <app/CDocTemplate.h>
 #include <app/CChildFrame.h>
-#include <backend/lxLink_ERP.h>
-#include <backend/lxLink_PMX.h>
-#include <shell/servers/DragDrop.h>
+#include <app/CDocTemplate.h>
 #include <app/CLindralApp.h>
 #include <app/CLindralView.h>
 #include <app/CSplashWnd.h>
 #include <app/SessionEnd.h>
+#include <backend/lxLink_ERP.h>
+#include <backend/lxLink_PMX.h>
+#include <model/core/Attributes.h>
+#include <shell/servers/DragDrop.h>
 
 #include <backend/Tevo4Link.h>
 #include <backend/Tevo5Link.h>
 #include <backend/TevoMessageFilter.h>
 #include <dialogs/OnlineDialog.h>
-#include <model/bus/Vocabulary.h>
-#include <model/bus/sEvent.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
 #include <model/nodes/lxTree.h>
 #include <model/places/Installation.h>
 #include <model/status/StatusPanes.h>
@@ -38,17 +39,6 @@
 #include <QWidget>
 
 namespace {
-
-void set_text(sElement* element, const sKey& key, const std::string& value)
-{
-    if (element)
-        static_cast<void>(element->set_value(key, sValue(value.c_str())));
-}
-
-std::string text_of(const sElement* element, const sKey& key)
-{
-    return element ? element->get_value(key).get_string() : std::string();
-}
 
 void write_last_document_name(const std::string& value)
 {
@@ -135,19 +125,19 @@ bool CLindralDoc::SignOnFromCommandLine()
     const LXCommandLineInfo& line = app->GetCommandLineInfo();
     OC_Document* record = core_document;
     sElement* connection = record->get_settings(types::sct, {types::erp, types::TevoConnection});
-    set_text(connection, keys::tevo_user_name, line.user);
-    set_text(connection, keys::twc, line.configuration);
+    set_attribute(connection, keys::tevo_user_name, line.user);
+    set_attribute(connection, keys::twc, line.configuration);
     sElement* dataset = record->get_settings(types::sct, {types::pmx, types::dataset});
-    set_text(dataset, keys::user, line.user);
-    set_text(dataset, keys::company, line.company);
-    set_text(dataset, keys::model, line.model);
-    set_text(dataset, keys::version, line.version);
-    set_text(dataset, keys::optimization_phase, line.phase);
+    set_attribute(dataset, keys::user, line.user);
+    set_attribute(dataset, keys::company, line.company);
+    set_attribute(dataset, keys::model, line.model);
+    set_attribute(dataset, keys::version, line.version);
+    set_attribute(dataset, keys::optimization_phase, line.phase);
     for (const sKey* key : {&keys::company_description, &keys::model_description,
                             &keys::version_description, &keys::phase_description})
-        set_text(dataset, *key, "");
-    set_text(record->get_settings(types::sct, {types::general, types::user_startup_options}),
-             keys::user_startup_options, "PB");
+        set_attribute(dataset, *key, "");
+    set_attribute(record->get_settings(types::sct, {types::general, types::user_startup_options}),
+                  keys::user_startup_options, "PB");
     AssignCacheDirectory();
     const bool result = AfterOpen();
     app->SetCommandLineSignOnUsed();
@@ -167,8 +157,8 @@ void CLindralDoc::AssignCacheDirectory()
             n = int(last) + 1;
         static_cast<void>(key.SetDword("LastCacheID", std::uint32_t(n)));
     }
-    set_text(core_document->get_settings(types::gct, {types::general, types::cache}),
-             keys::cache_directory, get_computer_name() + "_" + std::to_string(n));
+    set_attribute(core_document->get_settings(types::gct, {types::general, types::cache}),
+                  keys::cache_directory, get_computer_name() + "_" + std::to_string(n));
 }
 
 bool CLindralDoc::OnOpenDocument(const std::string& path)
@@ -345,16 +335,16 @@ void CLindralDoc::AfterConnect()
         lxLink_PMX& pmx = record->get_pmx_link();
         user = pmx.get_user();
         if (!user.empty()) {
-            set_text(record->get_settings(types::sct, {types::pmx, types::dataset}), keys::user,
-                     user);
-            set_text(record->get_settings(types::sct, {types::erp, types::TevoConnection}),
-                     keys::tevo_user_name, user);
+            set_attribute(record->get_settings(types::sct, {types::pmx, types::dataset}),
+                          keys::user, user);
+            set_attribute(record->get_settings(types::sct, {types::erp, types::TevoConnection}),
+                          keys::tevo_user_name, user);
             pmx.refresh_dataset();
-            set_text(user_node, keys::description, record->get_erp_link().get_user_name(user));
+            set_attribute(user_node, keys::description, record->get_erp_link().get_user_name(user));
         }
     }
     if (user.empty())
-        set_text(user_node, keys::description, record->get_erp_link().get_user_name(""));
+        set_attribute(user_node, keys::description, record->get_erp_link().get_user_name(""));
 }
 
 void CLindralDoc::DisconnectBackEnd()

@@ -2,10 +2,10 @@
 
 #include <app/CChildFrame.h>
 #include <app/CLindralApp.h>
-#include <app/SessionEnd.h>
 #include <app/CLindralDoc.h>
 #include <app/FrameDialogHost.h>
 #include <app/MainMenu.h>
+#include <app/SessionEnd.h>
 #include <app/ShellServices.h>
 
 #include <backend/lxLink_ERP.h>
@@ -16,6 +16,7 @@
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/status/StatusPanes.h>
 #include <model/status/UserNotice.h>
 #include <model/text/StringIds.h>
@@ -442,7 +443,7 @@ void CMainFrame::SetBarVisible(int bar, bool visible, int /*delay: bars change a
     auto* doc = dynamic_cast<CLindralDoc*>(GetActiveDocument());
     if (OC_Document* record = doc ? doc->GetCoreDocument() : nullptr)
         if (sElement* bars = record->get_settings(types::gct, {types::toolbars}))
-            static_cast<void>(bars->set_value(sKey(key), sValue(visible ? "1" : "0")));
+            set_attribute(bars, sKey(key), sValue(visible ? "1" : "0"));
     if (bar == bar_number::status)
         status_bar->setVisible(visible);
     else if (bar == bar_number::worklist)
@@ -492,10 +493,10 @@ void CMainFrame::RunProgram()
     record->add_run_program(code);
     FillRunProgramBox();
     lxEvent event(sType("open_erp_shortcut_event"));
-    static_cast<void>(event.set_value(sKey("argument"), sValue(code.c_str())));
-    static_cast<void>(event.set_value(sKey("label"), sValue(code.c_str())));
-    static_cast<void>(event.set_value(sKey("bitmap"), sValue("application_shortcut")));
-    static_cast<void>(event.set_value(sKey("do_not_launch"), sValue(1)));
+    set_attribute(&event, sKey("argument"), code);
+    set_attribute(&event, sKey("label"), code);
+    set_attribute(&event, sKey("bitmap"), sValue("application_shortcut"));
+    set_attribute(&event, sKey("do_not_launch"), sValue(1));
     publish(event);
 }
 
@@ -507,7 +508,7 @@ void CMainFrame::CreateShortcut()
         return;
     }
     lxEvent event(sType("create_erp_shortcut_event"));
-    static_cast<void>(event.set_value(sKey("id"), sValue(code.c_str())));
+    set_attribute(&event, sKey("id"), code);
     publish(event);
 }
 

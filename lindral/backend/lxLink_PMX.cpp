@@ -3,6 +3,7 @@
 #include <backend/TevoLink.h>
 #include <backend/TevoRequest.h>
 #include <backend/lxLinkHost.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObjectClasses.h>
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/core/sAttributeCopier.h>
@@ -29,19 +30,6 @@
 #include <sstream>
 
 namespace {
-
-std::string text_of(const sElement* element, const sKey& key)
-{
-    if (!element)
-        return {};
-    const char* text = element->get_value(key).get_string();
-    return text ? text : "";
-}
-
-void set_text(sElement* element, const sKey& key, const std::string& text)
-{
-    static_cast<void>(element->set_value(key, sValue(text.c_str())));
-}
 
 std::string text(unsigned id)
 {
@@ -266,7 +254,7 @@ std::string lxLink_PMX::write_request(sElement* object, const sType& type,
         refresh_dataset();
     const bool user = object && object->is_of_type(sType("user"));
     if (user)
-        set_text(object, key_id(), host ? host->get_dataset_user() : std::string());
+        set_attribute(object, key_id(), host ? host->get_dataset_user() : std::string());
     const std::string name = static_cast<const char*>(type);
     std::string out = "<" + name + ">";
     for (const sKey& key : keys)
@@ -274,7 +262,7 @@ std::string lxLink_PMX::write_request(sElement* object, const sType& type,
                escape_value(text_of(object, key)) + "</atr>";
     out += "</" + name + ">";
     if (user)
-        set_text(object, key_id(), "1");
+        set_attribute(object, key_id(), "1");
     return out;
 }
 
@@ -376,7 +364,7 @@ int lxLink_PMX::get_runtime_authorization(sElement* object)
     if (!third)
         return no_answer;
     static const sKey runtime_auth("runtime.auth");
-    set_text(object, runtime_auth, text_of(third, runtime_auth));
+    set_attribute(object, runtime_auth, text_of(third, runtime_auth));
     return 0;
 }
 
@@ -532,7 +520,7 @@ int lxLink_PMX::cached_query(const char* function, unsigned status, sElement* ob
             return refused;
         const std::string path = make_cache_file(place, counter, object, nullptr);
         if (!path.empty() && store_cached(key, path, outcome.reply)) {
-            set_text(object, file_key, path);
+            set_attribute(object, file_key, path);
             ++counter;
         }
         text = outcome.reply;
@@ -614,10 +602,10 @@ int lxLink_PMX::file_query(const char* function, unsigned status, sElement* obje
     const std::string key = std::string(function) + dataset + request;
     const auto take = [&](const std::string& path) {
         const std::size_t slash = path.rfind('/');
-        set_text(object, pathname, path);
-        set_text(object, filename, slash == std::string::npos ? path : path.substr(slash + 1));
-        set_text(object, directory,
-                 slash == std::string::npos ? std::string() : path.substr(0, slash));
+        set_attribute(object, pathname, path);
+        set_attribute(object, filename, slash == std::string::npos ? path : path.substr(slash + 1));
+        set_attribute(object, directory,
+                      slash == std::string::npos ? std::string() : path.substr(0, slash));
     };
     const std::string cached = find_cached(key, true);
     if (!cached.empty()) {

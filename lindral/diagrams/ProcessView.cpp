@@ -8,6 +8,7 @@
 #include <diagrams/sHitTester.h>
 #include <diagrams/sPainterBuilder.h>
 
+#include <model/core/Attributes.h>
 #include <model/core/DocumentStamper.h>
 #include <model/nodes/cTree.h>
 #include <model/process/DiagramWords.h>
@@ -59,19 +60,12 @@ bool reads_non_zero(const sElement* model, const char* key)
     return model && long(model->get_value(sKey(key))) != 0;
 }
 
-std::string stored_text(const sElement* settings, const char* key)
-{
-    const char* text =
-        settings ? static_cast<const char*>(settings->get_value(sKey(key))) : nullptr;
-    return text ? text : "";
-}
-
 // Mode 0 off, 1 on, 2 toggle between 0 and 1 only, 3 unchanged.
 void apply_mode(sElement* settings, const char* key, int mode)
 {
     if (!settings)
         return;
-    const std::string now = stored_text(settings, key);
+    const std::string now = text_of(settings, sKey(key));
     const char* next = nullptr;
     if (mode == 0)
         next = "0";
@@ -80,7 +74,7 @@ void apply_mode(sElement* settings, const char* key, int mode)
     else if (mode == 2 && (now == "0" || now == "1"))
         next = now == "1" ? "0" : "1";
     if (next)
-        static_cast<void>(settings->set_value(sKey(key), sValue(next)));
+        set_attribute(settings, sKey(key), sValue(next));
 }
 
 // Visits every descendant, parents before their children.
@@ -117,8 +111,8 @@ ProcessView::ProcessView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setPalette(colours);
     viewport()->setAutoFillBackground(true);
     own_settings = std::make_unique<sElement>();
-    static_cast<void>(own_settings->set_value(sKey("header"), sValue("1")));
-    static_cast<void>(own_settings->set_value(sKey("external.code"), sValue("0")));
+    set_attribute(own_settings.get(), sKey("header"), sValue("1"));
+    set_attribute(own_settings.get(), sKey("external.code"), sValue("0"));
     small_images.Create(16, 16, ImageListMask | ImageListColorDdb, 0, 10);
     large_images.Create(32, 32, ImageListMask | ImageListColorDdb, 0, 10);
 }
@@ -230,12 +224,12 @@ sElement* ProcessView::get_settings() const
 
 bool ProcessView::IsProcessHeaderShown() const
 {
-    return stored_text(get_settings(), "header") == "1";
+    return text_of(get_settings(), sKey("header")) == "1";
 }
 
 bool ProcessView::IsExternalCodeShown() const
 {
-    return stored_text(get_settings(), "external.code") == "1";
+    return text_of(get_settings(), sKey("external.code")) == "1";
 }
 
 void ProcessView::ApplyHeaderSetting(int mode)
@@ -245,8 +239,7 @@ void ProcessView::ApplyHeaderSetting(int mode)
     if (!header)
         return;
     // The header switches from what it is told it is, so it ends up as the setting says.
-    static_cast<void>(
-        header->set_value(sKey("is_visible"), sValue(IsProcessHeaderShown() ? "0" : "1")));
+    set_attribute(header, sKey("is_visible"), sValue(IsProcessHeaderShown() ? "0" : "1"));
     header->toggle_visibility();
 }
 
@@ -258,8 +251,7 @@ void ProcessView::ApplyExternalCodeSetting(int mode)
         return;
     sPublisher publisher;
     lxEvent event(sType("set_external_code"));
-    static_cast<void>(
-        event.set_value(sKey("is_visible"), sValue(IsExternalCodeShown() ? "1" : "0")));
+    set_attribute(&event, sKey("is_visible"), sValue(IsExternalCodeShown() ? "1" : "0"));
     publisher.publish(event);
 }
 
@@ -658,7 +650,7 @@ void ProcessView::OnContextMenuAt(int x, int y, int sx, int sy)
         }
     }
     CoreObject* core = object_hit->get_core_object();
-    if (core && stored_text(object_hit, "bitmap") != "trigger")
+    if (core && text_of(object_hit, sKey("bitmap")) != "trigger")
         ShowContextMenu(position, core);
 }
 
@@ -677,7 +669,7 @@ void ProcessView::StartDrag(int x, int y)
     auto* element = dynamic_cast<lxObject*>(HitTest(x, y));
     CoreObject* core = element ? element->get_core_object() : nullptr;
     if (!core || long(element->get_value(diagram_words::is_authorized())) == 0 ||
-        stored_text(element, "bitmap") == "trigger")
+        text_of(element, sKey("bitmap")) == "trigger")
         return;
     std::unique_ptr<sAttributes> made(core->make_activation_event());
     auto* activation = dynamic_cast<sElement*>(made.get());

@@ -5,6 +5,7 @@
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
+#include <model/core/Attributes.h>
 #include <model/core/DocumentCore.h>
 #include <model/core/DocumentStamper.h>
 #include <model/core/sElementCopier.h>
@@ -34,18 +35,6 @@ long number(const sElement& e, const char* key)
     return long(e.get_value(sKey(key)));
 }
 
-std::string text(const sElement* e, const sKey& key)
-{
-    const char* value = e ? static_cast<const char*>(e->get_value(key)) : nullptr;
-    return value ? value : "";
-}
-
-void store(sElement* settings, const char* key, const char* value)
-{
-    if (settings)
-        static_cast<void>(settings->set_value(sKey(key), sValue(value)));
-}
-
 } // namespace
 
 ViewerControl::ViewerControl(ProcessDoc* doc, ProcessView* view) : doc(doc), view(view)
@@ -68,8 +57,7 @@ sElement* ViewerControl::get_settings() const
     // Looked up each time through the stamp: the record may have gone, or its settings changed.
     DocumentCore* core = document_core().get();
     OC_Document* record = core ? core->find_stamped_record(&stamp_holder) : nullptr;
-    return record ? core->get_record_settings(record, types::gct, {types::process_view})
-                  : nullptr;
+    return record ? core->get_record_settings(record, types::gct, {types::process_view}) : nullptr;
 }
 
 void ViewerControl::process(sEvent& event)
@@ -89,7 +77,7 @@ void ViewerControl::process(sEvent& event)
                                                                      : nullptr);
         if (context && copies.remove(context.get()) != 0)
             static_cast<void>(context.release());
-        show_file(text(&element, keys::pathname).c_str(), context.get());
+        show_file(text_of(&element, keys::pathname).c_str(), context.get());
     } else if (event.is_of_type(types::clear_process)) {
         if (doc)
             doc->clear();
@@ -97,7 +85,7 @@ void ViewerControl::process(sEvent& event)
     } else if (event.is_of_type(types::dropped)) {
         if (element.get_value(keys::dropped_process).is_empty())
             return;
-        show_file(text(&element, keys::dropped_process).c_str(), nullptr);
+        show_file(text_of(&element, keys::dropped_process).c_str(), nullptr);
     } else if (event.is_of_type(header_created_type())) {
         const int x = model_units::hold(number(element, "x"));
         const int y = model_units::hold(number(element, "y"));
@@ -120,20 +108,20 @@ void ViewerControl::process(sEvent& event)
         header_created(x, y, width);
     } else if (event.is_of_type(diagram_words::header_turned_on())) {
         view->viewport()->repaint();
-        store(settings, "header", "1");
+        set_attribute(settings, sKey("header"), "1");
         return;
     } else if (event.is_of_type(diagram_words::header_turned_off())) {
         view->SetHeaderOffset(0, 0);
         // A stored value other than 0 and 1 keeps the header hidden and stays as it is.
-        if (text(settings, sKey("header")) == "1")
-            store(settings, "header", "0");
+        if (text_of(settings, sKey("header")) == "1")
+            set_attribute(settings, sKey("header"), "0");
     } else if (event.is_of_type(types::print_process)) {
         view->PrintProcess();
     } else if (event.is_of_type(types::set_external_code)) {
         const bool shown = long(element.get_value(keys::is_visible)) != 0;
         if (doc)
             doc->set_external_code_visibility(sValue(shown ? 1L : 0L));
-        store(settings, "external.code", shown ? "1" : "0");
+        set_attribute(settings, sKey("external.code"), shown ? "1" : "0");
     }
     refresh_if_shown();
 }

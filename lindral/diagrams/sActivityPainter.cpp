@@ -4,17 +4,13 @@
 #include "sCanvas.h"
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
 #include <cstring>
 
 namespace {
-
-void set(sElement* e, const sKey& key, const sValue& value)
-{
-    static_cast<void>(e->set_value(key, value));
-}
 
 const sKey& trigger_text()
 {
@@ -32,16 +28,16 @@ void sActivityPainter::init(sElement* from)
     const char* category = from->get_value(keys::category_description);
     if (category && std::strcmp(category, "Trigger") == 0) {
         auto* label = new sElement(sType("text_painter"));
-        set(label, sKey("link.name"), "trigger_text");
-        set(label, keys::painter, "text_painter");
-        set(label, keys::is_visible, 1L);
-        set(label, keys::position_type, "BySide");
-        set(label, keys::position_side, "top_from_right");
-        set(label, sKey("font.size"), 10L);
-        set(label, sKey("font.is_bold"), 1L);
+        set_attribute(label, sKey("link.name"), "trigger_text");
+        set_attribute(label, keys::painter, "text_painter");
+        set_attribute(label, keys::is_visible, sValue(1L));
+        set_attribute(label, keys::position_type, "BySide");
+        set_attribute(label, keys::position_side, "top_from_right");
+        set_attribute(label, sKey("font.size"), sValue(10L));
+        set_attribute(label, sKey("font.is_bold"), sValue(1L));
         if (from->insert(label) != 0)
             delete label;
-        set(from, trigger_text(), cResString(string_ids::TriggerLabel).get_text());
+        set_attribute(from, trigger_text(), cResString(string_ids::TriggerLabel).get_text());
     }
     set_region(painter_region::rectangle(x, y, (long long)x + width, (long long)y + height));
     read_flags(*from);

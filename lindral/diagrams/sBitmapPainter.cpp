@@ -5,6 +5,7 @@
 #include "sCanvas.h"
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/places/lxPlace.h>
 #include <model/text/lxFileName.h>
 
@@ -15,12 +16,6 @@
 #include <string>
 
 namespace {
-
-std::string text_of(const sElement* e, const sKey& key)
-{
-    const char* text = e ? static_cast<const char*>(e->get_value(key)) : nullptr;
-    return text ? text : "";
-}
 
 std::string resolve(const std::string& name, const char* file_type, int icon_size,
                     const char* place_kind)

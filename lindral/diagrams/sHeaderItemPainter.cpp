@@ -4,13 +4,9 @@
 #include "sHeaderPainter.h"
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 
 namespace {
-
-QString text_of(const sElement* e, const sKey& key)
-{
-    return QString::fromUtf8(static_cast<const char*>(e->get_value(key)));
-}
 
 } // namespace
 
@@ -19,8 +15,8 @@ void sHeaderItemPainter::init(sElement* from)
     if (!from)
         return;
     model = from;
-    key_text = text_of(from, keys::key_string);
-    value_text = text_of(from, keys::key_value);
+    key_text = QString::fromStdString(text_of(from, keys::key_string));
+    value_text = QString::fromStdString(text_of(from, keys::key_value));
     separator_text = QStringLiteral("   :   ");
     // A cell without its own key or value member writes in the header's font.
     const sSymbolPainter* header = parent_symbol();

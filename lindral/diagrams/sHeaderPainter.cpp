@@ -6,6 +6,7 @@
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
+#include <model/core/Attributes.h>
 #include <model/core/lxEventFactory.h>
 #include <model/process/DiagramWords.h>
 
@@ -24,11 +25,6 @@ const sType& header_created()
 {
     static const sType t("header_created");
     return t;
-}
-
-void set(sElement* e, const char* key, long value)
-{
-    static_cast<void>(e->set_value(sKey(key), sValue(value)));
 }
 
 } // namespace
@@ -130,10 +126,10 @@ void sHeaderPainter::compute_geometry()
         lxEventFactory factory;
         std::unique_ptr<sElement> made(factory.create_element(header_created()));
         if (auto* event = dynamic_cast<sEvent*>(made.get())) {
-            set(event, "x", 0);
-            set(event, "y", -header_height);
-            set(event, "width", header_width);
-            set(event, "height", header_height);
+            set_attribute(event, sKey("x"), sValue(0));
+            set_attribute(event, sKey("y"), sValue(-header_height));
+            set_attribute(event, sKey("width"), sValue(header_width));
+            set_attribute(event, sKey("height"), sValue(header_height));
             publish(*event);
         }
     }

@@ -4,13 +4,9 @@
 #include "sCanvas.h"
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 
 namespace {
-
-void set(sElement* e, const sKey& key, const sValue& value)
-{
-    static_cast<void>(e->set_value(key, value));
-}
 
 } // namespace
 
@@ -27,11 +23,11 @@ void sStatePainter::init(sElement* from)
         state_kind = 0;
     if (state_kind == 0 && long(from->get_value(sKey("receiving.external.trigger.state"))) == 1) {
         auto* mark = new sElement(types::bitmap);
-        set(mark, keys::bitmap, "trigger");
-        set(mark, keys::painter, "bitmap_painter");
-        set(mark, keys::is_visible, 1L);
-        set(mark, keys::position_x, 0L);
-        set(mark, keys::position_y, -15L);
+        set_attribute(mark, keys::bitmap, "trigger");
+        set_attribute(mark, keys::painter, "bitmap_painter");
+        set_attribute(mark, keys::is_visible, sValue(1L));
+        set_attribute(mark, keys::position_x, sValue(0L));
+        set_attribute(mark, keys::position_y, sValue(-15L));
         if (from->insert(mark) != 0)
             delete mark;
     }

@@ -3,6 +3,7 @@
 #include <backend/EnvironmentCheck.h>
 #include <document/OC_Document.h>
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/lxEvent.h>
 #include <model/places/Installation.h>
 #include <model/text/StringIds.h>
@@ -29,12 +30,6 @@
 #include <strings.h>
 
 namespace {
-
-std::string setting_text(const sElement* settings, const sKey& key)
-{
-    const char* text = settings ? settings->get_value(key).get_string() : nullptr;
-    return text ? text : "";
-}
 
 int setting_int(const sElement* settings, const sKey& key)
 {
@@ -267,7 +262,7 @@ void CPropertyPagePXB::OnInitDialog()
 {
     OC_Document* record = sheet.document();
     const sElement* pmx = record ? record->get_settings(types::gct, {types::pmx}) : nullptr;
-    days = std::clamp(std::atoi(setting_text(pmx, keys::days).c_str()), 0, 999);
+    days = std::clamp(std::atoi(text_of(pmx, keys::days).c_str()), 0, 999);
     days_edit->setText(QString::number(days));
 }
 
@@ -294,7 +289,7 @@ void CPropertyPagePXB::apply()
     sElement* pmx = record ? record->get_settings(types::gct, {types::pmx}) : nullptr;
     if (!pmx || setting_int(pmx, keys::days) == days)
         return;
-    static_cast<void>(pmx->set_value(keys::days, sValue(std::to_string(days).c_str())));
+    set_attribute(pmx, keys::days, sValue(std::to_string(days).c_str()));
     lxEvent event(types::change_pxb_days_event);
     publish(event);
 }
@@ -373,9 +368,9 @@ void CPropertySheetOptions::load()
         const sElement* gct = record->get_settings(types::gct, {types::tdn});
         const sElement* sct = record->get_settings(types::sct, {types::tdn});
         zenlark_page->enabled = setting_int(gct, keys::enabled);
-        zenlark_page->host = setting_text(sct, keys::server);
-        zenlark_page->port = setting_text(sct, keys::port);
-        zenlark_page->user = setting_text(gct, keys::user);
+        zenlark_page->host = text_of(sct, keys::server);
+        zenlark_page->port = text_of(sct, keys::port);
+        zenlark_page->user = text_of(gct, keys::user);
         zenlark_page->mode = setting_int(gct, keys::mode);
         zenlark_page->navigator_host = record->get_navigator_host();
         zenlark_page->navigator_port = record->get_navigator_port();
@@ -443,16 +438,16 @@ void CPropertySheetOptions::apply()
     sElement* sct = record->get_settings(types::sct, {types::tdn});
     const bool was_enabled = setting_int(gct, keys::enabled) != 0;
     const CPropertyPageZenlark& page = *zenlark_page;
-    const bool changed = !same_ignoring_case(page.host, setting_text(sct, keys::server)) ||
-                         !same_ignoring_case(page.port, setting_text(sct, keys::port)) ||
-                         !same_ignoring_case(page.user, setting_text(gct, keys::user));
+    const bool changed = !same_ignoring_case(page.host, text_of(sct, keys::server)) ||
+                         !same_ignoring_case(page.port, text_of(sct, keys::port)) ||
+                         !same_ignoring_case(page.user, text_of(gct, keys::user));
     const int old_mode = setting_int(gct, keys::mode);
     if (changed) {
-        static_cast<void>(sct->set_value(keys::server, sValue(page.host.c_str())));
-        static_cast<void>(sct->set_value(keys::port, sValue(page.port.c_str())));
-        static_cast<void>(gct->set_value(keys::user, sValue(page.user.c_str())));
+        set_attribute(sct, keys::server, page.host);
+        set_attribute(sct, keys::port, page.port);
+        set_attribute(gct, keys::user, page.user);
     }
-    static_cast<void>(gct->set_value(keys::enabled, sValue(page.enabled)));
+    set_attribute(gct, keys::enabled, sValue(page.enabled));
     const InstalledControls& controls = installed_controls().get();
     if (controls.navigator_usable && controls.browser_usable && was_enabled && !page.enabled) {
         host.show_tree_tab();
@@ -471,9 +466,9 @@ void CPropertySheetOptions::apply()
         host.repaint();
     }
     if (page.mode != old_mode) {
-        static_cast<void>(gct->set_value(keys::mode, sValue(page.mode)));
+        set_attribute(gct, keys::mode, sValue(page.mode));
         lxEvent event(types::set_active_mode_event);
-        static_cast<void>(event.set_value(keys::mode, sValue(page.mode)));
+        set_attribute(&event, keys::mode, sValue(page.mode));
         publish(event);
     }
     if (pxb_page)

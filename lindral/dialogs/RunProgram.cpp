@@ -1,9 +1,10 @@
 #include <dialogs/RunProgram.h>
 
+#include <document/OC_Document.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
+#include <model/core/Attributes.h>
 #include <model/core/DocumentStamper.h>
-#include <document/OC_Document.h>
 #include <model/status/StatusPanes.h>
 #include <model/status/cWaitCursor.h>
 #include <model/text/StringIds.h>
@@ -99,6 +100,6 @@ void RunProgram::OnCreateShortcut()
     if (!event)
         return;
     DocumentStamper::stamp_with(record, event.get());
-    static_cast<void>(event->set_value(keys::id, sValue(code.c_str())));
+    set_attribute(event.get(), keys::id, code);
     publish(*event);
 }

@@ -6,11 +6,12 @@
 #include <backend/EnvironmentCheck.h>
 #include <backend/lxLink_ERP.h>
 #include <backend/lxLink_PMX.h>
-#include <model/bus/Vocabulary.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
-#include <model/places/Installation.h>
+#include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/sElementCopier.h>
+#include <model/places/Installation.h>
 #include <model/places/lxPlace.h>
 #include <model/status/StatusPanes.h>
 #include <model/status/cWaitCursor.h>
@@ -47,23 +48,6 @@ QString qs(const std::string& text)
 QString res(unsigned id)
 {
     return QString::fromUtf8(cResString(id).get_text());
-}
-
-std::string text_of(const sAttributes* element, const sKey& key)
-{
-    return element ? element->get_value(key).get_string() : std::string();
-}
-
-void set_text(sAttributes* element, const sKey& key, const std::string& text)
-{
-    if (element)
-        static_cast<void>(element->set_value(key, sValue(text.c_str())));
-}
-
-void set_number(sAttributes* element, const sKey& key, long number)
-{
-    if (element)
-        static_cast<void>(element->set_value(key, sValue(number)));
 }
 
 std::string without_leading_blanks(const std::string& text)
@@ -347,18 +331,18 @@ int SignOnConfigPage::OnWizardNext()
     }
     OC_Document& record = sheet.record();
     sElement* dataset = dataset_of(record);
-    set_text(dataset, sKey("system"), config.get_hostname());
-    set_text(dataset, sKey("tevo.env"), config.get_tse());
+    set_attribute(dataset, sKey("system"), config.get_hostname());
+    set_attribute(dataset, sKey("tevo.env"), config.get_tse());
     sElement* connection = connection_of(record);
-    set_text(connection, keys::tevo_host_name, config.get_hostname());
-    set_text(connection, keys::tevo_tse, config.get_tse());
-    set_text(connection, keys::tevo_tshell, config.get_tshell());
-    set_text(connection, keys::tevo_command, config.get_command());
-    set_text(connection, keys::twc, config.get_class_name());
-    set_text(connection, keys::tw_version, config.get_client_version());
-    set_text(connection, keys::tw_filename, get_registered_client_path(config.get_class_id()));
-    set_text(connection, keys::twc_filename, to_unc_path(config.get_configuration_path()));
-    set_text(connection, keys::twc_clsid, config.get_class_id());
+    set_attribute(connection, keys::tevo_host_name, config.get_hostname());
+    set_attribute(connection, keys::tevo_tse, config.get_tse());
+    set_attribute(connection, keys::tevo_tshell, config.get_tshell());
+    set_attribute(connection, keys::tevo_command, config.get_command());
+    set_attribute(connection, keys::twc, config.get_class_name());
+    set_attribute(connection, keys::tw_version, config.get_client_version());
+    set_attribute(connection, keys::tw_filename, get_registered_client_path(config.get_class_id()));
+    set_attribute(connection, keys::twc_filename, to_unc_path(config.get_configuration_path()));
+    set_attribute(connection, keys::twc_clsid, config.get_class_id());
 
     if (!document.ConnectBackEnd()) {
         document.ResetConnectionState();
@@ -366,15 +350,15 @@ int SignOnConfigPage::OnWizardNext()
         return -1;
     }
     const std::string options = document.get_startup_options(record);
-    set_text(settings(record, types::sct, {types::general, types::user_startup_options}),
-             sKey("user.startup.options"), options);
+    set_attribute(settings(record, types::sct, {types::general, types::user_startup_options}),
+                  sKey("user.startup.options"), options);
     if (options.empty())
         message(string_ids::NoStartupOptions);
     if (!has(options, "PB") && !has(options, "WLH"))
         return SignOnZLPage::IDD;
     const std::string user = document.get_user(record);
-    set_text(dataset, keys::user, user);
-    set_text(connection, keys::tevo_user_name, user);
+    set_attribute(dataset, keys::user, user);
+    set_attribute(connection, keys::tevo_user_name, user);
     return 0;
 }
 
@@ -416,8 +400,8 @@ void SignOnPMXPage::OnSetActive()
         const int model_width = models->viewport()->width();
         models->clear();
         models->setColumnCount(3);
-        models->setHeaderLabels(
-            {res(string_ids::ModelLabel), res(string_ids::VersionLabel), res(string_ids::OptimizationPhase)});
+        models->setHeaderLabels({res(string_ids::ModelLabel), res(string_ids::VersionLabel),
+                                 res(string_ids::OptimizationPhase)});
         models->setColumnWidth(0, 2 * (model_width / 7));
         models->setColumnWidth(1, 2 * (model_width / 7));
         models->setColumnWidth(2, 3 * (model_width / 7));
@@ -425,7 +409,7 @@ void SignOnPMXPage::OnSetActive()
         sElement* dataset = dataset_of(record);
         for (const sKey& key :
              {keys::company, keys::model, keys::version, keys::optimization_phase})
-            set_text(dataset, key, "");
+            set_attribute(dataset, key, "");
         companies_element = std::make_unique<sElement>(sType("companies"));
         sheet.document().get_companies(record, companies_element.get());
         if (sElement* pmx = settings(record, types::sct, {types::pmx}))
@@ -479,8 +463,8 @@ void SignOnPMXPage::company_changed()
     selected_company = companies_element->get_member(index);
     OC_Document& record = sheet.record();
     sElement* dataset = dataset_of(record);
-    set_text(dataset, keys::company, text_of(selected_company, keys::id));
-    set_text(dataset, keys::company_description, text_of(selected_company, keys::description));
+    set_attribute(dataset, keys::company, text_of(selected_company, keys::id));
+    set_attribute(dataset, keys::company_description, text_of(selected_company, keys::description));
 
     auto cached = cache.find(selected_company);
     if (cached == cache.end()) {
@@ -501,8 +485,8 @@ void SignOnPMXPage::company_changed()
     if (models->columnCount() < 3) {
         const int width = models->viewport()->width();
         models->setColumnCount(3);
-        models->setHeaderLabels(
-            {res(string_ids::ModelLabel), res(string_ids::VersionLabel), res(string_ids::OptimizationPhase)});
+        models->setHeaderLabels({res(string_ids::ModelLabel), res(string_ids::VersionLabel),
+                                 res(string_ids::OptimizationPhase)});
         models->setColumnWidth(0, 2 * (width / 7));
         models->setColumnWidth(1, 2 * (width / 7));
         models->setColumnWidth(2, 3 * (width / 7));
@@ -537,15 +521,16 @@ int SignOnPMXPage::OnWizardNext()
     OC_Document& record = sheet.record();
     if (selected_company && selected_model) {
         sElement* dataset = dataset_of(record);
-        set_text(dataset, keys::company, text_of(selected_company, keys::id));
-        set_text(dataset, keys::company_description, text_of(selected_company, keys::description));
+        set_attribute(dataset, keys::company, text_of(selected_company, keys::id));
+        set_attribute(dataset, keys::company_description,
+                      text_of(selected_company, keys::description));
         for (const sKey& key : {keys::model, keys::version, keys::optimization_phase})
-            set_text(dataset, key, text_of(selected_model, key));
-        set_text(dataset, keys::model_description, text_of(selected_model, keys::description));
-        set_text(dataset, keys::version_description,
-                 text_of(selected_model, keys::version_description));
-        set_text(dataset, keys::phase_description,
-                 text_of(selected_model, keys::phase_description));
+            set_attribute(dataset, key, text_of(selected_model, key));
+        set_attribute(dataset, keys::model_description, text_of(selected_model, keys::description));
+        set_attribute(dataset, keys::version_description,
+                      text_of(selected_model, keys::version_description));
+        set_attribute(dataset, keys::phase_description,
+                      text_of(selected_model, keys::phase_description));
         sheet.document().refresh_dataset(record);
     }
     if (!has(sheet.startup_options(), "WLH"))
@@ -592,7 +577,7 @@ void SignOnWFPage::OnSetActive()
     server->setText(qs(text_of(connection, keys::tevo_host_name)));
 
     sElement asked(types::user);
-    set_text(&asked, keys::id, text_of(connection, keys::tevo_user_name));
+    set_attribute(&asked, keys::id, text_of(connection, keys::tevo_user_name));
     sElement properties(sType("properties"));
     sheet.document().get_properties(record, &asked, &properties);
     const sElement* employee = find_property(&properties, "Employee");
@@ -626,10 +611,10 @@ int SignOnWFPage::OnWizardNext()
 {
     warn = false;
     sElement* workflow = settings(sheet.record(), types::sct, {types::workflow});
-    set_text(workflow, keys::tevo_host_name, server->text().toStdString());
-    set_text(workflow, keys::tevo_user_name, user->text().toStdString());
-    set_text(workflow, keys::password, "");
-    set_number(workflow, keys::save_password, 0);
+    set_attribute(workflow, keys::tevo_host_name, server->text().toStdString());
+    set_attribute(workflow, keys::tevo_user_name, user->text().toStdString());
+    set_attribute(workflow, keys::password, "");
+    set_attribute(workflow, keys::save_password, sValue(0));
     return 0;
 }
 
@@ -734,15 +719,15 @@ int SignOnZLPage::OnWizardNext()
     OC_Document& record = sheet.record();
     sElement* gct_tdn = settings(record, types::gct, {types::tdn});
     sElement* sct_tdn = settings(record, types::sct, {types::tdn});
-    set_number(gct_tdn, keys::enabled, enable->isChecked() ? 1 : 0);
-    set_text(sct_tdn, keys::server, host->text().toStdString());
-    set_text(sct_tdn, keys::port, port->text().toStdString());
-    set_text(gct_tdn, keys::user, user->text().toStdString());
-    set_number(gct_tdn, keys::mode, web_page->isChecked() ? 0 : 1);
+    set_attribute(gct_tdn, keys::enabled, sValue(enable->isChecked() ? 1 : 0));
+    set_attribute(sct_tdn, keys::server, host->text().toStdString());
+    set_attribute(sct_tdn, keys::port, port->text().toStdString());
+    set_attribute(gct_tdn, keys::user, user->text().toStdString());
+    set_attribute(gct_tdn, keys::mode, sValue(web_page->isChecked() ? 0 : 1));
     sheet.document().AddToRecentFileList(record.get_path_name());
     const std::string options = sheet.startup_options();
     if (!has(options, "PB") && !has(options, "WLH"))
-        set_number(settings(record, types::gct, {types::list_view}), sKey("visible"), 0);
+        set_attribute(settings(record, types::gct, {types::list_view}), sKey("visible"), sValue(0));
     return 0;
 }
 
@@ -778,8 +763,7 @@ SignOnPropertySheet::SignOnPropertySheet(const std::string& caption, QWidget* pa
     if (const sElement* dataset = dataset_of(record)) {
         for (int i = 0; i < dataset->get_n_attrs(); ++i) {
             const sAttribute* attribute = dataset->get_attr(i);
-            static_cast<void>(
-                saved_dataset->set_value(attribute->get_key(), attribute->get_value()));
+            set_attribute(saved_dataset.get(), attribute->get_key(), attribute->get_value());
         }
     }
 }
@@ -824,11 +808,11 @@ std::string SignOnPropertySheet::startup_options()
 void SignOnPropertySheet::restore_on_cancel()
 {
     if (!saved_prog_id.empty()) {
-        set_text(connection_of(doc_record), keys::twc, saved_prog_id);
+        set_attribute(connection_of(doc_record), keys::twc, saved_prog_id);
         if (sElement* dataset = dataset_of(doc_record)) {
             for (int i = 0; i < saved_dataset->get_n_attrs(); ++i) {
                 const sAttribute* attribute = saved_dataset->get_attr(i);
-                static_cast<void>(dataset->set_value(attribute->get_key(), attribute->get_value()));
+                set_attribute(dataset, attribute->get_key(), attribute->get_value());
             }
         }
     }

@@ -2,10 +2,11 @@
 
 #include <dialogs/DialogText.h>
 
+#include <document/pxbSubApplications.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
+#include <model/core/Attributes.h>
 #include <model/core/sElementCopier.h>
-#include <document/pxbSubApplications.h>
 #include <model/status/cWaitCursor.h>
 #include <model/text/StringIds.h>
 
@@ -88,9 +89,8 @@ void SubApplDialog::OnViewRoles()
     static_cast<void>(host.get_roles(member, &roles));
 
     sEvent event(types::view_roles);
-    static_cast<void>(
-        roles.set_value(keys::caption, sValue(attribute_text(member, "description").c_str())));
-    static_cast<void>(roles.set_value(sKey("dont_show_excluded_column"), sValue(1)));
+    set_attribute(&roles, keys::caption, sValue(attribute_text(member, "description").c_str()));
+    set_attribute(&roles, sKey("dont_show_excluded_column"), sValue(1));
     sElementFactory plain;
     sElementCopier copier(&event, &plain);
     roles.apply_and_recurse(copier);

@@ -1,3 +1,4 @@
+#include <model/core/Attributes.h>
 #include <panes/HistoryView.h>
 #include <panes/MenuFacts.h>
 
@@ -242,7 +243,7 @@ void HistoryView::add_entry(sElement* event)
         icon_file = lxPlace(file.get_path(), "bitmap").get_path();
     }
     const int image = images.GetImageIndex(icon_file, QColor(192, 192, 192));
-    static_cast<void>(copy->set_value(do_not_launch_key(), sValue(0L)));
+    set_attribute(copy.get(), do_not_launch_key(), sValue(0L));
     const std::string when = time_text(clock().get() ? clock().get()() : std::time(nullptr));
     const char* label = is_erp_shortcut(event) ? event->get_value(keys::label).get_string()
                                                : event->get_value(keys::description).get_string();

@@ -1,3 +1,4 @@
+#include <model/core/Attributes.h>
 #include <panes/LindralListView.h>
 #include <panes/MenuFacts.h>
 
@@ -81,18 +82,12 @@ int kind_of(const sElement& definition)
     return LindralListItem::string_kind;
 }
 
-std::string string_of(const sAttributes& e, const sKey& key)
-{
-    const char* text = e.get_value(key).get_string();
-    return text ? text : "";
-}
-
 // A member the filters or the model made only for the moment is no row.
 bool is_listed(const CoreObject& member)
 {
     if (long(member.get_value(temporary_created_coreobject())) == 1)
         return false;
-    const std::string filtered = string_of(member, keys::filtered);
+    const std::string filtered = text_of(&member, keys::filtered);
     return filtered.empty() || filtered == "0";
 }
 
@@ -412,7 +407,7 @@ void LindralListView::sort_by(int column)
     columns[column].sorted = true;
     if (object)
         if (sElement* layout = get_layout(object->get_type()))
-            static_cast<void>(layout->set_value(keys::sort_col, sValue(long(column))));
+            set_attribute(layout, keys::sort_col, sValue(long(column)));
     const Qt::SortOrder order =
         columns[column].ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
     header()->setSortIndicatorShown(true);
@@ -440,8 +435,7 @@ void LindralListView::save_column_order()
     for (int v = 0; v < int(columns.size()); ++v) {
         const ColumnInfo& info = columns[header()->logicalIndex(v)];
         auto* column = new sElement(types::column);
-        static_cast<void>(column->set_value(info.user_defined ? keys::userdef : keys::field,
-                                            sValue(info.key.c_str())));
+        set_attribute(column, info.user_defined ? keys::userdef : keys::field, info.key);
         if (layout->insert(column) != 0)
             delete column;
     }
@@ -586,9 +580,8 @@ bool LindralListView::OnCommand(int id)
             if (auto* help = dynamic_cast<pxbHelpObject*>(core))
                 static_cast<void>(help->fetch_help_text());
             lxEvent event(types::print_helptext_event);
-            static_cast<void>(event.set_value(keys::pathname, core->get_value(keys::pathname)));
-            static_cast<void>(
-                event.set_value(keys::description, core->get_value(keys::description)));
+            set_attribute(&event, keys::pathname, core->get_value(keys::pathname));
+            set_attribute(&event, keys::description, core->get_value(keys::description));
             publish(event);
         } else {
             lxEvent event(types::print_process);
@@ -734,18 +727,18 @@ LindralListView::make_column(const sElement& column, const sElement* metamodel, 
 {
     ColumnInfo info;
     QString title;
-    if (const std::string field = string_of(column, keys::field); !field.empty()) {
+    if (const std::string field = text_of(&column, keys::field); !field.empty()) {
         info.key = field;
         const sElement* definition =
             metamodel ? metamodel->get_member(0, sType(field.c_str()), 1) : nullptr;
         if (definition) {
             info.kind = kind_of(*definition);
-            const std::string rid = string_of(*definition, keys::rid);
+            const std::string rid = text_of(definition, keys::rid);
             if (!rid.empty())
                 title = QString::fromUtf8(cResString(unsigned(std::atol(rid.c_str()))).get_text());
-            info.value_is_string_id = !rid.empty() && string_of(*definition, keys::value) == rid;
+            info.value_is_string_id = !rid.empty() && text_of(definition, keys::value) == rid;
         }
-    } else if (const std::string name = string_of(column, keys::userdef); !name.empty()) {
+    } else if (const std::string name = text_of(&column, keys::userdef); !name.empty()) {
         info.key = name;
         info.user_defined = true;
         title = QString::fromStdString(name);

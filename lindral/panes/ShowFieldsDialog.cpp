@@ -1,10 +1,11 @@
 #include <panes/ShowFieldsDialog.h>
 
+#include <model/core/Attributes.h>
 #include <panes/LindralListView.h>
 
+#include <document/OC_Document.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
-#include <document/OC_Document.h>
 #include <model/text/cResString.h>
 
 #include <kesto/sElement.h>
@@ -28,12 +29,6 @@ namespace {
 
 // At most this many entries move with one Add or Remove.
 constexpr int most_moved = 100;
-
-std::string string_of(const sElement& e, const sKey& key)
-{
-    const char* text = e.get_value(key).get_string();
-    return text ? text : "";
-}
 
 QString string_table_text(const std::string& id)
 {
@@ -171,9 +166,9 @@ void ShowFieldsDialog::fill_categories()
         }
         if (release4 && metamodel)
             if (const sElement* meta = metamodel->get_member(0, member->get_type(), 1))
-                if (string_of(*meta, keys::notint4) == "1")
+                if (text_of(meta, keys::notint4) == "1")
                     continue;
-        const std::string label = string_of(*member, release4 ? keys::lx_t4type : keys::lx_type);
+        const std::string label = text_of(member, release4 ? keys::lx_t4type : keys::lx_type);
         if (label.empty())
             continue;
         const QString text = string_table_text(label);
@@ -194,16 +189,16 @@ void ShowFieldsDialog::fill_selected()
         shown && list_pane ? list_pane->get_layout(shown->get_type()) : nullptr;
     for (int i = 0; layout && i < layout->get_n_members(types::column); ++i) {
         const sElement* column = layout->get_member(i, types::column, 0);
-        if (const std::string field = string_of(*column, keys::field); !field.empty()) {
+        if (const std::string field = text_of(column, keys::field); !field.empty()) {
             sElement* definition =
                 metamodel ? metamodel->get_member(0, sType(field.c_str()), 1) : nullptr;
-            const std::string rid = definition ? string_of(*definition, keys::rid) : "";
+            const std::string rid = definition ? text_of(definition, keys::rid) : "";
             if (rid.empty())
                 continue;
             auto* item = new QListWidgetItem(string_table_text(rid));
             item->setData(Qt::UserRole, as_data(definition));
             selected->addItem(item);
-        } else if (const std::string name = string_of(*column, keys::userdef); !name.empty()) {
+        } else if (const std::string name = text_of(column, keys::userdef); !name.empty()) {
             static_cast<void>(add_user_defined(name));
         }
     }
@@ -226,7 +221,7 @@ void ShowFieldsDialog::fill_available()
             const sElement* entry = entry_of(selected->item(s));
             chosen = entry && !is_user_defined(entry) && type_name(*entry) == type_name(*field);
         }
-        const std::string rid = string_of(*field, keys::rid);
+        const std::string rid = text_of(field, keys::rid);
         if (chosen || rid.empty())
             continue;
         auto* item = new QListWidgetItem(string_table_text(rid));
@@ -250,11 +245,11 @@ bool ShowFieldsDialog::add_user_defined(const std::string& name)
 {
     for (int i = 0; i < selected->count(); ++i) {
         const sElement* entry = entry_of(selected->item(i));
-        if (entry && is_user_defined(entry) && string_of(*entry, keys::userdef) == name)
+        if (entry && is_user_defined(entry) && text_of(entry, keys::userdef) == name)
             return false;
     }
     auto entry = std::make_unique<sElement>(types::userdef);
-    static_cast<void>(entry->set_value(keys::userdef, sValue(name.c_str())));
+    set_attribute(entry.get(), keys::userdef, name);
     auto* item = new QListWidgetItem(QString::fromStdString(name));
     item->setData(Qt::UserRole, as_data(entry.get()));
     user_entries.push_back(std::move(entry));
@@ -361,11 +356,9 @@ void ShowFieldsDialog::accept()
                 continue;
             auto* column = new sElement(types::column);
             if (is_user_defined(entry))
-                static_cast<void>(
-                    column->set_value(keys::userdef, entry->get_value(keys::userdef)));
+                set_attribute(column, keys::userdef, entry->get_value(keys::userdef));
             else
-                static_cast<void>(
-                    column->set_value(keys::field, sValue(type_name(*entry).c_str())));
+                set_attribute(column, keys::field, sValue(type_name(*entry).c_str()));
             if (layout->insert(column) != 0)
                 delete column;
         }

@@ -1,5 +1,6 @@
 #include <panes/TabView.h>
 
+#include <model/core/Attributes.h>
 #include <panes/Tab.h>
 #include <shell/TabActivation.h>
 
@@ -110,7 +111,7 @@ void TabView::show_item(int index)
     lxEvent event(activate_tab_type());
     const std::string caption =
         current_item() ? current_item()->get_label()->get_text().toStdString() : std::string();
-    static_cast<void>(event.set_value(activate_tab_name_key(), sValue(caption.c_str())));
+    set_attribute(&event, activate_tab_name_key(), caption);
     publish(event);
 }
 

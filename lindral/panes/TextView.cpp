@@ -1,5 +1,6 @@
 #include <panes/TextView.h>
 
+#include <model/core/Attributes.h>
 #include <panes/CAddressBar.h>
 #include <panes/CLindralBrowser.h>
 #include <panes/TabView.h>
@@ -54,12 +55,6 @@ const sKey& command_explorer()
 QString text_of(unsigned id)
 {
     return QString::fromUtf8(cResString(id).get_text());
-}
-
-std::string value_text(const sElement* element, const sKey& key)
-{
-    const char* text = element ? element->get_value(key).get_string() : nullptr;
-    return text ? std::string(text) : std::string();
 }
 
 struct Button
@@ -295,7 +290,7 @@ void TextView::OnCommand(int id)
         if (!browser)
             return;
         lxEvent event(event_explorer());
-        static_cast<void>(event.set_value(command_explorer(), sValue(button.word)));
+        set_attribute(&event, command_explorer(), sValue(button.word));
         browser->publish(event);
         return;
     }
@@ -417,7 +412,7 @@ void TextView::process(sEvent& event)
 
 void TextView::explorer_command(sEvent& event)
 {
-    const std::string word = value_text(&event, command_explorer());
+    const std::string word = text_of(&event, command_explorer());
     if (word == "back")
         browser->go_back();
     else if (word == "forward")
@@ -435,7 +430,7 @@ void TextView::explorer_command(sEvent& event)
 
 void TextView::open_url(sEvent& event)
 {
-    const QString url = QString::fromStdString(value_text(&event, keys::url));
+    const QString url = QString::fromStdString(text_of(&event, keys::url));
     // The address comes from the back end or the portal: what is not a web page or one of the
     // program's own pages is ignored, as an event for another document is.
     if (!CLindralBrowser::may_open(url))
@@ -450,13 +445,13 @@ void TextView::show_help(sEvent& event)
 {
     if (help_file_name.isEmpty())
         help_file_name = QString::fromUtf8(lxPlace("temp.htm", "help_file").get_path());
-    const std::string path = value_text(&event, keys::pathname);
+    const std::string path = text_of(&event, keys::pathname);
     const auto* source = dynamic_cast<const sElement*>(event.getPublisher());
-    const std::string title = value_text(source, keys::description);
+    const std::string title = text_of(source, keys::description);
     const sElement* parent = source ? source->get_parent() : nullptr;
-    std::string bitmap = value_text(parent, keys::component_bitmap);
+    std::string bitmap = text_of(parent, keys::component_bitmap);
     if (bitmap.empty()) {
-        const std::string name = value_text(parent, keys::bitmap);
+        const std::string name = text_of(parent, keys::bitmap);
         bitmap = lxPlace(lxFileName(name.c_str(), "bitmap", 2).get_path(), "bitmap").get_path();
     }
     TaggedRepHelpReceiver receiver(title, gif_name(bitmap));
@@ -476,8 +471,8 @@ void TextView::show_help(sEvent& event)
 
 void TextView::print_help_text(sEvent& event)
 {
-    const std::string path = value_text(&event, keys::pathname);
-    const std::string description = value_text(&event, keys::description);
+    const std::string path = text_of(&event, keys::pathname);
+    const std::string description = text_of(&event, keys::description);
     TaggedRepHelpReceiver receiver("", "");
     TaggedFileReader reader(&receiver);
     static_cast<void>(reader.read(path.c_str()));

@@ -1,5 +1,6 @@
 #include <panes/ZenlarkTab.h>
 
+#include <model/core/Attributes.h>
 #include <panes/TabView.h>
 #include <shell/servers/CSitewalker.h>
 
@@ -25,12 +26,6 @@ void tell_failure(QWidget* parent)
                                       cResString(string_ids::ZenlarkTabFailed).get_text(),
                                       Prompt::Icon::warning)
                           .DoModal(parent));
-}
-
-std::string text_of(const sElement* element, const sKey& key)
-{
-    const char* text = element ? element->get_value(key).get_string() : nullptr;
-    return text ? std::string(text) : std::string();
 }
 
 } // namespace
