@@ -40,13 +40,8 @@ public:
 
     HRESULT QueryInterface(const IID& riid, void** out) override
     {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IControlPropertyPage) {
-            *out = static_cast<IControlPropertyPage*>(this);
-            AddRef();
-            return S_OK;
-        }
+        if (riid == IID_IControlPropertyPage)
+            return answer_query(out, static_cast<IControlPropertyPage*>(this));
         return DispatchObject::QueryInterface(riid, out);
     }
     ULONG AddRef() override { return DispatchObject::AddRef(); }

@@ -3,11 +3,11 @@
 #include "ControlStrings.h"
 #include "DispatchArguments.h"
 
-#include <sitewalker/core/SitewalkerIds.h>
 #include <sitewalker/core/AtomRecord.h>
 #include <sitewalker/core/ComHelpers.h>
 #include <sitewalker/core/CursorDescriptor.h>
 #include <sitewalker/core/DownloadTransport.h>
+#include <sitewalker/core/SitewalkerIds.h>
 #include <sitewalker/core/ToolbarCreationRecord.h>
 #include <sitewalker/core/UrlHelpers.h>
 #include <sitewalker/core/WebAction.h>
@@ -153,13 +153,8 @@ CSitewalkerCtrl::~CSitewalkerCtrl()
 
 HRESULT CSitewalkerCtrl::QueryInterface(const IID& riid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    if (riid == IID_IHostedControl) {
-        *out = static_cast<IHostedControl*>(this);
-        AddRef();
-        return S_OK;
-    }
+    if (riid == IID_IHostedControl)
+        return answer_query(out, static_cast<IHostedControl*>(this));
     return DispatchObject::QueryInterface(riid, out);
 }
 

@@ -1,11 +1,11 @@
 #include <shell/servers/ComServers.h>
 
 #include <backend/lxLink_ERP.h>
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sPublisher.h>
 #include <model/core/lxEvent.h>
-#include <document/OC_Document.h>
-#include <document/ObjectCore.h>
 #include <model/status/UserNotice.h>
 #include <model/status/cWaitCursor.h>
 
@@ -31,9 +31,9 @@ constexpr GUID server_app_id = make_guid("5CB636BA-1287-11D3-8285-00104B7E7DD1")
 // by name.
 enum WeftMember : DISPID { login = 1, show_message, set_data, start_application };
 const std::vector<DispatchMember> weft_members = {{"Login", login},
-                                                   {"ShowMessage", show_message},
-                                                   {"SetData", set_data},
-                                                   {"StartApplication", start_application}};
+                                                  {"ShowMessage", show_message},
+                                                  {"SetData", set_data},
+                                                  {"StartApplication", start_application}};
 constexpr DISPID navigate_member = 1;
 const std::vector<DispatchMember> navigate_members = {{"Navigate", navigate_member}};
 
@@ -78,11 +78,11 @@ HRESULT string_arguments(const IID& riid, WORD flags, DISPPARAMS* params, std::s
     return S_OK;
 }
 
-ClassFactory* the_weft_factory = nullptr;        // one reference while registered
+ClassFactory* the_weft_factory = nullptr; // one reference while registered
 DWORD weft_cookie = 0;
 CSiteWalkNavigateFactory* the_factory = nullptr; // one reference while registered
 DWORD factory_cookie = 0;
-CSiteWalkNavigate* last_callback = nullptr;      // one reference
+CSiteWalkNavigate* last_callback = nullptr; // one reference
 std::atomic<long> server_locks{0};
 
 // Applies one key of a script below `parent`.
@@ -200,25 +200,17 @@ ULONG CWeft::AddRef()
 
 ULONG CWeft::Release()
 {
-    const ULONG left = --refs;
-    if (left == 0)
-        delete this;
-    return left;
+    return release_reference(refs, [this] { delete this; });
 }
 
 HRESULT CWeft::GetTypeInfoCount(unsigned* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = 0;
-    return S_OK;
+    return no_type_info_count(count);
 }
 
 HRESULT CWeft::GetTypeInfo(unsigned, LCID, ITypeInfo** info)
 {
-    if (info)
-        *info = nullptr;
-    return DISP_E_BADINDEX;
+    return no_type_info(info);
 }
 
 HRESULT CWeft::GetIDsOfNames(const IID& riid, const char* const* names, unsigned count, LCID,
@@ -302,15 +294,10 @@ CSiteWalkNavigate::~CSiteWalkNavigate()
 
 HRESULT CSiteWalkNavigate::QueryInterface(const IID& riid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_ISiteWalkNavigate) {
-        *out = static_cast<ISiteWalkNavigate*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return answer_query(
+        out, (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_ISiteWalkNavigate)
+                 ? static_cast<ISiteWalkNavigate*>(this)
+                 : nullptr);
 }
 
 ULONG CSiteWalkNavigate::AddRef()
@@ -320,29 +307,21 @@ ULONG CSiteWalkNavigate::AddRef()
 
 ULONG CSiteWalkNavigate::Release()
 {
-    const ULONG left = --refs;
-    if (left == 0)
-        delete this;
-    return left;
+    return release_reference(refs, [this] { delete this; });
 }
 
 HRESULT CSiteWalkNavigate::GetTypeInfoCount(unsigned* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = 0;
-    return S_OK;
+    return no_type_info_count(count);
 }
 
 HRESULT CSiteWalkNavigate::GetTypeInfo(unsigned, LCID, ITypeInfo** info)
 {
-    if (info)
-        *info = nullptr;
-    return DISP_E_BADINDEX;
+    return no_type_info(info);
 }
 
-HRESULT CSiteWalkNavigate::GetIDsOfNames(const IID& riid, const char* const* names,
-                                         unsigned count, LCID, DISPID* ids)
+HRESULT CSiteWalkNavigate::GetIDsOfNames(const IID& riid, const char* const* names, unsigned count,
+                                         LCID, DISPID* ids)
 {
     return com_detail::names_to_ids(navigate_members, riid, names, count, ids);
 }
@@ -407,15 +386,9 @@ CSiteWalkNavigateFactory::~CSiteWalkNavigateFactory() = default;
 
 HRESULT CSiteWalkNavigateFactory::QueryInterface(const IID& riid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-        *out = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return answer_query(out, (riid == IID_IUnknown || riid == IID_IClassFactory)
+                                 ? static_cast<IClassFactory*>(this)
+                                 : nullptr);
 }
 
 ULONG CSiteWalkNavigateFactory::AddRef()
@@ -425,10 +398,7 @@ ULONG CSiteWalkNavigateFactory::AddRef()
 
 ULONG CSiteWalkNavigateFactory::Release()
 {
-    const ULONG left = --refs;
-    if (left == 0)
-        delete this;
-    return left;
+    return release_reference(refs, [this] { delete this; });
 }
 
 HRESULT CSiteWalkNavigateFactory::CreateInstance(IUnknown* outer, const IID& riid, void** out)
@@ -507,16 +477,16 @@ std::vector<RegistryScriptKey> weft_class_script(const std::string& program_path
                                   weft_description,
                                   {},
                                   {{"CLSID", clsid}, {"CurVer", weft_prog_id}}};
-    RegistryScriptKey class_key{clsid,
-                                weft_description,
-                                {{"AppID", StringFromCLSID(weft_app_id)},
-                                 {"TypeLib", StringFromCLSID(weft_type_library)}},
-                                {{"ProgID", weft_prog_id},
-                                 {"VersionIndependentProgID", weft_independent_prog_id},
-                                 {"Programmable", "", {}, {}, false, true},
-                                 {"LocalServer32", "\"" + program_path + "\""}},
-                                false,
-                                true};
+    RegistryScriptKey class_key{
+        clsid,
+        weft_description,
+        {{"AppID", StringFromCLSID(weft_app_id)}, {"TypeLib", StringFromCLSID(weft_type_library)}},
+        {{"ProgID", weft_prog_id},
+         {"VersionIndependentProgID", weft_independent_prog_id},
+         {"Programmable", "", {}, {}, false, true},
+         {"LocalServer32", "\"" + program_path + "\""}},
+        false,
+        true};
     RegistryScriptKey classes{"CLSID", "", {}, {class_key}, true, false};
     return {versioned, independent, classes};
 }

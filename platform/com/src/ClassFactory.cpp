@@ -4,15 +4,9 @@ ClassFactory::ClassFactory(Creator create) : create(std::move(create)) {}
 
 HRESULT ClassFactory::QueryInterface(const IID& riid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-        *out = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return answer_query(out, (riid == IID_IUnknown || riid == IID_IClassFactory)
+                                 ? static_cast<IClassFactory*>(this)
+                                 : nullptr);
 }
 
 ULONG ClassFactory::AddRef()
@@ -22,10 +16,7 @@ ULONG ClassFactory::AddRef()
 
 ULONG ClassFactory::Release()
 {
-    const ULONG left = --refs;
-    if (left == 0)
-        delete this;
-    return left;
+    return release_reference(refs, [this] { delete this; });
 }
 
 HRESULT ClassFactory::CreateInstance(IUnknown* outer, const IID& riid, void** out)

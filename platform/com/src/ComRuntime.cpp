@@ -33,6 +33,15 @@ template <class Body> HRESULT guarded(Body&& body)
     }
 }
 
+// Runs `body` with the thread's runtime, guarded; CO_E_NOTINITIALIZED when it has none.
+template <class Body> HRESULT with_runtime(Body&& body)
+{
+    return guarded([&]() -> HRESULT {
+        ComRuntime* rt = ComRuntime::current();
+        return rt ? body(*rt) : CO_E_NOTINITIALIZED;
+    });
+}
+
 // The default value of HKEY_CLASSES_ROOT\CLSID\{clsid}\<server>.
 bool server_key(const CLSID& clsid, const char* server, std::string& value)
 {
@@ -269,20 +278,17 @@ HRESULT CLSIDFromProgID(std::string_view prog_id, CLSID& clsid)
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD clsctx, const IID& riid,
                          void** out)
 {
-    return guarded([&]() -> HRESULT {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        ComRuntime* rt = ComRuntime::current();
-        if (!rt)
-            return CO_E_NOTINITIALIZED;
-        if (const ComPtr<IUnknown> object = rt->class_object(clsid, clsctx))
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    return with_runtime([&](ComRuntime& rt) -> HRESULT {
+        if (const ComPtr<IUnknown> object = rt.class_object(clsid, clsctx))
             return create_from(object, outer, riid, out);
         std::string path;
         if ((clsctx & CLSCTX_INPROC_SERVER) && server_key(clsid, "InprocServer32", path))
-            return create_in_process(*rt, path, clsid, outer, riid, out);
+            return create_in_process(rt, path, clsid, outer, riid, out);
         if (clsctx & CLSCTX_LOCAL_SERVER)
-            return create_local(*rt, clsid, outer, riid, out);
+            return create_local(rt, clsid, outer, riid, out);
         return REGDB_E_CLASSNOTREG;
     });
 }
@@ -290,25 +296,22 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD clsctx, cons
 HRESULT CoRegisterClassObject(const CLSID& clsid, IUnknown* factory, DWORD clsctx, DWORD flags,
                               DWORD* cookie)
 {
-    return guarded([&]() -> HRESULT {
-        if (!cookie)
-            return E_POINTER;
-        *cookie = 0;
-        if (!factory || (clsctx & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER)) == 0)
-            return E_INVALIDARG;
-        ComRuntime* rt = ComRuntime::current();
-        if (!rt)
-            return CO_E_NOTINITIALIZED;
-        if ((clsctx & CLSCTX_LOCAL_SERVER) && !class_name_still_used(*rt, clsid)) {
-            ComBus* bus = rt->bus();
+    if (!cookie)
+        return E_POINTER;
+    *cookie = 0;
+    if (!factory || (clsctx & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER)) == 0)
+        return E_INVALIDARG;
+    return with_runtime([&](ComRuntime& rt) -> HRESULT {
+        if ((clsctx & CLSCTX_LOCAL_SERVER) && !class_name_still_used(rt, clsid)) {
+            ComBus* bus = rt.bus();
             if (!bus)
                 return E_FAIL;
             const HRESULT hr = bus->take_name(ClassBusName(clsid));
             if (FAILED(hr))
                 return hr;
         }
-        const DWORD id = rt->next_class_cookie++;
-        rt->classes[id] = ClassRegistration{clsid, ComPtr<IUnknown>(factory), clsctx, flags};
+        const DWORD id = rt.next_class_cookie++;
+        rt.classes[id] = ClassRegistration{clsid, ComPtr<IUnknown>(factory), clsctx, flags};
         *cookie = id;
         return S_OK;
     });
@@ -316,17 +319,14 @@ HRESULT CoRegisterClassObject(const CLSID& clsid, IUnknown* factory, DWORD clsct
 
 HRESULT CoRevokeClassObject(DWORD cookie)
 {
-    return guarded([&]() -> HRESULT {
-        ComRuntime* rt = ComRuntime::current();
-        if (!rt)
-            return CO_E_NOTINITIALIZED;
-        const auto found = rt->classes.find(cookie);
-        if (found == rt->classes.end())
+    return with_runtime([&](ComRuntime& rt) -> HRESULT {
+        const auto found = rt.classes.find(cookie);
+        if (found == rt.classes.end())
             return CO_E_OBJNOTREG;
         ClassRegistration entry = std::move(found->second);
-        rt->classes.erase(found);
-        if ((entry.clsctx & CLSCTX_LOCAL_SERVER) && !class_name_still_used(*rt, entry.clsid))
-            if (ComBus* bus = rt->bus())
+        rt.classes.erase(found);
+        if ((entry.clsctx & CLSCTX_LOCAL_SERVER) && !class_name_still_used(rt, entry.clsid))
+            if (ComBus* bus = rt.bus())
                 bus->release_name(ClassBusName(entry.clsid));
         return S_OK;
     });
@@ -343,26 +343,23 @@ void SetActiveObjectFailure(HRESULT failure)
 
 HRESULT RegisterActiveObject(IUnknown* object, const CLSID& clsid, DWORD flags, DWORD* cookie)
 {
-    return guarded([&]() -> HRESULT {
-        if (!cookie)
-            return E_POINTER;
-        *cookie = 0;
-        if (!object)
-            return E_INVALIDARG;
-        if (FAILED(active_object_failure))
-            return active_object_failure;
-        ComRuntime* rt = ComRuntime::current();
-        if (!rt)
-            return CO_E_NOTINITIALIZED;
+    if (!cookie)
+        return E_POINTER;
+    *cookie = 0;
+    if (!object)
+        return E_INVALIDARG;
+    if (FAILED(active_object_failure))
+        return active_object_failure;
+    return with_runtime([&](ComRuntime& rt) -> HRESULT {
         bool named_here = false;
-        for (const auto& [id, entry] : rt->active)
+        for (const auto& [id, entry] : rt.active)
             named_here = named_here || (entry.clsid == clsid && entry.on_bus);
         HRESULT result = S_OK;
         bool on_bus = false;
         if (named_here) {
             result = MK_S_MONIKERALREADYREGISTERED;
         } else {
-            ComBus* bus = rt->bus();
+            ComBus* bus = rt.bus();
             if (!bus)
                 return E_FAIL;
             const HRESULT hr = bus->take_name(ActiveBusName(clsid));
@@ -375,8 +372,8 @@ HRESULT RegisterActiveObject(IUnknown* object, const CLSID& clsid, DWORD flags, 
         const bool strong = (flags & ACTIVEOBJECT_WEAK) == 0;
         if (strong)
             object->AddRef();
-        const DWORD id = rt->next_active_cookie++;
-        rt->active[id] = ActiveRegistration{clsid, object, strong, on_bus};
+        const DWORD id = rt.next_active_cookie++;
+        rt.active[id] = ActiveRegistration{clsid, object, strong, on_bus};
         *cookie = id;
         return result;
     });
@@ -384,17 +381,14 @@ HRESULT RegisterActiveObject(IUnknown* object, const CLSID& clsid, DWORD flags, 
 
 HRESULT RevokeActiveObject(DWORD cookie, void*)
 {
-    return guarded([&]() -> HRESULT {
-        ComRuntime* rt = ComRuntime::current();
-        if (!rt)
-            return CO_E_NOTINITIALIZED;
-        const auto found = rt->active.find(cookie);
-        if (found == rt->active.end())
+    return with_runtime([&](ComRuntime& rt) -> HRESULT {
+        const auto found = rt.active.find(cookie);
+        if (found == rt.active.end())
             return E_INVALIDARG;
         const ActiveRegistration entry = found->second;
-        rt->active.erase(found);
+        rt.active.erase(found);
         if (entry.on_bus)
-            if (ComBus* bus = rt->bus())
+            if (ComBus* bus = rt.bus())
                 bus->release_name(ActiveBusName(entry.clsid));
         if (entry.strong)
             entry.object->Release();
@@ -404,16 +398,13 @@ HRESULT RevokeActiveObject(DWORD cookie, void*)
 
 HRESULT GetActiveObject(const CLSID& clsid, void*, IUnknown** out)
 {
-    return guarded([&]() -> HRESULT {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        ComRuntime* rt = ComRuntime::current();
-        if (!rt)
-            return CO_E_NOTINITIALIZED;
-        if (const ComPtr<IUnknown> object = rt->active_object(clsid))
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    return with_runtime([&](ComRuntime& rt) -> HRESULT {
+        if (const ComPtr<IUnknown> object = rt.active_object(clsid))
             return object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out));
-        ComBus* bus = rt->bus();
+        ComBus* bus = rt.bus();
         if (!bus)
             return MK_E_UNAVAILABLE;
         ComPtr<IDispatch> remote;

@@ -102,23 +102,14 @@ public:
     explicit ParentWidgetSite(QWidget* parent) : parent(parent) {}
     HRESULT QueryInterface(const IID& riid, void** out) override
     {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IControlSite) {
-            *out = static_cast<IControlSite*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return answer_query(out, (riid == IID_IUnknown || riid == IID_IControlSite)
+                                     ? static_cast<IControlSite*>(this)
+                                     : nullptr);
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override
     {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
+        return release_reference(refs, [this] { delete this; });
     }
     QWidget* GetParentWidget() override { return parent; }
 

@@ -31,37 +31,18 @@ template <class Interface = IDispatch> class DispatchObject : public Interface
 public:
     HRESULT QueryInterface(const IID& riid, void** out) override
     {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == Interface::iid()) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return answer_query(
+            out, (riid == IID_IUnknown || riid == IID_IDispatch || riid == Interface::iid())
+                     ? static_cast<Interface*>(this)
+                     : nullptr);
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override
     {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
+        return release_reference(refs, [this] { delete this; });
     }
-    HRESULT GetTypeInfoCount(unsigned* count) override
-    {
-        if (!count)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo** info) override
-    {
-        if (info)
-            *info = nullptr;
-        return DISP_E_BADINDEX;
-    }
+    HRESULT GetTypeInfoCount(unsigned* count) override { return no_type_info_count(count); }
+    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo** info) override { return no_type_info(info); }
     HRESULT GetIDsOfNames(const IID& riid, const char* const* names, unsigned count, LCID,
                           DISPID* ids) override
     {

@@ -52,3 +52,18 @@ protected:
 };
 
 constexpr IID IID_IDispatch = IDispatch::iid();
+
+// GetTypeInfoCount and GetTypeInfo of an object without type information (every object here).
+inline HRESULT no_type_info_count(unsigned* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+inline HRESULT no_type_info(ITypeInfo** info)
+{
+    if (info)
+        *info = nullptr;
+    return DISP_E_BADINDEX;
+}

@@ -26,3 +26,26 @@ protected:
 };
 
 constexpr IID IID_IUnknown = IUnknown::iid();
+
+// QueryInterface's answer: `self` (the interface asked for, or null when the object has none of
+// that id) with a reference added, or E_NOINTERFACE and a null `out`; E_POINTER for no `out`.
+template <class Interface> HRESULT answer_query(void** out, Interface* self)
+{
+    if (!out)
+        return E_POINTER;
+    *out = self;
+    if (!self)
+        return E_NOINTERFACE;
+    self->AddRef();
+    return S_OK;
+}
+
+// Release for an object that counts its own references in `refs`: one less, and `destroy` (the
+// object's `delete this`) called with the last. The references left.
+template <class Count, class Destroy> ULONG release_reference(Count& refs, Destroy&& destroy)
+{
+    const ULONG left = --refs;
+    if (left == 0)
+        destroy();
+    return left;
+}
