@@ -163,11 +163,7 @@ int main(int argc, char** argv)
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
         if (QDBusConnection::sessionBus().isConnected())
             return;
-        BackendJournalEntry end;
-        end.event = "end";
-        end.pid = ::getpid();
-        end.reason = "bus";
-        journal.append(end);
+        journal.append_end("bus");
         QCoreApplication::quit();
     });
     watch.start(200);

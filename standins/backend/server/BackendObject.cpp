@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 constexpr BackendObject::ReleaseIds release4{0, 3, 4, 2, 5, 6};
@@ -43,28 +45,19 @@ BackendObject::BackendObject(const BackendStandinSettings& settings, const Funct
 
 BackendObject::Member BackendObject::member_of(DISPID id) const
 {
-    if (id == ids.timeout)
-        return Member::Timeout;
-    if (id == ids.error_code)
-        return Member::ErrorCode;
-    if (id == ids.return_value)
-        return Member::ReturnValue;
-    if (id == ids.reply)
-        return Member::Reply;
-    if (id == ids.execute)
-        return Member::Execute;
-    if (id == ids.quit)
-        return Member::Quit;
+    const std::pair<DISPID, Member> members[] = {
+        {ids.timeout, Member::Timeout},          {ids.error_code, Member::ErrorCode},
+        {ids.return_value, Member::ReturnValue}, {ids.reply, Member::Reply},
+        {ids.execute, Member::Execute},          {ids.quit, Member::Quit}};
+    for (const auto& [dispid, member] : members)
+        if (dispid == id)
+            return member;
     return Member::None;
 }
 
 void BackendObject::end_now(const char* reason) const
 {
-    BackendJournalEntry entry;
-    entry.event = "end";
-    entry.pid = ::getpid();
-    entry.reason = reason;
-    journal.append(entry);
+    journal.append_end(reason);
     ::_exit(3);
 }
 
@@ -100,6 +93,12 @@ HRESULT BackendObject::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, V
     HRESULT hr = DISP_E_MEMBERNOTFOUND;
     const bool get = !put && (flags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD)) != 0;
     const bool call = !put && (flags & DISPATCH_METHOD) != 0;
+    // A property's value, as the caller gets it and as the journal writes it.
+    const auto answer = [&](VARIANT value, std::string text) {
+        result = std::move(value);
+        entry.value = std::move(text);
+        hr = S_OK;
+    };
     switch (member) {
     case Member::Timeout:
         if (put) {
@@ -109,30 +108,22 @@ HRESULT BackendObject::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, V
                 timeout = value.lVal();
             entry.value = std::to_string(timeout);
         } else if (get) {
-            result = VARIANT::I4(timeout);
-            entry.value = std::to_string(timeout);
-            hr = S_OK;
+            answer(VARIANT::I4(timeout), std::to_string(timeout));
         }
         break;
     case Member::ErrorCode:
         if (get) {
-            result = VARIANT::I4(error_code);
-            entry.value = std::to_string(error_code);
-            hr = S_OK;
+            answer(VARIANT::I4(error_code), std::to_string(error_code));
         }
         break;
     case Member::ReturnValue:
         if (get) {
-            result = VARIANT::Bstr(return_value);
-            entry.value = return_value;
-            hr = S_OK;
+            answer(VARIANT::Bstr(return_value), return_value);
         }
         break;
     case Member::Reply:
         if (get) {
-            result = VARIANT::Bstr(reply);
-            entry.value = reply;
-            hr = S_OK;
+            answer(VARIANT::Bstr(reply), reply);
         }
         break;
     case Member::Execute:
@@ -144,11 +135,7 @@ HRESULT BackendObject::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, V
             hr = S_OK;
             // After the answer: the caller waits for it.
             QTimer::singleShot(0, qApp, [this] {
-                BackendJournalEntry end;
-                end.event = "end";
-                end.pid = ::getpid();
-                end.reason = "quit";
-                journal.append(end);
+                journal.append_end("quit");
                 QCoreApplication::quit();
             });
         }

@@ -109,3 +109,8 @@ ExecuteOutcome FunctionTable::execute(std::string_view library, std::string_view
     outcome.files = std::move(running.files);
     return outcome;
 }
+
+void started_outside(BackendCall& call)
+{
+    call.return_value = "0";
+}

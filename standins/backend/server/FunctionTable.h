@@ -54,6 +54,10 @@ struct BackendFunction
     void (*handler)(BackendCall& call);
 };
 
+// The handler of a function whose effect lies outside the system (a session or a program the
+// back end starts): it answers "0", and the journal is its only trace.
+void started_outside(BackendCall& call);
+
 struct BackendLibrary
 {
     const char* name;

@@ -2,18 +2,8 @@
 // programs through it.
 #include "FunctionTable.h"
 
-namespace {
-
-// abrtlnkdsp.start.node("<node>...</node>"): the node names the launch kind and the command code;
-// what the back end then starts is outside the system, so the journal is its only trace.
-void start_node(BackendCall& call)
-{
-    call.return_value = "0";
-}
-
-} // namespace
-
+// abrtlnkdsp.start.node("<node>...</node>"): the node names the launch kind and the command code.
 BackendLibrary linkdsp_library()
 {
-    return {"oabrtlnkdsp", {{"abrtlnkdsp.start.node", "s", start_node}}};
+    return {"oabrtlnkdsp", {{"abrtlnkdsp.start.node", "s", started_outside}}};
 }

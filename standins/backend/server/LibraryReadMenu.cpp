@@ -87,9 +87,9 @@ void get_menu_data_file(BackendCall& call)
         return;
     }
     const std::string& folder = call.argument(2);
-    const std::string path =
-        folder.empty() || folder.back() == '/' ? folder + call.argument(3)
-                                               : folder + "/" + call.argument(3);
+    const std::string path = folder.empty() || folder.back() == '/'
+                                 ? folder + call.argument(3)
+                                 : folder + "/" + call.argument(3);
     call.return_value = call.write_file(path, menu) ? "0" : "-1";
 }
 

@@ -1,12 +1,8 @@
 #include <standins/BackendJournal.h>
 
-#include <QByteArray>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -84,11 +80,6 @@ private:
     std::string line = "{";
 };
 
-std::string text_of(const QJsonObject& object, const char* key)
-{
-    return object.value(QLatin1String(key)).toString().toStdString();
-}
-
 long long number_of(const QJsonObject& object, const char* key)
 {
     return static_cast<long long>(object.value(QLatin1String(key)).toDouble());
@@ -98,7 +89,7 @@ long long number_of(const QJsonObject& object, const char* key)
 
 void BackendJournal::append(const BackendJournalEntry& entry) const
 {
-    if (file.empty())
+    if (path().empty())
         return;
     LineWriter line;
     line.text("event", entry.event).number("pid", entry.pid);
@@ -128,32 +119,22 @@ void BackendJournal::append(const BackendJournalEntry& entry) const
     } else if (entry.event == "end") {
         line.text("reason", entry.reason);
     }
-    const std::string text = line.finish();
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    append_line(line.finish());
+}
+
+void BackendJournal::append_end(const std::string& reason) const
+{
+    BackendJournalEntry entry;
+    entry.event = "end";
+    entry.pid = ::getpid();
+    entry.reason = reason;
+    append(entry);
 }
 
 std::vector<BackendJournalEntry> BackendJournal::read(const std::string& path)
 {
     std::vector<BackendJournalEntry> entries;
-    QFile in(QString::fromStdString(path));
-    if (!in.open(QIODevice::ReadOnly))
-        return entries;
-    const QList<QByteArray> lines = in.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        if (!document.isObject())
-            continue;
-        const QJsonObject object = document.object();
+    for (const QJsonObject& object : objects(path)) {
         BackendJournalEntry entry;
         entry.event = text_of(object, "event");
         entry.pid = number_of(object, "pid");

@@ -1,25 +1,17 @@
 #include <standins/PortalJournal.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 namespace {
 
 QString text(const std::string& value)
 {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-std::string text_of(const QJsonObject& object, const char* key)
-{
-    return object.value(QLatin1String(key)).toString().toStdString();
 }
 
 } // namespace
@@ -34,7 +26,7 @@ std::string PortalJournalEntry::header(const std::string& name) const
 
 void PortalJournal::append(const PortalJournalEntry& entry) const
 {
-    if (file.empty())
+    if (path().empty())
         return;
     QJsonObject headers;
     for (const auto& [key, value] : entry.headers)
@@ -52,33 +44,13 @@ void PortalJournal::append(const PortalJournalEntry& entry) const
     line.insert(QStringLiteral("status"), entry.status);
     line.insert(QStringLiteral("writes"), writes);
     line.insert(QStringLiteral("complete"), entry.complete);
-    const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-    // One write a line, so that a reader never sees half of one.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written,
-                                  static_cast<std::size_t>(bytes.size() - written));
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    ::close(fd);
+    append_line((QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n').toStdString());
 }
 
 std::vector<PortalJournalEntry> PortalJournal::read(const std::string& path)
 {
     std::vector<PortalJournalEntry> entries;
-    QFile in(QString::fromStdString(path));
-    if (!in.open(QIODevice::ReadOnly))
-        return entries;
-    for (const QByteArray& line : in.readAll().split('\n')) {
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        if (!document.isObject())
-            continue;
-        const QJsonObject object = document.object();
+    for (const QJsonObject& object : objects(path)) {
         PortalJournalEntry entry;
         entry.method = text_of(object, "method");
         entry.target = text_of(object, "target");

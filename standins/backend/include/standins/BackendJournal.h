@@ -1,5 +1,7 @@
 #pragma once
 
+#include <standins/JournalFile.h>
+
 #include <string>
 #include <vector>
 
@@ -43,23 +45,19 @@ struct BackendJournalEntry
     std::string reason;
 };
 
-// The journal file: one JSON object a line (UTF-8), appended by every server process that its
-// configuration points here, each line in one write so that processes do not mix their lines.
-class BackendJournal
+// The journal file, appended by every server process that its configuration points here.
+class BackendJournal : public JournalFile
 {
 public:
-    // An empty path keeps no journal.
-    explicit BackendJournal(std::string path = {}) : file(std::move(path)) {}
+    using JournalFile::JournalFile;
 
     void append(const BackendJournalEntry& entry) const;
-    const std::string& path() const { return file; }
+    // Appends the "end" entry of this process, ending for `reason`.
+    void append_end(const std::string& reason) const;
 
     // Every entry of the file in order; lines that do not parse are skipped.
     static std::vector<BackendJournalEntry> read(const std::string& path);
     // Only the "call" entries, optionally of one member.
     static std::vector<BackendJournalEntry> calls(const std::string& path,
                                                   const std::string& member = {});
-
-private:
-    std::string file;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <standins/JournalFile.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -26,18 +28,14 @@ struct PortalJournalEntry
     std::string header(const std::string& name) const;
 };
 
-class PortalJournal
+// The journal file, appended by the server for each request it answers.
+class PortalJournal : public JournalFile
 {
 public:
-    // An empty path keeps no journal.
-    explicit PortalJournal(std::string path = {}) : file(std::move(path)) {}
+    using JournalFile::JournalFile;
 
     void append(const PortalJournalEntry& entry) const;
-    const std::string& path() const { return file; }
 
     // Every entry of the file in order; lines that do not parse are skipped.
     static std::vector<PortalJournalEntry> read(const std::string& path);
-
-private:
-    std::string file;
 };
