@@ -20,6 +20,15 @@ struct AtomMenuItem
 };
 using AtomMenu = std::vector<AtomMenuItem>;
 
+// A command item of a menu.
+inline AtomMenuItem menu_command(int id, const char* text)
+{
+    AtomMenuItem item;
+    item.id = id;
+    item.text = text;
+    return item;
+}
+
 // The commands of the atom menus.
 inline constexpr int ID_ATOM_CREATE_FOLDER = 32768;
 inline constexpr int ID_ATOM_RENAME = 32769;

@@ -37,13 +37,13 @@ bool is_ascii_alnum(char c)
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
-// The password part of credentials must not hold a separator of the URL ("@", "?", "/", ":"),
-// or the URL would be read differently; everything but the unreserved characters is encoded.
-std::string encode_credential(std::string_view text)
+// Letters, digits and the characters of `kept` as they are, every other byte as "%XX".
+std::string encode_keeping(std::string_view text, std::string_view kept)
 {
     std::string out;
+    out.reserve(text.size() * 3);
     for (const char c : text) {
-        if (is_ascii_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+        if (is_ascii_alnum(c) || kept.find(c) != std::string_view::npos) {
             out += c;
         } else {
             const auto byte = static_cast<unsigned char>(c);
@@ -53,6 +53,13 @@ std::string encode_credential(std::string_view text)
         }
     }
     return out;
+}
+
+// The password part of credentials must not hold a separator of the URL ("@", "?", "/", ":"),
+// or the URL would be read differently; everything but the unreserved characters is encoded.
+std::string encode_credential(std::string_view text)
+{
+    return encode_keeping(text, "-._~");
 }
 
 // The credentials' span [start, at] of a URL: behind "://" up to and including an "@" that lies
@@ -123,28 +130,6 @@ bool SplitAtQuery(std::string& url, std::string& query)
     url.erase(mark);
     return true;
 }
-
-namespace {
-
-// Letters, digits and the characters of `kept` as they are, every other byte as "%XX".
-std::string encode_keeping(std::string_view text, std::string_view kept)
-{
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (const char c : text) {
-        if (is_ascii_alnum(c) || kept.find(c) != std::string_view::npos) {
-            out += c;
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
-            out += '%';
-            out += hex_digits[byte >> 4];
-            out += hex_digits[byte & 0xf];
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 std::string PercentEncode(std::string_view text)
 {

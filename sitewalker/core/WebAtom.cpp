@@ -75,17 +75,22 @@ int WebAtom::MatchSameAtom(const WebAtom& atom, const void* key)
     return key != nullptr && atom.IsSameAtom(*static_cast<const WebAtom*>(key)) ? 0 : -1;
 }
 
+template <class Source> void WebAtom::TakeShared(const Source& source)
+{
+    id = source.id;
+    name = source.name;
+    server = source.server;
+    type_path = source.type_path;
+    image_url = source.image_url;
+    application = source.application;
+    child_count = source.child_count;
+    toolbar = source.toolbar;
+    colour_set = source.colour_set;
+}
+
 bool WebAtom::InitFromRecord(const AtomRecord& record)
 {
-    id = record.id;
-    name = record.name;
-    server = record.server;
-    type_path = record.type_path;
-    image_url = record.image_url;
-    application = record.application;
-    child_count = record.child_count;
-    toolbar = record.toolbar;
-    colour_set = record.colour_set;
+    TakeShared(record);
     parameters = record.parameters;
 
     std::string value;
@@ -291,20 +296,12 @@ bool WebAtom::IsSameAtom(const WebAtom& other) const
 
 void WebAtom::CopyAtomFrom(const WebAtom& source)
 {
-    id = source.id;
-    name = source.name;
-    type_path = source.type_path;
-    server = source.server;
-    application = source.application;
-    image_url = source.image_url;
-    child_count = source.child_count;
-    toolbar = source.toolbar;
+    TakeShared(source);
     tree_item = source.tree_item;
     image_index = source.image_index;
     flags = source.flags;
     instance = source.instance;
     parent = source.parent;
-    colour_set = source.colour_set;
 }
 
 bool WebAtom::CopyFrom(const WebAtom& source)

@@ -147,6 +147,10 @@ protected:
     void ReplaceTypePathText(std::string_view from, std::string_view to);
 
 private:
+    // Takes what a record and an atom both name: the identity, the place, the image, the
+    // application, the child count, the toolbar and the colours.
+    template <class Source> void TakeShared(const Source& source);
+
     std::int32_t id = 0;
     std::string name;
     std::string server;

@@ -10,14 +10,6 @@
 
 namespace {
 
-AtomMenuItem command(int id, const char* text)
-{
-    AtomMenuItem item;
-    item.id = id;
-    item.text = text;
-    return item;
-}
-
 // With RSRC_MENU in the parameters the menu is that resource, whatever else they say.
 bool resource_menu(const WebAtom& atom, AtomMenu& menu, bool& is_resource)
 {
@@ -86,15 +78,15 @@ bool WebAtom::BuildContextMenu(AtomMenu& menu) const
     if (!resource_menu(*this, menu, is_resource) || is_resource)
         return is_resource && !menu.empty();
     if (parameters.find("PORTAL_EDITOR=YES") != std::string::npos) {
-        menu.push_back(command(ID_ATOM_NEW_CHANNEL, "Ne&w Channel"));
+        menu.push_back(menu_command(ID_ATOM_NEW_CHANNEL, "Ne&w Channel"));
         return true;
     }
     if (offers_preferences(*this))
-        menu.push_back(command(ID_ATOM_USER_PREFERENCES, "&User Preferences"));
+        menu.push_back(menu_command(ID_ATOM_USER_PREFERENCES, "&User Preferences"));
     if (CanRename())
-        menu.push_back(command(ID_ATOM_RENAME, "&Rename"));
+        menu.push_back(menu_command(ID_ATOM_RENAME, "&Rename"));
     if (has_admin_menu(*this))
-        menu.push_back(command(ID_ATOM_EDIT, "&Edit"));
+        menu.push_back(menu_command(ID_ATOM_EDIT, "&Edit"));
     return true;
 }
 
@@ -111,15 +103,15 @@ bool WebFolder::BuildContextMenu(AtomMenu& menu) const
     if (!resource_menu(*this, menu, is_resource) || is_resource)
         return is_resource && !menu.empty();
     if (offers_preferences(*this))
-        menu.push_back(command(ID_ATOM_USER_PREFERENCES, "&User Preferences"));
+        menu.push_back(menu_command(ID_ATOM_USER_PREFERENCES, "&User Preferences"));
     if (HasFlags(OffersCreateFolder) && !HasFlags(OpensNoPage))
-        menu.push_back(command(ID_ATOM_CREATE_FOLDER, "&Create Folder"));
+        menu.push_back(menu_command(ID_ATOM_CREATE_FOLDER, "&Create Folder"));
     if (CanRename())
-        menu.push_back(command(ID_ATOM_RENAME, "&Rename"));
+        menu.push_back(menu_command(ID_ATOM_RENAME, "&Rename"));
     if (has_admin_menu(*this)) {
         AtomMenuItem component;
         component.text = "&New Component";
-        component.sub_items.push_back(command(ID_ATOM_WEB_COMPONENT, "&Web Component"));
+        component.sub_items.push_back(menu_command(ID_ATOM_WEB_COMPONENT, "&Web Component"));
         menu.push_back(std::move(component));
     }
     return true;
