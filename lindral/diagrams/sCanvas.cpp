@@ -79,15 +79,23 @@ void sCanvas::prepare_brush_and_pen(sBrush& brush, sPen& pen, int pen_width,
     pen.create_for_state(outline, pen_width, dimmed);
 }
 
-void sCanvas::draw_rectangle(int x, int y, int w, int h, int pen_width, const sColour* pen_colour,
-                             const sColour* fill_colour)
+template <class Draw>
+void sCanvas::with_brush_and_pen(int pen_width, const sColour* pen_colour,
+                                 const sColour* fill_colour, Draw&& draw)
 {
     sBrush brush(dc);
     sPen pen(dc);
     prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
     brush.select();
     pen.select();
-    dc->drawRect(stroke_box(x, y, 0LL + x + w, 0LL + y + h));
+    draw();
+}
+
+void sCanvas::draw_rectangle(int x, int y, int w, int h, int pen_width, const sColour* pen_colour,
+                             const sColour* fill_colour)
+{
+    with_brush_and_pen(pen_width, pen_colour, fill_colour,
+                       [&] { dc->drawRect(stroke_box(x, y, 0LL + x + w, 0LL + y + h)); });
 }
 
 void sCanvas::draw_square(int x, int y, int side, int pen_width, const sColour* pen_colour,
@@ -99,37 +107,28 @@ void sCanvas::draw_square(int x, int y, int side, int pen_width, const sColour* 
 void sCanvas::draw_ellipse(int x, int y, int w, int h, int pen_width, const sColour* pen_colour,
                            const sColour* fill_colour)
 {
-    sBrush brush(dc);
-    sPen pen(dc);
-    prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
-    brush.select();
-    pen.select();
-    dc->drawEllipse(stroke_box(x + 2LL, y + 2LL, 0LL + x + w - 2, 0LL + y + h - 2));
+    with_brush_and_pen(pen_width, pen_colour, fill_colour, [&] {
+        dc->drawEllipse(stroke_box(x + 2LL, y + 2LL, 0LL + x + w - 2, 0LL + y + h - 2));
+    });
 }
 
 void sCanvas::draw_round_rect(int x, int y, int w, int h, int corner_w, int corner_h, int pen_width,
                               const sColour* pen_colour, const sColour* fill_colour)
 {
-    sBrush brush(dc);
-    sPen pen(dc);
-    prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
-    brush.select();
-    pen.select();
-    // The corner is given as the ellipse's full size; Qt takes its radii.
-    dc->drawRoundedRect(stroke_box(x + 2LL, y + 2LL, 0LL + x + w - 2, 0LL + y + h - 2),
-                        (corner_w + 2.0) / 2.0, (corner_h + 2.0) / 2.0, Qt::AbsoluteSize);
+    with_brush_and_pen(pen_width, pen_colour, fill_colour, [&] {
+        // The corner is given as the ellipse's full size; Qt takes its radii.
+        dc->drawRoundedRect(stroke_box(x + 2LL, y + 2LL, 0LL + x + w - 2, 0LL + y + h - 2),
+                            (corner_w + 2.0) / 2.0, (corner_h + 2.0) / 2.0, Qt::AbsoluteSize);
+    });
 }
 
 void sCanvas::draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, int pen_width,
                             const sColour* pen_colour, const sColour* fill_colour)
 {
-    sBrush brush(dc);
-    sPen pen(dc);
-    prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
-    brush.select();
-    pen.select();
-    const QPoint corners[3] = {QPoint(x1, y1), QPoint(x2, y2), QPoint(x3, y3)};
-    dc->drawPolygon(corners, 3);
+    with_brush_and_pen(pen_width, pen_colour, fill_colour, [&] {
+        const QPoint corners[3] = {QPoint(x1, y1), QPoint(x2, y2), QPoint(x3, y3)};
+        dc->drawPolygon(corners, 3);
+    });
 }
 
 void sCanvas::draw_line(int x1, int y1, int x2, int y2, int width, const sColour* colour)
@@ -179,8 +178,8 @@ void sCanvas::draw_text_box(const QString& text, int left, int top, int right, i
     const QRect box = text_box(left, top, right, bottom);
     const long long h = dc->boundingRect(box, WrapFlags, text).height();
     const long long centred_top = box.top() + (0LL + box.height() - h) / 2;
-    const QRect centred = text_box(box.left(), centred_top, 0LL + box.left() + box.width(),
-                                   centred_top + h);
+    const QRect centred =
+        text_box(box.left(), centred_top, 0LL + box.left() + box.width(), centred_top + h);
     dc->drawText(centred, WrapFlags | Qt::TextDontClip, text);
 }
 

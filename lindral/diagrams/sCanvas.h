@@ -88,6 +88,11 @@ public:
     QSize get_text_extent(const QString& text) const;
 
 private:
+    // Runs `draw` with the brush and the pen of prepare_brush_and_pen selected into the device.
+    template <class Draw>
+    void with_brush_and_pen(int pen_width, const sColour* pen_colour, const sColour* fill_colour,
+                            Draw&& draw);
+
     QBrush state_or_solid(const sColour& colour, int use_state) const;
 
     QPainter* dc = nullptr; // not owned

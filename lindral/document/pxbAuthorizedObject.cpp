@@ -39,11 +39,7 @@ int pxbAuthorizedObject::expand()
         return get_n_members();
     }
     lxLink_PMX* pmx = link();
-    if (!pmx || pmx->get_support_application(this) != 0)
-        return get_n_members();
-    loaded = true;
-    publish_new_children();
-    return get_n_members();
+    return children_loaded(pmx ? pmx->get_support_application(this) : -1);
 }
 
 sElement* pxbAuthorizedObject::get_roles()

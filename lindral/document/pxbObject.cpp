@@ -111,11 +111,7 @@ int pxbObject::expand()
     if (is_of_type(types::role))
         set_main();
     lxLink_PMX* pmx = link();
-    if (!pmx || pmx->get_pxb_nodes(this, true) != 0)
-        return get_n_members();
-    loaded = true;
-    publish_new_children();
-    return get_n_members();
+    return children_loaded(pmx ? pmx->get_pxb_nodes(this, true) : -1);
 }
 
 void pxbObject::append_general_group(sElement* element)
@@ -209,4 +205,13 @@ bool pxbObject::start_node(sElement* object)
         }
     lxLink_PMX* pmx = link();
     return pmx && pmx->start_node(object) == 0;
+}
+
+int pxbObject::children_loaded(int result)
+{
+    if (result == 0) {
+        loaded = true;
+        publish_new_children();
+    }
+    return get_n_members();
 }

@@ -46,6 +46,9 @@ protected:
     void set_main();
     // Marks every descendant as the server's and publishes "synchronize_nodes_event".
     void publish_new_children();
+    // Ends an expansion whose back-end call answered `result` (negative: no link to ask): on 0
+    // the object is loaded and its new children published. The number of children.
+    int children_loaded(int result);
     // Appends the group "General" (the request context's rows) as the last child.
     void append_general_group(sElement* element);
     // The text of `key` in sct/pmx/dataset; empty without a document.

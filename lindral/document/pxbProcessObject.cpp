@@ -43,11 +43,7 @@ int pxbProcessObject::expand()
         return get_n_members();
     set_main();
     lxLink_PMX* pmx = link();
-    if (!pmx || pmx->get_pxb_nodes(this, true) != 0)
-        return get_n_members();
-    loaded = true;
-    publish_new_children();
-    return get_n_members();
+    return children_loaded(pmx ? pmx->get_pxb_nodes(this, true) : -1);
 }
 
 bool pxbProcessObject::fetch_diagram()

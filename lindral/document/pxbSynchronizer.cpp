@@ -1,14 +1,14 @@
 #include <document/pxbSynchronizer.h>
 
+#include <document/CoreObjectBuilder.h>
+#include <document/cTreeNodeBuilder.h>
+#include <document/lxCoreObjectFactory.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/core/CoreObject.h>
 #include <model/core/ObjectContainer.h>
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/core/sInSyncer.h>
-#include <document/CoreObjectBuilder.h>
-#include <document/cTreeNodeBuilder.h>
-#include <document/lxCoreObjectFactory.h>
 #include <model/nodes/cTree.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxNodeFactory.h>
