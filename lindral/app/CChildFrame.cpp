@@ -75,6 +75,25 @@ struct ReleaseMenu
     const char* name;
     std::vector<MenuItem> items;
 };
+// `items` and after them what both releases' process submenus end with: the zoom, the parts of
+// the diagram shown, the roles and the properties.
+std::vector<MenuItem> with_diagram_items(std::vector<MenuItem> items)
+{
+    items.insert(items.end(), {{0, ""},
+                               {command_id::ActualSize, "A&ctual Size"},
+                               {command_id::FitInWindow, "&Fit in Window"},
+                               {command_id::ZoomIn, "Zoom &In"},
+                               {command_id::ZoomOut, "Zoom &Out"},
+                               {0, ""},
+                               {command_id::ShowParentProcess, "Show Pare&nt Process"},
+                               {command_id::ShowProcessHeader, "Show Pro&cess Header"},
+                               {command_id::ShowExternalCodes, "Show &External Codes"},
+                               {0, ""},
+                               {command_id::ProcessRoles, "&Role(s)"},
+                               {command_id::ProcessProperties, "&Properties"}});
+    return items;
+}
+
 const std::vector<ReleaseMenu>& release_menus()
 {
     static const std::vector<ReleaseMenu> menus = {
@@ -101,41 +120,13 @@ const std::vector<ReleaseMenu>& release_menus()
           {command_id::FilterRepeating, "&Repeating Applications"},
           {0, ""},
           {command_id::OnlyMainProcesses, "&Only Main Processes"}}},
-        {command_id::ProcessHelp,
-         true,
-         "ActiveBusinessProcessT4",
-         {{command_id::ProcessHelp, "&Help"},
-          {command_id::ProcessSupportApp, "Utilities"},
-          {0, ""},
-          {command_id::ActualSize, "A&ctual Size"},
-          {command_id::FitInWindow, "&Fit in Window"},
-          {command_id::ZoomIn, "Zoom &In"},
-          {command_id::ZoomOut, "Zoom &Out"},
-          {0, ""},
-          {command_id::ShowParentProcess, "Show Pare&nt Process"},
-          {command_id::ShowProcessHeader, "Show Pro&cess Header"},
-          {command_id::ShowExternalCodes, "Show &External Codes"},
-          {0, ""},
-          {command_id::ProcessRoles, "&Role(s)"},
-          {command_id::ProcessProperties, "&Properties"}}},
-        {command_id::ProcessHelp,
-         false,
-         "ActiveBusinessProcessT5",
-         {{command_id::ProcessHelp, "&Help"},
-          {command_id::ProcessUrl, "&URL"},
-          {command_id::ProcessSupportApp, "Support App&lication(s)"},
-          {0, ""},
-          {command_id::ActualSize, "A&ctual Size"},
-          {command_id::FitInWindow, "&Fit in Window"},
-          {command_id::ZoomIn, "Zoom &In"},
-          {command_id::ZoomOut, "Zoom &Out"},
-          {0, ""},
-          {command_id::ShowParentProcess, "Show Pare&nt Process"},
-          {command_id::ShowProcessHeader, "Show Pro&cess Header"},
-          {command_id::ShowExternalCodes, "Show &External Codes"},
-          {0, ""},
-          {command_id::ProcessRoles, "&Role(s)"},
-          {command_id::ProcessProperties, "&Properties"}}},
+        {command_id::ProcessHelp, true, "ActiveBusinessProcessT4",
+         with_diagram_items(
+             {{command_id::ProcessHelp, "&Help"}, {command_id::ProcessSupportApp, "Utilities"}})},
+        {command_id::ProcessHelp, false, "ActiveBusinessProcessT5",
+         with_diagram_items({{command_id::ProcessHelp, "&Help"},
+                             {command_id::ProcessUrl, "&URL"},
+                             {command_id::ProcessSupportApp, "Support App&lication(s)"}})},
     };
     return menus;
 }

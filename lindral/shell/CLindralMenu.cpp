@@ -46,32 +46,33 @@ Items items_of(std::initializer_list<MenuLine> lines)
     return out;
 }
 
+// The menu of the user's or the ERP tree: `first`, then what both hold, then `refresh`.
+Items tree_menu(std::initializer_list<MenuLine> first, MenuLine refresh)
+{
+    Items items = items_of(first);
+    for (const PopupMenu::Item& item : items_of({{0, ""},
+                                                 {command_id::OpenTreeItem, "&Open"},
+                                                 {command_id::CreateShortcut, "Create &Shortcut"},
+                                                 {0, ""},
+                                                 {command_id::ExpandAll, "E&xpand All"},
+                                                 {command_id::CollapseAll, "&Collapse All"},
+                                                 {0, ""},
+                                                 {command_id::Properties, "&Properties"},
+                                                 refresh}))
+        items.push_back(item);
+    return items;
+}
+
 Items object_menu(int menu_id)
 {
     switch (menu_id) {
     case CLindralMenu::user_menu:
-        return items_of({{command_id::FindFromHere, "&Find..."},
-                         {0, ""},
-                         {command_id::OpenTreeItem, "&Open"},
-                         {command_id::CreateShortcut, "Create &Shortcut"},
-                         {0, ""},
-                         {command_id::ExpandAll, "E&xpand All"},
-                         {command_id::CollapseAll, "&Collapse All"},
-                         {0, ""},
-                         {command_id::Properties, "&Properties"},
-                         {command_id::RefreshAll, "&Refresh All "}});
+        return tree_menu({{command_id::FindFromHere, "&Find..."}},
+                         {command_id::RefreshAll, "&Refresh All "});
     case CLindralMenu::erp_menu:
-        return items_of({{command_id::FindFromHere, "&Find..."},
-                         {command_id::ChangeCompany, "C&hange Company..."},
-                         {0, ""},
-                         {command_id::OpenTreeItem, "&Open"},
-                         {command_id::CreateShortcut, "Create &Shortcut"},
-                         {0, ""},
-                         {command_id::ExpandAll, "E&xpand All"},
-                         {command_id::CollapseAll, "&Collapse All"},
-                         {0, ""},
-                         {command_id::Properties, "&Properties"},
-                         {command_id::RefreshItem, "Refres&h TevoERP"}});
+        return tree_menu({{command_id::FindFromHere, "&Find..."},
+                          {command_id::ChangeCompany, "C&hange Company..."}},
+                         {command_id::RefreshItem, "Refres&h TevoERP"});
     case CLindralMenu::diagram_process_menu:
         return items_of({{command_id::CreateShortcut, "Create &Shortcut"},
                          {command_id::FilePrint, "Prin&t..."},
