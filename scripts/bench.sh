@@ -88,7 +88,8 @@ for name, ratio, goal, verdict in rows:
 PY
 
 # ERP menu load and deletion: every sample a fresh process of its own running the case once (the
-# anchor's parse, then the load and the deletion), five samples, their median. The load beside
+# anchor's parse, then the load and the deletion), five samples, their median. The memory of one
+# menu object, each size in a process of its own. The load beside
 # live objects compares two loads within one process, its median of three repetitions there.
 # One row per case, starting with its name: the ratio against its anchor, the goal, the verdict.
 menu_ratio() { # <benchmark name> <arguments...>: the ratio the benchmark reports, or nothing
@@ -98,15 +99,21 @@ menu_ratio() { # <benchmark name> <arguments...>: the ratio the benchmark report
 menu_row() { # <benchmark name> <ratio> <goal> <anchor>
     awk -v name="$1" -v r="${2:-nan}" -v goal="$3" -v anchor="$4" 'BEGIN {
         verdict = r == "nan" ? "no figure" : (r + 0 <= goal + 0) ? "met" : "MISSED"
-        printf "%-34s %-36s %8s %6s  %s\n", name, anchor, r, "<= " goal, verdict }'
+        printf "%-40s %-36s %8s %6s  %s\n", name, anchor, r, "<= " goal, verdict }'
 }
 echo
-printf '%-34s %-36s %8s %6s  %s\n' "ERP menu work" "anchor" "ratio" "goal" "verdict"
+printf '%-40s %-36s %8s %6s  %s\n' "ERP menu work" "anchor" "ratio" "goal" "verdict"
 for entries in 5000 50000 500000; do
     name="BM_MenuLoadAndDelete/$entries"
     ratio=$(for sample in 1 2 3 4 5; do menu_ratio "$name" --benchmark_min_time=0; done |
         sort -g | awk '{ v[NR] = $1 } END { if (NR > 0) print v[int((NR + 1) / 2)] }')
     menu_row "$name" "$ratio" 1.5 "bare expat parse, fresh processes"
+done
+# The heap of one menu object against one node of expat's DOM of the same file, each size in a
+# fresh process of its own (the pools then start empty), one sample: the heap does not vary.
+for entries in 5000 50000 500000; do
+    name="BM_MenuObjectMemory/$entries/iterations:1"
+    menu_row "$name" "$(menu_ratio "$name")" 1.5 "one node of expat's DOM"
 done
 for entries in 5000 50000 500000; do
     name="BM_MenuBesideLiveObjects/$entries"
