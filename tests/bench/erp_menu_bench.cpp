@@ -264,6 +264,7 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
 {
     const std::string& path = menu_file(static_cast<int>(state.range(0)));
     double bare = 0;
+    double again = 0;
     LoadTimes total;
     for (auto _ : state) {
         state.PauseTiming();
@@ -273,8 +274,15 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
         total.load += t.load;
         total.deletion += t.deletion;
         total.objects = t.objects;
+        // The same once more, the heap's pages now mapped and the pools filled: what the first
+        // round owes to the fresh process.
+        state.PauseTiming();
+        const LoadTimes second = load_and_delete(path);
+        again += second.load + second.deletion;
+        state.ResumeTiming();
     }
     state.counters["ratio"] = bare > 0 ? (total.load + total.deletion) / bare : 0;
+    state.counters["second_round_ratio"] = bare > 0 ? again / bare : 0;
     state.counters["load_ratio"] = bare > 0 ? total.load / bare : 0;
     state.counters["delete_ratio"] = bare > 0 ? total.deletion / bare : 0;
     state.counters["top_level_folders"] = static_cast<double>(total.objects);
