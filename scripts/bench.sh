@@ -88,9 +88,11 @@ for name, ratio, goal, verdict in rows:
 PY
 
 # ERP menu load and deletion: every sample a fresh process of its own running the case once (the
-# anchor's parse, then the load and the deletion), five samples, their median. The load beside
-# live objects compares two loads within one process, its median of three repetitions there.
-# One row per case, starting with its name: the ratio against its anchor, the goal, the verdict.
+# anchor's parse, then the load and the deletion), five samples, their median. The memory of one
+# menu object, each size in a process of its own. The load beside live objects compares two loads
+# within one process, its median of three repetitions there. One row per case, starting with its
+# name: the ratio against its anchor, the goal, the verdict; a what-if row (a name of its own,
+# no goal) shows how much of a figure a cost outside the menu code accounts for.
 menu_ratio() { # <benchmark name> <arguments...>: the ratio the benchmark reports, or nothing
     "$dir/tests/bench/erp_menu_bench" --benchmark_filter="^$1\$" "${@:2}" 2>/dev/null |
         grep -v '_mean\|_stddev\|_cv' | grep -o ' ratio=[0-9.]*' | cut -d= -f2 || true
@@ -98,15 +100,35 @@ menu_ratio() { # <benchmark name> <arguments...>: the ratio the benchmark report
 menu_row() { # <benchmark name> <ratio> <goal> <anchor>
     awk -v name="$1" -v r="${2:-nan}" -v goal="$3" -v anchor="$4" 'BEGIN {
         verdict = r == "nan" ? "no figure" : (r + 0 <= goal + 0) ? "met" : "MISSED"
-        printf "%-34s %-36s %8s %6s  %s\n", name, anchor, r, "<= " goal, verdict }'
+        printf "%-40s %-36s %8s %6s  %s\n", name, anchor, r, "<= " goal, verdict }'
 }
 echo
-printf '%-34s %-36s %8s %6s  %s\n' "ERP menu work" "anchor" "ratio" "goal" "verdict"
+printf '%-40s %-36s %8s %6s  %s\n' "ERP menu work" "anchor" "ratio" "goal" "verdict"
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR > 0) print v[int((NR + 1) / 2)] }'; }
+what_if_row() { # <row name> <ratio> <what the figure is>
+    printf '%-40s %-36s %8s %6s  %s\n' "$1" "$3" "${2:-nan}" "" "(what-if, no goal)"
+}
 for entries in 5000 50000 500000; do
     name="BM_MenuLoadAndDelete/$entries"
-    ratio=$(for sample in 1 2 3 4 5; do menu_ratio "$name" --benchmark_min_time=0; done |
-        sort -g | awk '{ v[NR] = $1 } END { if (NR > 0) print v[int((NR + 1) / 2)] }')
-    menu_row "$name" "$ratio" 1.5 "bare expat parse, fresh processes"
+    samples=$(for sample in 1 2 3 4 5; do
+        "$dir/tests/bench/erp_menu_bench" --benchmark_filter="^$name\$" --benchmark_min_time=0 \
+            2>/dev/null | grep -o ' \(second_round_\)\?ratio=[0-9.]*' | tr '\n' ' '
+        echo
+    done)
+    menu_row "$name" "$(grep -o ' ratio=[0-9.]*' <<<"$samples" | cut -d= -f2 | median)" 1.5 \
+        "bare expat parse, fresh processes"
+    what_if_row "second round of $name" "$(grep -o 'second_round_ratio=[0-9.]*' <<<"$samples" | cut -d= -f2 |
+        median)" "the same again, pages mapped"
+done
+# The heap of one menu object against one node of expat's DOM of the same file, each size in a
+# fresh process of its own (the pools then start empty), one sample: the heap does not vary.
+for entries in 5000 50000 500000; do
+    name="BM_MenuObjectMemory/$entries/iterations:1"
+    line=$("$dir/tests/bench/erp_menu_bench" --benchmark_filter="^$name\$" 2>/dev/null)
+    menu_row "$name" "$(grep -o ' ratio=[0-9.]*' <<<"$line" | cut -d= -f2)" 1.5 \
+        "one node of expat's DOM"
+    what_if_row "fields of $name" "$(grep -o 'fields_ratio=[0-9.]*' <<<"$line" | cut -d= -f2)" \
+        "the object store's fields alone"
 done
 for entries in 5000 50000 500000; do
     name="BM_MenuBesideLiveObjects/$entries"

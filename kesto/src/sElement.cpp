@@ -4,10 +4,14 @@
 #include <kesto/sElementFunction.h>
 #include <kesto/sElementManager.h>
 
+#include "BlockPool.h"
+
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <ios>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -20,7 +24,47 @@ bool lies_under(const sElement& e, const sElement* ancestor)
     return false;
 }
 
+// The pools of elements, one for each size up to the largest pooled one in steps of 16, the
+// step that keeps every block aligned as the general heap aligns it.
+constexpr std::size_t element_step = 16;
+constexpr std::size_t element_pools = sElement::largest_pooled_size / element_step;
+
+template <std::size_t... Index>
+constexpr auto element_takers(std::index_sequence<Index...>)
+{
+    return std::array<void* (*)(), sizeof...(Index)>{
+        &kesto_pool::BlockPool<(Index + 1) * element_step>::take...};
+}
+
+template <std::size_t... Index>
+constexpr auto element_givers(std::index_sequence<Index...>)
+{
+    return std::array<void (*)(void*) noexcept, sizeof...(Index)>{
+        &kesto_pool::BlockPool<(Index + 1) * element_step>::give_back...};
+}
+
+constexpr auto take_element = element_takers(std::make_index_sequence<element_pools>());
+constexpr auto give_element_back = element_givers(std::make_index_sequence<element_pools>());
+
 } // namespace
+
+void* sElement::operator new(std::size_t size)
+{
+    if (size == 0 || size > largest_pooled_size)
+        return ::operator new(size);
+    return take_element[(size - 1) / element_step]();
+}
+
+void sElement::operator delete(void* p, std::size_t size) noexcept
+{
+    if (!p)
+        return;
+    if (size == 0 || size > largest_pooled_size) {
+        ::operator delete(p);
+        return;
+    }
+    give_element_back[(size - 1) / element_step](p);
+}
 
 long sElement::n_elements = 0;
 sElementManager* sElement::mgr = nullptr;

@@ -28,15 +28,21 @@ std::mutex& reading_lock()
 }
 
 // Texts of up to 31 bytes, most values read from files, take blocks kept for reuse instead of
-// heap blocks of their own. A text's length never changes while a value holds it, so its length
-// tells which kind of block it has when it is freed.
+// heap blocks of their own, in steps of eight bytes. A text's length never changes while a value
+// holds it, so its length tells which kind of block it has when it is freed.
+using TinyTexts = kesto_pool::BlockPool<8>;
 using SmallTexts = kesto_pool::BlockPool<16>;
+using LongerTexts = kesto_pool::BlockPool<24>;
 using MediumTexts = kesto_pool::BlockPool<32>;
 
 char* new_text_block(std::size_t n) // n counts the terminating null
 {
+    if (n <= 8)
+        return static_cast<char*>(TinyTexts::take());
     if (n <= 16)
         return static_cast<char*>(SmallTexts::take());
+    if (n <= 24)
+        return static_cast<char*>(LongerTexts::take());
     if (n <= 32)
         return static_cast<char*>(MediumTexts::take());
     return new char[n];
@@ -45,8 +51,12 @@ char* new_text_block(std::size_t n) // n counts the terminating null
 void delete_text_block(char* text)
 {
     const std::size_t n = std::strlen(text) + 1;
-    if (n <= 16)
+    if (n <= 8)
+        TinyTexts::give_back(text);
+    else if (n <= 16)
         SmallTexts::give_back(text);
+    else if (n <= 24)
+        LongerTexts::give_back(text);
     else if (n <= 32)
         MediumTexts::give_back(text);
     else

@@ -56,7 +56,7 @@ bool TaggedERPReceiver::counted_only(Tag kind, int& answer)
     return outside || !menu_or_session;
 }
 
-int TaggedERPReceiver::start(Tag kind)
+int TaggedERPReceiver::start(Tag kind, int n_attributes)
 {
     int answer = 0;
     if (counted_only(kind, answer))
@@ -66,6 +66,8 @@ int TaggedERPReceiver::start(Tag kind)
         object = new erpFolderObject();
     else
         object = new erpSessionObject();
+    if (n_attributes > 0)
+        object->reserve_attrs(n_attributes);
     static_cast<void>(object->set_new_value(keys::server_object, sValue(1L)));
     if (current->insert(object) != 0) {
         delete object;
@@ -123,7 +125,7 @@ int TaggedERPReceiver::signal_pushing(const LifeLine<TagToken>& tag)
 {
     const Tag kind = kind_of(tag.get_object()->get_name());
     if (kind != Tag::atr)
-        return start(kind);
+        return start(kind, 0);
     if (tag_counter <= 0 || !current)
         return 0;
     static const sKey name_key("name");
@@ -157,8 +159,14 @@ void TaggedERPReceiver::element_started(const char* name, const char* const* att
 {
     // An element named "atr" names no attribute here: its own attributes follow as usual.
     const Tag kind = kind_of(name);
-    if (kind != Tag::atr)
-        static_cast<void>(start(kind));
+    if (kind != Tag::atr) {
+        // The object takes "server_object", each attribute and, for a "ghost" value, the
+        // ghost mark: its list is made that size at once.
+        int n = 1;
+        for (const char* const* a = attributes; a && a[0]; a += 2)
+            n += 1 + (a[1][0] == 'g' && std::strcmp(a[1], "ghost") == 0);
+        static_cast<void>(start(kind, n));
+    }
     for (const char* const* a = attributes; a && a[0]; a += 2)
         if (tag_counter > 0 && current && a[0][0] != '\0')
             store(key_of(a[0]), a[1]);

@@ -54,7 +54,8 @@ private:
     // 0 outside the expanded object (or with nothing current) and 1 for another tag.
     bool counted_only(Tag kind, int& answer);
     // The start and the end of a "MENU", "SESSION" or other tag; 1 for a tag it does not know.
-    int start(Tag kind);
+    // A new object makes room for `n_attributes` attributes at once when that is above 0.
+    int start(Tag kind, int n_attributes);
     int stop(Tag kind);
     // The key the objects give the file's attribute name.
     sKey key_of(const char* name);

@@ -8,12 +8,21 @@
 // - BM_MenuBesideLiveObjects/<entries>: the same load and deletion while 500,000 other core
 //   objects live, over the same work with none alive, both timed in this process ("ratio", aim:
 //   at most 1.2). A registry or heap whose cost grows with the objects alive shows here.
+// - BM_MenuObjectMemory/<entries>: the heap one menu object takes (its attributes, its texts, its
+//   place among its parent's children, everything the load leaves allocated, over the objects
+//   made) against one node of a plain DOM that expat builds of the same file ("ratio", aim: at
+//   most 1.5); "bytes_per_object" and "bytes_per_node" are the two figures, "fields_ratio" what
+//   the fields of the objects and of their attributes alone come to, as the object store lays
+//   them out (the floor of "ratio"). Measured in a process of its own, so that no earlier case
+//   left blocks to be reused (scripts/bench.sh).
 // Run with a Release build: scripts/bench.sh.
 
 #include <model/core/CoreObject.h>
 #include <document/ExpatFileReader.h>
 #include <document/TaggedERPReceiver.h>
+#include <document/erpFolderObject.h>
 #include <document/erpObject.h>
+#include <document/erpSessionObject.h>
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -22,9 +31,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -128,6 +139,119 @@ LoadTimes load_and_delete(const std::string& path)
     return times;
 }
 
+// The bytes the heap has handed out and not had back, chunk overheads included.
+long heap_in_use()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
+// What a program holding the file as a plain DOM keeps of each element.
+struct DomNode
+{
+    std::string tag;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string text;
+    DomNode* up = nullptr;
+    std::vector<std::unique_ptr<DomNode>> children;
+};
+
+struct DomLoad
+{
+    std::unique_ptr<DomNode> top;
+    DomNode* open = nullptr;
+    long nodes = 0;
+};
+
+void XMLCALL dom_start(void* user_data, const XML_Char* name, const XML_Char** attributes)
+{
+    auto& load = *static_cast<DomLoad*>(user_data);
+    auto node = std::make_unique<DomNode>();
+    node->tag = name;
+    for (; attributes[0]; attributes += 2)
+        node->attributes.emplace_back(attributes[0], attributes[1]);
+    node->up = load.open;
+    load.open = node.get();
+    ++load.nodes;
+    if (node->up)
+        node->up->children.push_back(std::move(node));
+    else
+        load.top = std::move(node);
+}
+
+void XMLCALL dom_end(void* user_data, const XML_Char*)
+{
+    auto& load = *static_cast<DomLoad*>(user_data);
+    load.open = load.open->up;
+}
+
+void XMLCALL dom_text(void* user_data, const XML_Char* text, int length)
+{
+    auto& load = *static_cast<DomLoad*>(user_data);
+    if (load.open)
+        load.open->text.append(text, static_cast<std::size_t>(length));
+}
+
+// The heap per node of the DOM expat builds of the file, the parser's own freed first.
+double dom_bytes_per_node(const std::string& path)
+{
+    DomLoad load;
+    const long before = heap_in_use();
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &load);
+    XML_SetElementHandler(parser, dom_start, dom_end);
+    XML_SetCharacterDataHandler(parser, dom_text);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    for (bool done = false; !done;) {
+        void* buffer = XML_GetBuffer(parser, ExpatFileReader::block_size);
+        const std::size_t n = std::fread(buffer, 1, ExpatFileReader::block_size, file);
+        done = XML_ParseBuffer(parser, static_cast<int>(n), n == 0) == XML_STATUS_ERROR || n == 0;
+    }
+    std::fclose(file);
+    XML_ParserFree(parser);
+    return static_cast<double>(heap_in_use() - before) / static_cast<double>(load.nodes);
+}
+
+// The bytes below the element that its fields and those of its attributes take, as the object
+// store lays them out, whatever holds them: no allocation scheme comes below that.
+long field_bytes_below(const sElement& element)
+{
+    long bytes = 0;
+    for (int i = 0; i < element.get_n_members(); ++i) {
+        const sElement& child = *element.get_member(i);
+        bytes += static_cast<long>(sizeof(erpFolderObject)) +
+                 child.get_n_attrs() * static_cast<long>(sizeof(sAttribute)) +
+                 field_bytes_below(child);
+    }
+    return bytes;
+}
+
+struct MenuMemory
+{
+    double heap = 0;   // heap per object
+    double fields = 0; // the fields of the object and of its attributes per object
+};
+
+// The heap per object of the menu loaded from the file, the reader's own freed first: all the
+// file's elements but its root, which stands for the expanded object.
+MenuMemory menu_bytes_per_object(const std::string& path, int entries)
+{
+    static_assert(sizeof(erpFolderObject) == sizeof(erpSessionObject));
+    auto root = std::make_unique<erpObject>();
+    static_cast<void>(root->set_value(sKey("id"), sValue("ROOT")));
+    const long before = heap_in_use();
+    {
+        TaggedERPReceiver receiver;
+        receiver.set_root(root.get());
+        ExpatFileReader reader(&receiver);
+        static_cast<void>(reader.read(path.c_str()));
+    }
+    MenuMemory memory;
+    memory.heap = static_cast<double>(heap_in_use() - before) / entries;
+    memory.fields = static_cast<double>(field_bytes_below(*root)) / entries;
+    return memory;
+}
+
 void BM_BareExpatParse(benchmark::State& state)
 {
     const std::string& path = menu_file(static_cast<int>(state.range(0)));
@@ -140,6 +264,7 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
 {
     const std::string& path = menu_file(static_cast<int>(state.range(0)));
     double bare = 0;
+    double again = 0;
     LoadTimes total;
     for (auto _ : state) {
         state.PauseTiming();
@@ -149,8 +274,15 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
         total.load += t.load;
         total.deletion += t.deletion;
         total.objects = t.objects;
+        // The same once more, the heap's pages now mapped and the pools filled: what the first
+        // round owes to the fresh process.
+        state.PauseTiming();
+        const LoadTimes second = load_and_delete(path);
+        again += second.load + second.deletion;
+        state.ResumeTiming();
     }
     state.counters["ratio"] = bare > 0 ? (total.load + total.deletion) / bare : 0;
+    state.counters["second_round_ratio"] = bare > 0 ? again / bare : 0;
     state.counters["load_ratio"] = bare > 0 ? total.load / bare : 0;
     state.counters["delete_ratio"] = bare > 0 ? total.deletion / bare : 0;
     state.counters["top_level_folders"] = static_cast<double>(total.objects);
@@ -191,6 +323,24 @@ BENCHMARK(BM_MenuBesideLiveObjects)
     ->Arg(50000)
     ->Arg(500000)
     ->Unit(benchmark::kMillisecond);
+
+void BM_MenuObjectMemory(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    const std::string& path = menu_file(entries);
+    MenuMemory object;
+    double node = 0;
+    for (auto _ : state) {
+        object = menu_bytes_per_object(path, entries);
+        node = dom_bytes_per_node(path);
+    }
+    state.counters["bytes_per_object"] = object.heap;
+    state.counters["bytes_per_node"] = node;
+    state.counters["ratio"] = node > 0 ? object.heap / node : 0;
+    // What the fields alone come to against the node: the floor of "ratio".
+    state.counters["fields_ratio"] = node > 0 ? object.fields / node : 0;
+}
+BENCHMARK(BM_MenuObjectMemory)->Arg(5000)->Arg(50000)->Arg(500000)->Iterations(1);
 
 } // namespace
 

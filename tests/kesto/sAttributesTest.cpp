@@ -731,3 +731,28 @@ TEST(sAttributesTest, LookupsAgreeWithTheListWhateverChangedIt)
         }
     }
 }
+
+TEST(sAttributesTest, ReservedListTakesItsAttributesInOneBlockOfThatSize)
+{
+    struct Sized : sAttributes
+    {
+        int room() const { return attrs.get_capacity(); }
+    };
+    Sized list;
+    list.reserve_attrs(3);
+    EXPECT_EQ(list.room(), 3);
+    EXPECT_EQ(list.set_new_value(sKey("a"), sValue("1")), 0);
+    EXPECT_EQ(list.set_value(sKey("b"), sValue(2L)), 0);
+    EXPECT_EQ(list.set_new_value(sKey("c"), sValue("3")), 0);
+    EXPECT_EQ(list.room(), 3);
+    ASSERT_EQ(list.get_n_attrs(), 3);
+    EXPECT_STREQ(list.get_value(sKey("a")).get_string(), "1");
+    EXPECT_EQ(static_cast<long>(list.get_value(sKey("b"))), 2L);
+    EXPECT_STREQ(list.get_attr(2)->get_value().get_string(), "3");
+    // A fourth still finds room, and a removal leaves the others as they were.
+    EXPECT_EQ(list.set_new_value(sKey("d"), sValue("4")), 0);
+    EXPECT_EQ(list.remove_value(sKey("a")), 0);
+    ASSERT_EQ(list.get_n_attrs(), 3);
+    EXPECT_STREQ(list.get_attr(0)->get_key(), "b");
+    EXPECT_STREQ(list.get_value(sKey("d")).get_string(), "4");
+}

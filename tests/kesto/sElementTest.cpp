@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -753,4 +756,85 @@ TEST(sElementTest, DestroyingATreeTellsEachElementOnce)
         EXPECT_EQ(told.begin()->second, below);
         EXPECT_LT(sElement::get_count(), before);
     }
+}
+
+namespace {
+
+// Elements of a class with `Extra` bytes of its own, filled with a pattern each can check.
+template <std::size_t Extra, std::size_t Align = alignof(void*)> class Sized : public sElement
+{
+public:
+    explicit Sized(char mark) { own.fill(mark); }
+    bool intact(char mark) const
+    {
+        for (char c : own)
+            if (c != mark)
+                return false;
+        return true;
+    }
+
+private:
+    alignas(Align) std::array<char, Extra> own{};
+};
+
+// Makes elements of the class under a parent, lets some outlive it and checks each on the way:
+// aligned as the general heap aligns, its own bytes untouched by its neighbours, counted.
+template <class Element> void check_lifetimes()
+{
+    const long before = sElement::get_count();
+    std::vector<Element*> kept;
+    {
+        auto* parent = new sElement();
+        std::vector<Element*> made;
+        for (int i = 0; i < 40; ++i) {
+            auto* e = new Element(static_cast<char>('a' + i % 26));
+            const auto address = reinterpret_cast<std::uintptr_t>(e);
+            EXPECT_EQ(address % alignof(std::max_align_t), 0u) << sizeof(Element);
+            EXPECT_EQ(address % alignof(Element), 0u) << sizeof(Element);
+            EXPECT_EQ(e->set_value(name_key, sValue(static_cast<long>(i))), 0);
+            ASSERT_EQ(parent->insert(e), 0);
+            made.push_back(e);
+        }
+        for (int i = 0; i < 40; ++i)
+            EXPECT_TRUE(made[i]->intact(static_cast<char>('a' + i % 26))) << i;
+        // Every fourth leaves the tree and outlives it; the rest die with their parent.
+        for (int i = 0; i < 40; i += 4) {
+            ASSERT_EQ(parent->remove(made[i]), 0);
+            kept.push_back(made[i]);
+        }
+        delete parent;
+    }
+    EXPECT_EQ(sElement::get_count(), before + static_cast<long>(kept.size()));
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const int i = static_cast<int>(4 * k);
+        EXPECT_TRUE(kept[k]->intact(static_cast<char>('a' + i % 26))) << i;
+        EXPECT_EQ(static_cast<long>(kept[k]->get_value(name_key)), i);
+        EXPECT_EQ(kept[k]->get_parent(), nullptr);
+    }
+    // Elements made on this thread may die on another one, which then makes its own.
+    std::thread other([&] {
+        for (Element* e : kept)
+            delete e;
+        std::vector<Element*> there;
+        for (int i = 0; i < 20; ++i)
+            there.push_back(new Element('z'));
+        for (Element* e : there) {
+            EXPECT_TRUE(e->intact('z'));
+            delete e;
+        }
+    });
+    other.join();
+    EXPECT_EQ(sElement::get_count(), before);
+}
+
+} // namespace
+
+TEST(sElementTest, ElementsOfEverySizeLiveAndDieAsTheOwnershipRulesSay)
+{
+    check_lifetimes<Sized<1>>();
+    check_lifetimes<Sized<24>>();
+    check_lifetimes<Sized<40, 16>>();
+    check_lifetimes<Sized<sElement::largest_pooled_size - sizeof(sElement)>>();
+    // Larger than any pooled element: from the general heap, deleted as ever.
+    check_lifetimes<Sized<sElement::largest_pooled_size>>();
 }

@@ -101,6 +101,31 @@ TEST(sPtrArrayTest, CapacityGrowsInSixteensAndShrinksBack)
     }
 }
 
+TEST(sPtrArrayTest, ReserveMakesRoomForJustThatManyAndKeepsTheEntries)
+{
+    sPtrArray<int> array;
+    std::vector<int> values(40);
+    array.reserve(5);
+    EXPECT_EQ(array.get_capacity(), 5);
+    EXPECT_EQ(array.get_count(), 0);
+    for (int i = 0; i < 5; ++i)
+        array.append(&values[i]);
+    EXPECT_EQ(array.get_capacity(), 5);
+    // Less room than there is changes nothing; more moves the entries into a block that size.
+    array.reserve(3);
+    EXPECT_EQ(array.get_capacity(), 5);
+    array.reserve(7);
+    EXPECT_EQ(array.get_capacity(), 7);
+    ASSERT_EQ(array.get_count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(array.get_at(i), &values[i]) << i;
+    // Beyond the reserved room it grows in its usual steps.
+    for (int i = 5; i < 8; ++i)
+        array.append(&values[i]);
+    EXPECT_EQ(array.get_capacity(), 15);
+    EXPECT_EQ(array.get_at(7), &values[7]);
+}
+
 TEST(sPtrArrayTest, InsertAtPlacesBeforeTheIndexAndIgnoresIndexesBeyondTheCount)
 {
     std::vector<std::string> log;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <clocale>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -384,4 +385,26 @@ TEST(sValueTest, ValuesReadForTheFirstTimeOnSeveralThreadsAtOnceReadAsOnOne)
         for (int t = 0; t < 8; ++t)
             EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0) << "round " << round << ", thread " << t;
     }
+}
+
+TEST(sValueTest, TextsOfEveryLengthKeepTheirBytesBesideEachOther)
+{
+    // Short texts share blocks of a few sizes: each length up to past the largest, many of
+    // each alive at once, freed in another order than they were made.
+    std::vector<std::string> texts;
+    for (std::size_t length = 0; length <= 40; ++length)
+        for (char c = 'a'; c < 'a' + 5; ++c)
+            texts.emplace_back(length, c);
+    std::vector<std::unique_ptr<sValue>> values;
+    for (const std::string& t : texts)
+        values.push_back(std::make_unique<sValue>(t.c_str()));
+    for (std::size_t i = 0; i < texts.size(); i += 2)
+        values[i].reset();
+    std::vector<sValue> again;
+    for (std::size_t i = 0; i < texts.size(); i += 2)
+        again.emplace_back(texts[texts.size() - 1 - i].c_str());
+    for (std::size_t i = 1; i < texts.size(); i += 2)
+        EXPECT_EQ(std::string(values[i]->get_string()), texts[i]) << i;
+    for (std::size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(std::string(again[i].get_string()), texts[texts.size() - 1 - 2 * i]) << i;
 }

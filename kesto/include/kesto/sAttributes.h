@@ -74,6 +74,9 @@ public:
     // 0 removed, 1 no own attribute of the key, 2 removal vetoed.
     [[nodiscard]] int remove_value(const sKey& key);
 
+    // Makes room for n own attributes in all, for a list about to take that many: it then holds
+    // them in one block of just that size.
+    void reserve_attrs(int n) { attrs.reserve(n); }
     int get_n_attrs() const { return attrs.get_count(); }
     // The own attribute at the index, null out of range.
     sAttribute* get_attr(int i) const { return attrs.get_at(i); }

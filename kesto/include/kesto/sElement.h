@@ -7,6 +7,7 @@
 #include <kesto/sType.h>
 #include <kesto/sValue.h>
 
+#include <cstddef>
 #include <iosfwd>
 
 class sAttributeFunction;
@@ -41,6 +42,18 @@ public:
     ~sElement() override;
     // copy(other, null).
     sElement& operator=(const sElement& other);
+
+    // Elements are made and freed by the hundred thousand with the trees they form (a large
+    // menu read, say): one of up to largest_pooled_size bytes, of whatever class, comes from
+    // blocks of its size (rounded up to 16) kept for reuse, which costs less than the general
+    // heap both ways, carries no heap header and keeps the elements of one read side by side.
+    // A larger one comes from the general heap. Deleting an element works as ever.
+    static constexpr std::size_t largest_pooled_size = 256;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    // Placement in storage the caller provides and keeps, as the global form does.
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     // Makes this element a copy of other: its attributes (without aliases and types), type and
     // post-fallback, and copies of its children (made by the factory when one is given); the old

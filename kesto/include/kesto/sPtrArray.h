@@ -118,6 +118,20 @@ public:
         capacity = 0;
     }
     int get_capacity() const { return capacity; }
+    // Makes room for n entries in all (nothing when there is room already), so that an array
+    // whose final size is known takes one block of just that size. Growing beyond it, and any
+    // removal, go back to the steps below.
+    void reserve(int n)
+    {
+        if (n <= capacity)
+            return;
+        T** block = new T*[n];
+        for (int i = 0; i < count; ++i)
+            block[i] = items[i];
+        delete[] items;
+        items = block;
+        capacity = n;
+    }
 
 private:
     // Small arrays grow and shrink in steps of 16 (room n with its four low bits set: 15, 31,

@@ -331,3 +331,37 @@ TEST_F(TaggedERPReceiverTest, WholeElementsBuildWhatTheTokensBuild)
         EXPECT_EQ(built[0], built[1]);
     }
 }
+
+TEST_F(TaggedERPReceiverTest, ObjectsReadOutliveTheirTreeWhenTakenOutAndDieWithItOtherwise)
+{
+    ASSERT_EQ(read(write("<MENU CODE=\"M\">"
+                         "<MENU CODE=\"A\" DESCRIPTION=\"Sales\" TYPE=\"2\">"
+                         "<SESSION CODE=\"tdsls4100m000\" DESCRIPTION=\"Orders\" PACKAGE=\"td\"/>"
+                         "<SESSION CODE=\"tdsls4101m000\"/></MENU>"
+                         "<MENU CODE=\"ghost\" DESCRIPTION=\"Other\"/></MENU>")),
+              1);
+    ASSERT_EQ(root->get_n_members(), 2);
+    sElement* folder = root->get_member(0);
+    ASSERT_EQ(folder->get_n_members(), 2);
+    // Every attribute of the file, and the ghost's mark beside its code, whatever room was made.
+    EXPECT_EQ(folder->get_n_attrs(), 4);
+    EXPECT_EQ(text(folder, "TYPE"), "2");
+    EXPECT_EQ(text(root->get_member(1), "id"), "M~1");
+    EXPECT_EQ(text(root->get_member(1), "is_ghost_menu"), "1");
+    EXPECT_EQ(text(root->get_member(1), "description"), "Other");
+
+    const long before = sElement::get_count();
+    sElement* session = folder->get_member(0);
+    ASSERT_EQ(folder->remove(session), 0);
+    std::unique_ptr<sElement> kept(session);
+    root.reset();
+    // The tree went with its root; the session taken out of it lives on whole.
+    EXPECT_EQ(sElement::get_count(), before - 4);
+    EXPECT_EQ(kept->get_parent(), nullptr);
+    EXPECT_EQ(text(kept.get(), "id"), "tdsls4100m000");
+    EXPECT_EQ(text(kept.get(), "description"), "Orders");
+    EXPECT_EQ(text(kept.get(), "PACKAGE"), "td");
+    EXPECT_EQ(text(kept.get(), "server_object"), "1");
+    kept.reset();
+    EXPECT_EQ(sElement::get_count(), before - 5);
+}
