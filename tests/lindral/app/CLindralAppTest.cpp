@@ -448,6 +448,22 @@ TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
     EXPECT_TRUE(placed.GetFrameRect().isNull());
 }
 
+TEST_F(CLindralAppTest, AWindowPlacedOutsideEveryScreenComesUpOnThePrimaryOne)
+{
+    AppProfile profile("Tevo", "Lindral");
+    const std::int32_t edges[4] = {5000, 100, 5600, 500}; // a monitor that is gone
+    std::vector<unsigned char> data(16);
+    std::memcpy(data.data(), edges, 16);
+    ASSERT_TRUE(profile.WriteProfileBinary("Options", "FrameRect", data));
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect placed = app->GetMainFrame()->frameGeometry();
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " "
+                                         << placed.width() << "x" << placed.height();
+}
+
 TEST_F(CLindralAppTest, MaximizedTurnsNormalShowCommandsOnly)
 {
     const struct
@@ -550,6 +566,30 @@ TEST_F(CLindralAppTest, TheFirstStartOfACentralInstallationTriesTheShortcutFourT
     EXPECT_FALSE(app->IsShortcutTimerRunning());
     // With no last document the program shows none.
     EXPECT_EQ(document_count(), 0u);
+}
+
+TEST_F(CLindralAppTest, TheFirstStartsShortcutOnTheDesktopStartsTheInstalledProgram)
+{
+    write_file(root + "/Lindral.ini", "[Settings]\nAutoShortcut=1\n");
+    std::filesystem::create_directories(top + "/home/Desktop");
+    ASSERT_TRUE(start({}));
+    ASSERT_TRUE(app->IsShortcutTimerRunning());
+    app->AutoShortcutTimerProc();
+    EXPECT_FALSE(app->IsShortcutTimerRunning());
+    const std::string entry = read_file(top + "/home/Desktop/Lindral.desktop");
+    EXPECT_NE(entry.find("\nExec=" + root + "/bin/lindral\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon="), std::string::npos) << entry;
+}
+
+TEST_F(CLindralAppTest, AnOpenedDocumentIsAmongTheDesktopsRecentFiles)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    const std::string path = saved_document();
+    ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    const std::string list = read_file(top + "/data/recently-used.xbel");
+    EXPECT_NE(list.find(" href=\"file://" + path + "\""), std::string::npos) << list;
 }
 
 TEST_F(CLindralAppTest, NoShortcutTimerOnALocalOrALaterStart)
