@@ -186,8 +186,8 @@ bool CLindralApp::RegisterDesktopDocumentType(const std::string& program)
     if (at == std::string::npos)
         return false;
     entry.replace(at, placeholder.size(), ShellExecArgument(program));
-    return ShellRegisterDocumentType("lindral", resource_text(QStringLiteral(":/lindral/lindral.xml")),
-                                     entry);
+    return ShellRegisterDocumentType("lindral",
+                                     resource_text(QStringLiteral(":/lindral/lindral.xml")), entry);
 }
 
 QWidget* CLindralApp::GetMainWindow() const

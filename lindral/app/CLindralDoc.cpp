@@ -13,10 +13,10 @@
 #include <backend/Tevo5Link.h>
 #include <backend/TevoMessageFilter.h>
 #include <dialogs/OnlineDialog.h>
-#include <model/bus/Vocabulary.h>
-#include <model/bus/sEvent.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
+#include <model/bus/Vocabulary.h>
+#include <model/bus/sEvent.h>
 #include <model/nodes/lxTree.h>
 #include <model/places/Installation.h>
 #include <model/places/LogError.h>

@@ -129,9 +129,10 @@ void add_client_to_recent_documents()
     if (recent.empty() || !Folders::create_folders(recent))
         return;
     const std::string icon_file = root + "/share/icons/hicolor/scalable/apps/lindral.svg";
-    static_cast<void>(ShellWriteProgramShortcut(recent + "/Lindral_client.desktop", client,
-                                                cResString(string_ids::ApplicationTitle).get_text(),
-                                                Folders::exists(icon_file) ? icon_file : "lindral"));
+    static_cast<void>(
+        ShellWriteProgramShortcut(recent + "/Lindral_client.desktop", client,
+                                  cResString(string_ids::ApplicationTitle).get_text(),
+                                  Folders::exists(icon_file) ? icon_file : "lindral"));
 }
 
 int fix_desktop_shortcut()

@@ -21,8 +21,10 @@
 
 namespace {
 
-const QString bookmark_namespace = QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
-const QString mime_namespace = QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
+const QString bookmark_namespace =
+    QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
+const QString mime_namespace =
+    QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
 const QString metadata_owner = QStringLiteral("http://freedesktop.org");
 
 // The file URI of an absolute path: every byte but the unreserved ones and "/" percent-encoded,
@@ -33,8 +35,8 @@ QString file_uri(const std::string& path)
     std::string uri = "file://";
     for (unsigned char c : path) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                           c == '~' || c == '/';
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
         if (plain) {
             uri += char(c);
         } else {

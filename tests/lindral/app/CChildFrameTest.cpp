@@ -4,7 +4,6 @@
 // the visible panes, and the release submenus it puts into the main window's menus.
 #include "AppTestKit.h"
 
-
 #include <app/CChildFrame.h>
 #include <app/CMainFrame.h>
 #include <app/MainMenu.h>

@@ -460,8 +460,8 @@ TEST_F(CLindralAppTest, AWindowPlacedOutsideEveryScreenComesUpOnThePrimaryOne)
     ASSERT_TRUE(start({}));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect placed = app->GetMainFrame()->frameGeometry();
-    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " "
-                                         << placed.width() << "x" << placed.height();
+    EXPECT_TRUE(screen.contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
 }
 
 TEST_F(CLindralAppTest, MaximizedTurnsNormalShowCommandsOnly)

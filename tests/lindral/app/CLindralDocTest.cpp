@@ -607,7 +607,9 @@ protected:
     std::string connection_text() const
     {
         CLindralStatusBar* bar = main->GetStatusBar();
-        return bar->GetPaneText(bar->CommandToIndex(status_pane::connection)).trimmed().toStdString();
+        return bar->GetPaneText(bar->CommandToIndex(status_pane::connection))
+            .trimmed()
+            .toStdString();
     }
 };
 
@@ -634,8 +636,8 @@ TEST_F(CLindralDocStatusTest, AMissingBackEndIsNamedAndTheStatusBarSaysOffline)
         CLindralDoc* doc = make_with_frame();
         doc->GetChildFrame()->show();
         main->GetMdiArea()->setActiveSubWindow(doc->GetChildFrame());
-        sElement* connection = doc->GetCoreDocument()->get_settings(
-            types::sct, {types::erp, types::TevoConnection});
+        sElement* connection =
+            doc->GetCoreDocument()->get_settings(types::sct, {types::erp, types::TevoConnection});
         set_text(connection, keys::twc, BackendStandinProgID);
         set_text(connection, keys::twc_filename, configuration());
         doc->ResetConnectionState();

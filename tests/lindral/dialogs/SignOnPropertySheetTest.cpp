@@ -286,7 +286,8 @@ TEST_F(SignOnPropertySheetTest, ListsAndFieldsAreNamedAndTheLabelsMnemonicsReach
         const char* id;
         const char* name;
         Qt::Key mnemonic;
-    } fields[] = {{"1137", "Host", Qt::Key_H}, {"1138", "Port", Qt::Key_P}, {"1190", "User", Qt::Key_U}};
+    } fields[] = {
+        {"1137", "Host", Qt::Key_H}, {"1138", "Port", Qt::Key_P}, {"1190", "User", Qt::Key_U}};
     for (const auto& f : fields) {
         SCOPED_TRACE(f.name);
         auto* field = child<QLineEdit>(*sheet, f.id);

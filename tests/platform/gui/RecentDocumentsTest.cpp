@@ -18,7 +18,8 @@
 
 namespace {
 
-const QString bookmark_ns = QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
+const QString bookmark_ns =
+    QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
 const QString mime_ns = QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
 
 struct Application
@@ -50,7 +51,9 @@ std::map<std::string, Bookmark> read_list(const std::string& file, bool& ok)
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const auto a = xml.attributes();
-        const auto text = [&](const char* name) { return a.value(QLatin1String(name)).toString().toStdString(); };
+        const auto text = [&](const char* name) {
+            return a.value(QLatin1String(name)).toString().toStdString();
+        };
         if (xml.namespaceUri().isEmpty() && xml.name() == QLatin1String("xbel")) {
             saw_xbel = true;
         } else if (xml.namespaceUri().isEmpty() && xml.name() == QLatin1String("bookmark")) {
@@ -58,9 +61,11 @@ std::map<std::string, Bookmark> read_list(const std::string& file, bool& ok)
             current->added = text("added");
             current->modified = text("modified");
             current->visited = text("visited");
-        } else if (current && xml.namespaceUri() == mime_ns && xml.name() == QLatin1String("mime-type")) {
+        } else if (current && xml.namespaceUri() == mime_ns &&
+                   xml.name() == QLatin1String("mime-type")) {
             current->mime_type = text("type");
-        } else if (current && xml.namespaceUri() == bookmark_ns && xml.name() == QLatin1String("group")) {
+        } else if (current && xml.namespaceUri() == bookmark_ns &&
+                   xml.name() == QLatin1String("group")) {
             current->groups.push_back(xml.readElementText().toStdString());
         } else if (current && xml.namespaceUri() == bookmark_ns &&
                    xml.name() == QLatin1String("application")) {
