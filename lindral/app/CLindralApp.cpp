@@ -145,6 +145,8 @@ std::string resource_text(const QString& name)
 
 void remove_registration()
 {
+    // The desktop's registration of the type is the user's own, whatever the registry allows.
+    static_cast<void>(ShellUnregisterDocumentType("lindral"));
     RegKey root;
     if (root.Open(HKEY_CLASSES_ROOT, "", RegAccess::All) != ERROR_SUCCESS)
         return;

@@ -151,3 +151,18 @@ bool ShellRegisterDocumentType(const std::string& name, const std::string& mime_
         refresh_cache("update-desktop-database", data + "/applications");
     return mime_written && entry_written;
 }
+
+bool ShellUnregisterDocumentType(const std::string& name)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || name.empty())
+        return false;
+    const QString file = QString::fromUtf8(name.c_str());
+    const QString package = data + "/mime/packages/" + file + ".xml";
+    const QString entry = data + "/applications/" + file + ".desktop";
+    if (QFile::exists(package) && QFile::remove(package))
+        refresh_cache("update-mime-database", data + "/mime");
+    if (QFile::exists(entry) && QFile::remove(entry))
+        refresh_cache("update-desktop-database", data + "/applications");
+    return !QFile::exists(package) && !QFile::exists(entry);
+}

@@ -139,6 +139,12 @@ TEST_F(CLindralAppTest, RegisterAndUnregisterRunsWriteOurRegistryAndEnd)
     EXPECT_EQ(server.front(), '"');
     EXPECT_EQ(server.back(), '"');
     EXPECT_EQ(class_value("Lindral.Document\\CLSID"), StringFromCLSID(document_class));
+    // The desktop's own registration of the type, in the user's data folder.
+    const std::string package = top + "/data/mime/packages/lindral.xml";
+    const std::string entry = top + "/data/applications/lindral.desktop";
+    EXPECT_TRUE(std::filesystem::exists(package));
+    EXPECT_NE(read_file(entry).find("\nMimeType=application/x-lindral-workplace;\n"),
+              std::string::npos);
     exit();
     EXPECT_EQ(read_setting_int(true, "Settings", "LindralClosedCorrectly"), 1);
 
@@ -148,6 +154,8 @@ TEST_F(CLindralAppTest, RegisterAndUnregisterRunsWriteOurRegistryAndEnd)
     EXPECT_EQ(class_value(".lxd"), "<none>");
     EXPECT_EQ(class_value("Lindral.Document"), "<none>");
     EXPECT_EQ(class_value("CLSID\\" + StringFromCLSID(document_class)), "<none>");
+    EXPECT_FALSE(std::filesystem::exists(package));
+    EXPECT_FALSE(std::filesystem::exists(entry));
 }
 
 TEST_F(CLindralAppTest, TheFirstStartRunsTheWizardAndMarksTheFirstStartDone)

@@ -55,3 +55,7 @@ std::string ShellExecArgument(const std::string& path);
 // files hold the texts.
 bool ShellRegisterDocumentType(const std::string& name, const std::string& mime_package,
                                const std::string& desktop_entry);
+
+// Takes a document type registered by ShellRegisterDocumentType out of the user's data folder
+// again, refreshing the desktop's caches; true when neither file is left.
+bool ShellUnregisterDocumentType(const std::string& name);
