@@ -33,9 +33,11 @@
 #include <platform/IniFile.h>
 #include <platform/Prompt.h>
 #include <platform/RegKey.h>
+#include <platform/Shell.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -129,10 +131,22 @@ void write_file_type_registration()
     set_class_value(prog_id, "Lindral Document");
     set_class_value(prog_id + "\\DefaultIcon", program + ",0");
     set_class_value(prog_id + "\\shell\\open\\command", program + " \"%1\"");
+    // The desktop's own registration of the type, in the user's data folder.
+    static_cast<void>(CLindralApp::RegisterDesktopDocumentType(program_path()));
+}
+
+std::string resource_text(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
 }
 
 void remove_registration()
 {
+    // The desktop's registration of the type is the user's own, whatever the registry allows.
+    static_cast<void>(ShellUnregisterDocumentType("lindral"));
     RegKey root;
     if (root.Open(HKEY_CLASSES_ROOT, "", RegAccess::All) != ERROR_SUCCESS)
         return;
@@ -164,6 +178,18 @@ CLindralApp::~CLindralApp()
 CLindralApp* CLindralApp::instance()
 {
     return the_app;
+}
+
+bool CLindralApp::RegisterDesktopDocumentType(const std::string& program)
+{
+    std::string entry = resource_text(QStringLiteral(":/lindral/lindral.desktop.in"));
+    const std::string placeholder = "@LINDRAL_DESKTOP_EXEC@";
+    const std::size_t at = entry.find(placeholder);
+    if (at == std::string::npos)
+        return false;
+    entry.replace(at, placeholder.size(), ShellExecArgument(program));
+    return ShellRegisterDocumentType("lindral",
+                                     resource_text(QStringLiteral(":/lindral/lindral.xml")), entry);
 }
 
 QWidget* CLindralApp::GetMainWindow() const
@@ -479,12 +505,14 @@ void CLindralApp::LoadPlacement()
         std::int32_t edges[4];
         std::memcpy(edges, data.data(), 16);
         const QRect rect(QPoint(edges[0], edges[1]), QPoint(edges[2] - 1, edges[3] - 1));
-        QRect screen(0, 0, 0, 0);
-        if (QScreen* primary = QGuiApplication::primaryScreen())
-            screen = QRect(QPoint(0, 0), primary->size());
-        const QRect visible = rect.intersected(screen);
-        if (visible.width() >= 10 && visible.height() >= 10)
-            frame_rect = rect;
+        // Kept when enough of it shows on one of the screens there are now (a second monitor
+        // counts); a placement outside every screen is dropped, and the main frame then comes
+        // up centred on the primary screen.
+        for (QScreen* screen : QGuiApplication::screens()) {
+            const QRect visible = rect.intersected(screen->geometry());
+            if (visible.width() >= 10 && visible.height() >= 10)
+                frame_rect = rect;
+        }
     }
 }
 
@@ -667,6 +695,8 @@ void CLindralApp::AddToRecentFileList(const std::string& path)
         return;
     std::erase(recent_files, path);
     recent_files.insert(recent_files.begin(), path);
+    // The desktop's own list of recent files has it too, as the shell's had.
+    static_cast<void>(ShellAddToRecentDocuments(path));
     if (recent_files.size() > std::size_t(recent_file_count))
         recent_files.resize(recent_file_count);
     if (main_frame)

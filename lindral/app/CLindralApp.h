@@ -52,6 +52,10 @@ public:
 
     // The application object; null when none exists.
     static CLindralApp* instance();
+    // Registers the workplace document type with this user's desktop (the MIME type of ".lxd"
+    // and the desktop entry that starts `program` on such a file), as the shell's file types
+    // are registered; true when the user's data folder holds both.
+    static bool RegisterDesktopDocumentType(const std::string& program);
 
     // The arguments after the program name; `show_command` as the system asks the main window
     // to be shown (1 normal, 3 maximized, 7 minimized not active, ...). False ends the program.

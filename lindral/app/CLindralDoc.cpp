@@ -22,6 +22,7 @@
 #include <model/bus/sEvent.h>
 #include <model/nodes/lxTree.h>
 #include <model/places/Installation.h>
+#include <model/places/LogError.h>
 #include <model/status/StatusPanes.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
@@ -31,6 +32,7 @@
 #include <kesto/sElement.h>
 
 #include <platform/ErrorCodes.h>
+#include <platform/Folders.h>
 #include <platform/Prompt.h>
 #include <platform/RegKey.h>
 
@@ -39,6 +41,14 @@
 #include <QWidget>
 
 namespace {
+
+// The diagnostic log's text of an entry without its number ("Error 001 : "), for the user.
+std::string log_text(int entry)
+{
+    const std::string text = ErrorText(entry);
+    const std::size_t colon = text.find(" : ");
+    return colon == std::string::npos ? text : text.substr(colon + 3);
+}
 
 void write_last_document_name(const std::string& value)
 {
@@ -285,6 +295,13 @@ bool CLindralDoc::ConnectBackEnd()
     if (!connect_requested)
         return true;
     core_document->read_client_configuration();
+    // A configuration file that is gone would start the server on nothing: the connection fails
+    // here, and says which file it missed.
+    const std::string configuration = text_of(connection, keys::twc_filename);
+    if (!configuration.empty() && !Folders::exists(configuration)) {
+        LogError(34, 1, configuration);
+        return connection_failed(log_text(34) + "\n" + configuration);
+    }
     SetStatusPaneTextId(status_pane::message, string_ids::ConnectingToServer);
     if (core_document->is_release4())
         link = std::make_unique<Tevo4Link>();
@@ -295,7 +312,8 @@ bool CLindralDoc::ConnectBackEnd()
     const int result = connect_link();
     if (result != 0) {
         TevoLink::report_error(result);
-        return connection_failed();
+        // The log's text of the fault, with the server's class that the connection asked for.
+        return connection_failed(log_text(TevoLink::log_entry_of(result)) + "\n" + prog_id);
     }
     connection_state = online;
     connect_requested = false;
@@ -309,12 +327,12 @@ int CLindralDoc::connect_link()
     return link->connect(prog_id);
 }
 
-bool CLindralDoc::connection_failed()
+bool CLindralDoc::connection_failed(const std::string& reason)
 {
     if (auto* filter = dynamic_cast<TevoMessageFilter*>(COleMessageFilter::Registered()))
         filter->busy = 0;
     DisconnectBackEnd();
-    OnlineDialog dialog(CSplashWnd::GetSplashWindow());
+    OnlineDialog dialog(CSplashWnd::GetSplashWindow(), reason);
     if (dialog.DoModal() == IDRETRY) {
         connection_state = retry_requested;
         return ConnectBackEnd();

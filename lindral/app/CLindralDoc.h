@@ -104,7 +104,8 @@ public:
 private:
     // Steps 9 and 10 of a connection: 0 connected, else the link's code.
     int connect_link();
-    bool connection_failed();
+    // Asks Retry or Cancel; `reason` says what is missing.
+    bool connection_failed(const std::string& reason);
 
     CChildFrame* child_frame = nullptr;   // not owned; the document's child frame
     OC_Document* core_document = nullptr; // not owned; the application core owns the record

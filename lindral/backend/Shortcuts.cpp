@@ -116,7 +116,23 @@ constexpr std::size_t message_limit = 1024;
 
 void add_client_to_recent_documents()
 {
-    static_cast<void>(ShellAddToRecentDocuments(get_root_unc_path() + "/bin/Lindral_client"));
+    // The installation's program as this computer reaches it: the root the program runs from
+    // is already the share's local mount, and a network name would start nothing.
+    const std::string root = get_install_root();
+    if (root.empty())
+        return;
+    const std::string client = root + "/bin/lindral";
+    static_cast<void>(ShellAddToRecentDocuments(client));
+    // The shell's shortcut of the client, which fix_desktop_shortcut moves to the desktop. Its
+    // icon is the installation's own; a desktop that lacks the file shows the themed one.
+    const std::string recent = Folders::recent_folder();
+    if (recent.empty() || !Folders::create_folders(recent))
+        return;
+    const std::string icon_file = root + "/share/icons/hicolor/scalable/apps/lindral.svg";
+    static_cast<void>(
+        ShellWriteProgramShortcut(recent + "/Lindral_client.desktop", client,
+                                  cResString(string_ids::ApplicationTitle).get_text(),
+                                  Folders::exists(icon_file) ? icon_file : "lindral"));
 }
 
 int fix_desktop_shortcut()

@@ -10,8 +10,9 @@ class sElement;
 // start, the file names of a document's settings templates, the pruning of work-bar shortcuts
 // whose target has gone and the administrator's message. UI thread only.
 
-// Has the shell put the shortcut of the installation's client program (the root in network
-// form + "/bin/Lindral_client") into the Recent folder, as the shell does for a used document.
+// Records the installation's program (the root + "/bin/lindral") among the user's recent files
+// and has the shell put its shortcut, a launcher with the installation's icon, into the Recent
+// folder as "Lindral_client.desktop", as the shell did for a used document.
 void add_client_to_recent_documents();
 
 // Moves the client's shortcut from the Recent folder ("Lindral_client.desktop", else

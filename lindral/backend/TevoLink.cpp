@@ -314,39 +314,36 @@ void TevoLink::start_session(const std::string& session, int mode, const std::st
     (void)execute(request); // failures are in the log
 }
 
-void TevoLink::report_error(int code)
+int TevoLink::log_entry_of(int code)
 {
     switch (code) {
     case 0:
-        return;
+        return 0;
     case prog_id_not_registered:
-        LogError(1, 0);
-        return;
+        return 1;
     case no_memory:
-        LogError(2, 0);
-        return;
+        return 2;
     case no_server:
-        LogError(3, 0);
-        return;
+        return 3;
     case library_not_found:
-        LogError(4, 0);
-        return;
+        return 4;
     case function_not_found:
-        LogError(5, 0);
-        return;
+        return 5;
     case wrong_syntax:
-        LogError(6, 0);
-        return;
+        return 6;
     case timed_out:
-        LogError(7, 0);
-        return;
+        return 7;
     case not_connected:
-        LogError(8, 0);
-        return;
+        return 8;
     default:
-        LogError(9, 0);
-        return;
+        return 9;
     }
+}
+
+void TevoLink::report_error(int code)
+{
+    if (const int entry = log_entry_of(code))
+        LogError(entry, 0);
 }
 
 void TevoLink::check_registration(const std::string& prog_id)

@@ -84,6 +84,8 @@ public:
     // Starts a back-end session window through the "oqzstpextstart" library. Texts holding a
     // double quote or a control character would change the call: it is logged, not sent.
     void start_session(const std::string& session, int mode, const std::string& arguments);
+    // The diagnostic log's entry for a result code (1 to 9); 0 for 0.
+    static int log_entry_of(int code);
     // Writes the log entry of a result code; nothing for 0.
     static void report_error(int code);
     // Writes what is wrong with the class registration of `prog_id` into the log.

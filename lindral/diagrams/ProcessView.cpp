@@ -104,6 +104,8 @@ bool hit_order_less(const sElement* a, const sElement* b, const sElement* diagra
 
 ProcessView::ProcessView(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    // What a screen reader says for it.
+    setAccessibleName(QStringLiteral("Process view"));
     // The viewport of a scroll area fills itself with Base: both roles are the paper.
     QPalette colours = viewport()->palette();
     colours.setColor(QPalette::Window, paper);

@@ -4,7 +4,8 @@
 
 int OnlineDialog::DoModal()
 {
-    Prompt prompt(caption, text);
+    Prompt prompt(caption,
+                  reason.empty() ? std::string(text) : text + std::string("\n\n") + reason);
     prompt.AddButton(IDRETRY, "Retry");
     prompt.AddButton(IDCANCEL, "Cancel");
     prompt.SetCancelId(IDCANCEL);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 class QWidget;
 
 // The question put to the user when a workplace document cannot connect to the back end: retry
@@ -16,12 +19,17 @@ public:
         "action?\n\n(If you press cancel, you must close your Lindral document and reopen it to "
         "reestablish a connection)";
 
-    // `parent` (not owned): the splash window while it shows, else null.
-    explicit OnlineDialog(QWidget* parent = nullptr) : parent(parent) {}
+    // `parent` (not owned): the splash window while it shows, else null. `reason`: what is
+    // missing, shown below the question; none when empty.
+    explicit OnlineDialog(QWidget* parent = nullptr, std::string reason = {})
+        : parent(parent), reason(std::move(reason))
+    {
+    }
 
     // IDRETRY (4) for Retry; IDCANCEL (2) for Cancel, the close box and Escape.
     int DoModal();
 
 private:
     QWidget* parent = nullptr; // not owned
+    std::string reason;
 };

@@ -63,20 +63,40 @@ void message(unsigned id)
         .DoModal();
 }
 
-QTreeWidget* make_list(QWidget* parent, int id)
+// Lists and fields carry the name a screen reader says for them: the text of their label, without
+// its mnemonic mark.
+QString accessible_text(const char* label)
+{
+    return QString::fromUtf8(label).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+}
+
+QTreeWidget* make_list(QWidget* parent, int id, const char* name)
 {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QString::number(id));
+    list->setAccessibleName(accessible_text(name));
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows); // full-row select
     return list;
 }
 
-QLineEdit* make_edit(QWidget* parent, int id)
+QLineEdit* make_edit(QWidget* parent, int id, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::number(id));
+    edit->setAccessibleName(accessible_text(name));
+    return edit;
+}
+
+// A field under its label, the label's mnemonic moving the focus into it.
+QLineEdit* add_labelled_edit(QWidget* page, QVBoxLayout* layout, int id, const char* label)
+{
+    auto* text = new QLabel(QString::fromUtf8(label), page);
+    QLineEdit* edit = make_edit(page, id, label);
+    text->setBuddy(edit);
+    layout->addWidget(text);
+    layout->addWidget(edit);
     return edit;
 }
 
@@ -245,7 +265,7 @@ SignOnConfigPage::SignOnConfigPage(SignOnPropertySheet& sheet) : SignOnPage(shee
 {
     setTitle(QStringLiteral("Tevo ERP Configuration"));
     auto* group = new QGroupBox(QStringLiteral("Select a TevoERP configuration."), this);
-    list = make_list(group, 1177);
+    list = make_list(group, 1177, "TevoERP configuration");
     auto* group_layout = new QVBoxLayout(group);
     group_layout->addWidget(list);
     auto* layout = new QVBoxLayout(this);
@@ -372,10 +392,10 @@ SignOnPMXPage::SignOnPMXPage(SignOnPropertySheet& sheet) : SignOnPage(sheet)
         new QLabel(QStringLiteral("Select a company and a related PMX model."), this));
     company_label = new QLabel(QStringLiteral("Company"), this);
     company_label->setObjectName(QStringLiteral("1236"));
-    companies = make_list(this, 1159);
+    companies = make_list(this, 1159, "Company");
     model_label = new QLabel(QStringLiteral("PMX Model"), this);
     model_label->setObjectName(QStringLiteral("1237"));
-    models = make_list(this, 1161);
+    models = make_list(this, 1161, "PMX Model");
     layout->addWidget(company_label);
     layout->addWidget(companies);
     layout->addWidget(model_label);
@@ -556,12 +576,8 @@ SignOnWFPage::SignOnWFPage(SignOnPropertySheet& sheet) : SignOnPage(sheet)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
         new QLabel(QStringLiteral("Enter your Worklist Browser login and password."), this));
-    layout->addWidget(new QLabel(QStringLiteral("&Server:"), this));
-    server = make_edit(this, 1231);
-    layout->addWidget(server);
-    layout->addWidget(new QLabel(QStringLiteral("&User name:"), this));
-    user = make_edit(this, 1233);
-    layout->addWidget(user);
+    server = add_labelled_edit(this, layout, 1231, "&Server:");
+    user = add_labelled_edit(this, layout, 1233, "&User name:");
     layout->addStretch();
     connect(server, &QLineEdit::textChanged, this, [this] { edits_changed(); });
     connect(user, &QLineEdit::textChanged, this, [this] { edits_changed(); });
@@ -627,15 +643,9 @@ SignOnZLPage::SignOnZLPage(SignOnPropertySheet& sheet) : SignOnPage(sheet)
     enable = new QCheckBox(QStringLiteral("&Enable Pull-and-Link"), this);
     enable->setObjectName(QStringLiteral("1197"));
     layout->addWidget(enable);
-    layout->addWidget(new QLabel(QStringLiteral("&Host"), this));
-    host = make_edit(this, 1137);
-    layout->addWidget(host);
-    layout->addWidget(new QLabel(QStringLiteral("&Port"), this));
-    port = make_edit(this, 1138);
-    layout->addWidget(port);
-    layout->addWidget(new QLabel(QStringLiteral("&User"), this));
-    user = make_edit(this, 1190);
-    layout->addWidget(user);
+    host = add_labelled_edit(this, layout, 1137, "&Host");
+    port = add_labelled_edit(this, layout, 1138, "&Port");
+    user = add_labelled_edit(this, layout, 1190, "&User");
     auto* group = new QGroupBox(QStringLiteral("On Activate"), this);
     web_page = new QRadioButton(QStringLiteral("&Start as &Web Page"), group);
     web_page->setObjectName(QStringLiteral("1195"));

@@ -158,6 +158,8 @@ LindralListView::LindralListView(QWidget* parent)
       identity(std::make_unique<sElement>(id_type())),
       rows(std::make_unique<sElement>(types::list_items))
 {
+    // What a screen reader says for it: the list pane's name.
+    setAccessibleName(QStringLiteral("Properties Pane"));
     install_menu_facts();
     DocumentStamper::stamp_with_active(identity.get());
     if (ObjectCore::exists())

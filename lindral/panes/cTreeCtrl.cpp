@@ -88,6 +88,8 @@ bool shows_button(const QTreeWidgetItem* item)
 
 cTreeCtrl::cTreeCtrl(QWidget* parent) : QTreeWidget(parent)
 {
+    // What a screen reader says for it.
+    setAccessibleName(QStringLiteral("Work tree"));
     setHeaderHidden(true);
     setRootIsDecorated(true);
     // Bold labels keep the row height; with uniform rows the view finds a row's place without

@@ -48,6 +48,37 @@ std::string parent_of(const std::string& folder)
     return slash == 0 ? std::string("/") : folder.substr(0, slash);
 }
 
+#ifndef LINDRAL_DATA_SUBDIR
+#define LINDRAL_DATA_SUBDIR "share/lindral"
+#endif
+
+enum class RootLayout { SystemPrefix, Prefix, Platform };
+
+RootLayout layout_of(const std::string& root)
+{
+    // The prefixes whose machine files the file-system hierarchy keeps in /etc and /var.
+    if (root == "/usr" || root == "/usr/local")
+        return RootLayout::SystemPrefix;
+    return Folders::is_folder(root + "/" LINDRAL_DATA_SUBDIR) ? RootLayout::Prefix
+                                                              : RootLayout::Platform;
+}
+
+std::string machine_folder(const std::string& root, const char* prefix_folder,
+                           const char* platform_folder)
+{
+    if (root.empty())
+        return {};
+    switch (layout_of(root)) {
+    case RootLayout::SystemPrefix:
+        return prefix_folder;
+    case RootLayout::Prefix:
+        return (root == "/" ? std::string() : root) + prefix_folder;
+    case RootLayout::Platform:
+        break;
+    }
+    return root + platform_folder;
+}
+
 } // namespace
 
 std::string Folders::user_data_folder()
@@ -78,6 +109,12 @@ std::string Folders::recent_folder()
     return data.empty() ? std::string() : data + "/Recent";
 }
 
+std::string Folders::recent_documents_file()
+{
+    const std::string base = standard_location(QStandardPaths::GenericDataLocation);
+    return base.empty() ? std::string() : base + "/recently-used.xbel";
+}
+
 std::string Folders::temp_folder()
 {
     return without_trailing_slash(QDir::tempPath().toStdString());
@@ -101,6 +138,16 @@ std::string Folders::install_root()
     if (!moved.empty())
         return without_trailing_slash(moved);
     return parent_of(program_folder());
+}
+
+std::string Folders::machine_settings_folder(const std::string& root)
+{
+    return machine_folder(without_trailing_slash(root), "/etc/lindral", "");
+}
+
+std::string Folders::machine_state_folder(const std::string& root)
+{
+    return machine_folder(without_trailing_slash(root), "/var/lib/lindral", "/registry");
 }
 
 std::string Folders::computer_name()

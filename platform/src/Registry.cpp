@@ -109,8 +109,8 @@ std::string Registry::hive_file(RegRoot root)
     const char* moved = std::getenv("LINDRAL_REGISTRY_DIR");
     if (moved && *moved)
         return std::string(moved) + "/machine.reg";
-    const std::string install_root = Folders::install_root();
-    return install_root.empty() ? std::string() : install_root + "/registry/machine.reg";
+    const std::string folder = Folders::machine_state_folder(Folders::install_root());
+    return folder.empty() ? std::string() : folder + "/machine.reg";
 }
 
 void Registry::set_read_only(RegRoot root, bool read_only)

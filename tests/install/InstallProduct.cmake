@@ -61,8 +61,12 @@ foreach(file bin/lindral lib/lindral/sitewalker.so lib/lindral/regsvr)
     endif()
 endforeach()
 
-# The control is registered in the installation's machine registry under its installed path.
-file(READ "${prefix}/registry/machine.reg" machine_registry)
+# The control is registered in the installation's machine registry under its installed path; the
+# machine hive lies in the prefix's writable machine place, not among the installed files.
+if(EXISTS "${prefix}/registry")
+    message(SEND_ERROR "the machine hive was written into the prefix's root")
+endif()
+file(READ "${prefix}/var/lib/lindral/machine.reg" machine_registry)
 string(FIND "${machine_registry}" "${private}/sitewalker.so" registered)
 if(registered EQUAL -1)
     message(SEND_ERROR "the control is not registered:\n${machine_registry}")
@@ -100,7 +104,9 @@ expect("${default}" STREQUAL lindral.desktop "xdg-mime query default: '${default
 
 # The installed program once, offscreen in a fresh home: it ends by itself once started, as
 # File/Exit ends it. A prompt (a missing or wrong control among them) would hold it until the
-# time-out. It writes nothing into bin/ or share/.
+# time-out. It writes nothing into bin/ or share/. The machine ini file, in the prefix's machine
+# settings folder, makes it a central installation's first start with the desktop shortcut.
+file(WRITE "${prefix}/etc/lindral/Lindral.ini" "[Settings]\nAutoShortcut=1\n")
 file(GLOB_RECURSE before LIST_DIRECTORIES true "${prefix}/bin/*" "${prefix}/share/*")
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env "HOME=${home}" "XDG_DATA_HOME=${home}/data"
@@ -122,6 +128,21 @@ foreach(complaint "wrong version" "not installed" "did not load" "Cannot open" "
 endforeach()
 file(GLOB_RECURSE after LIST_DIRECTORIES true "${prefix}/bin/*" "${prefix}/share/*")
 expect("${before}" STREQUAL "${after}" "the program wrote below bin/ or share/")
+# The first start's shortcut, before it moves to the desktop: a valid launcher of the installed
+# program with the installed icon.
+set(shortcut "${home}/data/lindral/Recent/Lindral_client.desktop")
+if(NOT EXISTS "${shortcut}")
+    message(SEND_ERROR "the first start of a central installation made no shortcut")
+else()
+    run(desktop-file-validate "${shortcut}")
+    expect("${run_output}" STREQUAL "" "desktop-file-validate of the shortcut: ${run_output}")
+    file(READ "${shortcut}" entry)
+    string(FIND "${entry}" "\nExec=\"${prefix}/bin/lindral\"\n" exec_line)
+    string(FIND "${entry}" "\nIcon=${prefix}/share/icons/hicolor/scalable/apps/lindral.svg\n" icon_line)
+    if(exec_line EQUAL -1 OR icon_line EQUAL -1)
+        message(SEND_ERROR "the shortcut does not start the installed program with its icon:\n${entry}")
+    endif()
+endif()
 # It ended as File/Exit ends it.
 file(READ "${home}/data/lindral/Lindral.ini" user_settings)
 expect("${user_settings}" MATCHES "LindralClosedCorrectly=1" "not closed correctly:\n${user_settings}")

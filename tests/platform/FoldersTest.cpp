@@ -64,6 +64,38 @@ TEST_F(FoldersTest, ProgramFolderIsThatOfTheRunningProgramAndItsParentTheRoot)
     EXPECT_EQ(Folders::install_root(), top + "/elsewhere");
 }
 
+// The machine's writable files stay out of an installed prefix's bin/ and share/: /etc and
+// /var for a system prefix, etc/ and var/ in any other prefix; a root laid out otherwise (the
+// build tree, a folder the environment names) keeps them where the platform kept them.
+TEST_F(FoldersTest, MachineFilesLieInTheWritablePlacesOfTheRootsLayout)
+{
+    const std::string prefix = top + "/prefix ü";
+    std::filesystem::create_directories(prefix + "/share/lindral");
+    std::filesystem::create_directories(top + "/build/bin");
+    const struct
+    {
+        std::string root;
+        std::string settings; // the machine ini file's folder
+        std::string state;    // the machine hive's folder
+    } cases[] = {
+        {"/usr", "/etc/lindral", "/var/lib/lindral"},
+        {"/usr/local/", "/etc/lindral", "/var/lib/lindral"},
+        {prefix, prefix + "/etc/lindral", prefix + "/var/lib/lindral"},
+        {top + "/build", top + "/build", top + "/build/registry"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root);
+        EXPECT_EQ(Folders::machine_settings_folder(c.root), c.settings);
+        EXPECT_EQ(Folders::machine_state_folder(c.root), c.state);
+    }
+    // The machine hive follows the installation root, unless its own variable moves it.
+    ::setenv("LINDRAL_ROOT", prefix.c_str(), 1);
+    EXPECT_EQ(Registry::hive_file(HKEY_LOCAL_MACHINE), prefix + "/var/lib/lindral/machine.reg");
+    ::setenv("LINDRAL_REGISTRY_DIR", (top + "/elsewhere").c_str(), 1);
+    EXPECT_EQ(Registry::hive_file(HKEY_LOCAL_MACHINE), top + "/elsewhere/machine.reg");
+}
+
 TEST_F(FoldersTest, ComputerNameIsTheHostNameWithoutDomain)
 {
     char host[256] = {};

@@ -193,7 +193,8 @@ std::string get_user_data_folder(std::string_view sub)
 
 std::string get_settings_file_path(bool user)
 {
-    const std::string folder = user ? get_user_data_folder() : get_install_root();
+    const std::string folder =
+        user ? get_user_data_folder() : Folders::machine_settings_folder(get_install_root());
     if (folder.empty())
         return {};
     return folder + "/" + settings_file_name;

@@ -19,8 +19,9 @@ std::string get_install_root();
 std::string get_user_data_folder(std::string_view sub = {});
 
 // "<folder>/Lindral.ini": the user file (in the per-user data folder) when `user`, else the root
-// file (in the installation root, written by the installation). Empty when that folder is not
-// known: there is no shared fallback file.
+// file (written by the installation: in the installation root, or in the machine settings folder
+// of an installed prefix, Folders::machine_settings_folder). Empty when that folder is not known:
+// there is no shared fallback file.
 std::string get_settings_file_path(bool user);
 // The value of `key` in `section`, at most 260 characters; empty when the file or key is missing.
 std::string read_setting_string(bool user, std::string_view section, std::string_view key);

@@ -62,6 +62,8 @@ constexpr int tall = 1 << 20;
 
 CWorkBar::CWorkBar(QWidget* parent) : QWidget(parent), sElement(types::workbar)
 {
+    // What a screen reader says for it.
+    setAccessibleName(QStringLiteral("Work bar"));
     const QPalette colours = palette();
     item_area_colour = colours.color(QPalette::Dark);
     background_colour = colours.color(QPalette::Mid);

@@ -8,7 +8,8 @@
 //
 // Tests move every folder by environment: XDG_DATA_HOME, XDG_CONFIG_HOME, HOME (documents and
 // desktop, through the XDG user folders), TMPDIR, LINDRAL_PROGRAM_DIR (the program's folder) and
-// LINDRAL_ROOT (the installation root).
+// LINDRAL_ROOT (the installation root); the machine hive's folder also by LINDRAL_REGISTRY_DIR
+// (see Registry).
 class Folders
 {
 public:
@@ -18,14 +19,25 @@ public:
     static std::string user_settings_folder();
     static std::string documents_folder();
     static std::string desktop_folder();
-    // Where our shell keeps the shortcuts of recently used documents: the per-user data folder's
-    // "Recent" (no desktop shell here keeps such a folder).
+    // Where our shell puts the shortcut of a program handed to it for the user to keep (the
+    // first-start shortcut, before it moves to the desktop): the per-user data folder's "Recent".
     static std::string recent_folder();
+    // The desktop's list of recently used files: $XDG_DATA_HOME/recently-used.xbel.
+    static std::string recent_documents_file();
     static std::string temp_folder();
     // The folder of the running program file, or $LINDRAL_PROGRAM_DIR.
     static std::string program_folder();
     // $LINDRAL_ROOT, or else the parent of the program's folder.
     static std::string install_root();
+    // The installation's writable machine files, kept out of an installed prefix's bin/ and
+    // share/: the machine's settings (the machine ini file) and its state (the machine hive).
+    // A system prefix (/usr, /usr/local) has them in /etc/lindral and /var/lib/lindral, any
+    // other prefix laid out as installed (its read-only data in share/lindral) in
+    // <root>/etc/lindral and <root>/var/lib/lindral. A root of any other layout (the build tree,
+    // a folder named by $LINDRAL_ROOT or the command line) keeps them as the platform did: the
+    // ini file in the root, the hive in its "registry" folder. Empty for an empty root.
+    static std::string machine_settings_folder(const std::string& root);
+    static std::string machine_state_folder(const std::string& root);
     // This computer's name: the host name up to its first dot.
     static std::string computer_name();
 

@@ -42,7 +42,9 @@ struct RegValue
 // Where the hives live and whether they take writes. Process-wide; used on the UI thread.
 //
 // HKEY_CURRENT_USER is "user.reg" in the per-user settings folder; HKEY_LOCAL_MACHINE is
-// "machine.reg" in $LINDRAL_REGISTRY_DIR, or else in "registry" below the installation root. The
+// "machine.reg" in $LINDRAL_REGISTRY_DIR, or else in the installation root's machine state folder
+// (Folders::machine_state_folder: "registry" below the root, or /var/lib/lindral and the like for
+// an installed prefix). The
 // files are looked up again on every call, so tests that move the folders get fresh hives.
 class Registry
 {

@@ -7,6 +7,7 @@
 #include <app/CChildFrame.h>
 #include <app/CMainFrame.h>
 #include <app/MainMenu.h>
+#include <diagrams/ProcessView.h>
 
 #include <model/bus/Vocabulary.h>
 #include <panes/InformationView.h>
@@ -15,6 +16,7 @@
 #include <shell/CBackgroundView.h>
 #include <shell/CLindralSplitter.h>
 #include <shell/CLindralStatusBar.h>
+#include <shell/workbar/CWorkBar.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,6 +26,8 @@
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <filesystem>
 #include <memory>
@@ -131,6 +135,22 @@ TEST_F(CChildFrameTest, EachFrameMakesItsOwnFourPanesInTwoSplitters)
     }
     EXPECT_NE(first->GetNavigationView(), second->GetNavigationView());
     EXPECT_NE(first->GetListView(), second->GetListView());
+}
+
+TEST_F(CChildFrameTest, ItsPanesCarryTheNamesAScreenReaderSays)
+{
+    CChildFrame* frame = make_frame();
+    std::set<QString> names;
+    for (const QWidget* widget : frame->findChildren<QWidget*>())
+        names.insert(widget->accessibleName());
+    for (const char* name : {"Work tree", "Properties Pane"})
+        EXPECT_EQ(names.count(QString::fromLatin1(name)), 1u) << name;
+    // The process view comes with the first diagram shown, the work bar with the program's maker
+    // of it.
+    const ProcessView view(nullptr);
+    EXPECT_EQ(view.accessibleName(), "Process view");
+    const CWorkBar bar(nullptr);
+    EXPECT_EQ(bar.accessibleName(), "Work bar");
 }
 
 TEST_F(CChildFrameTest, StoredSizesAreProportionsOfTheMainWindow)

@@ -139,6 +139,12 @@ TEST_F(CLindralAppTest, RegisterAndUnregisterRunsWriteOurRegistryAndEnd)
     EXPECT_EQ(server.front(), '"');
     EXPECT_EQ(server.back(), '"');
     EXPECT_EQ(class_value("Lindral.Document\\CLSID"), StringFromCLSID(document_class));
+    // The desktop's own registration of the type, in the user's data folder.
+    const std::string package = top + "/data/mime/packages/lindral.xml";
+    const std::string entry = top + "/data/applications/lindral.desktop";
+    EXPECT_TRUE(std::filesystem::exists(package));
+    EXPECT_NE(read_file(entry).find("\nMimeType=application/x-lindral-workplace;\n"),
+              std::string::npos);
     exit();
     EXPECT_EQ(read_setting_int(true, "Settings", "LindralClosedCorrectly"), 1);
 
@@ -148,6 +154,8 @@ TEST_F(CLindralAppTest, RegisterAndUnregisterRunsWriteOurRegistryAndEnd)
     EXPECT_EQ(class_value(".lxd"), "<none>");
     EXPECT_EQ(class_value("Lindral.Document"), "<none>");
     EXPECT_EQ(class_value("CLSID\\" + StringFromCLSID(document_class)), "<none>");
+    EXPECT_FALSE(std::filesystem::exists(package));
+    EXPECT_FALSE(std::filesystem::exists(entry));
 }
 
 TEST_F(CLindralAppTest, TheFirstStartRunsTheWizardAndMarksTheFirstStartDone)
@@ -448,6 +456,22 @@ TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
     EXPECT_TRUE(placed.GetFrameRect().isNull());
 }
 
+TEST_F(CLindralAppTest, AWindowPlacedOutsideEveryScreenComesUpOnThePrimaryOne)
+{
+    AppProfile profile("Tevo", "Lindral");
+    const std::int32_t edges[4] = {5000, 100, 5600, 500}; // a monitor that is gone
+    std::vector<unsigned char> data(16);
+    std::memcpy(data.data(), edges, 16);
+    ASSERT_TRUE(profile.WriteProfileBinary("Options", "FrameRect", data));
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect placed = app->GetMainFrame()->frameGeometry();
+    EXPECT_TRUE(screen.contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+}
+
 TEST_F(CLindralAppTest, MaximizedTurnsNormalShowCommandsOnly)
 {
     const struct
@@ -550,6 +574,30 @@ TEST_F(CLindralAppTest, TheFirstStartOfACentralInstallationTriesTheShortcutFourT
     EXPECT_FALSE(app->IsShortcutTimerRunning());
     // With no last document the program shows none.
     EXPECT_EQ(document_count(), 0u);
+}
+
+TEST_F(CLindralAppTest, TheFirstStartsShortcutOnTheDesktopStartsTheInstalledProgram)
+{
+    write_file(root + "/Lindral.ini", "[Settings]\nAutoShortcut=1\n");
+    std::filesystem::create_directories(top + "/home/Desktop");
+    ASSERT_TRUE(start({}));
+    ASSERT_TRUE(app->IsShortcutTimerRunning());
+    app->AutoShortcutTimerProc();
+    EXPECT_FALSE(app->IsShortcutTimerRunning());
+    const std::string entry = read_file(top + "/home/Desktop/Lindral.desktop");
+    EXPECT_NE(entry.find("\nExec=" + root + "/bin/lindral\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon="), std::string::npos) << entry;
+}
+
+TEST_F(CLindralAppTest, AnOpenedDocumentIsAmongTheDesktopsRecentFiles)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({}));
+    const std::string path = saved_document();
+    ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    const std::string list = read_file(top + "/data/recently-used.xbel");
+    EXPECT_NE(list.find(" href=\"file://" + path + "\""), std::string::npos) << list;
 }
 
 TEST_F(CLindralAppTest, NoShortcutTimerOnALocalOrALaterStart)

@@ -12,17 +12,20 @@
 #include <app/CLindralApp.h>
 #include <app/CMainFrame.h>
 #include <app/ProgramRefresherHost.h>
+#include <dialogs/OnlineDialog.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/bus/sSubscriber.h>
 #include <model/places/Installation.h>
+#include <model/status/StatusPanes.h>
 #include <model/text/StringIds.h>
 
 #include <platform/Folders.h>
 #include <platform/Registry.h>
 
 #include <QApplication>
+#include <QMdiArea>
 
 #include <com/ClassFactory.h>
 #include <com/ComApi.h>
@@ -31,6 +34,7 @@
 #include <model/core/DocumentStamper.h>
 #include <panes/NavigationView.h>
 #include <panes/ZenlarkTab.h>
+#include <shell/CLindralStatusBar.h>
 #include <shell/servers/CSitewalker.h>
 #include <shell/servers/DragDrop.h>
 
@@ -587,6 +591,71 @@ TEST_F(CLindralDocPortalTest, AnOpenedDocumentGetsThePortalTabFromItsSavedSettin
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(pane->get_portal_tab() != nullptr, enabled);
         EXPECT_EQ(std::count(portal_calls.begin(), portal_calls.end(), "Connect"), enabled ? 1 : 0);
+        main->destroy_frame(doc);
+        doc->SetChildFrame(nullptr);
+        close(doc);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Documents in their frames of a main frame, whose status bar shows the active one's connection.
+class CLindralDocStatusTest : public CLindralDocPortalTest
+{
+protected:
+    std::string connection_text() const
+    {
+        CLindralStatusBar* bar = main->GetStatusBar();
+        return bar->GetPaneText(bar->CommandToIndex(status_pane::connection))
+            .trimmed()
+            .toStdString();
+    }
+};
+
+TEST_F(CLindralDocStatusTest, AMissingBackEndIsNamedAndTheStatusBarSaysOffline)
+{
+    install();
+    const std::string gone = top + "/lib/user/gone ü.twc";
+    const struct
+    {
+        const char* what;
+        std::string prog_id, configuration;
+        std::string reason; // below the question
+        std::string logged;
+    } cases[] = {
+        {"no client configuration", BackendStandinProgID, gone,
+         "Could not access requested twc file.\n" + gone,
+         "Warning 034 : Could not access requested twc file."},
+        {"an unregistered server", "Tevo.Application.gone", configuration(),
+         "Tevo Automation not registered correctly.\nTevo.Application.gone",
+         "Error 001 : Tevo Automation not registered correctly."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLindralDoc* doc = make_with_frame();
+        doc->GetChildFrame()->show();
+        main->GetMdiArea()->setActiveSubWindow(doc->GetChildFrame());
+        sElement* connection =
+            doc->GetCoreDocument()->get_settings(types::sct, {types::erp, types::TevoConnection});
+        set_text(connection, keys::twc, BackendStandinProgID);
+        set_text(connection, keys::twc_filename, configuration());
+        doc->ResetConnectionState();
+        ASSERT_TRUE(doc->ConnectBackEnd());
+        ASSERT_EQ(connection_text(), "Online");
+
+        set_text(connection, keys::twc, c.prog_id);
+        set_text(connection, keys::twc_filename, c.configuration);
+        doc->ResetConnectionState();
+        prompts.texts.clear();
+        EXPECT_FALSE(doc->ConnectBackEnd()); // no answer queued: Cancel
+        EXPECT_EQ(prompts.texts,
+                  std::vector<std::string>{OnlineDialog::text + std::string("\n\n") + c.reason});
+        EXPECT_EQ(doc->GetConnectionState(), CLindralDoc::offline);
+        EXPECT_EQ(connection_text(), "Offline");
+        const std::string log = read_file(top + "/logs/" + LogFileName);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         main->destroy_frame(doc);
         doc->SetChildFrame(nullptr);
         close(doc);

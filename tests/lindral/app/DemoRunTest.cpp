@@ -241,10 +241,12 @@ TEST_F(DemoRunTest, ANewcomerSignsOnThroughTheWizardAndLaterRunsReopenTheDocumen
     children = app->GetMainFrame()->GetMdiArea()->subWindowList();
     ASSERT_EQ(children.size(), 1);
     EXPECT_EQ(children[0]->windowTitle(), "Untitled1.lxd");
+    // The question says which server is missing.
     int failures = 0;
     for (const std::string& text : prompts.texts)
-        failures += text == OnlineDialog::text;
-    EXPECT_EQ(failures, 1);
+        failures += text == OnlineDialog::text + std::string("\n\n") +
+                                "Tevo Automation not registered correctly.\nTevo.Application";
+    EXPECT_EQ(failures, 1) << (prompts.texts.empty() ? "" : prompts.texts.front());
     EXPECT_TRUE(serve_until([&] { return connection_text() == "Offline"; }, 5000))
         << connection_text();
     qApp->removeEventFilter(&splash);

@@ -141,16 +141,32 @@ TEST(UnmountedShareTest, ATargetOnAConfiguredMountPointThatIsNotMountedIsOnAnUnm
     EXPECT_FALSE(is_on_unmounted_share("/mnt/apps/tool", "", mounted));
 }
 
-TEST_F(ShortcutsTest, TheClientsRecentShortcutStartsTheInstalledClient)
+TEST_F(ShortcutsTest, TheClientsRecentShortcutStartsTheInstalledProgramWithItsIcon)
 {
-    add_client_to_recent_documents();
-    const std::string shortcut = top + "/data/lindral/Recent/Lindral_client.desktop";
-    ASSERT_TRUE(std::filesystem::exists(shortcut));
-    const std::string entry = read_file(shortcut);
-    EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
-    EXPECT_NE(entry.find("\nExec=\"" + get_root_unc_path() + "/bin/Lindral_client\"\n"),
-              std::string::npos)
-        << entry;
+    const std::string icon = root + "/share/icons/hicolor/scalable/apps/lindral.svg";
+    const struct
+    {
+        bool installed_icon;
+        std::string icon_line;
+    } cases[] = {{false, "\nIcon=lindral\n"}, {true, "\nIcon=" + icon + "\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.icon_line);
+        if (c.installed_icon) {
+            std::filesystem::create_directories(root + "/share/icons/hicolor/scalable/apps");
+            write_file(icon, "<svg/>");
+        }
+        add_client_to_recent_documents();
+        const std::string shortcut = top + "/data/lindral/Recent/Lindral_client.desktop";
+        ASSERT_TRUE(std::filesystem::exists(shortcut));
+        const std::string entry = read_file(shortcut);
+        EXPECT_NE(entry.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
+        // The program the installation holds, by the path this computer runs it from.
+        EXPECT_NE(entry.find("\nExec=" + root + "/bin/lindral\n"), std::string::npos) << entry;
+        EXPECT_NE(entry.find(c.icon_line), std::string::npos) << entry;
+    }
+    // The program is among the user's recent files, as the shell recorded it.
+    const std::string list = read_file(top + "/data/recently-used.xbel");
+    EXPECT_NE(list.find("href=\"file://" + root + "/bin/lindral\""), std::string::npos) << list;
 }
 
 TEST_F(ShortcutsTest, TheRecentShortcutMovesToTheDesktopReplacingAnOlderOne)

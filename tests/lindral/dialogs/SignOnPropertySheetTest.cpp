@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,36 @@ TEST_F(SignOnPropertySheetTest, MenuBrowserOnlyGoesStraightToPullAndLinkAndHides
     EXPECT_EQ(number(record->get_settings(types::gct, {types::list_view}), "visible"), 0);
     EXPECT_EQ(document.recent, std::vector<std::string>{record->get_path_name()});
     EXPECT_TRUE(prompts.texts.empty());
+}
+
+TEST_F(SignOnPropertySheetTest, ListsAndFieldsAreNamedAndTheLabelsMnemonicsReachTheirFields)
+{
+    add_environment("Prod", "T5", {"prod.twc"});
+    auto sheet = sheet_on_config();
+    EXPECT_EQ(child<QTreeWidget>(*sheet, "1177")->accessibleName(), "TevoERP configuration");
+    sheet->next();
+    ASSERT_EQ(sheet->currentId(), SignOnZLPage::IDD);
+    auto* enable = child<QCheckBox>(*sheet, "1197");
+    if (!enable->isChecked())
+        enable->click();
+    QApplication::setActiveWindow(sheet.get());
+    sheet->activateWindow();
+    const struct
+    {
+        const char* id;
+        const char* name;
+        Qt::Key mnemonic;
+    } fields[] = {
+        {"1137", "Host", Qt::Key_H}, {"1138", "Port", Qt::Key_P}, {"1190", "User", Qt::Key_U}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        auto* field = child<QLineEdit>(*sheet, f.id);
+        EXPECT_EQ(field->accessibleName(), f.name);
+        ASSERT_TRUE(field->isEnabled());
+        sheet->button(QWizard::BackButton)->setFocus();
+        QTest::keyClick(sheet.get(), f.mnemonic, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+    }
 }
 
 TEST_F(SignOnPropertySheetTest, ProcessBrowserPagesWriteTheDataSet)

@@ -63,34 +63,33 @@ TEST_F(ShellTest, AReplacedServiceTakesTheRequests)
     EXPECT_EQ(recorder.seen, (std::vector<std::string>{"open /tmp/a b.txt", "start /bin/x"}));
 }
 
-TEST_F(ShellTest, ARecentShortcutStartsThePathAsOneProgram)
+TEST_F(ShellTest, AProgramShortcutStartsThePathAsOneProgramWithItsIcon)
 {
-    const std::string recent = top + "/data/lindral/Recent";
-    EXPECT_EQ(Folders::recent_folder(), recent);
     const struct
     {
-        std::string path;
-        std::string name; // of the shortcut
+        std::string program;
+        std::string icon;
         std::string exec; // the Exec line's value
     } cases[] = {
-        {"/opt/tevo/bin/Lindral_client", "Lindral_client.desktop",
-         "\"/opt/tevo/bin/Lindral_client\""},
-        {"/srv/my share/100% \"x\" $HOME/run`id`", "run`id`.desktop",
+        {"/opt/tevo/bin/lindral", "/opt/tevo/share/icons/lindral.svg", "/opt/tevo/bin/lindral"},
+        {"/opt/prefix ü/bin/lindral", "lindral", "\"/opt/prefix ü/bin/lindral\""},
+        {"/srv/my share/100% \"x\" $HOME/run`id`", "lindral",
          "\"/srv/my share/100%% \\\\\"x\\\\\" \\\\$HOME/run\\\\`id\\\\`\""},
     };
+    const std::string entry_path = top + "/Lindral_client.desktop";
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        ASSERT_TRUE(ShellAddToRecentDocuments(c.path));
-        const std::string entry = read_file(recent + "/" + c.name);
-        EXPECT_EQ(entry, "[Desktop Entry]\nType=Application\nName=" +
-                             c.name.substr(0, c.name.size() - 8) + "\nExec=" + c.exec + "\n");
+        SCOPED_TRACE(c.program);
+        write_file(entry_path, "older");
+        ASSERT_TRUE(ShellWriteProgramShortcut(entry_path, c.program, "Lindral", c.icon));
+        EXPECT_EQ(read_file(entry_path), "[Desktop Entry]\nType=Application\nName=Lindral\nExec=" +
+                                             c.exec + "\nIcon=" + c.icon + "\n");
+        // A launcher the desktop is to trust is executable.
+        EXPECT_NE(std::filesystem::status(entry_path).permissions() &
+                      std::filesystem::perms::owner_exec,
+                  std::filesystem::perms::none);
     }
-    // A second one of the same name takes the first one's place.
-    write_file(recent + "/Lindral_client.desktop", "older");
-    ASSERT_TRUE(ShellAddToRecentDocuments("/opt/tevo/bin/Lindral_client"));
-    EXPECT_NE(read_file(recent + "/Lindral_client.desktop"), "older");
-    EXPECT_FALSE(ShellAddToRecentDocuments(""));
-    EXPECT_FALSE(ShellAddToRecentDocuments("/opt/tevo/bin/"));
+    EXPECT_FALSE(ShellWriteProgramShortcut(entry_path, "", "Lindral", ""));
+    EXPECT_FALSE(ShellWriteProgramShortcut(top + "/no folder/x.desktop", "/bin/x", "x", ""));
 }
 
 } // namespace
