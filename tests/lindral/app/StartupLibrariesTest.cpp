@@ -91,9 +91,11 @@ TEST_F(DemoRunTest, ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintAn
         EXPECT_TRUE(named.empty()) << unloaded << ": " << named.front();
     }
     // Each line that says who wanted the SVG library names the plug-in.
-    for (const std::string& line : lines_naming(loaded, "libQt6Svg.so"))
-        if (line.find(" by ") != std::string::npos)
+    for (const std::string& line : lines_naming(loaded, "libQt6Svg.so")) {
+        if (line.find(" by ") != std::string::npos) {
             EXPECT_NE(line.find("imageformats/libqsvg.so"), std::string::npos) << line;
+        }
+    }
 }
 
 } // namespace
