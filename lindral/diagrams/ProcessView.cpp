@@ -17,6 +17,7 @@
 #include <model/process/sSelectionSetter.h>
 #include <platform/PopupMenu.h>
 #include <platform/PrintDialog.h>
+#include <platform/Printing.h>
 #include <shell/CLindralMenu.h>
 
 #include <QApplication>
@@ -28,10 +29,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QScrollBar>
-#include <QSvgGenerator>
 
 #include <shell/CommandIds.h>
 
@@ -957,12 +955,8 @@ void ProcessView::OnEditCopy()
     const QSize size = scroll_size.isValid() && !scroll_size.isEmpty() ? scroll_size : QSize(1, 1);
     QBuffer svg;
     svg.open(QIODevice::WriteOnly);
-    {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&svg);
-        generator.setSize(size);
-        generator.setViewBox(QRect(QPoint(0, 0), size));
-        QPainter dc(&generator);
+    if (std::unique_ptr<QPaintDevice> picture = MakeSvgPicture(&svg, size)) {
+        QPainter dc(picture.get());
         DrawIntoContext(dc);
     }
     // The picture is the diagram at the view's scale, unless that is too large to hold: then
@@ -985,11 +979,13 @@ void ProcessView::OnEditCopy()
 
 void ProcessView::PrintProcess()
 {
-    QPrinter printer;
-    printer.setFromTo(1, 1);
-    if (!PromptPrinter(printer, this))
+    Printer printer;
+    if (!printer)
         return;
-    PrintTo(printer);
+    Printing()->set_page_range(&printer.get(), 1, 1);
+    if (!PromptPrinter(printer.get(), this))
+        return;
+    PrintTo(printer.get());
 }
 
 void ProcessView::PrintTo(QPrinter& printer)
@@ -998,9 +994,9 @@ void ProcessView::PrintTo(QPrinter& printer)
     const int saved_v = v;
     const QPoint saved_offset = header_offset;
     {
-        QPainter dc(&printer);
+        QPainter dc(Printing()->printer_device(&printer));
         if (dc.isActive() && UpdateScrollSizes()) {
-            const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+            const QRect page = Printing()->page_rect(&printer);
             FitTo(page.width(), page.height());
             PrepareScale(dc);
             DrawPainters(dc, true);
@@ -1013,14 +1009,14 @@ void ProcessView::PrintTo(QPrinter& printer)
 
 void ProcessView::PrintPreview(const std::function<void(bool)>& previewing)
 {
-    QPrinter printer;
-    printer.setFromTo(1, 1);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* shown) { PrintTo(*shown); });
+    Printer printer;
+    if (!printer)
+        return;
+    Printing()->set_page_range(&printer.get(), 1, 1);
     if (previewing)
         previewing(true);
-    preview.exec();
+    Printing()->show_print_preview(&printer.get(), this,
+                                   [this](QPrinter& shown) { PrintTo(shown); });
     if (previewing)
         previewing(false);
 }

@@ -2,19 +2,18 @@
 
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
+#include <panes/PageFetcher.h>
 
-#include <QCoreApplication>
+#include <platform/ProgramModule.h>
+
 #include <QDebug>
-#include <QLibrary>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,7 +31,7 @@ class TextBrowserControl : public HtmlControl
 {
 public:
     TextBrowserControl(QWidget* parent, HtmlControlSite* site)
-        : browser(new QTextBrowser(parent)), network(new QNetworkAccessManager(browser)), site(site)
+        : browser(new QTextBrowser(parent)), site(site)
     {
         browser->setOpenLinks(false);
         QObject::connect(browser, &QTextBrowser::anchorClicked, browser, [this](const QUrl& url) {
@@ -72,8 +71,8 @@ public:
 
     void stop() override
     {
-        if (pending)
-            pending->abort();
+        if (fetcher)
+            fetcher->stop();
     }
 
     QString location() const override { return position >= 0 ? history[position] : QString(); }
@@ -98,17 +97,18 @@ private:
         const QUrl url(text);
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-            QNetworkReply* reply = network->get(QNetworkRequest(url));
-            pending = reply;
-            QObject::connect(reply, &QNetworkReply::finished, browser, [this, reply] {
-                reply->deleteLater();
-                if (pending == reply)
-                    pending = nullptr;
-                if (reply->error() == QNetworkReply::OperationCanceledError)
+            QString reasons;
+            if (!fetcher && !(fetcher = make_fetcher(reasons))) {
+                browser->setPlainText(reasons);
+                completed();
+                return;
+            }
+            const QPointer<QTextBrowser> shown = browser;
+            fetcher->get(url, [this, shown](const QByteArray& body, const QString& error) {
+                if (!shown)
                     return;
-                const QByteArray body = reply->readAll();
-                if (reply->error() != QNetworkReply::NoError && body.isEmpty())
-                    browser->setPlainText(reply->errorString());
+                if (!error.isEmpty() && body.isEmpty())
+                    browser->setPlainText(error);
                 else
                     browser->setHtml(QString::fromUtf8(body));
                 completed();
@@ -131,10 +131,22 @@ private:
                                    position + 1 < int(history.size()));
     }
 
-    QTextBrowser* browser;           // Qt child of the parent
-    QNetworkAccessManager* network;  // Qt child of the browser
-    QPointer<QNetworkReply> pending; // the web page being fetched
-    HtmlControlSite* site;           // not owned
+    // The network module's fetcher; null when the module did not load, with the reasons.
+    static std::unique_ptr<PageFetcher> make_fetcher(QString& reasons)
+    {
+        using Maker = PageFetcher* (*)();
+        const auto maker = reinterpret_cast<Maker>(ResolveProgramModule(
+            QStringLiteral("liblindralnetwork.so"), "lindral_make_page_fetcher", &reasons));
+        if (!maker) {
+            reasons.prepend(QStringLiteral("The network module did not load:"));
+            return nullptr;
+        }
+        return std::unique_ptr<PageFetcher>(maker());
+    }
+
+    QTextBrowser* browser;                // Qt child of the parent
+    std::unique_ptr<PageFetcher> fetcher; // made when the first web page is fetched
+    HtmlControlSite* site;                // not owned
     std::vector<QString> history;    // every URL visited, oldest first
     int position = -1;               // the page shown in history
 };
@@ -152,38 +164,19 @@ namespace {
 
 using WebEngineMaker = HtmlControl* (*)(QWidget*, HtmlControlSite*, const QString&);
 
-#ifndef LINDRAL_BIN_TO_PRIVATE_LIBDIR
-#define LINDRAL_BIN_TO_PRIVATE_LIBDIR "../lib/lindral"
-#endif
-
 WebEngineMaker web_engine_maker()
 {
 #if LINDRAL_WEB_ENGINE
     static const WebEngineMaker maker = [] {
-        const QString program_folder = QCoreApplication::applicationDirPath();
-        const QString candidates[] = {
-            program_folder + QStringLiteral("/liblindralwebengine.so"),
-            program_folder + QStringLiteral("/" LINDRAL_BIN_TO_PRIVATE_LIBDIR
-                                            "/liblindralwebengine.so"),
-            // Elsewhere (a program outside the build's folder) the loader's own search decides.
-            QStringLiteral("liblindralwebengine.so"),
-        };
-        QLibrary module;
         QString reasons;
-        for (const QString& candidate : candidates) {
-            module.setFileName(candidate);
-            if (module.load()) {
-                const auto made = reinterpret_cast<WebEngineMaker>(
-                    module.resolve("lindral_make_web_engine_control"));
-                if (made)
-                    return made;
-            }
-            reasons += QStringLiteral("\n  ") + module.errorString();
-        }
+        const auto made = reinterpret_cast<WebEngineMaker>(ResolveProgramModule(
+            QStringLiteral("liblindralwebengine.so"), "lindral_make_web_engine_control",
+            &reasons));
         // Pages still show, but without scripts: whoever wonders why should find the reason.
-        qWarning().noquote() << "The web engine's module did not load; the information pane "
-                                "shows pages in the text browser." << reasons;
-        return WebEngineMaker{};
+        if (!made)
+            qWarning().noquote() << "The web engine's module did not load; the information pane "
+                                    "shows pages in the text browser." << reasons;
+        return made;
     }();
     return maker;
 #else

@@ -17,6 +17,7 @@
 #include <model/text/lxFileName.h>
 
 #include <platform/PrintDialog.h>
+#include <platform/Printing.h>
 #include <platform/Prompt.h>
 
 #include <kesto/TaggedFileReader.h>
@@ -28,8 +29,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPagedPaintDevice>
 #include <QPainterPath>
-#include <QPrinter>
 #include <QResizeEvent>
 #include <QSaveFile>
 #include <QTextDocument>
@@ -151,20 +152,20 @@ std::string gif_name(std::string name)
 }
 
 // Fits the text to the printer's page width and prints page after page until all of it is out.
-void print_text(QPrinter& printer, const QString& text)
+void print_text(const Printer& printer, const QString& text)
 {
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(printer.device()))
         return;
     QTextDocument document;
-    document.documentLayout()->setPaintDevice(&printer);
+    document.documentLayout()->setPaintDevice(printer.device());
     document.setPlainText(text);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect page = Printing()->page_rect(&printer.get());
     document.setPageSize(QSizeF(page.width(), page.height()));
     const int pages = std::max(1, document.pageCount());
     for (int index = 0; index < pages; ++index) {
         if (index > 0)
-            printer.newPage();
+            static_cast<QPagedPaintDevice*>(printer.device())->newPage();
         painter.save();
         const QRectF area(0, index * page.height(), page.width(), page.height());
         painter.translate(0, -area.top());
@@ -477,11 +478,14 @@ void TextView::print_help_text(sEvent& event)
     TaggedFileReader reader(&receiver);
     static_cast<void>(reader.read(path.c_str()));
 
-    QPrinter printer;
-    printer.setPrintRange(QPrinter::AllPages);
-    if (!PromptPrinter(printer, this))
+    Printer printer;
+    if (!printer)
         return;
-    printer.setDocName(QStringLiteral("%1 - %2").arg(text_of(string_ids::PrintDocumentTitle),
-                                                     QString::fromUtf8(description)));
+    Printing()->set_page_range(&printer.get(), 0, 0);
+    if (!PromptPrinter(printer.get(), this))
+        return;
+    Printing()->set_document_name(
+        &printer.get(), QStringLiteral("%1 - %2").arg(text_of(string_ids::PrintDocumentTitle),
+                                                      QString::fromUtf8(description)));
     print_text(printer, QString::fromUtf8(receiver.get_plain_text()));
 }

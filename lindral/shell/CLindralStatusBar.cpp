@@ -4,6 +4,8 @@
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <model/text/lxFileName.h>
+#include <shell/CBitmap.h>
+#include <shell/image/DibBlock.h>
 
 #include <QBitmap>
 #include <QColor>
@@ -33,12 +35,17 @@ constexpr PaneLayout pane_layout[CLindralStatusBar::PaneCount] = {
 };
 
 // One of the shell's bitmaps, light grey (192, 192, 192) transparent; null when the file is
-// missing or unreadable.
+// missing or unreadable. Read by our own BMP reader: Qt's reader would first load every image
+// format plug-in to ask each whether it reads the file.
 QPixmap load_bitmap(const char* name)
 {
     lxFileName file_name(name, "bitmap", 0);
     lxPlace place(file_name.get_path(), "bitmap");
-    QPixmap pixmap(QString::fromUtf8(place.get_path()));
+    const char* path = place.get_path();
+    const DibHandle block = path ? ReadBmpFile(path) : DibHandle();
+    QPixmap pixmap;
+    if (block)
+        pixmap = QPixmap::fromImage(DibToImage(*block));
     if (!pixmap.isNull())
         pixmap.setMask(pixmap.createMaskFromColor(QColor(192, 192, 192)));
     return pixmap;

@@ -1,6 +1,7 @@
 #include "DrawingHelpers.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QString>
 
@@ -89,7 +90,10 @@ bool bmp_fits(const QByteArray& data)
 
 QImage LoadModuleBitmap(std::uint16_t id)
 {
-    return QImage(QStringLiteral(":/sitewalker/bitmaps/%1.bmp").arg(id));
+    // Read as BMP outright: guessing the format would load every image format plug-in to ask it.
+    QImageReader reader(QStringLiteral(":/sitewalker/bitmaps/%1.bmp").arg(id), "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 void GetBitmapRect(const QImage& bitmap, Rect16& out)

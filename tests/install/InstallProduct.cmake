@@ -22,11 +22,13 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
-# The program, the control with its version record, the engine's module, the data, the desktop.
+# The program, the control with its version record, the printing, network and engine modules,
+# the data, the desktop.
 set(private "${prefix}/lib/lindral")
 set(wanted
     bin/lindral bin/lindral.version
     lib/lindral/sitewalker.so lib/lindral/sitewalker.so.version lib/lindral/regsvr
+    lib/lindral/liblindralprint.so lib/lindral/liblindralnetwork.so
     share/lindral/tvm/lindral.tvm share/lindral/tvm/listview.tvm
     share/lindral/resources/LXsplash.bmp share/lindral/resources/startup.html
     share/applications/lindral.desktop share/mime/packages/lindral.xml
@@ -54,7 +56,8 @@ foreach(file IN LISTS installed)
     endif()
 endforeach()
 # Every installed program and library finds its libraries from the prefix alone.
-foreach(file bin/lindral lib/lindral/sitewalker.so lib/lindral/regsvr)
+foreach(file bin/lindral lib/lindral/sitewalker.so lib/lindral/regsvr lib/lindral/liblindralprint.so
+             lib/lindral/liblindralnetwork.so)
     execute_process(COMMAND ldd "${prefix}/${file}" OUTPUT_VARIABLE linked)
     if(linked MATCHES "not found" OR linked MATCHES "${BUILD_DIR}/bin/")
         message(SEND_ERROR "${file} does not find its libraries in the prefix:\n${linked}")

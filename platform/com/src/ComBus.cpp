@@ -424,11 +424,15 @@ HRESULT ComBus::activate(const CLSID& clsid, const std::vector<std::string>& com
     for (std::size_t i = 1; i < command.size(); ++i)
         args << QString::fromStdString(command[i]);
     args << QStringLiteral("-Embedding");
+    const QString name = QString::fromStdString(ClassBusName(clsid));
+    // The bus tells when the server has taken its name, watched before the server starts so
+    // that no registration is missed; the poll below notices a server that ended or took too
+    // long.
+    QDBusServiceWatcher registered(name, connection, QDBusServiceWatcher::WatchForRegistration);
     qint64 pid = 0;
     if (!QProcess::startDetached(QString::fromStdString(command.front()), args, QString(), &pid))
         return CO_E_SERVER_EXEC_FAILURE;
 
-    const QString name = QString::fromStdString(ClassBusName(clsid));
     const int limit = CoGetTimeouts().activation_ms;
     QElapsedTimer clock;
     clock.start();
@@ -445,6 +449,7 @@ HRESULT ComBus::activate(const CLSID& clsid, const std::vector<std::string>& com
         }
     };
     connect(&poll, &QTimer::timeout, &loop, check);
+    connect(&registered, &QDBusServiceWatcher::serviceRegistered, &loop, check);
     poll.start(20);
     com_detail::serve_while_waiting(loop, [pid] { return static_cast<HTASK>(pid); });
     // A server that did not register in time is of no use to anyone and would run on unseen.

@@ -1,8 +1,6 @@
 #include <platform/PrintDialog.h>
 
-#include <QDialog>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <platform/Printing.h>
 
 namespace {
 
@@ -11,8 +9,8 @@ class QtPrintDialogPresenter final : public PrintDialogPresenter
 public:
     bool present(QPrinter& printer, QWidget* parent) override
     {
-        QPrintDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+        const PrintingModule* module = Printing();
+        return module && module->show_print_dialog(&printer, parent);
     }
 };
 

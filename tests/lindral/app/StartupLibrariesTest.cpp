@@ -1,0 +1,101 @@
+// The program started on its workplace document, as the user reopens it, to the first paint of
+// its window: Qt's network and print support libraries stay unloaded until a web page is fetched
+// or something is printed, as do the program's modules behind them; Qt's SVG library comes in
+// only with the SVG image plug-in that Qt's own image reader loads, never from the program.
+#include "DemoKit.h"
+
+#include <app/CLindralDoc.h>
+#include <document/OC_Document.h>
+#include <model/places/Installation.h>
+
+#include <platform/Prompt.h>
+
+#include <kesto/sElement.h>
+
+#include <QProcess>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+using namespace demo_test;
+
+namespace {
+
+// Every line of the dynamic loader's "files" trace that names `library`.
+std::vector<std::string> lines_naming(const std::string& trace, const std::string& library)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(trace);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find("file=" + library) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+TEST_F(DemoRunTest, ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintAndSvgLibraries)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_demo());
+    use_the_program();
+    // A first run makes the document, online, and saves it; the program run below reopens it.
+    write_setting_string(true, "Settings", "First Time", "0");
+    write_setting_string(true, "Settings", "LastDocName", "-");
+    write_setting_int(true, "Settings", "LindralClosedCorrectly", 1);
+    CLindralDoc::sign_on_wizard().install([](CLindralDoc&, QWidget*) { return IDOK; });
+    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
+    ASSERT_TRUE(app->InitInstance({}));
+    app->OnFileNew();
+    CLindralDoc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->GetCoreDocument(), nullptr);
+    // The start-up options the demo back end grants, as the wizard leaves them.
+    sElement* options = doc->GetCoreDocument()->get_settings(
+        types::sct, {types::general, types::user_startup_options});
+    ASSERT_NE(options, nullptr);
+    static_cast<void>(options->set_value(keys::user_startup_options, sValue("PB;MB")));
+    ASSERT_TRUE(doc->DoFileSave());
+    app->ExitInstance();
+    app.reset();
+    CLindralDoc::sign_on_wizard().install({});
+    ASSERT_NE(setting("LastDocName"), "-");
+
+    const std::string probe = top + "/first-paint.txt";
+    const std::string trace = top + "/loader";
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LINDRAL_STARTUP_PROBE", QString::fromStdString(probe));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("LD_DEBUG", "files");
+    environment.insert("LD_DEBUG_OUTPUT", QString::fromStdString(trace));
+    if (::geteuid() == 0)
+        environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    program.setProcessEnvironment(environment);
+    program.start(LINDRAL_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted());
+    const qint64 pid = program.processId();
+    // The program ends by itself once its window is painted.
+    ASSERT_TRUE(serve_until([&] { return program.state() == QProcess::NotRunning; }, 60000))
+        << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(probe)) << program.readAllStandardError().toStdString();
+
+    std::ifstream in(trace + "." + std::to_string(pid));
+    ASSERT_TRUE(in);
+    const std::string loaded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The trace is the loader's own: it names the widgets library the window is made with.
+    ASSERT_FALSE(lines_naming(loaded, "libQt6Widgets.so").empty()) << loaded.substr(0, 2000);
+    for (const char* unloaded : {"libQt6Network.so", "libQt6PrintSupport.so", "liblindralprint.so",
+                                 "liblindralnetwork.so", "liblindralwebengine.so"}) {
+        const std::vector<std::string> named = lines_naming(loaded, unloaded);
+        EXPECT_TRUE(named.empty()) << unloaded << ": " << named.front();
+    }
+    // Each line that says who wanted the SVG library names the plug-in.
+    for (const std::string& line : lines_naming(loaded, "libQt6Svg.so")) {
+        if (line.find(" by ") != std::string::npos) {
+            EXPECT_NE(line.find("imageformats/libqsvg.so"), std::string::npos) << line;
+        }
+    }
+}
+
+} // namespace
