@@ -4,7 +4,38 @@
 #include <kesto/TagLexer.h>
 #include <kesto/TaggedDataReceiver.h>
 
+#include <cstring>
+#include <string_view>
 #include <utility>
+
+namespace {
+
+// The bytes of the keys the writer writes bare; a key of any other byte is quoted or escaped.
+bool is_key_byte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+// Whether the text at p begins with the word (which holds no NUL): compared up to the first
+// difference, so never beyond the end of the text.
+bool begins_with(const char* p, std::string_view word)
+{
+    for (char c : word)
+        if (*p++ != c)
+            return false;
+    return true;
+}
+
+// skip_ws for the blanks a written file holds at most, in place.
+const char* skip_blanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p == ' ' || (*p >= '\t' && *p <= '\r') ? skip_ws(p) : p;
+}
+
+} // namespace
 
 TaggedDataReader::~TaggedDataReader()
 {
@@ -30,6 +61,9 @@ int TaggedDataReader::feed(const char* line)
         return 1;
     if (receiver->signal_incoming(line))
         return 1;
+    // Most lines of a settings file are one attribute each: those go to the receiver whole.
+    if (!pending_tag && n_open < std::size_t(max_depth) && take_attribute_line(line))
+        return 0;
     const char* p = line;
     bool in_tag = pending_tag;
     for (;;) {
@@ -67,6 +101,38 @@ int TaggedDataReader::feed(const char* line)
         if (spare_text.get_object() && spare_text.get_object()->get_refcount() != 1)
             spare_text.set_object(nullptr);
     }
+}
+
+bool TaggedDataReader::take_attribute_line(const char* line)
+{
+    // `<atr name="key">value</atr>` and nothing but blanks around it. Anything else (another
+    // order or spacing inside the tags, a quoted key, a case the writer does not write, more
+    // on the line, a tag that goes on to the next line) takes the general walk.
+    static constexpr std::string_view opening = "<atr name=\"";
+    static constexpr std::string_view closing = "</atr>";
+    const char* p = skip_blanks(line);
+    if (!begins_with(p, opening))
+        return false;
+    p += opening.size();
+    const char* key = p;
+    while (is_key_byte(*p))
+        ++p;
+    if (p == key || p[0] != '"' || p[1] != '>')
+        return false;
+    const std::string_view key_text(key, std::size_t(p - key));
+    const char* value = p + 2;
+    const char* value_end = std::strchr(value, '<');
+    if (!value_end || !begins_with(value_end, closing) ||
+        *skip_blanks(value_end + closing.size()) != '\0')
+        return false;
+    // Blanks alone are no text; a "%" where the text would begin is a comment or text, as the
+    // receiver wants it after the start tag: that one goes the general way.
+    const char* first = skip_blanks(value);
+    if (*first == '%')
+        return false;
+    const std::string_view value_text =
+        first == value_end ? std::string_view() : std::string_view(value, std::size_t(value_end - value));
+    return receiver->signal_attribute_line(key_text, value_text);
 }
 
 void TaggedDataReader::fresh_tag()

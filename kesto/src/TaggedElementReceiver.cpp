@@ -5,6 +5,7 @@
 #include <kesto/sElementFactory.h>
 #include <kesto/sValue.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -60,6 +61,12 @@ TaggedElementReceiver::~TaggedElementReceiver()
         delete repository;
 }
 
+void TaggedElementReceiver::set_factory(sElementFactory* f)
+{
+    factory = f;
+    atr_is_attribute = f && f->is_attribute("atr");
+}
+
 void TaggedElementReceiver::set_repository(sElement* r)
 {
     if (r == repository)
@@ -74,6 +81,8 @@ int TaggedElementReceiver::signal_parse_start()
 {
     if (!factory)
         return read_refused;
+    atr_is_attribute = factory->is_attribute("atr");
+    known_keys.fill(sKey());
     if (!repository) {
         repository = new sElement(sType("CookieJar"));
         owns_repository = 1;
@@ -258,6 +267,35 @@ int TaggedElementReceiver::signal_ignoring(const LifeLine<TagToken>& stop)
     return 1;
 }
 
+bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::string_view value)
+{
+    // The states in which signal_pushing would not open an attribute for the tag.
+    if (attribute || !factory || stack.get_count() == 0 || parse_stop || !atr_is_attribute)
+        return false;
+    // As open_attribute, signal_data and close_attribute make it: the key from the name pair,
+    // the text with its entities undone, no view, alias or type.
+    text.assign(value);
+    if (text.find('&') != std::string::npos)
+        text = translate(text.c_str(), translations ? *translations : default_translations);
+    place_attribute(new sAttribute(key_of(key), sValue(text.c_str())));
+    text.clear();
+    return true;
+}
+
+sKey TaggedElementReceiver::key_of(std::string_view text)
+{
+    std::uint32_t hash = 2166136261u;
+    for (char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    sKey& slot = known_keys[(hash ^ (hash >> 15)) % known_keys.size()];
+    const char* known = slot;
+    if (known && std::strncmp(known, text.data(), text.size()) == 0 && known[text.size()] == '\0')
+        return slot;
+    key_text.assign(text);
+    slot = sKey(key_text.c_str());
+    return slot;
+}
+
 void TaggedElementReceiver::close_attribute()
 {
     sAttribute* a = attribute;
@@ -265,6 +303,11 @@ void TaggedElementReceiver::close_attribute()
     a->set_value(sValue(text.c_str())); // the one copy of the text: the value is moved in
     text.clear();
     has_text = false;
+    place_attribute(a);
+}
+
+void TaggedElementReceiver::place_attribute(sAttribute* a)
+{
     if (stack.get_count() <= 1) {
         // Outside any element: read and discarded.
         delete a;
@@ -272,7 +315,11 @@ void TaggedElementReceiver::close_attribute()
     }
     sElement* here = current();
     if (a->get_view() == 0) {
-        if (const sAttribute* known = here->find(a->get_key(), 1)) {
+        // An element without fallback sets, as most elements read are, finds deeply what it
+        // holds itself: the own list is searched without the guards of a deep lookup.
+        const bool alone =
+            !here->get_pre_attribs() && !here->get_post_attribs() && !here->get_post_attribs2();
+        if (const sAttribute* known = here->find(a->get_key(), alone ? 0 : 1)) {
             a->set_view(known->get_view());
             a->set_type(known->get_type());
         }
