@@ -4,25 +4,35 @@
 #include <kesto/TagLexer.h>
 #include <kesto/TaggedDataReceiver.h>
 
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 namespace {
 
-// The bytes of the keys the writer writes bare; a key of any other byte is quoted or escaped.
+// The bytes of the keys the writer writes bare, by byte; a key of any other byte is quoted or
+// escaped.
+constexpr std::array<bool, 256> key_bytes = [] {
+    std::array<bool, 256> bare{};
+    for (int c = 0; c < 256; ++c)
+        bare[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                               (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
+                               c == ':';
+    return bare;
+}();
+
 bool is_key_byte(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.' || c == ':';
+    return key_bytes[static_cast<unsigned char>(c)];
 }
 
-// Whether the text at p begins with the word (which holds no NUL): compared up to the first
-// difference, so never beyond the end of the text.
-bool begins_with(const char* p, std::string_view word)
+// Whether the text at p begins with the word: compared up to the first difference, so never
+// beyond the end of the text.
+template <std::size_t N> bool begins_with(const char* p, const char (&word)[N])
 {
-    for (char c : word)
-        if (*p++ != c)
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (p[i] != word[i])
             return false;
     return true;
 }
@@ -108,12 +118,12 @@ bool TaggedDataReader::take_attribute_line(const char* line)
     // `<atr name="key">value</atr>` and nothing but blanks around it. Anything else (another
     // order or spacing inside the tags, a quoted key, a case the writer does not write, more
     // on the line, a tag that goes on to the next line) takes the general walk.
-    static constexpr std::string_view opening = "<atr name=\"";
-    static constexpr std::string_view closing = "</atr>";
+    static constexpr char opening[] = "<atr name=\"";
+    static constexpr char closing[] = "</atr>";
     const char* p = skip_blanks(line);
     if (!begins_with(p, opening))
         return false;
-    p += opening.size();
+    p += sizeof opening - 1;
     const char* key = p;
     while (is_key_byte(*p))
         ++p;
@@ -121,17 +131,18 @@ bool TaggedDataReader::take_attribute_line(const char* line)
         return false;
     const std::string_view key_text(key, std::size_t(p - key));
     const char* value = p + 2;
-    const char* value_end = std::strchr(value, '<');
-    if (!value_end || !begins_with(value_end, closing) ||
-        *skip_blanks(value_end + closing.size()) != '\0')
-        return false;
     // Blanks alone are no text; a "%" where the text would begin is a comment or text, as the
     // receiver wants it after the start tag: that one goes the general way.
-    const char* first = skip_blanks(value);
+    const char* value_end = std::strchr(value, '<');
+    if (!value_end || !begins_with(value_end, closing) ||
+        *skip_blanks(value_end + sizeof closing - 1) != '\0')
+        return false;
+    const char* first = skip_blanks(value); // stops at value_end at the latest
     if (*first == '%')
         return false;
     const std::string_view value_text =
-        first == value_end ? std::string_view() : std::string_view(value, std::size_t(value_end - value));
+        first == value_end ? std::string_view()
+                           : std::string_view(value, std::size_t(value_end - value));
     return receiver->signal_attribute_line(key_text, value_text);
 }
 

@@ -83,6 +83,7 @@ int TaggedElementReceiver::signal_parse_start()
         return read_refused;
     atr_is_attribute = factory->is_attribute("atr");
     known_keys.fill(sKey());
+    known_types.fill(sType());
     if (!repository) {
         repository = new sElement(sType("CookieJar"));
         owns_repository = 1;
@@ -168,9 +169,21 @@ bool TaggedElementReceiver::open_attribute(TagToken* tag)
     return true;
 }
 
+sType TaggedElementReceiver::type_named(const char* name)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char* p = name; *p; ++p)
+        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+    sType& slot = known_types[(hash ^ (hash >> 15)) % known_types.size()];
+    if (!!slot && std::strcmp(slot, name) == 0)
+        return slot;
+    slot = sType(name);
+    return slot;
+}
+
 int TaggedElementReceiver::open_element(TagToken* tag)
 {
-    const sType type(tag->get_name());
+    const sType type = type_named(tag->get_name());
     sElement* here = current();
     if (mode == 0) {
         if (sElement* existing = here->get_member(0, type, 1)) {
@@ -287,13 +300,15 @@ sKey TaggedElementReceiver::key_of(std::string_view text)
     std::uint32_t hash = 2166136261u;
     for (char c : text)
         hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    sKey& slot = known_keys[(hash ^ (hash >> 15)) % known_keys.size()];
-    const char* known = slot;
-    if (known && std::strncmp(known, text.data(), text.size()) == 0 && known[text.size()] == '\0')
-        return slot;
+    const std::size_t slot = (hash ^ (hash >> 15)) % known_keys.size();
+    const char* known = known_keys[slot];
+    if (known && known_sizes[slot] == text.size() &&
+        std::memcmp(known, text.data(), text.size()) == 0)
+        return known_keys[slot];
     key_text.assign(text);
-    slot = sKey(key_text.c_str());
-    return slot;
+    known_keys[slot] = sKey(key_text.c_str());
+    known_sizes[slot] = text.size();
+    return known_keys[slot];
 }
 
 void TaggedElementReceiver::close_attribute()

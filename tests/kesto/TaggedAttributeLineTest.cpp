@@ -184,8 +184,9 @@ TEST(TaggedAttributeLine, EveryFormReadsAsWhenToldTagByTag)
         bool found = false;
         const std::string value = f_value(c.text, &found);
         EXPECT_EQ(found, c.value_of_k != nullptr);
-        if (c.value_of_k)
+        if (c.value_of_k) {
             EXPECT_EQ(value, c.value_of_k);
+        }
     }
 }
 

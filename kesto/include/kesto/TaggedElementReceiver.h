@@ -106,6 +106,8 @@ private:
     void place_attribute(sAttribute* a);
     // The key of the text, interned once per read for each slot of known_keys.
     sKey key_of(std::string_view text);
+    // The type of the tag name, looked up once per read for each slot of known_types.
+    sType type_named(const char* name);
     // Takes the current element off the stack; with `stopped` it was closed by its own stop tag.
     void close_element(bool stopped);
     // Takes every element above the bottom entry off the stack: the text ended inside them.
@@ -127,6 +129,9 @@ private:
     // hundred keys over and over, and a slot answers with one comparison where interning takes
     // the key table's lock and search. Emptied at the start of every read.
     std::array<sKey, 1024> known_keys{};
+    std::array<std::size_t, 1024> known_sizes{}; // the length of each slot's key
+    // The types of element tags read, in the same way: a file names a handful of types.
+    std::array<sType, 64> known_types{};
     std::string key_text; // where a key's text is made before it is interned, kept for its room
     // The factory takes the "atr" tag for an attribute (asked at the start of a read).
     bool atr_is_attribute = false;
