@@ -67,9 +67,14 @@ TagToken* TaggedDataReader::get_token(int i) const
 
 int TaggedDataReader::feed(const char* line)
 {
+    return feed(line, line ? std::strlen(line) : 0);
+}
+
+int TaggedDataReader::feed(const char* line, std::size_t size)
+{
     if (!receiver || !line || too_deep)
         return 1;
-    if (receiver->signal_incoming(line))
+    if (receiver->signal_line(line, size))
         return 1;
     // Most lines of a settings file are one attribute each: those go to the receiver whole.
     if (!pending_tag && n_open < std::size_t(max_depth) && take_attribute_line(line))

@@ -130,8 +130,13 @@ int TaggedElementReceiver::signal_parse_stop()
 
 int TaggedElementReceiver::signal_incoming(const char* text_line)
 {
+    return signal_line(text_line, std::strlen(text_line));
+}
+
+int TaggedElementReceiver::signal_line(const char*, std::size_t size)
+{
     ++line;
-    bytes += long(std::strlen(text_line)) + 1;
+    bytes += long(size) + 1;
     return parse_stop ? 1 : 0;
 }
 
@@ -287,11 +292,17 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
         return false;
     // As open_attribute, signal_data and close_attribute make it: the key from the name pair,
     // the text with its entities undone, no view, alias or type.
+    if (value.find('&') == std::string_view::npos) {
+        // No text is the empty text, not nil.
+        place_attribute(new sAttribute(key_of(key), sValue(value.empty() ? "" : value.data(),
+                                                           value.size())));
+        return true;
+    }
     text.assign(value);
-    if (text.find('&') != std::string::npos)
-        text = translate(text.c_str(), translations ? *translations : default_translations);
-    place_attribute(new sAttribute(key_of(key), sValue(text.c_str())));
+    const std::string translated =
+        translate(text.c_str(), translations ? *translations : default_translations);
     text.clear();
+    place_attribute(new sAttribute(key_of(key), sValue(translated.data(), translated.size())));
     return true;
 }
 

@@ -153,7 +153,9 @@ void describe(const sElement& e, std::string& out)
         const sAttribute* a = e.get_attr(i);
         const char* key = a->get_key();
         const char* type = a->get_type();
-        out += (key ? key : "(null)") + std::string("=") + a->get_value().get_string() + "|" +
+        const sValue& value = a->get_value();
+        out += (key ? key : "(null)") + std::string(value.is_nill() ? "~" : "=") +
+               value.get_string() + "|" +
                std::to_string(a->get_view()) + "|" + (type ? type : "") + ";";
     }
     for (int i = 0; i < e.get_n_members(); ++i)

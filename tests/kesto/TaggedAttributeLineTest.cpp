@@ -51,8 +51,9 @@ void describe(const sElement& e, std::ostream& out, int depth)
         const sAttribute* a = e.get_attr(i);
         const char* key = a->get_key();
         const char* type = a->get_type();
-        out << std::string(std::size_t(depth) + 1, ' ') << (key ? key : "(null)") << " = ["
-            << a->get_value().get_string() << "] view " << a->get_view() << " type "
+        const sValue& value = a->get_value();
+        out << std::string(std::size_t(depth) + 1, ' ') << (key ? key : "(null)") << " = "
+            << (value.is_nill() ? "nil" : "[" + std::string(value.get_string()) + "]") << " view " << a->get_view() << " type "
             << (type ? type : "") << '\n';
     }
     for (int i = 0; i < e.get_n_members(); ++i)
@@ -117,7 +118,7 @@ std::string f_value(const std::string& text, bool* found)
     }
     const sElement* f = container.get_member(0, sType("f"), 0);
     const sAttribute* k = f ? f->find(sKey("k"), 0) : nullptr;
-    *found = k != nullptr;
+    *found = k != nullptr && !k->get_value().is_nill();
     return k ? k->get_value().get_string() : "";
 }
 

@@ -38,6 +38,8 @@ public:
     // the line or stopped at a stop tag that closes nothing, or a tag nested beyond max_depth
     // came). Without a receiver: 1.
     int feed(const char* line);
+    // The same for a line of `size` bytes (its NUL follows them).
+    int feed(const char* line, std::size_t size);
     // Empties the stack, drops the pending tag and forgets a tag nested too deep.
     void clear();
 

@@ -4,6 +4,7 @@
 #include <kesto/LifeLine.h>
 #include <kesto/TagToken.h>
 
+#include <cstddef>
 #include <string_view>
 
 // What a TaggedDataReader tells while it reads tagged text: what opens, what closes, what is
@@ -44,6 +45,9 @@ public:
     virtual int signal_parse_stop() { return 0; }
     // Told of each line before it is handled; non-zero stops reading before the line.
     virtual int signal_incoming(const char* line) { return 0; }
+    // The same with the line's length in bytes, which the reader knows: the reader tells each
+    // line by this call, whose base tells signal_incoming.
+    virtual int signal_line(const char* line, std::size_t size) { return signal_incoming(line); }
     // A start tag opens: 0 means the receiver opened something and wants to hear how the tag
     // ends; non-zero means its end is not reported.
     virtual int signal_pushing(const LifeLine<TagToken>& tag) { return 0; }

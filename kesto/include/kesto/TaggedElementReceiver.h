@@ -58,7 +58,10 @@ public:
     // read_stopped when the read was stopped; read_incomplete when the text ended inside an
     // attribute or an element; read_rejected when the tree refused something; else read_done.
     int signal_parse_stop() override;
-    int signal_incoming(const char* line) override;
+    // Lines are counted by signal_line, which the reader calls; a derived receiver hears of
+    // them by overriding signal_line.
+    int signal_incoming(const char* line) final;
+    int signal_line(const char* line, std::size_t size) override;
     int signal_pushing(const LifeLine<TagToken>& tag) override;
     int signal_popping(const LifeLine<TagToken>& tag) override;
     int signal_dropping(const LifeLine<TagToken>& open, const LifeLine<TagToken>& stop) override;
