@@ -294,8 +294,8 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
     // the text with its entities undone, no view, alias or type.
     if (value.find('&') == std::string_view::npos) {
         // No text is the empty text, not nil.
-        place_attribute(new sAttribute(key_of(key), sValue(value.empty() ? "" : value.data(),
-                                                           value.size())));
+        place_attribute(
+            new sAttribute(key_of(key), sValue(value.empty() ? "" : value.data(), value.size())));
         return true;
     }
     text.assign(value);
@@ -308,10 +308,15 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
 
 sKey TaggedElementReceiver::key_of(std::string_view text)
 {
-    std::uint32_t hash = 2166136261u;
-    for (char c : text)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    const std::size_t slot = (hash ^ (hash >> 15)) % known_keys.size();
+    // Keys are short and differ mostly in their ends and length: those make the slot.
+    const std::size_t n = text.size();
+    const auto byte = [&text](std::size_t i) {
+        return std::size_t(static_cast<unsigned char>(text[i]));
+    };
+    const std::size_t slot =
+        n ? (n * 131 + byte(0) * 31 + byte(n / 2) * 7 + byte(n - 1) * 1031 + byte(n - 1 - n / 3)) %
+                known_keys.size()
+          : 0;
     const char* known = known_keys[slot];
     if (known && known_sizes[slot] == text.size() &&
         std::memcmp(known, text.data(), text.size()) == 0)

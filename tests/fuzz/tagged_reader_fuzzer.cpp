@@ -155,8 +155,8 @@ void describe(const sElement& e, std::string& out)
         const char* type = a->get_type();
         const sValue& value = a->get_value();
         out += (key ? key : "(null)") + std::string(value.is_nill() ? "~" : "=") +
-               value.get_string() + "|" +
-               std::to_string(a->get_view()) + "|" + (type ? type : "") + ";";
+               value.get_string() + "|" + std::to_string(a->get_view()) + "|" + (type ? type : "") +
+               ";";
     }
     for (int i = 0; i < e.get_n_members(); ++i)
         describe(*e.get_member(i), out);

@@ -53,8 +53,8 @@ void describe(const sElement& e, std::ostream& out, int depth)
         const char* type = a->get_type();
         const sValue& value = a->get_value();
         out << std::string(std::size_t(depth) + 1, ' ') << (key ? key : "(null)") << " = "
-            << (value.is_nill() ? "nil" : "[" + std::string(value.get_string()) + "]") << " view " << a->get_view() << " type "
-            << (type ? type : "") << '\n';
+            << (value.is_nill() ? "nil" : "[" + std::string(value.get_string()) + "]") << " view "
+            << a->get_view() << " type " << (type ? type : "") << '\n';
     }
     for (int i = 0; i < e.get_n_members(); ++i)
         describe(*e.get_member(i), out, depth + 1);
@@ -209,8 +209,8 @@ TEST(TaggedAttributeLine, FileOfManyBlocksReadsAsItsStream)
     std::string text = "<f>\r\n";
     for (int i = 0; text.size() < 700 * 1024; ++i)
         text += "  <atr name=\"key" + std::to_string(i) + "\">" +
-                std::string(std::size_t(i % 61), char('a' + i % 26)) + " &lt;" +
-                std::to_string(i) + "&gt;</atr>\r\n";
+                std::string(std::size_t(i % 61), char('a' + i % 26)) + " &lt;" + std::to_string(i) +
+                "&gt;</atr>\r\n";
     text += "</f>\r\n";
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("tagged_attribute_line_" + std::to_string(::getpid()) + ".txt"))

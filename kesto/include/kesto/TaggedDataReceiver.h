@@ -64,10 +64,11 @@ public:
     virtual int signal_data(const LifeLine<DataToken>& text) { return 0; }
     // A line that is one attribute tag as the writer writes it and nothing else but blanks,
     // `<atr name="key">value</atr>`, where its start tag would not be nested beyond
-    // TaggedDataReader::max_depth and no tag waits from an earlier line. `key` is the name's text (letters, digits and
-    // "_-.:" only); `value` the text between the tags as signal_data would get it, entities
-    // not undone, or empty where no text would be told (none, or blanks only). A value whose
-    // first non-blank is "%" is not told so. Both view the line and end with the call.
+    // TaggedDataReader::max_depth and no tag waits from an earlier line. `key` is the name's
+    // text (letters, digits and "_-.:" only); `value` the text between the tags as signal_data
+    // would get it, entities not undone, or empty where no text would be told (none, or blanks
+    // only). A value whose first non-blank is "%" is not told so. Both view the line and end
+    // with the call.
     // True: the receiver took the line as signal_pushing, signal_data and signal_popping would
     // have given it. False (the base): the reader tells the line by those signals (or as the
     // receiver's answers to them make it).

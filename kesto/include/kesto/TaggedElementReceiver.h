@@ -128,6 +128,11 @@ private:
     sPtrArray<sElement> stack;
     sAttribute* attribute = nullptr; // owned until the tree takes it; null outside an "atr" tag
     std::string text;                // the pending attribute's text so far
+    bool has_text = false;           // the pending attribute got text
+    long text_line = 0;              // the line its last text stood on
+    long line = 0;                   // lines seen in this read
+    long bytes = 0;                  // bytes of text seen in this read, line ends counted
+    long n_made = 0;                 // elements this read made, structure copies included
     // The keys of attribute lines read, by a hash of their text: a settings file names a few
     // hundred keys over and over, and a slot answers with one comparison where interning takes
     // the key table's lock and search. Emptied at the start of every read.
@@ -138,11 +143,6 @@ private:
     std::string key_text; // where a key's text is made before it is interned, kept for its room
     // The factory takes the "atr" tag for an attribute (asked at the start of a read).
     bool atr_is_attribute = false;
-    bool has_text = false;           // the pending attribute got text
-    long text_line = 0;              // the line its last text stood on
-    long line = 0;                   // lines seen in this read
-    long bytes = 0;                  // bytes of text seen in this read, line ends counted
-    long n_made = 0;                 // elements this read made, structure copies included
     int strictness = 0;
     int parse_stop = 0;
     // Elements whose insertion the tree vetoed, owned (deleted as they leave the array). They
