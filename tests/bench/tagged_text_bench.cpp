@@ -424,15 +424,10 @@ void BM_ReadElementWithManyAttributes(benchmark::State& state)
     report_read(state, wide_attributes(), false, false);
 }
 
-// The same read against expat building a DOM of the same tree written as XML.
-void BM_ReadElementsVsExpatDom(benchmark::State& state)
+// The read into elements, best of the benchmark's runs, against an anchor's best seconds.
+void report_read_against(benchmark::State& state, Fixture& f, double anchor, const char* ratio,
+                         const char* anchor_ms, double goal)
 {
-    Fixture& f = settings(int(state.range(0)));
-    const double expat = expat_dom_seconds(f.xml_path);
-    if (expat <= 0) {
-        state.SkipWithError("expat did not read the XML form");
-        return;
-    }
     double best = 1e9;
     for (auto _ : state) {
         const ReadTimes t = read_elements(f.path);
@@ -442,10 +437,22 @@ void BM_ReadElementsVsExpatDom(benchmark::State& state)
         }
         best = std::min(best, t.read);
     }
-    state.counters["read_vs_expat_dom_ratio"] = best / expat;
-    state.counters["goal"] = 0.5;
-    state.counters["expat_dom_ms"] = expat * 1e3;
+    state.counters[ratio] = best / anchor;
+    state.counters["goal"] = goal;
+    state.counters[anchor_ms] = anchor * 1e3;
     state.counters["read_ms"] = best * 1e3;
+}
+
+// The same read against expat building a DOM of the same tree written as XML.
+void BM_ReadElementsVsExpatDom(benchmark::State& state)
+{
+    Fixture& f = settings(int(state.range(0)));
+    const double expat = expat_dom_seconds(f.xml_path);
+    if (expat <= 0) {
+        state.SkipWithError("expat did not read the XML form");
+        return;
+    }
+    report_read_against(state, f, expat, "read_vs_expat_dom_ratio", "expat_dom_ms", 0.5);
 }
 
 // The reader alone: the file cut into tokens for a receiver that keeps nothing. Tells how much
@@ -524,19 +531,7 @@ void BM_ReadElementsVsPugixml(benchmark::State& state)
         state.SkipWithError("pugixml did not read the XML form");
         return;
     }
-    double best = 1e9;
-    for (auto _ : state) {
-        const ReadTimes t = read_elements(f.path);
-        if (!t.whole) {
-            state.SkipWithError("the generated file did not read whole");
-            return;
-        }
-        best = std::min(best, t.read);
-    }
-    state.counters["read_vs_pugixml_ratio"] = best / pugi;
-    state.counters["goal"] = 3;
-    state.counters["pugixml_ms"] = pugi * 1e3;
-    state.counters["read_ms"] = best * 1e3;
+    report_read_against(state, f, pugi, "read_vs_pugixml_ratio", "pugixml_ms", 3);
 }
 
 // The bytes the heap hands out, small blocks and mapped ones (the main thread's heap: the
