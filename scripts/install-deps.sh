@@ -17,6 +17,8 @@ packages=(
     fonts-liberation2
     # The fuzz targets (clang with libFuzzer's runtime) and the benchmarks.
     clang libclang-rt-14-dev libbenchmark-dev
+    # The tagged text reader's benchmark reads the same tree as XML through pugixml too.
+    libpugixml-dev
     # Copying diagrams as SVG; printing them to PDF, which the tests render back to pixels.
     qt6-svg-dev poppler-utils
     # The program end to end on a virtual display, found by its window and photographed.

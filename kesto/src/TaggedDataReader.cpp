@@ -4,7 +4,48 @@
 #include <kesto/TagLexer.h>
 #include <kesto/TaggedDataReceiver.h>
 
+#include <array>
+#include <cstring>
+#include <string_view>
 #include <utility>
+
+namespace {
+
+// The bytes of the keys the writer writes bare, by byte; a key of any other byte is quoted or
+// escaped.
+constexpr std::array<bool, 256> key_bytes = [] {
+    std::array<bool, 256> bare{};
+    for (int c = 0; c < 256; ++c)
+        bare[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                               (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
+                               c == ':';
+    return bare;
+}();
+
+bool is_key_byte(char c)
+{
+    return key_bytes[static_cast<unsigned char>(c)];
+}
+
+// Whether the text at p begins with the word: compared up to the first difference, so never
+// beyond the end of the text.
+template <std::size_t N> bool begins_with(const char* p, const char (&word)[N])
+{
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (p[i] != word[i])
+            return false;
+    return true;
+}
+
+// skip_ws for the blanks a written file holds at most, in place.
+const char* skip_blanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p == ' ' || (*p >= '\t' && *p <= '\r') ? skip_ws(p) : p;
+}
+
+} // namespace
 
 TaggedDataReader::~TaggedDataReader()
 {
@@ -26,10 +67,18 @@ TagToken* TaggedDataReader::get_token(int i) const
 
 int TaggedDataReader::feed(const char* line)
 {
+    return feed(line, line ? std::strlen(line) : 0);
+}
+
+int TaggedDataReader::feed(const char* line, std::size_t size)
+{
     if (!receiver || !line || too_deep)
         return 1;
-    if (receiver->signal_incoming(line))
+    if (receiver->signal_line(line, size))
         return 1;
+    // Most lines of a settings file are one attribute each: those go to the receiver whole.
+    if (!pending_tag && n_open < std::size_t(max_depth) && take_attribute_line(line))
+        return 0;
     const char* p = line;
     bool in_tag = pending_tag;
     for (;;) {
@@ -67,6 +116,39 @@ int TaggedDataReader::feed(const char* line)
         if (spare_text.get_object() && spare_text.get_object()->get_refcount() != 1)
             spare_text.set_object(nullptr);
     }
+}
+
+bool TaggedDataReader::take_attribute_line(const char* line)
+{
+    // `<atr name="key">value</atr>` and nothing but blanks around it. Anything else (another
+    // order or spacing inside the tags, a quoted key, a case the writer does not write, more
+    // on the line, a tag that goes on to the next line) takes the general walk.
+    static constexpr char opening[] = "<atr name=\"";
+    static constexpr char closing[] = "</atr>";
+    const char* p = skip_blanks(line);
+    if (!begins_with(p, opening))
+        return false;
+    p += sizeof opening - 1;
+    const char* key = p;
+    while (is_key_byte(*p))
+        ++p;
+    if (p == key || p[0] != '"' || p[1] != '>')
+        return false;
+    const std::string_view key_text(key, std::size_t(p - key));
+    const char* value = p + 2;
+    // Blanks alone are no text; a "%" where the text would begin is a comment or text, as the
+    // receiver wants it after the start tag: that one goes the general way.
+    const char* value_end = std::strchr(value, '<');
+    if (!value_end || !begins_with(value_end, closing) ||
+        *skip_blanks(value_end + sizeof closing - 1) != '\0')
+        return false;
+    const char* first = skip_blanks(value); // stops at value_end at the latest
+    if (*first == '%')
+        return false;
+    const std::string_view value_text =
+        first == value_end ? std::string_view()
+                           : std::string_view(value, std::size_t(value_end - value));
+    return receiver->signal_attribute_line(key_text, value_text);
 }
 
 void TaggedDataReader::fresh_tag()

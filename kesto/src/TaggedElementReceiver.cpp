@@ -5,6 +5,7 @@
 #include <kesto/sElementFactory.h>
 #include <kesto/sValue.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -60,6 +61,12 @@ TaggedElementReceiver::~TaggedElementReceiver()
         delete repository;
 }
 
+void TaggedElementReceiver::set_factory(sElementFactory* f)
+{
+    factory = f;
+    atr_is_attribute = f && f->is_attribute("atr");
+}
+
 void TaggedElementReceiver::set_repository(sElement* r)
 {
     if (r == repository)
@@ -74,6 +81,9 @@ int TaggedElementReceiver::signal_parse_start()
 {
     if (!factory)
         return read_refused;
+    atr_is_attribute = factory->is_attribute("atr");
+    known_keys.fill(sKey());
+    known_types.fill(sType());
     if (!repository) {
         repository = new sElement(sType("CookieJar"));
         owns_repository = 1;
@@ -120,8 +130,13 @@ int TaggedElementReceiver::signal_parse_stop()
 
 int TaggedElementReceiver::signal_incoming(const char* text_line)
 {
+    return signal_line(text_line, std::strlen(text_line));
+}
+
+int TaggedElementReceiver::signal_line(const char*, std::size_t size)
+{
     ++line;
-    bytes += long(std::strlen(text_line)) + 1;
+    bytes += long(size) + 1;
     return parse_stop ? 1 : 0;
 }
 
@@ -159,9 +174,21 @@ bool TaggedElementReceiver::open_attribute(TagToken* tag)
     return true;
 }
 
+sType TaggedElementReceiver::type_named(const char* name)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char* p = name; *p; ++p)
+        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+    sType& slot = known_types[(hash ^ (hash >> 15)) % known_types.size()];
+    if (!!slot && std::strcmp(slot, name) == 0)
+        return slot;
+    slot = sType(name);
+    return slot;
+}
+
 int TaggedElementReceiver::open_element(TagToken* tag)
 {
-    const sType type(tag->get_name());
+    const sType type = type_named(tag->get_name());
     sElement* here = current();
     if (mode == 0) {
         if (sElement* existing = here->get_member(0, type, 1)) {
@@ -258,6 +285,48 @@ int TaggedElementReceiver::signal_ignoring(const LifeLine<TagToken>& stop)
     return 1;
 }
 
+bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::string_view value)
+{
+    // The states in which signal_pushing would not open an attribute for the tag.
+    if (attribute || !factory || stack.get_count() == 0 || parse_stop || !atr_is_attribute)
+        return false;
+    // As open_attribute, signal_data and close_attribute make it: the key from the name pair,
+    // the text with its entities undone, no view, alias or type.
+    if (value.find('&') == std::string_view::npos) {
+        // No text is the empty text, not nil.
+        place_attribute(
+            new sAttribute(key_of(key), sValue(value.empty() ? "" : value.data(), value.size())));
+        return true;
+    }
+    text.assign(value);
+    const std::string translated =
+        translate(text.c_str(), translations ? *translations : default_translations);
+    text.clear();
+    place_attribute(new sAttribute(key_of(key), sValue(translated.data(), translated.size())));
+    return true;
+}
+
+sKey TaggedElementReceiver::key_of(std::string_view text)
+{
+    // Keys are short and differ mostly in their ends and length: those make the slot.
+    const std::size_t n = text.size();
+    const auto byte = [&text](std::size_t i) {
+        return std::size_t(static_cast<unsigned char>(text[i]));
+    };
+    const std::size_t slot =
+        n ? (n * 131 + byte(0) * 31 + byte(n / 2) * 7 + byte(n - 1) * 1031 + byte(n - 1 - n / 3)) %
+                known_keys.size()
+          : 0;
+    const char* known = known_keys[slot];
+    if (known && known_sizes[slot] == text.size() &&
+        std::memcmp(known, text.data(), text.size()) == 0)
+        return known_keys[slot];
+    key_text.assign(text);
+    known_keys[slot] = sKey(key_text.c_str());
+    known_sizes[slot] = text.size();
+    return known_keys[slot];
+}
+
 void TaggedElementReceiver::close_attribute()
 {
     sAttribute* a = attribute;
@@ -265,6 +334,11 @@ void TaggedElementReceiver::close_attribute()
     a->set_value(sValue(text.c_str())); // the one copy of the text: the value is moved in
     text.clear();
     has_text = false;
+    place_attribute(a);
+}
+
+void TaggedElementReceiver::place_attribute(sAttribute* a)
+{
     if (stack.get_count() <= 1) {
         // Outside any element: read and discarded.
         delete a;
@@ -272,7 +346,11 @@ void TaggedElementReceiver::close_attribute()
     }
     sElement* here = current();
     if (a->get_view() == 0) {
-        if (const sAttribute* known = here->find(a->get_key(), 1)) {
+        // An element without fallback sets, as most elements read are, finds deeply what it
+        // holds itself: the own list is searched without the guards of a deep lookup.
+        const bool alone =
+            !here->get_pre_attribs() && !here->get_post_attribs() && !here->get_post_attribs2();
+        if (const sAttribute* known = here->find(a->get_key(), alone ? 0 : 1)) {
             a->set_view(known->get_view());
             a->set_type(known->get_type());
         }

@@ -40,9 +40,13 @@ int TaggedFileReader::read(std::istream& in)
     while (!stopped && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (std::memchr(line.data(), '\0', line.size()))
+        // A line is handed on as a C text: it ends at a NUL byte.
+        std::size_t size = line.size();
+        if (std::memchr(line.data(), '\0', size)) {
             cut = true;
-        stopped = feed(line.c_str()) != 0;
+            size = std::strlen(line.c_str());
+        }
+        stopped = feed(line.c_str(), size) != 0;
     }
     // End of input sets eof and fail; bad means the stream itself failed mid-way.
     return finish(stopped, in.bad() || cut);
@@ -92,9 +96,11 @@ int TaggedFileReader::read(const char* path)
         if (n && line[n - 1] == '\r')
             --n;
         line[n] = '\0';
-        if (has_nul && std::memchr(line, '\0', n))
+        if (has_nul && std::memchr(line, '\0', n)) {
             cut = true;
-        stopped = feed(line) != 0;
+            n = std::strlen(line);
+        }
+        stopped = feed(line, n) != 0;
     };
     while (!stopped) {
         if (const void* found = std::memchr(buffer.data() + scanned, '\n', end - scanned)) {

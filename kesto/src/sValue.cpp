@@ -143,6 +143,14 @@ sValue::sValue(const char* text)
     flags = is_set;
 }
 
+sValue::sValue(const char* text, std::size_t size)
+{
+    if (!text)
+        return;
+    this->text = size ? copy_text(text, size) : shared_empty_text;
+    flags = is_set;
+}
+
 sValue::sValue(const sValue& other)
 {
     *this = other;

@@ -6,14 +6,19 @@
 // - reading into elements against a plain line-by-line scan of the file (at most 3), with and
 //   without deleting the tree read, also for one element of 300,000 children and one of 100,000
 //   attributes;
-// - the same read against expat building a plain DOM of the same tree written as XML (0.7);
-// - writing the tree to a file against writing the same bytes line by line (2).
+// - the same read against expat building a plain DOM of the same tree written as XML (0.5), and
+//   against pugixml parsing that XML into its document (3);
+// - the memory the tree read holds per byte of text against the memory of that DOM (1);
+// - writing the tree to a file, and into memory, against writing the same bytes line by line to
+//   the same kind of stream (2).
 // Run with a Release build: scripts/bench.sh.
 
 #include <kesto/kesto.h>
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <malloc.h>
+#include <pugixml.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -419,15 +424,10 @@ void BM_ReadElementWithManyAttributes(benchmark::State& state)
     report_read(state, wide_attributes(), false, false);
 }
 
-// The same read against expat building a DOM of the same tree written as XML.
-void BM_ReadElementsVsExpatDom(benchmark::State& state)
+// The read into elements, best of the benchmark's runs, against an anchor's best seconds.
+void report_read_against(benchmark::State& state, Fixture& f, double anchor, const char* ratio,
+                         const char* anchor_ms, double goal)
 {
-    Fixture& f = settings(int(state.range(0)));
-    const double expat = expat_dom_seconds(f.xml_path);
-    if (expat <= 0) {
-        state.SkipWithError("expat did not read the XML form");
-        return;
-    }
     double best = 1e9;
     for (auto _ : state) {
         const ReadTimes t = read_elements(f.path);
@@ -437,10 +437,22 @@ void BM_ReadElementsVsExpatDom(benchmark::State& state)
         }
         best = std::min(best, t.read);
     }
-    state.counters["read_vs_expat_dom_ratio"] = best / expat;
-    state.counters["goal"] = 0.7;
-    state.counters["expat_dom_ms"] = expat * 1e3;
+    state.counters[ratio] = best / anchor;
+    state.counters["goal"] = goal;
+    state.counters[anchor_ms] = anchor * 1e3;
     state.counters["read_ms"] = best * 1e3;
+}
+
+// The same read against expat building a DOM of the same tree written as XML.
+void BM_ReadElementsVsExpatDom(benchmark::State& state)
+{
+    Fixture& f = settings(int(state.range(0)));
+    const double expat = expat_dom_seconds(f.xml_path);
+    if (expat <= 0) {
+        state.SkipWithError("expat did not read the XML form");
+        return;
+    }
+    report_read_against(state, f, expat, "read_vs_expat_dom_ratio", "expat_dom_ms", 0.5);
 }
 
 // The reader alone: the file cut into tokens for a receiver that keeps nothing. Tells how much
@@ -502,10 +514,136 @@ void BM_WriteElementsToFile(benchmark::State& state)
     state.counters["write_ms"] = best * 1e3;
 }
 
+// The same read against pugixml loading the XML form into its document (the file read included,
+// as the tagged read includes it).
+void BM_ReadElementsVsPugixml(benchmark::State& state)
+{
+    Fixture& f = settings(int(state.range(0)));
+    bool parsed = true;
+    const double pugi = best_seconds(
+        [&] {
+            pugi::xml_document document;
+            parsed = parsed && document.load_file(f.xml_path.c_str());
+            benchmark::DoNotOptimize(document.first_child());
+        },
+        5);
+    if (!parsed) {
+        state.SkipWithError("pugixml did not read the XML form");
+        return;
+    }
+    report_read_against(state, f, pugi, "read_vs_pugixml_ratio", "pugixml_ms", 3);
+}
+
+// The bytes the heap hands out, small blocks and mapped ones (the main thread's heap: the
+// probe below runs on it alone).
+std::size_t heap_in_use()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Reads the tagged file into a tree and keeps it, then reads it again and expat's DOM of the XML
+// form: the heap's growth while the second tree and the DOM are built and kept. The first read
+// interns the file's keys and types (a program holding many trees holds them once) and leaves
+// no freed attribute blocks for the second to reuse. Run in a process of its own: earlier
+// benchmarks' trees leave freed blocks behind.
+int memory_probe(const char* path, const char* xml_path)
+{
+    sElementFactory factory;
+    auto read_tree = [&]() -> std::unique_ptr<sElement> {
+        auto container = std::make_unique<sElement>(sType("bench_container"));
+        TaggedElementReceiver receiver(&factory, nullptr, container.get(), 1, nullptr);
+        TaggedFileReader reader(&receiver);
+        if (reader.read(path) != TaggedDataReceiver::read_done)
+            return nullptr;
+        return container;
+    };
+    auto first = read_tree();
+    std::size_t before = heap_in_use();
+    auto second = read_tree();
+    const std::size_t tree = heap_in_use() - before;
+    before = heap_in_use();
+    auto dom = expat_dom(xml_path);
+    const std::size_t xml = heap_in_use() - before;
+    if (!first || !second || !dom)
+        return 1;
+    std::printf("%zu %zu\n", tree, xml);
+    return 0;
+}
+
+// The memory a read tree holds against the memory of the expat DOM of the same tree, measured
+// in a fresh process (memory_probe).
+void BM_TreeMemoryVsExpatDom(benchmark::State& state)
+{
+    Fixture& f = settings(int(state.range(0)));
+    double tree = 0;
+    double dom = 0;
+    for (auto _ : state) {
+        const std::string command = "/proc/" + std::to_string(::getpid()) +
+                                    "/exe --memory-probe '" + f.path + "' '" + f.xml_path + "'";
+        std::FILE* probe = ::popen(command.c_str(), "r");
+        unsigned long long tree_bytes = 0;
+        unsigned long long dom_bytes = 0;
+        const bool read = probe && std::fscanf(probe, "%llu %llu", &tree_bytes, &dom_bytes) == 2;
+        if (probe)
+            ::pclose(probe);
+        if (!read || dom_bytes == 0) {
+            state.SkipWithError("the memory probe did not read the files");
+            return;
+        }
+        tree = double(tree_bytes);
+        dom = double(dom_bytes);
+    }
+    state.counters["tree_vs_expat_dom_memory_ratio"] = tree / dom;
+    state.counters["goal"] = 1;
+    state.counters["tree_mib_per_input_mib"] = tree / double(f.bytes);
+    state.counters["dom_mib_per_input_mib"] = dom / double(f.bytes);
+    state.counters["tree_mib"] = tree / double(megabyte);
+}
+
+// Writing the tree into memory against writing the bytes it makes, line by line, into memory.
+void BM_WriteElementsToMemory(benchmark::State& state)
+{
+    Fixture& f = settings(int(state.range(0)));
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(f.path, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line))
+            lines.push_back(line);
+    }
+    const double plain = best_seconds([&] {
+        std::ostringstream out;
+        for (const std::string& line : lines) {
+            out.write(line.data(), std::streamsize(line.size()));
+            out.put('\n');
+        }
+        benchmark::DoNotOptimize(out.tellp());
+    });
+    double best = 1e9;
+    std::size_t written = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::ostringstream out;
+        out << *f.tree;
+        written = std::size_t(out.tellp());
+        best = std::min(best, seconds_since(start));
+    }
+    if (written != f.bytes)
+        state.SkipWithError("the tree wrote other bytes than its file holds");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
+    state.counters["write_memory_vs_lines_ratio"] = best / plain;
+    state.counters["goal"] = 2;
+    state.counters["lines_ms"] = plain * 1e3;
+    state.counters["write_ms"] = best * 1e3;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--memory-probe")
+        return memory_probe(argv[2], argv[3]);
     std::vector<long> sizes = {1, 10};
     if (std::getenv("TAGGED_BENCH_LARGE"))
         sizes.push_back(100);
@@ -519,9 +657,12 @@ int main(int argc, char** argv)
     }
     add("BM_ReadAndDeleteElements", BM_ReadAndDeleteElements)->Arg(10);
     add("BM_ReadElementsVsExpatDom", BM_ReadElementsVsExpatDom)->Arg(10);
+    add("BM_ReadElementsVsPugixml", BM_ReadElementsVsPugixml)->Arg(10);
+    add("BM_TreeMemoryVsExpatDom", BM_TreeMemoryVsExpatDom)->Arg(10)->Iterations(1);
     add("BM_ReadFlatElement", BM_ReadFlatElement);
     add("BM_ReadElementWithManyAttributes", BM_ReadElementWithManyAttributes);
     add("BM_WriteElementsToFile", BM_WriteElementsToFile)->Arg(10);
+    add("BM_WriteElementsToMemory", BM_WriteElementsToMemory)->Arg(10);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -2,7 +2,9 @@
 // looks at the tokens, and twice through the element receiver into element trees (two setups
 // that take different paths: defaults from a repository, and mode 0 with reader strictness into
 // a tree that already has children), and from a file, which must read as the stream of the same
-// text. Each tree read is written back out; where the tree's type names are plain words, that
+// text. Each element read is made again with every tag and text told on its own (no line of one
+// attribute handed over whole) and must give the same result and tree. Each tree read is written
+// back out; where the tree's type names are plain words, that
 // text is read again and must write the same bytes: the writer's output has to survive the
 // reader, whatever the first text was.
 //
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -113,11 +116,20 @@ bool has_plain_names(const sElement& e)
     return true;
 }
 
+// The element receiver told every tag and text on its own.
+class TagByTagReceiver : public TaggedElementReceiver
+{
+public:
+    using TaggedElementReceiver::TaggedElementReceiver;
+    bool signal_attribute_line(std::string_view, std::string_view) override { return false; }
+};
+
+template <class Receiver = TaggedElementReceiver>
 int read_into(sElement& container, sElement* repository, int mode, int reader_strictness,
               int receiver_strictness, const std::string& text)
 {
     sElementFactory factory;
-    TaggedElementReceiver receiver(&factory, repository, &container, mode, nullptr);
+    Receiver receiver(&factory, repository, &container, mode, nullptr);
     receiver.set_strictness(receiver_strictness);
     TaggedFileReader reader(&receiver);
     reader.set_strictness(reader_strictness);
@@ -130,6 +142,43 @@ void fail(const char* what, const std::string& first, const std::string& second)
     std::fprintf(stderr, "%s\n--- first (%zu bytes) ---\n%s\n--- second (%zu bytes) ---\n%s\n",
                  what, first.size(), first.c_str(), second.size(), second.c_str());
     std::abort();
+}
+
+// Every own attribute with its view and type, and every element's type, of the tree and below.
+void describe(const sElement& e, std::string& out)
+{
+    out += static_cast<const char*>(e.get_type());
+    out += '{';
+    for (int i = 0; i < e.get_n_attrs(); ++i) {
+        const sAttribute* a = e.get_attr(i);
+        const char* key = a->get_key();
+        const char* type = a->get_type();
+        const sValue& value = a->get_value();
+        out += (key ? key : "(null)") + std::string(value.is_nill() ? "~" : "=") +
+               value.get_string() + "|" + std::to_string(a->get_view()) + "|" + (type ? type : "") +
+               ";";
+    }
+    for (int i = 0; i < e.get_n_members(); ++i)
+        describe(*e.get_member(i), out);
+    out += '}';
+}
+
+// The same text read tag by tag into the same setup (made afresh by `make`) gives the same
+// result and the same tree.
+template <class Make>
+void check_tag_by_tag(const sElement& tree, int result, Make&& make, const std::string& text)
+{
+    std::string whole;
+    describe(tree, whole);
+    std::string tag_by_tag;
+    const int other = make(tag_by_tag);
+    if (other != result)
+        fail(("read tag by tag with result " + std::to_string(other) + ", else with " +
+              std::to_string(result))
+                 .c_str(),
+             text, "");
+    if (whole != tag_by_tag)
+        fail("read tag by tag into another tree", whole, tag_by_tag);
 }
 
 // What the writer wrote must read back whole and write the same bytes again.
@@ -159,25 +208,43 @@ void fill_repository(sElement& repository)
     (void)repository.insert(new sElement(sType("element")));
 }
 
-void read_with_defaults(const std::string& text)
+template <class Receiver> int read_with_defaults(const std::string& text, std::string* tree)
 {
     sElement repository(sType("CookieJar"));
     fill_repository(repository);
-    {
-        sElement container(sType("fuzz_container"));
-        (void)read_into(container, &repository, 1, 0, 0, text);
-        check_round_trip(container);
+    sElement container(sType("fuzz_container"));
+    const int result = read_into<Receiver>(container, &repository, 1, 0, 0, text);
+    if (tree) {
+        describe(container, *tree);
+        return result;
     }
+    check_tag_by_tag(
+        container, result,
+        [&text](std::string& other) { return read_with_defaults<TagByTagReceiver>(text, &other); },
+        text);
+    check_round_trip(container);
+    return result;
 }
 
-void read_into_existing_tree(const std::string& text)
+template <class Receiver> int read_into_existing_tree(const std::string& text, std::string* tree)
 {
     sElement container(sType("fuzz_container"));
     auto* node = new sElement(sType("node"));
     (void)node->insert(new sElement(sType("leaf")));
     (void)container.insert(node);
-    (void)read_into(container, nullptr, 0, 1, 1, text);
+    const int result = read_into<Receiver>(container, nullptr, 0, 1, 1, text);
+    if (tree) {
+        describe(container, *tree);
+        return result;
+    }
+    check_tag_by_tag(
+        container, result,
+        [&text](std::string& other) {
+            return read_into_existing_tree<TagByTagReceiver>(text, &other);
+        },
+        text);
     check_round_trip(container);
+    return result;
 }
 
 // A file holding the text reads as the text read from a stream: the same result, the same tree.
@@ -224,8 +291,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     read_with_keeping_receiver(text);
-    read_with_defaults(text);
-    read_into_existing_tree(text);
+    (void)read_with_defaults<TaggedElementReceiver>(text, nullptr);
+    (void)read_into_existing_tree<TaggedElementReceiver>(text, nullptr);
     read_from_file(text);
     return 0;
 }

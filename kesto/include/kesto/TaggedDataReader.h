@@ -38,6 +38,8 @@ public:
     // the line or stopped at a stop tag that closes nothing, or a tag nested beyond max_depth
     // came). Without a receiver: 1.
     int feed(const char* line);
+    // The same for a line of `size` bytes (its NUL follows them).
+    int feed(const char* line, std::size_t size);
     // Empties the stack, drops the pending tag and forgets a tag nested too deep.
     void clear();
 
@@ -51,6 +53,10 @@ public:
     bool is_too_deep() const { return too_deep; }
 
 protected:
+    // Hands a line of one attribute tag as the writer writes it to the receiver in one call
+    // (TaggedDataReceiver::signal_attribute_line): true when the receiver took it, false when
+    // the line is of another form or the receiver wants it told tag by tag.
+    bool take_attribute_line(const char* line);
     // Reports the complete tag in the slot; non-zero stops the line. A start tag's slot becomes
     // the top of the stack; any other is emptied for the next tag.
     int handle_tag(std::size_t slot);

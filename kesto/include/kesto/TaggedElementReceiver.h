@@ -6,7 +6,9 @@
 #include <kesto/sPtrArray.h>
 #include <kesto/sType.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 
 class sAttribute;
 class sElement;
@@ -42,7 +44,7 @@ public:
     // Deletes a pending attribute, a refused element still open, and a repository it made.
     ~TaggedElementReceiver() override;
 
-    void set_factory(sElementFactory* f) { factory = f; }
+    void set_factory(sElementFactory* f);
     void set_repository(sElement* r);
     // The element top-level elements are read into; null: the repository.
     void set_container(sElement* c) { container = c; }
@@ -56,12 +58,19 @@ public:
     // read_stopped when the read was stopped; read_incomplete when the text ended inside an
     // attribute or an element; read_rejected when the tree refused something; else read_done.
     int signal_parse_stop() override;
-    int signal_incoming(const char* line) override;
+    // Lines are counted by signal_line, which the reader calls; a derived receiver hears of
+    // them by overriding signal_line.
+    int signal_incoming(const char* line) final;
+    int signal_line(const char* line, std::size_t size) override;
     int signal_pushing(const LifeLine<TagToken>& tag) override;
     int signal_popping(const LifeLine<TagToken>& tag) override;
     int signal_dropping(const LifeLine<TagToken>& open, const LifeLine<TagToken>& stop) override;
     int signal_ignoring(const LifeLine<TagToken>& stop) override;
     int signal_data(const LifeLine<DataToken>& text) override;
+    // The attribute of the line made at once, as its tags and text would make it; false where
+    // they would not make one attribute of the current element's (inside an attribute's text,
+    // after the read was stopped, or when the factory takes "atr" for no attribute).
+    bool signal_attribute_line(std::string_view key, std::string_view value) override;
     // While an attribute's text is read.
     int expects_text() override { return attribute != nullptr; }
 
@@ -96,6 +105,12 @@ private:
     // The pending attribute takes its collected text and goes into the current element (or is
     // deleted outside any element, or when the element refuses it).
     void close_attribute();
+    // The attribute, its value set, goes into the current element, as close_attribute says.
+    void place_attribute(sAttribute* a);
+    // The key of the text, interned once per read for each slot of known_keys.
+    sKey key_of(std::string_view text);
+    // The type of the tag name, looked up once per read for each slot of known_types.
+    sType type_named(const char* name);
     // Takes the current element off the stack; with `stopped` it was closed by its own stop tag.
     void close_element(bool stopped);
     // Takes every element above the bottom entry off the stack: the text ended inside them.
@@ -118,6 +133,16 @@ private:
     long line = 0;                   // lines seen in this read
     long bytes = 0;                  // bytes of text seen in this read, line ends counted
     long n_made = 0;                 // elements this read made, structure copies included
+    // The keys of attribute lines read, by a hash of their text: a settings file names a few
+    // hundred keys over and over, and a slot answers with one comparison where interning takes
+    // the key table's lock and search. Emptied at the start of every read.
+    std::array<sKey, 1024> known_keys{};
+    std::array<std::size_t, 1024> known_sizes{}; // the length of each slot's key
+    // The types of element tags read, in the same way: a file names a handful of types.
+    std::array<sType, 64> known_types{};
+    std::string key_text; // where a key's text is made before it is interned, kept for its room
+    // The factory takes the "atr" tag for an attribute (asked at the start of a read).
+    bool atr_is_attribute = false;
     int strictness = 0;
     int parse_stop = 0;
     // Elements whose insertion the tree vetoed, owned (deleted as they leave the array). They

@@ -3,6 +3,7 @@
 #include <kesto/sColour.h>
 
 #include <atomic>
+#include <cstddef>
 #include <iosfwd>
 
 // The value of an attribute: a text, a long or a double. A text is read as a number only when a
@@ -18,6 +19,9 @@ public:
     sValue() = default;
     // A copy of the text; a null text gives the nil value.
     sValue(const char* text);
+    // A copy of the `size` bytes at `text`, as the text of that many bytes; a null text gives
+    // the nil value.
+    sValue(const char* text, std::size_t size);
     sValue(char v) : sValue(static_cast<long>(v)) {}
     sValue(unsigned char v) : sValue(static_cast<long>(v)) {}
     sValue(bool v) : sValue(static_cast<long>(v)) {}

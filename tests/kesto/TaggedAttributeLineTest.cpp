@@ -1,0 +1,229 @@
+// A line of one attribute tag as the writer writes it reaches the element receiver whole; every
+// text must read into the same tree as when each tag and text is told on its own.
+
+#include <kesto/TaggedElementReceiver.h>
+#include <kesto/TaggedFileReader.h>
+#include <kesto/sAttribute.h>
+#include <kesto/sElement.h>
+#include <kesto/sElementFactory.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <unistd.h>
+
+namespace {
+
+// The element receiver as it is, counting the attribute lines it takes whole.
+class CountingReceiver : public TaggedElementReceiver
+{
+public:
+    using TaggedElementReceiver::TaggedElementReceiver;
+    bool signal_attribute_line(std::string_view key, std::string_view value) override
+    {
+        const bool taken = TaggedElementReceiver::signal_attribute_line(key, value);
+        n_taken += taken ? 1 : 0;
+        return taken;
+    }
+    int n_taken = 0;
+};
+
+// The element receiver told every tag and text on its own.
+class TagByTagReceiver : public TaggedElementReceiver
+{
+public:
+    using TaggedElementReceiver::TaggedElementReceiver;
+    bool signal_attribute_line(std::string_view, std::string_view) override { return false; }
+};
+
+// Every own attribute of the tree and below, with view and type, and every element's type.
+void describe(const sElement& e, std::ostream& out, int depth)
+{
+    out << std::string(std::size_t(depth), ' ') << static_cast<const char*>(e.get_type()) << '\n';
+    for (int i = 0; i < e.get_n_attrs(); ++i) {
+        const sAttribute* a = e.get_attr(i);
+        const char* key = a->get_key();
+        const char* type = a->get_type();
+        const sValue& value = a->get_value();
+        out << std::string(std::size_t(depth) + 1, ' ') << (key ? key : "(null)") << " = "
+            << (value.is_nill() ? "nil" : "[" + std::string(value.get_string()) + "]") << " view "
+            << a->get_view() << " type " << (type ? type : "") << '\n';
+    }
+    for (int i = 0; i < e.get_n_members(); ++i)
+        describe(*e.get_member(i), out, depth + 1);
+}
+
+struct Read
+{
+    int result = 0;
+    std::string tree;
+    int n_taken = 0;
+};
+
+// Reads the text, through a stream or from a file, into a container whose repository holds a
+// default "e" element with the attribute "k" of view 8, the receiver taking lines whole or not.
+template <class Receiver> Read read(const std::string& text, const std::string& path = "")
+{
+    sElement repository(sType("CookieJar"));
+    auto* defaults = new sElement(sType("e"));
+    auto* known = new sAttribute(sKey("k"), sValue("default"), 8);
+    known->set_type(sType("Number"));
+    defaults->add(*known);
+    (void)repository.insert(defaults);
+    sElement container(sType("container"));
+    sElementFactory factory;
+    Read r;
+    {
+        Receiver receiver(&factory, &repository, &container, 1, nullptr);
+        TaggedFileReader reader(&receiver);
+        if (path.empty()) {
+            std::istringstream in(text);
+            r.result = reader.read(in);
+        } else {
+            r.result = reader.read(path.c_str());
+        }
+        if constexpr (std::is_same_v<Receiver, CountingReceiver>)
+            r.n_taken = receiver.n_taken;
+    }
+    std::ostringstream out;
+    describe(container, out, 0);
+    r.tree = out.str();
+    return r;
+}
+
+struct Case
+{
+    const char* text;
+    const char* value_of_k; // k's value in the first "f" element, null: none
+    int taken;              // lines taken whole
+};
+
+// The value of k in the first "f" element of the container, read the usual way.
+std::string f_value(const std::string& text, bool* found)
+{
+    sElement container(sType("container"));
+    sElementFactory factory;
+    {
+        TaggedElementReceiver receiver(&factory, nullptr, &container, 1, nullptr);
+        std::istringstream in(text);
+        TaggedFileReader reader(&receiver);
+        (void)reader.read(in);
+    }
+    const sElement* f = container.get_member(0, sType("f"), 0);
+    const sAttribute* k = f ? f->find(sKey("k"), 0) : nullptr;
+    *found = k != nullptr && !k->get_value().is_nill();
+    return k ? k->get_value().get_string() : "";
+}
+
+} // namespace
+
+TEST(TaggedAttributeLine, EveryFormReadsAsWhenToldTagByTag)
+{
+    const Case cases[] = {
+        {"<f>\n  <atr name=\"k\">v</atr>\n</f>", "v", 1},
+        {"<f>\n<atr name=\"k\">Customer &amp; Supplier &lt;1&gt;</atr>\n</f>",
+         "Customer & Supplier <1>", 1},
+        {"<f>\n<atr name=\"k\">&#65;&unknown; R&D</atr>\n</f>", "A&unknown; R&D", 1},
+        // Blanks alone are no text; blanks before text are kept, as after it.
+        {"<f>\n<atr name=\"k\">   </atr>\n</f>", "", 1},
+        {"<f>\n<atr name=\"k\"></atr>\n</f>", "", 1},
+        {"<f>\n<atr name=\"k\">  x y </atr>  \t\n</f>", "  x y ", 1},
+        {"<f>\n<atr name=\"k\">a > b</atr>\n</f>", "a > b", 1},
+        {"<f>\n<atr name=\"k\">%50</atr>\n</f>", "%50", 0},
+        {"<f>\n<atr name=\"k\">  %50</atr>\n</f>", "  %50", 0},
+        // Other spellings of the tags, other pairs, more on the line.
+        {"<f>\n<atr  name=\"k\">v</atr>\n</f>", "v", 0},
+        {"<f>\n<atr name = \"k\">v</atr>\n</f>", nullptr, 0},
+        {"<f>\n<atr name=\"k\" >v</atr>\n</f>", "v", 0},
+        {"<f>\n<atr name=k>v</atr>\n</f>", "v", 0},
+        {"<f>\n<atr name=\"k\">v</atr >\n</f>", "v", 0},
+        {"<f>\n<ATR name=\"k\">v</ATR>\n</f>", "v", 0},
+        {"<f>\n<atr name=\"k\">v</ATR>\n</f>", "v", 0},
+        {"<f>\n<atr NAME=\"k\">v</atr>\n</f>", nullptr, 0},
+        {"<f>\n<atr view=\"2\" name=\"k\">v</atr>\n</f>", "v", 0},
+        {"<f>\n<atr name=\"k\" view=\"2\">v</atr>\n</f>", "v", 0},
+        {"<f>\n<atr name=\"k\" type=\"Number\">12</atr>\n</f>", "12", 0},
+        {"<f>\n<atr name=\"k\">v</atr><atr name=\"j\">w</atr>\n</f>", "v", 0},
+        {"<f>\n<atr name=\"k\">v</atr> % a note\n</f>", "v", 0},
+        {"<f>\n<atr name=\"k\">v</atr> w\n</f>", "v", 0},
+        {"<f><atr name=\"k\">v</atr></f>", "v", 0},
+        {"<f>\n<atr name=\"k\\\"\">v</atr>\n</f>", nullptr, 0},
+        {"<f>\n<atr name=\"k y\">v</atr>\n</f>", nullptr, 0},
+        {"<f>\n<atr name=\"\">v</atr>\n</f>", nullptr, 0},
+        {"<f>\n<atr name=\"k\">v</atr\n>\n</f>", "v", 0},
+        // Tags and text over several lines.
+        {"<f>\n<atr name=\"k\">first\nsecond</atr>\n</f>", "first\r\nsecond", 0},
+        {"<f>\n<atr\nname=\"k\">v</atr>\n</f>", "v", 0},
+        {"<f>\n<atr name=\"k\"\n>v</atr>\n</f>", "v", 0},
+        // Inside an attribute's text a whole line is that text.
+        {"<f>\n<atr name=\"k\">x\n<atr name=\"j\">v</atr>\n</atr>\n</f>", "x\r\nv", 0},
+        // A key met again replaces the attribute and takes its view and type; a key of a
+        // default takes the default's.
+        {"<f>\n<atr name=\"k\" view=\"4\">1</atr>\n<atr name=\"k\">2</atr>\n</f>", "2", 1},
+        {"<e>\n<atr name=\"k\">v</atr>\n</e>\n<f>\n<atr name=\"k\">w</atr>\n</f>", "w", 2},
+        // Outside any element: read and dropped; after a stop that closes nothing: not read.
+        {"<atr name=\"k\">v</atr>\n<f>\n<atr name=\"k\">w</atr>\n</f>", "w", 2},
+        {"</g>\n<f>\n<atr name=\"k\">w</atr>\n</f>", nullptr, 0},
+        // Not closed: the read is incomplete.
+        {"<f>\n<atr name=\"k\">w</atr>", "w", 1},
+        {"<f>\n<atr name=\"k\">w", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Read whole = read<CountingReceiver>(c.text);
+        const Read tag_by_tag = read<TagByTagReceiver>(c.text);
+        EXPECT_EQ(whole.result, tag_by_tag.result);
+        EXPECT_EQ(whole.tree, tag_by_tag.tree);
+        EXPECT_EQ(whole.n_taken, c.taken);
+        bool found = false;
+        const std::string value = f_value(c.text, &found);
+        EXPECT_EQ(found, c.value_of_k != nullptr);
+        if (c.value_of_k) {
+            EXPECT_EQ(value, c.value_of_k);
+        }
+    }
+}
+
+TEST(TaggedAttributeLine, TakesViewAndTypeOfTheKeyKnownBefore)
+{
+    // The default "e" holds k with view 8 and type Number; f's own k of view 4 is replaced.
+    const Read from_default = read<CountingReceiver>("<e>\n  <atr name=\"k\">v</atr>\n</e>\n");
+    EXPECT_NE(from_default.tree.find(" k = [v] view 8 type Number"), std::string::npos)
+        << from_default.tree;
+    const Read from_own = read<CountingReceiver>(
+        "<f>\n  <atr name=\"k\" view=\"4\">1</atr>\n  <atr name=\"k\">2</atr>\n</f>\n");
+    EXPECT_NE(from_own.tree.find(" k = [2] view 4 type \n"), std::string::npos) << from_own.tree;
+    EXPECT_EQ(from_own.tree.find("[1]"), std::string::npos) << from_own.tree;
+}
+
+TEST(TaggedAttributeLine, FileOfManyBlocksReadsAsItsStream)
+{
+    // Lines of every length cross the reader's blocks of 256 KB at every place; CR LF ends.
+    std::string text = "<f>\r\n";
+    for (int i = 0; text.size() < 700 * 1024; ++i)
+        text += "  <atr name=\"key" + std::to_string(i) + "\">" +
+                std::string(std::size_t(i % 61), char('a' + i % 26)) + " &lt;" + std::to_string(i) +
+                "&gt;</atr>\r\n";
+    text += "</f>\r\n";
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tagged_attribute_line_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    const Read from_file = read<CountingReceiver>("", path);
+    std::remove(path.c_str());
+    const Read tag_by_tag = read<TagByTagReceiver>(text);
+    EXPECT_EQ(from_file.result, TaggedDataReceiver::read_done);
+    EXPECT_EQ(from_file.tree, tag_by_tag.tree);
+    EXPECT_GT(from_file.n_taken, 5000);
+    EXPECT_NE(from_file.tree.find(" key5 = [fffff <5>] view 0"), std::string::npos);
+}
