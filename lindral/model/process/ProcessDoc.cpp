@@ -51,11 +51,17 @@ public:
         if (!definition && parent && parent != top && parent->get_type() == element->get_type())
             definition = parent->get_post_fallback();
         element->set_post_fallback(definition);
+        if (definition)
+            ++n_linked;
     }
+
+    // How many elements got a definition they lacked.
+    int get_n_linked() const { return n_linked; }
 
 private:
     sElement* meta_root; // not owned
     sElement* top;       // not owned
+    int n_linked = 0;
 };
 
 const char* reader_problem(int result)
@@ -112,11 +118,15 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
         set_attribute(object, keys::filename, path ? path : "");
         lxObject::set_event_factory(&diagram_event_factory);
         if (container->insert(object) == 0) {
-            // A model that the reader linked may still hold elements it did not: link those.
+            // A model that the reader linked may still hold elements it did not: link those, and
+            // synchronise the model again with their definitions. Elements the reader linked
+            // were synchronised as it closed them.
             MissingMetaLinker linker(metamodel, container);
             container->recurse(linker);
-            sInSyncer syncer;
-            container->recurse(syncer);
+            if (linker.get_n_linked() > 0) {
+                sInSyncer syncer;
+                container->recurse(syncer);
+            }
         } else {
             object = nullptr;
         }

@@ -1,6 +1,7 @@
 #include <model/process/lxObject.h>
 
 #include <model/core/Attributes.h>
+#include <model/process/ClassCast.h>
 #include <model/process/DiagramHost.h>
 #include <model/process/MemberIndex.h>
 #include <model/process/DiagramWords.h>
@@ -41,6 +42,23 @@ void set(sAttributes* a, const sKey& key, const sValue& value)
 
 } // namespace
 
+sType object_type_named(const std::string& name)
+{
+    struct Last
+    {
+        std::string name;
+        sType type;
+        bool known = false;
+    };
+    thread_local Last last;
+    if (!last.known || last.name != name) {
+        last.type = sType(name.c_str());
+        last.name = name;
+        last.known = true;
+    }
+    return last.type;
+}
+
 lxObject::lxObject() = default;
 
 lxObject::~lxObject() = default;
@@ -69,15 +87,14 @@ bool lxObject::link_core_object(sElement* context)
 {
     static_cast<void>(context);
     CoreObject* found = nullptr;
-    auto* parent = dynamic_cast<lxObject*>(get_parent());
+    auto* parent = class_cast<lxObject>(get_parent());
     if (parent && parent->get_core_object()) {
-        const std::string type_name = get_object_type();
-        const sType type(type_name.c_str());
+        const sType type = object_type_named(get_object_type());
         MemberIndex* index = member_index().get();
         sElement* member =
             index ? index->find(parent->get_core_object(), get_value(keys::id), type)
                   : parent->get_core_object()->find_member(keys::id, get_value(keys::id), type, 0);
-        found = dynamic_cast<CoreObject*>(member);
+        found = class_cast<CoreObject>(member);
     }
     set_core_object(found);
     return found != nullptr;

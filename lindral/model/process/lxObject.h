@@ -68,6 +68,11 @@ protected:
     CoreObject* core_object = nullptr; // not owned
 };
 
+// The type of the name, as sType(name) gives it. Linking a diagram asks for the same few object
+// types for each of its symbols: the last name asked on the thread is answered without the type
+// registry's search (types live as long as the process).
+sType object_type_named(const std::string& name);
+
 // A drawn symbol. Activities take their kind word and image from "activity.type" (an application
 // also its component's icon), controls their kind word from "control.type".
 class lxSymbol : public lxObject
