@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <typeinfo>
 
-// dynamic_cast<T*>(object), remembering the classes found to be a T (whose T part lies at the
-// object's own address, where a static cast finds it) and those found not to be one. A pass over
+// dynamic_cast<T*>(object) for a T derived from From, remembering the classes found to be a T
+// (an object of such a class is then cast statically) and those found not to be one. A pass over
 // a large diagram asks this of each of its elements, a handful of classes many thousand times,
 // and the run-time type system's search through the diagram classes' bases costs more than the
-// pass's own work. A class that is a T elsewhere than at the object's address is asked each time.
+// pass's own work. Any thread may ask.
 template <class T, class From> T* class_cast(From* object)
 {
     // A slot holds a class's type_info with the lowest bit set for "is a T" (type_info objects
@@ -23,9 +23,6 @@ template <class T, class From> T* class_cast(From* object)
     if ((seen & ~std::uintptr_t{1}) == id)
         return (seen & 1) ? static_cast<T*>(object) : nullptr;
     T* cast = dynamic_cast<T*>(object);
-    if (!cast)
-        slot.store(id, std::memory_order_relaxed);
-    else if (static_cast<void*>(cast) == static_cast<void*>(static_cast<T*>(object)))
-        slot.store(id | 1, std::memory_order_relaxed);
+    slot.store(cast ? id | 1 : id, std::memory_order_relaxed);
     return cast;
 }

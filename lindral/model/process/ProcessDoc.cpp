@@ -51,17 +51,11 @@ public:
         if (!definition && parent && parent != top && parent->get_type() == element->get_type())
             definition = parent->get_post_fallback();
         element->set_post_fallback(definition);
-        if (definition)
-            ++n_linked;
     }
-
-    // How many elements got a definition they lacked.
-    int get_n_linked() const { return n_linked; }
 
 private:
     sElement* meta_root; // not owned
     sElement* top;       // not owned
-    int n_linked = 0;
 };
 
 const char* reader_problem(int result)
@@ -107,8 +101,12 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
     auto root = std::make_unique<sElement>();
     lxObjectFactory factory;
     TaggedElementReceiver receiver(&factory, metamodel, root.get(), 1, nullptr);
-    TaggedFileReader reader(&receiver, path ? path : "");
-    const int result = reader.get_last_error();
+    int result = TaggedDataReceiver::read_not_opened;
+    {
+        const lxObject::SyncAfterReading later;
+        TaggedFileReader reader(&receiver, path ? path : "");
+        result = reader.get_last_error();
+    }
 
     sElement* model = nullptr;
     sFinder finder(&model, diagram_words::lx_model(), -1);
@@ -118,15 +116,14 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
         set_attribute(object, keys::filename, path ? path : "");
         lxObject::set_event_factory(&diagram_event_factory);
         if (container->insert(object) == 0) {
-            // A model that the reader linked may still hold elements it did not: link those, and
-            // synchronise the model again with their definitions. Elements the reader linked
-            // were synchronised as it closed them.
+            // A model that the reader linked may still hold elements it did not: link those.
+            // Then every element synchronises with its definition, each after its children, as
+            // the reader closes them; also those of a file cut short, which the reader never
+            // closed.
             MissingMetaLinker linker(metamodel, container);
             container->recurse(linker);
-            if (linker.get_n_linked() > 0) {
-                sInSyncer syncer;
-                container->recurse(syncer);
-            }
+            sInSyncer syncer;
+            container->recurse_outwards(syncer);
         } else {
             object = nullptr;
         }

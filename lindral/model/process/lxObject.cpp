@@ -30,6 +30,8 @@ namespace {
 
 sElementFactory* event_factory = nullptr; // not owned; set by the diagram document
 
+thread_local int syncs_after_reading = 0; // SyncAfterReading scopes alive on the thread
+
 long number(const sAttributes* a, const sKey& key)
 {
     return static_cast<long>(a->get_value(key));
@@ -180,6 +182,22 @@ void lxObject::sync_in()
     lxObjectFactory factory;
     lxElementInserter inserter(&factory, this, keys::is_autocreate);
     definition->loop(inserter);
+}
+
+void lxObject::signal_post_read()
+{
+    if (syncs_after_reading == 0)
+        sElement::signal_post_read();
+}
+
+lxObject::SyncAfterReading::SyncAfterReading()
+{
+    ++syncs_after_reading;
+}
+
+lxObject::SyncAfterReading::~SyncAfterReading()
+{
+    --syncs_after_reading;
 }
 
 void lxObject::set_event_factory(sElementFactory* factory)

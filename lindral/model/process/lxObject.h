@@ -53,6 +53,21 @@ public:
 
     // Creates, once each, the members that the definition marks "is_autocreate".
     void sync_in() override;
+    // Synchronises as the base does, but not while a SyncAfterReading lives on the thread.
+    void signal_post_read() override;
+
+    // While one lives, diagram objects that the reader closes on this thread are not
+    // synchronised: whoever made it synchronises what was read in one pass afterwards, in the
+    // order the reader would have. Reading then keeps to the reader's code, and the pass to its
+    // own, rather than going back and forth between them for every element.
+    class SyncAfterReading
+    {
+    public:
+        SyncAfterReading();
+        ~SyncAfterReading();
+        SyncAfterReading(const SyncAfterReading&) = delete;
+        SyncAfterReading& operator=(const SyncAfterReading&) = delete;
+    };
 
     // The factory of every diagram object's events (not owned; null: plain events).
     static void set_event_factory(sElementFactory* factory);
