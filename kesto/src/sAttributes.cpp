@@ -14,16 +14,10 @@
 
 namespace {
 
-// Lookups nest through fallback sets and aliases. Each lookup under way is a frame on its own
-// thread's stack, linked to the one it is nested in, so that threads looking up at the same time
-// never meet here. A lookup asked again, for the same set and key, among the innermost frames has
-// come round a short cycle of aliases or fallbacks and finds nothing; a longer cycle, or a chain
-// too long to follow, reaches the bound on nesting, where the lookup finds nothing too. Each
-// step therefore costs the same at any depth, and the stack a lookup takes is bounded.
 class LookupUnderWay;
 
-// What the lookups under way on one thread share, in one block so that a lookup reaches the
-// thread's storage once (each reach of it from a shared library is a call) and its end not at all.
+// What the lookups under way on one thread share, in one block, so that a lookup reaches the
+// thread's storage once and its end not at all.
 struct ThreadLookups
 {
     const LookupUnderWay* innermost = nullptr;
@@ -32,11 +26,19 @@ struct ThreadLookups
 };
 
 #if defined(__GNUC__)
-// The library is linked at start-up, not loaded later: its block lies beside the program's.
+// The library is loaded with the programs that use it: the block then lies in the thread's
+// static storage, reached without the call a shared library's thread storage otherwise costs on
+// every reach (the loader keeps room for a block this small also for a library loaded later).
 __attribute__((tls_model("initial-exec")))
 #endif
 thread_local ThreadLookups this_thread_lookups;
 
+// Lookups nest through fallback sets and aliases. Each lookup under way is a frame on its own
+// thread's stack, linked to the one it is nested in, so that threads looking up at the same time
+// never meet here. A lookup asked again, for the same set and key, among the innermost frames has
+// come round a short cycle of aliases or fallbacks and finds nothing; a longer cycle, or a chain
+// too long to follow, reaches the bound on nesting, where the lookup finds nothing too. Each
+// step therefore costs the same at any depth, and the stack a lookup takes is bounded.
 class LookupUnderWay
 {
 public:
