@@ -14,6 +14,25 @@
 
 namespace {
 
+class LookupUnderWay;
+
+// What the lookups under way on one thread share, in one block, so that a lookup reaches the
+// thread's storage once and its end not at all.
+struct ThreadLookups
+{
+    const LookupUnderWay* innermost = nullptr;
+    int nesting = 0;
+    AliasChainMemo::Known* chain_memo = nullptr; // see AliasChainMemo
+};
+
+#if defined(__GNUC__)
+// The library is loaded with the programs that use it: the block then lies in the thread's
+// static storage, reached without the call a shared library's thread storage otherwise costs on
+// every reach (the loader keeps room for a block this small also for a library loaded later).
+__attribute__((tls_model("initial-exec")))
+#endif
+thread_local ThreadLookups this_thread_lookups;
+
 // Lookups nest through fallback sets and aliases. Each lookup under way is a frame on its own
 // thread's stack, linked to the one it is nested in, so that threads looking up at the same time
 // never meet here. A lookup asked again, for the same set and key, among the innermost frames has
@@ -31,26 +50,30 @@ public:
     static constexpr int cycle_window = 16;
 
     LookupUnderWay(const sAttributes* set, const sKey& key, Kind kind)
+        : LookupUnderWay(this_thread_lookups, set, key, kind)
+    {
+    }
+    LookupUnderWay(ThreadLookups& thread, const sAttributes* set, const sKey& key, Kind kind)
         : set(set), key(key), kind(kind)
     {
-        if (nesting >= max_nesting) {
+        if (thread.nesting >= max_nesting) {
             report_bound(key);
             return;
         }
         int n = 0;
-        for (const LookupUnderWay* f = innermost; f && n < cycle_window; f = f->outer, ++n)
+        for (const LookupUnderWay* f = thread.innermost; f && n < cycle_window; f = f->outer, ++n)
             if (f->set == set && f->key == key && f->kind == kind)
                 return;
-        outer = innermost;
-        innermost = this;
-        ++nesting;
-        entered = true;
+        outer = thread.innermost;
+        thread.innermost = this;
+        ++thread.nesting;
+        entered = &thread;
     }
     ~LookupUnderWay()
     {
         if (entered) {
-            innermost = outer;
-            --nesting;
+            entered->innermost = outer;
+            --entered->nesting;
         }
     }
     LookupUnderWay(const LookupUnderWay&) = delete;
@@ -74,14 +97,8 @@ private:
     sKey key;
     Kind kind;
     const LookupUnderWay* outer = nullptr;
-    bool entered = false;
-
-    static thread_local const LookupUnderWay* innermost;
-    static thread_local int nesting;
+    ThreadLookups* entered = nullptr; // the thread's block, once this lookup is under way
 };
-
-thread_local const LookupUnderWay* LookupUnderWay::innermost = nullptr;
-thread_local int LookupUnderWay::nesting = 0;
 
 // The longest chain of plain aliases (a key naming another key of the asking list) followed. The
 // links of such a chain are followed one after another, not nested, so that its length costs no
@@ -126,11 +143,9 @@ struct AliasChainMemo::Known
 
 namespace {
 
-thread_local AliasChainMemo::Known* chain_memo = nullptr;
-
 void forget_chains()
 {
-    for (AliasChainMemo::Known* memo = chain_memo; memo; memo = memo->outer)
+    for (AliasChainMemo::Known* memo = this_thread_lookups.chain_memo; memo; memo = memo->outer)
         memo->ends.clear();
 }
 
@@ -355,25 +370,39 @@ sAttribute* sAttributes::find(const sKey& key, int deep) const
 {
     if (!deep)
         return find_own(key);
-    const LookupUnderWay lookup(this, key, LookupUnderWay::Kind::find);
+    ThreadLookups& thread = this_thread_lookups;
+    // Without a pre-fallback set the own attribute is found before any other set is asked: no
+    // lookup nests in this one, nor can an outer one of this set and key have missed it, so it
+    // needs no frame (within the bound, where a frame would find nothing).
+    const bool own_first = thread.nesting < LookupUnderWay::max_nesting && !get_pre_attribs();
+    if (own_first)
+        if (sAttribute* own = find_own(key))
+            return own;
+    const LookupUnderWay lookup(thread, this, key, LookupUnderWay::Kind::find);
     if (lookup.finds_nothing())
         return nullptr;
-    if (sAttribute* attr = do_regular_find(key, deep))
+    if (own_first) {
+        if (const sAttributes* post = get_post_attribs())
+            if (sAttribute* attr = post->find(key, deep))
+                return attr;
+    } else if (sAttribute* attr = do_regular_find(key, deep)) {
         return attr;
+    }
     if (const sAttributes* further = get_post_attribs2())
         return further->find(key, deep);
     return nullptr;
 }
 
-AliasChainMemo::AliasChainMemo(const sAttributes* list) : outer(chain_memo)
+AliasChainMemo::AliasChainMemo(const sAttributes* list)
+    : outer(this_thread_lookups.chain_memo)
 {
     known = new Known{list, {}, outer};
-    chain_memo = known;
+    this_thread_lookups.chain_memo = known;
 }
 
 AliasChainMemo::~AliasChainMemo()
 {
-    chain_memo = outer;
+    this_thread_lookups.chain_memo = outer;
     delete known;
 }
 
@@ -454,10 +483,12 @@ const sValue& follow_chain(const sAttributes& list, const sKey& key, const sAttr
 
 const sValue& sAttributes::get_value(const sKey& key) const
 {
-    const LookupUnderWay lookup(this, key, LookupUnderWay::Kind::value);
+    ThreadLookups& thread = this_thread_lookups;
+    const LookupUnderWay lookup(thread, this, key, LookupUnderWay::Kind::value);
     if (lookup.finds_nothing())
         return nil_value();
-    AliasChainMemo::Known* memo = chain_memo && chain_memo->list == this ? chain_memo : nullptr;
+    AliasChainMemo::Known* memo =
+        thread.chain_memo && thread.chain_memo->list == this ? thread.chain_memo : nullptr;
     if (memo) {
         auto known = memo->ends.find(static_cast<sString*>(key));
         if (known != memo->ends.end())

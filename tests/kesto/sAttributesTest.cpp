@@ -408,6 +408,32 @@ TEST(sAttributesTest, LongChainsResolveAndACycleAtTheirEndFindsNothing)
     }
 }
 
+TEST(sAttributesTest, AnOwnAttributeBeyondTheNestingBoundIsNotFound)
+{
+    // Lookups nest at most 2048 deep: a chain of defaults is followed to its 2048th set, the
+    // asked value counting as one level; an own attribute beyond that is not found, also where
+    // it is the first thing its set is asked (a set without a pre-fallback).
+    const struct
+    {
+        int sets;
+        bool by_value;
+        bool found;
+    } cases[] = {{2048, false, true}, {2049, false, false}, {2047, true, true}, {2048, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sets) + (c.by_value ? " by value" : " by find"));
+        std::vector<TestSet> sets(static_cast<std::size_t>(c.sets));
+        for (std::size_t i = 0; i + 1 < sets.size(); ++i)
+            sets[i].post = &sets[i + 1];
+        sets.back().put("k", sValue(7L));
+        if (c.by_value)
+            EXPECT_EQ(sets.front().get_value(sKey("k")).is_nill(), !c.found);
+        else
+            EXPECT_EQ(sets.front().find(sKey("k"), 1) != nullptr, c.found);
+        // The bound holds per lookup: the next one nests from the top again.
+        EXPECT_EQ(long(sets.back().get_value(sKey("k"))), 7);
+    }
+}
+
 TEST(sAttributesTest, LongAliasChainsResolve)
 {
     // Followed link after link: the longest chains cost time linear in their length and no

@@ -1,6 +1,7 @@
 #include <model/process/CoreObjectLinker.h>
 
 #include <model/core/Attributes.h>
+#include <model/process/ClassCast.h>
 #include <model/process/DiagramWords.h>
 #include <model/process/lxObject.h>
 #include <model/process/lxProperty.h>
@@ -34,7 +35,7 @@ CoreObjectLinker::CoreObjectLinker(sElement* context) : context(context) {}
 
 int CoreObjectLinker::test(sElement* element)
 {
-    current = dynamic_cast<lxObject*>(element);
+    current = class_cast<lxObject>(element);
     return current && current->has_value(keys::object_type, 1);
 }
 
@@ -47,15 +48,15 @@ void CoreObjectLinker::process(sElement* element)
 
 bool CoreObjectLinker::make_temporary(lxObject* element)
 {
-    auto* property = dynamic_cast<lxProperty*>(element);
+    auto* property = class_cast<lxProperty>(element);
     if ((property && !property->has_content()) || stands_for_no_object(element))
         return false;
-    auto* parent_object = dynamic_cast<lxObject*>(element->get_parent());
+    auto* parent_object = class_cast<lxObject>(element->get_parent());
     CoreObject* parent = parent_object ? parent_object->get_core_object() : nullptr;
 
-    const std::string type_name = element->get_object_type();
-    sElement* made = get_core_object_factory().create_element(sType(type_name.c_str()));
-    auto* object = dynamic_cast<CoreObject*>(made);
+    sElement* made =
+        get_core_object_factory().create_element(object_type_named(element->get_object_type()));
+    auto* object = class_cast<CoreObject>(made);
     if (!object || !parent) {
         delete made;
         return false;

@@ -101,8 +101,12 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
     auto root = std::make_unique<sElement>();
     lxObjectFactory factory;
     TaggedElementReceiver receiver(&factory, metamodel, root.get(), 1, nullptr);
-    TaggedFileReader reader(&receiver, path ? path : "");
-    const int result = reader.get_last_error();
+    int result = TaggedDataReceiver::read_not_opened;
+    {
+        const lxObject::SyncAfterReading later;
+        TaggedFileReader reader(&receiver, path ? path : "");
+        result = reader.get_last_error();
+    }
 
     sElement* model = nullptr;
     sFinder finder(&model, diagram_words::lx_model(), -1);
@@ -113,10 +117,13 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
         lxObject::set_event_factory(&diagram_event_factory);
         if (container->insert(object) == 0) {
             // A model that the reader linked may still hold elements it did not: link those.
+            // Then every element synchronises with its definition, each after its children, as
+            // the reader closes them; also those of a file cut short, which the reader never
+            // closed.
             MissingMetaLinker linker(metamodel, container);
             container->recurse(linker);
             sInSyncer syncer;
-            container->recurse(syncer);
+            container->recurse_outwards(syncer);
         } else {
             object = nullptr;
         }

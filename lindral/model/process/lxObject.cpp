@@ -1,6 +1,7 @@
 #include <model/process/lxObject.h>
 
 #include <model/core/Attributes.h>
+#include <model/process/ClassCast.h>
 #include <model/process/DiagramHost.h>
 #include <model/process/MemberIndex.h>
 #include <model/process/DiagramWords.h>
@@ -29,6 +30,8 @@ namespace {
 
 sElementFactory* event_factory = nullptr; // not owned; set by the diagram document
 
+thread_local int syncs_after_reading = 0; // SyncAfterReading scopes alive on the thread
+
 long number(const sAttributes* a, const sKey& key)
 {
     return static_cast<long>(a->get_value(key));
@@ -40,6 +43,23 @@ void set(sAttributes* a, const sKey& key, const sValue& value)
 }
 
 } // namespace
+
+sType object_type_named(const std::string& name)
+{
+    struct Last
+    {
+        std::string name;
+        sType type;
+        bool known = false;
+    };
+    thread_local Last last;
+    if (!last.known || last.name != name) {
+        last.type = sType(name.c_str());
+        last.name = name;
+        last.known = true;
+    }
+    return last.type;
+}
 
 lxObject::lxObject() = default;
 
@@ -69,15 +89,14 @@ bool lxObject::link_core_object(sElement* context)
 {
     static_cast<void>(context);
     CoreObject* found = nullptr;
-    auto* parent = dynamic_cast<lxObject*>(get_parent());
+    auto* parent = class_cast<lxObject>(get_parent());
     if (parent && parent->get_core_object()) {
-        const std::string type_name = get_object_type();
-        const sType type(type_name.c_str());
+        const sType type = object_type_named(get_object_type());
         MemberIndex* index = member_index().get();
         sElement* member =
             index ? index->find(parent->get_core_object(), get_value(keys::id), type)
                   : parent->get_core_object()->find_member(keys::id, get_value(keys::id), type, 0);
-        found = dynamic_cast<CoreObject*>(member);
+        found = class_cast<CoreObject>(member);
     }
     set_core_object(found);
     return found != nullptr;
@@ -163,6 +182,22 @@ void lxObject::sync_in()
     lxObjectFactory factory;
     lxElementInserter inserter(&factory, this, keys::is_autocreate);
     definition->loop(inserter);
+}
+
+void lxObject::signal_post_read()
+{
+    if (syncs_after_reading == 0)
+        sElement::signal_post_read();
+}
+
+lxObject::SyncAfterReading::SyncAfterReading()
+{
+    ++syncs_after_reading;
+}
+
+lxObject::SyncAfterReading::~SyncAfterReading()
+{
+    --syncs_after_reading;
 }
 
 void lxObject::set_event_factory(sElementFactory* factory)

@@ -53,6 +53,21 @@ public:
 
     // Creates, once each, the members that the definition marks "is_autocreate".
     void sync_in() override;
+    // Synchronises as the base does, but not while a SyncAfterReading lives on the thread.
+    void signal_post_read() override;
+
+    // While one lives, diagram objects that the reader closes on this thread are not
+    // synchronised: whoever made it synchronises what was read in one pass afterwards, in the
+    // order the reader would have. Reading then keeps to the reader's code, and the pass to its
+    // own, rather than going back and forth between them for every element.
+    class SyncAfterReading
+    {
+    public:
+        SyncAfterReading();
+        ~SyncAfterReading();
+        SyncAfterReading(const SyncAfterReading&) = delete;
+        SyncAfterReading& operator=(const SyncAfterReading&) = delete;
+    };
 
     // The factory of every diagram object's events (not owned; null: plain events).
     static void set_event_factory(sElementFactory* factory);
@@ -67,6 +82,11 @@ protected:
 
     CoreObject* core_object = nullptr; // not owned
 };
+
+// The type of the name, as sType(name) gives it. Linking a diagram asks for the same few object
+// types for each of its symbols: the last name asked on the thread is answered without the type
+// registry's search (types live as long as the process).
+sType object_type_named(const std::string& name);
 
 // A drawn symbol. Activities take their kind word and image from "activity.type" (an application
 // also its component's icon), controls their kind word from "control.type".

@@ -1,6 +1,7 @@
 #include <model/process/lxProperty.h>
 
 #include <model/core/Attributes.h>
+#include <model/process/ClassCast.h>
 #include <model/process/DiagramHost.h>
 #include <model/process/DiagramWords.h>
 
@@ -25,7 +26,7 @@ bool holds_number(const sValue& value)
 
 CoreObject* parent_core_object(const sElement* element)
 {
-    auto* parent = dynamic_cast<lxObject*>(element->get_parent());
+    auto* parent = class_cast<lxObject>(element->get_parent());
     return parent ? parent->get_core_object() : nullptr;
 }
 

@@ -276,4 +276,41 @@ TEST_F(ProcessDocument, ALinkedModelAtTheTopStillLinksWhatTheReaderCouldNot)
     EXPECT_EQ(text(header->get_member(0), keys::painter), "headeritem_painter");
 }
 
+TEST_F(ProcessDocument, EachObjectSynchronisesWithTheWholeFileRead)
+{
+    // A help text written before its activity's "id" still takes that id, and an activity whose
+    // closing tag never came (the file is cut short) still gets its kind word and its label.
+    const std::filesystem::path path = folder / "late.tpd";
+    std::ofstream(path, std::ios::binary)
+        << "<lx_model>\n<business_process_diagram>\n"
+           "<atr name=\"object_type\">process</atr><atr name=\"id\">P1</atr>\n"
+           "<activity><atr name=\"object_type\">manual</atr>"
+           "<help_text><atr name=\"link.name\">description</atr></help_text>"
+           "<atr name=\"id\">A1</atr><atr name=\"description\">Check</atr></activity>\n"
+           "<activity><atr name=\"object_type\">manual</atr><atr name=\"id\">A2</atr>"
+           "<atr name=\"description\">Cut</atr>\n";
+    doc.load(path.c_str(), sType("pmx"), &context);
+
+    const struct
+    {
+        const char* activity;
+        int texts; // "lx_text" children: the file's help text or the label made for it
+    } cases[] = {{"A1", 1}, {"A2", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.activity);
+        lxObject* activity = find(types::activity, c.activity);
+        ASSERT_NE(activity, nullptr);
+        EXPECT_EQ(text(activity, keys::category_description), "Activity");
+        int texts = 0;
+        for (int i = 0; i < activity->get_n_members(); ++i) {
+            sElement* member = activity->get_member(i);
+            if (!member->is_of_type(types::lx_text))
+                continue;
+            ++texts;
+            EXPECT_EQ(text(member, keys::id), c.activity);
+        }
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
 } // namespace
