@@ -1,6 +1,6 @@
 // Loading a generated diagram file of 20,000 activities and one relation of 20,000 points into
 // the process document (read with the metamodel, linked to the document's objects), against
-// reading the same file into plain elements in the same run: "load_vs_read_ratio", the aim at
+// reading the same file into plain elements in the same run, each timed until its tree is gone: "load_vs_read_ratio", the aim at
 // most 2. Then showing it in the process view (dimming, authorisation, painters and their
 // regions) against the same read: "shown_vs_read_ratio", reported without an aim. Run with a
 // Release build: scripts/bench.sh.
@@ -113,12 +113,15 @@ const std::string& diagram_path()
 
 double read_plain()
 {
+    // Timed as the document's load is: from the read to the tree's end.
     const auto start = std::chrono::steady_clock::now();
-    sElement root;
-    sElementFactory factory;
-    TaggedElementReceiver receiver(&factory, metamodel(), &root, 1, nullptr);
-    TaggedFileReader reader(&receiver, diagram_path().c_str());
-    benchmark::DoNotOptimize(root.get_n_members());
+    {
+        sElement root;
+        sElementFactory factory;
+        TaggedElementReceiver receiver(&factory, metamodel(), &root, 1, nullptr);
+        TaggedFileReader reader(&receiver, diagram_path().c_str());
+        benchmark::DoNotOptimize(root.get_n_members());
+    }
     return seconds_since(start);
 }
 
