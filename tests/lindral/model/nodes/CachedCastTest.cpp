@@ -1,4 +1,4 @@
-// The remembered cast gives what dynamic_cast gives, for every class of element a tree holds,
+// The remembered cast (and the tree node's, which uses it) gives what dynamic_cast gives, for every class of element a tree holds,
 // met in turns, again and again, and for more classes than it remembers.
 
 #include <model/nodes/CachedCast.h>
@@ -9,6 +9,7 @@
 #include <model/nodes/pxbNode.h>
 #include <model/nodes/userNode.h>
 
+#include <model/bus/sEvent.h>
 #include <model/core/CoreObject.h>
 
 #include <kesto/sElement.h>
@@ -59,6 +60,7 @@ std::vector<Made> every_class()
         make<pxbManualActivity>("pxbManualActivity"),
         make<pxbFileBasedActivity>("pxbFileBasedActivity"),
         make<CoreObject>("CoreObject"),
+        make<sEvent>("sEvent"),
     };
     auto filter = std::make_shared<lxFilter>(nullptr);
     made.push_back({"lxFilter", filter, filter.get()});
@@ -76,6 +78,7 @@ TEST(CachedCastTest, GivesWhatDynamicCastGivesForEveryClassInAnyOrder)
     CachedCast<lxNode> as_node;
     CachedCast<cTreeNode> as_tree_node;
     CachedCast<CoreObject> as_object;
+    CachedCast<sEvent> as_event;
     // In order, then back and forth between far places, so that the answers are both
     // remembered and forgotten; each several times.
     std::vector<std::size_t> order;
@@ -91,6 +94,8 @@ TEST(CachedCastTest, GivesWhatDynamicCastGivesForEveryClassInAnyOrder)
         EXPECT_EQ(as_node(element), dynamic_cast<lxNode*>(element));
         EXPECT_EQ(as_tree_node(element), dynamic_cast<cTreeNode*>(element));
         EXPECT_EQ(as_object(element), dynamic_cast<CoreObject*>(element));
+        EXPECT_EQ(as_event(element), dynamic_cast<sEvent*>(element));
+        EXPECT_EQ(cTreeNode::of(element), dynamic_cast<cTreeNode*>(element));
     }
 }
 
@@ -98,6 +103,7 @@ TEST(CachedCastTest, ANullElementIsNoNode)
 {
     CachedCast<lxNode> as_node;
     EXPECT_EQ(as_node(nullptr), nullptr);
+    EXPECT_EQ(cTreeNode::of(nullptr), nullptr);
 }
 
 } // namespace
