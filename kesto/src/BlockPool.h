@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -10,6 +12,13 @@
 // a block freed on another thread than the one that took it is simply reused there, and nothing
 // is lost when a thread ends. Under the address sanitizer every block comes from the general
 // heap, so that it still sees every use of a freed block.
+//
+// A tree going away gives its blocks back in the order it is torn down, far from the order of
+// their addresses, and the next tree, taking them from the front of the list, would have its
+// blocks strewn over every slab: a walk over it would miss the cache at nearly every block.
+// After a long run of blocks given back, when the run makes up a good part of the list (so that
+// the sort costs a few steps for each block given back), the list is put in address order
+// before the next block is taken, so that blocks taken one after the other lie side by side.
 namespace kesto_pool {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,10 +37,18 @@ public:
         if constexpr (!pooled)
             return ::operator new(BlockSize);
         FreeBlock*& head = free_blocks();
-        if (!head)
+        Counts& counts = thread_counts();
+        if (counts.given_back_in_a_row >= long_run &&
+            counts.given_back_in_a_row * 4 >= counts.listed)
+            sort_by_address(head);
+        counts.given_back_in_a_row = 0;
+        if (!head) {
             add_slab(head);
+            counts.listed += blocks_per_slab;
+        }
         FreeBlock* block = head;
         head = block->next;
+        --counts.listed;
         return block;
     }
 
@@ -45,6 +62,9 @@ public:
         auto* block = static_cast<FreeBlock*>(p);
         block->next = head;
         head = block;
+        Counts& counts = thread_counts();
+        ++counts.listed;
+        ++counts.given_back_in_a_row;
     }
 
 private:
@@ -53,6 +73,8 @@ private:
         FreeBlock* next;
     };
     static constexpr std::size_t blocks_per_slab = 1024;
+    // Blocks given back one after the other, with none taken between: a tree going away.
+    static constexpr std::size_t long_run = 1024;
 
     static FreeBlock*& free_blocks()
     {
@@ -60,6 +82,62 @@ private:
         // static block: reaching them then costs no call per block.
         thread_local FreeBlock* head __attribute__((tls_model("initial-exec"))) = nullptr;
         return head;
+    }
+
+    struct Counts
+    {
+        std::size_t listed = 0; // blocks on this thread's list
+        std::size_t given_back_in_a_row = 0; // since a block was last taken
+    };
+
+    static Counts& thread_counts()
+    {
+        thread_local Counts counts __attribute__((tls_model("initial-exec")));
+        return counts;
+    }
+
+    // A radix sort of the blocks' numbers from the lowest address, a few passes of 11 bits
+    // each: a list of 100,000 blocks takes a few passes over it, where a comparing sort would
+    // cost more than the walks it saves.
+    static void sort_by_address(FreeBlock*& head) noexcept
+    {
+        constexpr int bits = 11;
+        constexpr std::size_t digits = std::size_t(1) << bits;
+        std::vector<std::uintptr_t> blocks;
+        std::vector<std::uintptr_t> sorted;
+        std::vector<std::size_t> starts;
+        try {
+            starts.resize(digits + 1);
+            for (FreeBlock* block = head; block; block = block->next)
+                blocks.push_back(reinterpret_cast<std::uintptr_t>(block));
+            sorted.resize(blocks.size());
+        } catch (const std::bad_alloc&) {
+            return; // left in its order: only slower
+        }
+        if (blocks.empty())
+            return;
+        const std::uintptr_t low = *std::min_element(blocks.begin(), blocks.end());
+        const std::uintptr_t high = *std::max_element(blocks.begin(), blocks.end());
+        const std::uintptr_t span = (high - low) / BlockSize;
+        for (int shift = 0; shift < 64 && (shift == 0 || (span >> shift) != 0); shift += bits) {
+            auto digit = [low, shift](std::uintptr_t block) {
+                return ((block - low) / BlockSize >> shift) & (digits - 1);
+            };
+            std::fill(starts.begin(), starts.end(), 0);
+            for (std::uintptr_t block : blocks)
+                ++starts[digit(block) + 1];
+            for (std::size_t i = 1; i <= digits; ++i)
+                starts[i] += starts[i - 1];
+            for (std::uintptr_t block : blocks)
+                sorted[starts[digit(block)]++] = block;
+            blocks.swap(sorted);
+        }
+        head = nullptr;
+        for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+            auto* free_block = reinterpret_cast<FreeBlock*>(*block);
+            free_block->next = head;
+            head = free_block;
+        }
     }
 
     static void add_slab(FreeBlock*& head)

@@ -1,90 +1,35 @@
 #include <kesto/sAttribute.h>
 #include <kesto/sAttributes.h>
 
+#include "BlockPool.h"
+
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
-// Blocks for plain attributes. Each thread keeps its own list of free blocks; the slabs they
-// are cut from stay listed for the whole run, so that a freed block may be used again by any
-// thread that frees it, and nothing is lost when a thread ends. The address sanitizer is given
-// the general heap, so that it still sees every use of a freed attribute.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool pooled = false;
-#else
-constexpr bool pooled = true;
-#endif
-
-struct FreeBlock
-{
-    FreeBlock* next;
-};
-
-constexpr std::size_t block_size = sizeof(sAttribute) > sizeof(FreeBlock) ? sizeof(sAttribute)
-                                                                          : sizeof(FreeBlock);
-constexpr std::size_t blocks_per_slab = 512;
-
-// In the static thread-local block (the library is loaded with the program): reaching it then
-// costs no call per attribute.
-thread_local FreeBlock* free_blocks __attribute__((tls_model("initial-exec"))) = nullptr;
-
-// Never destroyed: attributes of globals may be freed after every other destructor has run.
-std::mutex& slab_lock()
-{
-    static auto* lock = new std::mutex();
-    return *lock;
-}
-
-std::vector<void*>& slabs()
-{
-    static auto* all = new std::vector<void*>();
-    return *all;
-}
-
-// A fresh slab's blocks on this thread's free list.
-void add_slab()
-{
-    constexpr std::size_t slab_size = blocks_per_slab * block_size;
-    char* slab = static_cast<char*>(::operator new(slab_size));
-    {
-        const std::lock_guard<std::mutex> guard(slab_lock());
-        slabs().push_back(slab);
-    }
-    for (std::size_t i = blocks_per_slab; i-- > 0;) {
-        auto* block = reinterpret_cast<FreeBlock*>(slab + i * block_size);
-        block->next = free_blocks;
-        free_blocks = block;
-    }
-}
+// Plain attributes come from blocks of their own size (see BlockPool).
+using AttributeBlocks = kesto_pool::BlockPool<sizeof(sAttribute)>;
 
 } // namespace
 
 void* sAttribute::operator new(std::size_t size)
 {
-    if (!pooled || size != sizeof(sAttribute))
+    if (!kesto_pool::pooled || size != sizeof(sAttribute))
         return ::operator new(size);
-    if (!free_blocks)
-        add_slab();
-    FreeBlock* block = free_blocks;
-    free_blocks = block->next;
-    return block;
+    return AttributeBlocks::take();
 }
 
 void sAttribute::operator delete(void* p, std::size_t size) noexcept
 {
     if (!p)
         return;
-    if (!pooled || size != sizeof(sAttribute)) {
+    if (!kesto_pool::pooled || size != sizeof(sAttribute)) {
         ::operator delete(p);
         return;
     }
-    auto* block = static_cast<FreeBlock*>(p);
-    block->next = free_blocks;
-    free_blocks = block;
+    AttributeBlocks::give_back(p);
 }
 
 sAttribute::sAttribute()

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 TEST(sAttributeTest, HasViewNeedsEveryAskedBit)
@@ -132,4 +134,34 @@ TEST(sAttributeTest, AttributesMadeAndFreedByTheThousandKeepTheirOwnValues)
                 ASSERT_STREQ(larger->extra.c_str(), "k");
             }
     }
+}
+
+// A tree going away frees its attributes in the order it is torn down; the attributes made
+// next must lie in the order they are made, not strewn over the blocks as the frees left them,
+// so that walking the next tree reads its attributes side by side.
+TEST(sAttributeTest, AttributesMadeAfterManyWereFreedComeInAddressOrder)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer attributes come from the general heap";
+#else
+    // On a thread of its own, whose list of free blocks only this test fills.
+    std::thread([] {
+        const sKey key("k");
+        const sValue value(1L);
+        const int n = 5000;
+        std::vector<std::unique_ptr<sAttribute>> alive(n);
+        for (auto& attribute : alive)
+            attribute = std::make_unique<sAttribute>(key, value);
+        // Freed in an order far from that of their addresses: by a stride through the list.
+        for (int i = 0; i < n; ++i)
+            alive[(i * 7919) % n].reset();
+        std::vector<std::unique_ptr<sAttribute>> next(n / 2);
+        for (auto& attribute : next)
+            attribute = std::make_unique<sAttribute>(key, value);
+        for (int i = 1; i < n / 2; ++i)
+            ASSERT_LT(reinterpret_cast<std::uintptr_t>(next[i - 1].get()),
+                      reinterpret_cast<std::uintptr_t>(next[i].get()))
+                << "attribute " << i;
+    }).join();
+#endif
 }

@@ -4,6 +4,6 @@
 
 void cNodeRefResetter::process(sElement* element)
 {
-    if (auto* node = dynamic_cast<cTreeNode*>(element))
+    if (auto* node = cTreeNode::of(element))
         node->set_item(nullptr);
 }

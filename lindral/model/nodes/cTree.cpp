@@ -27,7 +27,7 @@ class cTree::Releaser : public sElementFunction
 public:
     void process(sElement* element) override
     {
-        if (auto* node = dynamic_cast<cTreeNode*>(element))
+        if (auto* node = cTreeNode::of(element))
             node->tree = nullptr;
     }
 };
@@ -57,7 +57,7 @@ public:
 private:
     void enter(sElement* child)
     {
-        if (auto* node = dynamic_cast<cTreeNode*>(child)) {
+        if (auto* node = cTreeNode::of(child)) {
             cTreeNodeRegister registrar(true, tree);
             node->apply_and_recurse(registrar);
         }
@@ -93,7 +93,7 @@ void cTree::set_tree_ctrl(TreeControl* next)
         return;
     if (control)
         for (int i = 0; i < root->get_n_members(); ++i)
-            if (auto* node = dynamic_cast<cTreeNode*>(root->get_member(i))) {
+            if (auto* node = cTreeNode::of(root->get_member(i))) {
                 if (node->item)
                     control->delete_item(node->item);
                 cNodeRefResetter resetter;
@@ -308,7 +308,7 @@ sEvent* cTree::create_event(const sType& type)
     if (!element_factory)
         return new sEvent(type);
     sElement* made = element_factory->create_element(type, find_definition(type), 0);
-    if (auto* event = dynamic_cast<sEvent*>(made))
+    if (auto* event = as_event(made))
         return event;
     delete made;
     return new sEvent(type);

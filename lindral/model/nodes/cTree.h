@@ -1,6 +1,8 @@
 #pragma once
 
+#include <model/bus/sEvent.h>
 #include <model/bus/sPublisher.h>
+#include <model/nodes/CachedCast.h>
 
 #include <kesto/Avl.h>
 
@@ -104,4 +106,5 @@ private:
     sElementFactory* element_factory = nullptr; // not owned
     sElement* searched_metamodel = nullptr;     // not owned; the one `definitions` are from
     std::unordered_map<std::string, sElement*> definitions; // by type name; not owned
+    CachedCast<sEvent> as_event; // what the factory made, as an event
 };

@@ -1,6 +1,7 @@
 #include <model/nodes/cTreeNode.h>
 
 #include <model/core/Attributes.h>
+#include <model/nodes/CachedCast.h>
 #include <model/nodes/TreeControl.h>
 #include <model/nodes/cNodeRefResetter.h>
 #include <model/nodes/cTree.h>
@@ -55,6 +56,14 @@ bool asks_before_expanding_all(const cTreeNode* node)
 
 } // namespace
 
+cTreeNode* cTreeNode::of(sElement* element)
+{
+    // Each thread its own: the search thread walks trees too. Constant-initialised, so reaching
+    // it costs no guard.
+    thread_local CachedCast<cTreeNode> as_node;
+    return as_node(element);
+}
+
 cTreeNode::cTreeNode() : id(++next_node_id) {}
 
 cTreeNode::cTreeNode(const sType& type) : sElement(type), id(++next_node_id) {}
@@ -75,7 +84,7 @@ cTreeNode::~cTreeNode()
 
 int cTreeNode::insert(sElement* child)
 {
-    auto* node = dynamic_cast<cTreeNode*>(child);
+    auto* node = cTreeNode::of(child);
     if (!node)
         return sElement::insert(child);
     insert_node(node);
@@ -84,7 +93,7 @@ int cTreeNode::insert(sElement* child)
 
 int cTreeNode::insert_at(sElement* child, int index)
 {
-    auto* node = dynamic_cast<cTreeNode*>(child);
+    auto* node = cTreeNode::of(child);
     if (!node)
         return sElement::insert_at(child, index);
     insert_node_at(node, index);
@@ -93,7 +102,7 @@ int cTreeNode::insert_at(sElement* child, int index)
 
 int cTreeNode::remove(sElement* child)
 {
-    auto* node = dynamic_cast<cTreeNode*>(child);
+    auto* node = cTreeNode::of(child);
     if (!node)
         return sElement::remove(child);
     remove_node(node);
@@ -102,7 +111,7 @@ int cTreeNode::remove(sElement* child)
 
 int cTreeNode::destroy(sElement* child)
 {
-    auto* node = dynamic_cast<cTreeNode*>(child);
+    auto* node = cTreeNode::of(child);
     if (!node)
         return sElement::destroy(child);
     destroy_node(node);
@@ -314,7 +323,7 @@ bool cTreeNode::on_sel_changed(cTreeNode* previous)
 bool cTreeNode::on_selected()
 {
     for (int i = 0; i < get_n_members(); ++i)
-        if (auto* child = dynamic_cast<cTreeNode*>(get_member(i))) {
+        if (auto* child = cTreeNode::of(get_member(i))) {
             child->set_changed();
             child->update(0);
         }
@@ -368,7 +377,7 @@ void cTreeNode::update_item(cTree* owner, int flag)
         load_images();
     }
     TreeItem* parent_item = nullptr;
-    if (auto* parent = dynamic_cast<cTreeNode*>(get_parent())) {
+    if (auto* parent = cTreeNode::of(get_parent())) {
         if (!parent->item)
             return; // never written before its parent
         parent_item = parent->item;
@@ -407,7 +416,7 @@ void cTreeNode::set_visible(bool flag)
             apply_and_recurse(notifier);
         }
     }
-    cTreeNode* nearest = dynamic_cast<cTreeNode*>(get_parent());
+    cTreeNode* nearest = cTreeNode::of(get_parent());
     if (!nearest)
         nearest = this;
     nearest->set_changed();
@@ -491,7 +500,7 @@ cTreeNode* cTreeNode::previous_visible_sibling() const
         return nullptr;
     const int at = index_in_parent();
     for (int i = at - 1; i >= 0; --i)
-        if (auto* sibling = dynamic_cast<cTreeNode*>(parent->get_member(i));
+        if (auto* sibling = cTreeNode::of(parent->get_member(i));
             sibling && sibling->visible)
             return sibling;
     return nullptr;
@@ -500,7 +509,7 @@ cTreeNode* cTreeNode::previous_visible_sibling() const
 bool cTreeNode::has_visible_child() const
 {
     for (int i = 0; i < get_n_members(); ++i)
-        if (auto* child = dynamic_cast<cTreeNode*>(get_member(i)); child && child->visible)
+        if (auto* child = cTreeNode::of(get_member(i)); child && child->visible)
             return true;
     return false;
 }

@@ -29,6 +29,10 @@ public:
     // notification and no selection can reach it any more.
     ~cTreeNode() override;
 
+    // The element as a tree node, null when it is none: what dynamic_cast gives, at a fraction
+    // of its cost in the walks that ask it of every element of a tree.
+    static cTreeNode* of(sElement* element);
+
     // Node children go through insert_node and the like; other elements are inserted plainly.
     [[nodiscard]] int insert(sElement* child) override;
     [[nodiscard]] int insert_at(sElement* child, int index) override;

@@ -6,7 +6,7 @@ cTreeNodeExpander::cTreeNodeExpander(bool expand) : expand(expand) {}
 
 void cTreeNodeExpander::process(sElement* element)
 {
-    auto* node = dynamic_cast<cTreeNode*>(element);
+    auto* node = cTreeNode::of(element);
     if (!node)
         return;
     if (expand)

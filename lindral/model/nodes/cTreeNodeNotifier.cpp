@@ -7,7 +7,7 @@ cTreeNodeNotifier::cTreeNodeNotifier(bool add, cTree* tree) : add(add), tree(tre
 
 void cTreeNodeNotifier::process(sElement* element)
 {
-    auto* node = dynamic_cast<cTreeNode*>(element);
+    auto* node = cTreeNode::of(element);
     if (!node || !tree)
         return;
     if (add)

@@ -6,7 +6,7 @@ cTreeNodeSyncer::cTreeNodeSyncer(int flag) : flag(flag) {}
 
 void cTreeNodeSyncer::process(sElement* element)
 {
-    auto* node = dynamic_cast<cTreeNode*>(element);
+    auto* node = cTreeNode::of(element);
     if (!node || !node->needs_update())
         return;
     node->update(flag);

@@ -22,6 +22,7 @@
 #include <platform/Prompt.h>
 
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -53,7 +54,11 @@ void copy_if_set(sAttributes* source, sAttributes* target, const sKey& key)
 // Nodes of a work tree ask their tree, which looks each name up once.
 const lxTree::BitmapFile& find_bitmap(cTree* tree, const std::string& name)
 {
-    if (auto* work_tree = dynamic_cast<lxTree*>(tree))
+    // Asked five times for each node written: the class the tree nearly always has is
+    // compared before a cast is tried.
+    auto* work_tree = tree && typeid(*tree) == typeid(lxTree) ? static_cast<lxTree*>(tree)
+                                                             : dynamic_cast<lxTree*>(tree);
+    if (work_tree)
         return work_tree->find_bitmap(name);
     thread_local lxTree::BitmapFile looked_up;
     looked_up = lxTree::look_up_bitmap(name);

@@ -41,7 +41,7 @@ cTreeNode* last_selected(sElement* element)
             return below;
         if (static_cast<long>(child->get_value(keys::selected)) == 1 &&
             child->is_of_type(types::lx_node))
-            if (auto* node = dynamic_cast<cTreeNode*>(child))
+            if (auto* node = cTreeNode::of(child))
                 return node;
     }
     return nullptr;
@@ -87,7 +87,7 @@ void lxTree::load(sElement* description)
     holder.recurse(sync_in);
     while (holder.get_n_members() > 0) {
         sElement* top = holder.get_member(0);
-        if (auto* node = dynamic_cast<cTreeNode*>(top))
+        if (auto* node = cTreeNode::of(top))
             add_top_node(node);
         else
             delete top;
@@ -110,7 +110,7 @@ cTreeNode* lxTree::find_node_by_path(sElement* path)
                     object->expand();
         current = current->find_member(keys::id, step->get_value(keys::id), type, 0);
         if (step->get_n_members() == 0)
-            return dynamic_cast<cTreeNode*>(current);
+            return cTreeNode::of(current);
     }
     return nullptr;
 }

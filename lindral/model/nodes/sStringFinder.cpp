@@ -113,7 +113,7 @@ int cStringFinder::is_done()
 
 int cStringFinder::test(sElement* element)
 {
-    current = dynamic_cast<lxNode*>(element);
+    current = as_node(element);
     if (!current)
         return 0;
     if (sStringFinder::test(element)) {
@@ -137,7 +137,7 @@ int cStringCollector::is_done()
 
 int cStringCollector::test(sElement* element)
 {
-    current = dynamic_cast<lxNode*>(element);
+    current = as_node(element);
     if (!current)
         return 0;
     // Whether the node is an end node is read only when there is something to load.

@@ -2,6 +2,7 @@
 
 #include <platform/Service.h>
 
+#include <model/nodes/CachedCast.h>
 #include <model/nodes/lxSearchCriteria.h>
 
 #include <kesto/sElementFunction.h>
@@ -89,6 +90,7 @@ public:
 protected:
     lxNode* current = nullptr; // the element under test as a work-tree node
     bool stopped = false;
+    CachedCast<lxNode> as_node;
 };
 
 // Collects every match from the target on into the caller's array. A node is loaded before it

@@ -253,6 +253,29 @@ TEST_F(TreeSearchTest, CollectAllLoadsBeforeTestingButNeverEndNodesOrHiddenOnes)
     EXPECT_EQ(object(look_in)->expands, 0);
 }
 
+TEST_F(TreeSearchTest, OnlyWorkTreeNodesMatchAndTheWalkGoesOnBelowOtherElements)
+{
+    // Matching texts on elements of other classes, between and above work-tree nodes.
+    add(look_in, "Order one");
+    auto* plain = new sElement(types::lx_node);
+    static_cast<void>(plain->set_value(keys::description, "Order plain"));
+    ASSERT_EQ(look_in->insert(plain), 0);
+    add(plain, "Order below the plain");
+    auto* bare = new cTreeNode(types::lx_node);
+    static_cast<void>(bare->set_value(keys::description, "Order bare"));
+    look_in->insert_node(bare);
+    add(bare, "Order below the bare");
+    add(look_in, "Order two");
+    ASSERT_TRUE(set_up("order"));
+    EXPECT_EQ(collect(), (std::vector<std::string>{"Order one", "Order below the plain",
+                                                   "Order below the bare", "Order two"}));
+    std::vector<std::string> next;
+    while (lxNode* node = state.next_node())
+        next.push_back(node->get_text());
+    EXPECT_EQ(next, (std::vector<std::string>{"Order one", "Order below the plain",
+                                              "Order below the bare", "Order two"}));
+}
+
 TEST_F(TreeSearchTest, SearchesTheSessionCodeWhenNotByDescription)
 {
     add(look_in, "Order", "PAY01");
