@@ -50,3 +50,11 @@ private:
     Entry entries[size];
     int next = 0;
 };
+
+// The same for one call: the answers are remembered per thread, so that a pass over a large tree
+// or diagram casts each of its few classes once.
+template <class To> To* class_cast(sElement* element)
+{
+    static thread_local CachedCast<To> cache;
+    return cache(element);
+}

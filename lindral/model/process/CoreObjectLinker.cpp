@@ -1,7 +1,7 @@
 #include <model/process/CoreObjectLinker.h>
 
 #include <model/core/Attributes.h>
-#include <model/process/ClassCast.h>
+#include <model/nodes/CachedCast.h>
 #include <model/process/DiagramWords.h>
 #include <model/process/lxObject.h>
 #include <model/process/lxProperty.h>

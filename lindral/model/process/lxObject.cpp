@@ -1,7 +1,7 @@
 #include <model/process/lxObject.h>
 
 #include <model/core/Attributes.h>
-#include <model/process/ClassCast.h>
+#include <model/nodes/CachedCast.h>
 #include <model/process/DiagramHost.h>
 #include <model/process/MemberIndex.h>
 #include <model/process/DiagramWords.h>

@@ -1,7 +1,7 @@
 // The casts and type names the linker asks of every element of a diagram answer as the run-time
 // type system and the type registry do, however often and in whatever order they are asked.
 #include <model/core/CoreObject.h>
-#include <model/process/ClassCast.h>
+#include <model/nodes/CachedCast.h>
 #include <model/process/lxObject.h>
 #include <model/process/lxProperty.h>
 
