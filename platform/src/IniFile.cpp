@@ -195,5 +195,9 @@ bool IniFile::WritePrivateProfileString(std::string_view section, std::string_vi
     std::string text;
     for (const auto& line : lines)
         text += line + "\n";
+    // A value the file holds already leaves it as it is: replacing and syncing it would change
+    // nothing but its time.
+    if (text == content)
+        return true;
     return WriteStringToFile(text, file);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,6 +194,35 @@ TEST_F(IniFileTest, AWriteAddsMissingKeysSectionsAndFiles)
     EXPECT_EQ(IniFile::GetPrivateProfileInt("Settings", "First Time", 5, file()), 0);
 }
 
+// A write of the value the file holds keeps the very file (an atomic replace makes a new one);
+// any other value, or a key spelled another way, replaces it.
+TEST_F(IniFileTest, AWriteOfTheValueTheFileHoldsLeavesTheFileInPlace)
+{
+    const auto inode = [this] {
+        struct stat status = {};
+        EXPECT_EQ(::stat(file().c_str(), &status), 0);
+        return status.st_ino;
+    };
+    const std::string text = "[Settings]\nFirst Time=0\nLastDocName=/srv/plan.lxd\n";
+    write_file(file(), text);
+    const ino_t first = inode();
+    ASSERT_TRUE(IniFile::WritePrivateProfileString("settings", "first time", "0", file()));
+    ASSERT_TRUE(
+        IniFile::WritePrivateProfileString("Settings", "LastDocName", "/srv/plan.lxd", file()));
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(read_file(file()), text);
+
+    write_file(file(), "[Settings]\nFirst Time = 0\n");
+    const ino_t spaced = inode();
+    ASSERT_TRUE(IniFile::WritePrivateProfileString("Settings", "First Time", "0", file()));
+    EXPECT_NE(inode(), spaced);
+    EXPECT_EQ(read_file(file()), "[Settings]\nFirst Time=0\n");
+    const ino_t rewritten = inode();
+    ASSERT_TRUE(IniFile::WritePrivateProfileString("Settings", "First Time", "1", file()));
+    EXPECT_NE(inode(), rewritten);
+    EXPECT_EQ(read_file(file()), "[Settings]\nFirst Time=1\n");
+}
+
 TEST_F(IniFileTest, RefusedWritesLeaveTheFileAlone)
 {
     write_file(file(), "[Settings]\nA=1\n");
@@ -260,8 +290,9 @@ TEST_F(IniFileTest, AWriterWaitsItsTurnBehindAProcessThatSavesBackToBack)
     std::chrono::milliseconds longest{0};
     for (int i = 0; i < writes; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        all_written = IniFile::WritePrivateProfileString("Race", "parent" + std::to_string(i),
-                                                         "x", file()) && all_written;
+        all_written =
+            IniFile::WritePrivateProfileString("Race", "parent" + std::to_string(i), "x", file()) &&
+            all_written;
         longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::steady_clock::now() - start));
     }

@@ -3,6 +3,9 @@
 // owner="http://freedesktop.org"> holds the file's MIME type and the applications that used it.
 // GLib and KDE programs write the same file, so everything this program does not set is kept as
 // it was read, and a file that does not parse is never replaced.
+// The file is read into a small tree of its own (Qt's stream reader and writer are part of Qt
+// Core, so no XML library comes into the program for this list). Names are kept as written,
+// prefixes included, and namespace declarations stay attributes of their elements.
 #include <platform/Shell.h>
 
 #include <platform/Folders.h>
@@ -10,14 +13,17 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QFile>
+#include <QList>
 #include <QMimeDatabase>
 #include <QSaveFile>
 #include <QString>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +32,52 @@ const QString bookmark_namespace =
 const QString mime_namespace =
     QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
 const QString metadata_owner = QStringLiteral("http://freedesktop.org");
+
+// One node of the list's document: an element (its name as written, its attributes in their
+// order, its children) or a piece of text, a comment, a processing instruction, a document type
+// or an entity reference kept as it was read.
+struct Node
+{
+    enum class Kind { Element, Text, CData, Comment, Instruction, DocumentType, Entity };
+    Kind kind = Kind::Element;
+    QString name; // element name, instruction target, entity name
+    QString text; // text, comment, instruction data, document type declaration
+    QList<std::pair<QString, QString>> attributes;
+    std::vector<Node> children;
+
+    QString attribute(const QString& key) const
+    {
+        for (const auto& [name, value] : attributes)
+            if (name == key)
+                return value;
+        return {};
+    }
+    void set_attribute(const QString& key, const QString& value)
+    {
+        for (auto& attribute : attributes) {
+            if (attribute.first == key) {
+                attribute.second = value;
+                return;
+            }
+        }
+        attributes.append({key, value});
+    }
+    Node& append(const QString& tag)
+    {
+        Node element;
+        element.name = tag;
+        children.push_back(std::move(element));
+        return children.back();
+    }
+    // The first child element named `tag`, made when missing.
+    Node& child_or_new(const QString& tag)
+    {
+        for (Node& child : children)
+            if (child.kind == Kind::Element && child.name == tag)
+                return child;
+        return append(tag);
+    }
+};
 
 // The file URI of an absolute path: every byte but the unreserved ones and "/" percent-encoded,
 // so that blanks, non-ASCII letters in UTF-8 and bytes that are no UTF-8 all survive.
@@ -64,26 +116,13 @@ QByteArray path_of(const QString& href)
 
 // The prefix the document declares for a namespace on its root, declaring `wanted` when it
 // declares none.
-QString prefix_of(QDomElement& root, const QString& uri, const QString& wanted)
+QString prefix_of(Node& root, const QString& uri, const QString& wanted)
 {
-    const QDomNamedNodeMap attributes = root.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        if (attribute.name().startsWith(QLatin1String("xmlns:")) && attribute.value() == uri)
-            return attribute.name().mid(6);
-    }
-    root.setAttribute(QStringLiteral("xmlns:") + wanted, uri);
+    for (const auto& [name, value] : root.attributes)
+        if (name.startsWith(QLatin1String("xmlns:")) && value == uri)
+            return name.mid(6);
+    root.set_attribute(QStringLiteral("xmlns:") + wanted, uri);
     return wanted;
-}
-
-QDomElement child_or_new(QDomDocument& document, QDomElement parent, const QString& tag)
-{
-    QDomElement found = parent.firstChildElement(tag);
-    if (found.isNull()) {
-        found = document.createElement(tag);
-        parent.appendChild(found);
-    }
-    return found;
 }
 
 // A text as one word of a shell command line, as the format's "exec" attribute holds it.
@@ -108,89 +147,192 @@ QString this_program_name()
 }
 
 // The bookmark of `path` in the list, made when missing.
-QDomElement bookmark_of(QDomDocument& document, const std::string& path, const QString& now)
+Node& bookmark_of(Node& root, const std::string& path, const QString& now)
 {
-    QDomElement root = document.documentElement();
     const QByteArray wanted(path.data(), qsizetype(path.size()));
-    for (QDomElement e = root.firstChildElement(QStringLiteral("bookmark")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("bookmark"))) {
-        if (path_of(e.attribute(QStringLiteral("href"))) == wanted)
+    for (Node& e : root.children) {
+        if (e.kind == Node::Kind::Element && e.name == QLatin1String("bookmark") &&
+            path_of(e.attribute(QStringLiteral("href"))) == wanted)
             return e;
     }
-    QDomElement bookmark = document.createElement(QStringLiteral("bookmark"));
-    bookmark.setAttribute(QStringLiteral("href"), file_uri(path));
-    bookmark.setAttribute(QStringLiteral("added"), now);
-    root.appendChild(bookmark);
+    Node& bookmark = root.append(QStringLiteral("bookmark"));
+    bookmark.set_attribute(QStringLiteral("href"), file_uri(path));
+    bookmark.set_attribute(QStringLiteral("added"), now);
     return bookmark;
 }
 
 // The freedesktop metadata of a bookmark, made when missing.
-QDomElement metadata_of(QDomDocument& document, QDomElement bookmark)
+Node& metadata_of(Node& bookmark)
 {
-    QDomElement info = child_or_new(document, bookmark, QStringLiteral("info"));
-    for (QDomElement e = info.firstChildElement(QStringLiteral("metadata")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("metadata"))) {
-        if (e.attribute(QStringLiteral("owner")) == metadata_owner)
+    Node& info = bookmark.child_or_new(QStringLiteral("info"));
+    for (Node& e : info.children) {
+        if (e.kind == Node::Kind::Element && e.name == QLatin1String("metadata") &&
+            e.attribute(QStringLiteral("owner")) == metadata_owner)
             return e;
     }
-    QDomElement metadata = document.createElement(QStringLiteral("metadata"));
-    metadata.setAttribute(QStringLiteral("owner"), metadata_owner);
-    info.appendChild(metadata);
+    Node& metadata = info.append(QStringLiteral("metadata"));
+    metadata.set_attribute(QStringLiteral("owner"), metadata_owner);
     return metadata;
 }
 
-void record_use(QDomDocument& document, const std::string& path)
+void record_use(Node& root, const std::string& path)
 {
-    QDomElement root = document.documentElement();
     const QString bookmark_prefix = prefix_of(root, bookmark_namespace, QStringLiteral("bookmark"));
     const QString mime_prefix = prefix_of(root, mime_namespace, QStringLiteral("mime"));
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 
-    QDomElement bookmark = bookmark_of(document, path, now);
-    bookmark.setAttribute(QStringLiteral("modified"), now);
-    bookmark.setAttribute(QStringLiteral("visited"), now);
-    QDomElement metadata = metadata_of(document, bookmark);
+    Node& bookmark = bookmark_of(root, path, now);
+    bookmark.set_attribute(QStringLiteral("modified"), now);
+    bookmark.set_attribute(QStringLiteral("visited"), now);
+    Node& metadata = metadata_of(bookmark);
 
-    const QString mime_tag = mime_prefix + QStringLiteral(":mime-type");
-    QDomElement mime = child_or_new(document, metadata, mime_tag);
+    Node& mime = metadata.child_or_new(mime_prefix + QStringLiteral(":mime-type"));
     if (mime.attribute(QStringLiteral("type")).isEmpty())
-        mime.setAttribute(QStringLiteral("type"),
-                          QMimeDatabase().mimeTypeForFile(QString::fromUtf8(path.c_str())).name());
+        mime.set_attribute(QStringLiteral("type"),
+                           QMimeDatabase().mimeTypeForFile(QString::fromUtf8(path.c_str())).name());
 
     const QString application_tag = bookmark_prefix + QStringLiteral(":application");
-    QDomElement applications =
-        child_or_new(document, metadata, bookmark_prefix + QStringLiteral(":applications"));
+    // Made after the MIME type's element: `mime` is not used past this point.
+    Node& applications = metadata.child_or_new(bookmark_prefix + QStringLiteral(":applications"));
     const QString name = this_program_name();
-    QDomElement application;
-    for (QDomElement e = applications.firstChildElement(application_tag); !e.isNull();
-         e = e.nextSiblingElement(application_tag)) {
-        if (e.attribute(QStringLiteral("name")) == name)
-            application = e;
+    Node* application = nullptr;
+    for (Node& e : applications.children) {
+        if (e.kind == Node::Kind::Element && e.name == application_tag &&
+            e.attribute(QStringLiteral("name")) == name)
+            application = &e;
     }
     int count = 0;
-    if (application.isNull()) {
-        application = document.createElement(application_tag);
-        application.setAttribute(QStringLiteral("name"), name);
-        applications.appendChild(application);
+    if (!application) {
+        application = &applications.append(application_tag);
+        application->set_attribute(QStringLiteral("name"), name);
     } else {
-        count = application.attribute(QStringLiteral("count")).toInt();
+        count = application->attribute(QStringLiteral("count")).toInt();
     }
-    application.setAttribute(QStringLiteral("exec"), this_program_command());
-    application.setAttribute(QStringLiteral("modified"), now);
-    application.setAttribute(QStringLiteral("count"), QString::number(count > 0 ? count + 1 : 1));
+    application->set_attribute(QStringLiteral("exec"), this_program_command());
+    application->set_attribute(QStringLiteral("modified"), now);
+    application->set_attribute(QStringLiteral("count"), QString::number(count > 0 ? count + 1 : 1));
 }
 
-QDomDocument empty_list()
+// The document's top-level nodes; an empty list when `text` does not parse.
+std::vector<Node> parse(const QByteArray& text, QXmlStreamReader& xml)
 {
-    QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(
-        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    QDomElement root = document.createElement(QStringLiteral("xbel"));
-    root.setAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    root.setAttribute(QStringLiteral("xmlns:bookmark"), bookmark_namespace);
-    root.setAttribute(QStringLiteral("xmlns:mime"), mime_namespace);
-    document.appendChild(root);
+    xml.addData(text);
+    // Names stay as written, so a prefix the file declares is the prefix written back.
+    xml.setNamespaceProcessing(false);
+    Node document;
+    std::vector<Node*> open{&document};
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        Node& parent = *open.back();
+        Node node;
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            node.name = xml.qualifiedName().toString();
+            for (const QXmlStreamAttribute& a : xml.attributes())
+                node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            parent.children.push_back(std::move(node));
+            open.push_back(&parent.children.back());
+            continue;
+        case QXmlStreamReader::EndElement:
+            open.pop_back();
+            continue;
+        case QXmlStreamReader::Characters:
+            // The blanks between elements are the old layout; the list is indented anew.
+            if (xml.isWhitespace())
+                continue;
+            node.kind = xml.isCDATA() ? Node::Kind::CData : Node::Kind::Text;
+            node.text = xml.text().toString();
+            break;
+        case QXmlStreamReader::Comment:
+            node.kind = Node::Kind::Comment;
+            node.text = xml.text().toString();
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            node.kind = Node::Kind::Instruction;
+            node.name = xml.processingInstructionTarget().toString();
+            node.text = xml.processingInstructionData().toString();
+            break;
+        case QXmlStreamReader::DTD:
+            node.kind = Node::Kind::DocumentType;
+            node.text = xml.text().toString();
+            break;
+        case QXmlStreamReader::EntityReference:
+            node.kind = Node::Kind::Entity;
+            node.name = xml.name().toString();
+            break;
+        default:
+            continue;
+        }
+        parent.children.push_back(std::move(node));
+    }
+    if (xml.hasError())
+        return {};
+    return std::move(document.children);
+}
+
+void write(QXmlStreamWriter& xml, const Node& node)
+{
+    switch (node.kind) {
+    case Node::Kind::Element:
+        xml.writeStartElement(node.name);
+        for (const auto& [name, value] : node.attributes)
+            xml.writeAttribute(name, value);
+        for (const Node& child : node.children)
+            write(xml, child);
+        xml.writeEndElement();
+        break;
+    case Node::Kind::Text:
+        xml.writeCharacters(node.text);
+        break;
+    case Node::Kind::CData:
+        xml.writeCDATA(node.text);
+        break;
+    case Node::Kind::Comment:
+        xml.writeComment(node.text);
+        break;
+    case Node::Kind::Instruction:
+        xml.writeProcessingInstruction(node.name, node.text);
+        break;
+    case Node::Kind::DocumentType:
+        xml.writeDTD(node.text);
+        break;
+    case Node::Kind::Entity:
+        xml.writeEntityReference(node.name);
+        break;
+    }
+}
+
+QByteArray text_of(const std::vector<Node>& document)
+{
+    QByteArray text;
+    QXmlStreamWriter xml(&text);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument();
+    for (const Node& node : document)
+        write(xml, node);
+    xml.writeEndDocument();
+    return text;
+}
+
+std::vector<Node> empty_list()
+{
+    Node root;
+    root.name = QStringLiteral("xbel");
+    root.set_attribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    root.set_attribute(QStringLiteral("xmlns:bookmark"), bookmark_namespace);
+    root.set_attribute(QStringLiteral("xmlns:mime"), mime_namespace);
+    std::vector<Node> document;
+    document.push_back(std::move(root));
     return document;
+}
+
+Node* root_of(std::vector<Node>& document)
+{
+    for (Node& node : document)
+        if (node.kind == Node::Kind::Element)
+            return &node;
+    return nullptr;
 }
 
 } // namespace
@@ -201,7 +343,7 @@ bool ShellAddToRecentDocuments(const std::string& path)
     if (path.empty() || path.front() != '/' || list.empty())
         return false;
     const QString list_path = QString::fromUtf8(list.c_str());
-    QDomDocument document = empty_list();
+    std::vector<Node> document = empty_list();
     QFile existing(list_path);
     if (existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly)) {
@@ -213,29 +355,28 @@ bool ShellAddToRecentDocuments(const std::string& path)
         existing.close();
         // An empty file holds no one's bookmarks: it is started over.
         if (!text.trimmed().isEmpty()) {
-            QDomDocument read;
-            QString error;
-            int line = 0;
-            int column = 0;
-            if (!read.setContent(text, false, &error, &line, &column) ||
-                read.documentElement().tagName() != QLatin1String("xbel")) {
+            QXmlStreamReader xml;
+            std::vector<Node> read = parse(text, xml);
+            const Node* root = root_of(read);
+            if (xml.hasError() || !root || root->name != QLatin1String("xbel")) {
                 std::fprintf(stderr,
-                             "lindral: %s is no list of recent files (line %d, column %d: %s); "
-                             "it is left as it is\n",
-                             list.c_str(), line, column,
-                             error.isEmpty() ? "no <xbel>" : error.toUtf8().constData());
+                             "lindral: %s is no list of recent files (line %lld, column %lld: "
+                             "%s); it is left as it is\n",
+                             list.c_str(), static_cast<long long>(xml.lineNumber()),
+                             static_cast<long long>(xml.columnNumber()),
+                             xml.hasError() ? xml.errorString().toUtf8().constData() : "no <xbel>");
                 return false;
             }
-            document = read;
+            document = std::move(read);
         }
     }
-    record_use(document, path);
+    record_use(*root_of(document), path);
     const std::string folder = list.substr(0, list.find_last_of('/'));
     if (!Folders::create_folders(folder))
         return false;
     QSaveFile file(list_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(document.toByteArray(2));
+    file.write(text_of(document));
     return file.commit();
 }

@@ -1,6 +1,7 @@
 // The program started on its workplace document, as the user reopens it, to the first paint of
 // its window: Qt's network and print support libraries stay unloaded until a web page is fetched
-// or something is printed, as do the program's modules behind them; Qt's SVG library comes in
+// or something is printed, as do the program's modules behind them; Qt's XML library is never
+// loaded (the list of recent files is read with Qt Core's reader); Qt's SVG library comes in
 // only with the SVG image plug-in that Qt's own image reader loads, never from the program.
 #include "DemoKit.h"
 
@@ -35,7 +36,7 @@ std::vector<std::string> lines_naming(const std::string& trace, const std::strin
     return found;
 }
 
-TEST_F(DemoRunTest, ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintAndSvgLibraries)
+TEST_F(DemoRunTest, ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintXmlAndSvgLibraries)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_demo());
     use_the_program();
@@ -82,11 +83,13 @@ TEST_F(DemoRunTest, ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintAn
 
     std::ifstream in(trace + "." + std::to_string(pid));
     ASSERT_TRUE(in);
-    const std::string loaded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string loaded((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     // The trace is the loader's own: it names the widgets library the window is made with.
     ASSERT_FALSE(lines_naming(loaded, "libQt6Widgets.so").empty()) << loaded.substr(0, 2000);
-    for (const char* unloaded : {"libQt6Network.so", "libQt6PrintSupport.so", "liblindralprint.so",
-                                 "liblindralnetwork.so", "liblindralwebengine.so"}) {
+    for (const char* unloaded :
+         {"libQt6Network.so", "libQt6PrintSupport.so", "libQt6Xml.so", "liblindralprint.so",
+          "liblindralnetwork.so", "liblindralwebengine.so"}) {
         const std::vector<std::string> named = lines_naming(loaded, unloaded);
         EXPECT_TRUE(named.empty()) << unloaded << ": " << named.front();
     }
