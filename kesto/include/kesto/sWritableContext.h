@@ -2,6 +2,8 @@
 
 #include <kesto/sElement.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -43,12 +45,24 @@ public:
         return line;
     }
     // Writes that line to the stream as ostream::write would.
-    void write_line();
+    void write_line() { put(line.data(), line.size()); }
+    // Room for a line of at most n bytes, made in place; it keeps its size from line to line.
+    char* line_room(std::size_t n)
+    {
+        if (room.size() < n)
+            room.resize(std::max(n, 2 * room.size()));
+        return room.data();
+    }
+    // Writes the line made in that room, up to `end`, as ostream::write would.
+    void write_line(const char* end) { put(room.data(), std::size_t(end - room.data())); }
 
 protected:
     std::ostream& out; // not owned
     int indentation = 0;
 
 private:
+    void put(const char* text, std::size_t n);
+
     std::string line;
+    std::string room;
 };
