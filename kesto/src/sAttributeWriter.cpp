@@ -20,21 +20,6 @@ constexpr bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-// The bytes of a value written otherwise than as they stand, found by a table.
-constexpr struct Special
-{
-    bool of[256] = {};
-    constexpr Special()
-    {
-        of[static_cast<unsigned char>('<')] = true;
-        of[static_cast<unsigned char>('>')] = true;
-        of[static_cast<unsigned char>('&')] = true;
-        of[static_cast<unsigned char>('\n')] = true;
-        of[static_cast<unsigned char>('\r')] = true;
-        of[0] = true; // the end of the text
-    }
-} special;
-
 // The blanks of most indentations.
 constexpr char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -63,7 +48,24 @@ char* put_code(char* out, char c)
     return out;
 }
 
-// The length of the text before its first byte written otherwise than as it stands.
+// The bytes of a value written otherwise than as they stand, and the end of the text, found by
+// a table.
+constexpr struct Special
+{
+    bool of[256] = {};
+    constexpr Special()
+    {
+        of[static_cast<unsigned char>('<')] = true;
+        of[static_cast<unsigned char>('>')] = true;
+        of[static_cast<unsigned char>('&')] = true;
+        of[static_cast<unsigned char>('\n')] = true;
+        of[static_cast<unsigned char>('\r')] = true;
+        of[0] = true;
+    }
+} special;
+
+// The length of the text before its first byte written otherwise than as it stands: "<", ">",
+// "&" and the line ends.
 std::size_t plain_length(const char* text)
 {
     const char* p = text;
@@ -103,7 +105,7 @@ char* put_value_text(char* out, const char* text, std::size_t n)
         }
     }
     for (;;) {
-        // The text ends in a NUL, which the table marks as well.
+        // The scan stops at the text's NUL as well.
         const std::size_t run = plain_length(p);
         out = put_text(out, p, run);
         p += run;

@@ -93,7 +93,7 @@ protected:
         const char* value = nullptr;
         std::size_t key_length = 0, alias_length = 0, view_length = 0, value_length = 0;
         bool value_plain = false; // the value is written as it stands
-        char view_text[24] = {};
+        char view_text[24]; // left unset: written before it is read
     };
     void get_line_parts(LineParts& parts, int with_view, int with_alias,
                         sAttributes* context) const;
