@@ -329,3 +329,35 @@ TEST(sElementWriterTest, AttributeLinesAreExactAndReadBackToTheSameAttribute)
         EXPECT_STREQ(read->get_value(sKey("after")).get_pointer(), "1");
     }
 }
+
+// A tree of many lines goes to the stream in pieces, in order, none lost or repeated; a stream
+// that takes nothing says so after the write.
+TEST(sElementWriterTest, LongTreesArriveWholeAndAFailingStreamSaysSo)
+{
+    Tree tree("list");
+    std::string want = "\n<list>\n";
+    for (int i = 0; i < 300; ++i) {
+        sElement* entry = tree.add(tree.root, "entry");
+        want += "\n  <entry>\n";
+        for (int k = 0; k < 8; ++k) {
+            const std::string key = "key" + std::to_string(k);
+            const std::string value = "value " + std::to_string(i) + " <" + std::to_string(k) + ">";
+            set(*entry, key.c_str(), sValue(value.c_str()));
+            want += "    <atr name=\"" + key + "\">value " + std::to_string(i) + " &lt;" +
+                    std::to_string(k) + "&gt;</atr>\n";
+        }
+        want += "  </entry>\n";
+    }
+    want += "</list>\n";
+    ASSERT_GT(want.size(), 64u * 1024);
+    EXPECT_EQ(written(tree.root), want);
+
+    struct Refusing : std::streambuf
+    {
+        int_type overflow(int_type) override { return traits_type::eof(); }
+        std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    } refusing;
+    std::ostream out(&refusing);
+    out << tree.root;
+    EXPECT_TRUE(out.bad());
+}
