@@ -341,7 +341,7 @@ std::size_t qstrlen(const char* src)
 namespace {
 
 // The escape that stands for c inside a quoted string, or null when c stands for itself.
-const char* quoted_escape(char c)
+constexpr const char* quoted_escape(char c)
 {
     switch (c) {
     case '\a':
@@ -365,19 +365,20 @@ const char* quoted_escape(char c)
     }
 }
 
+// The bytes that need an escape inside a quoted string, found by a table: most texts have none.
+constexpr struct Escaped
+{
+    bool of[256] = {};
+    constexpr Escaped()
+    {
+        for (int c = 1; c < 256; ++c)
+            of[c] = quoted_escape(char(c)) != nullptr;
+    }
+} escaped;
+
 // Hands the runs of text and the escapes between them, in order, to put(pointer, length).
 template <class Put> void quote_runs(const char* text, Put&& put)
 {
-    // The bytes that need an escape, found by a table: most texts have none.
-    static const struct Escaped
-    {
-        bool of[256] = {};
-        Escaped()
-        {
-            for (int c = 1; c < 256; ++c)
-                of[c] = quoted_escape(char(c)) != nullptr;
-        }
-    } escaped;
     const char* run = text;
     const char* p = text;
     for (; *p; ++p) {
@@ -404,6 +405,23 @@ void print_quoted(std::ostream& out, const char* text)
             out.write(run, std::streamsize(n));
         });
     out.put('"');
+}
+
+char* put_quoted(char* out, const char* text, std::size_t n)
+{
+    *out++ = '"';
+    for (const char* end = text + n; text != end; ++text) {
+        const char c = *text;
+        if (!escaped.of[static_cast<unsigned char>(c)]) {
+            *out++ = c;
+            continue;
+        }
+        const char* escape = quoted_escape(c);
+        *out++ = escape[0];
+        *out++ = escape[1];
+    }
+    *out++ = '"';
+    return out;
 }
 
 void append_quoted(std::string& out, const char* text)

@@ -6,22 +6,127 @@
 #include <kesto/sElement.h>
 #include <kesto/sWritableContext.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <ostream>
 #include <string>
 
 namespace {
 
 // The blanks that the reader skips where a token may begin; line ends are never written raw.
-bool is_blank(char c)
+constexpr bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-void put_code(std::string& out, char c)
+// The blanks of most indentations.
+constexpr char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                             ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// The most bytes one byte of a value takes as it is written ("&amp;", "&#13;").
+constexpr std::size_t value_byte_room = 5;
+
+char* put_text(char* out, const char* text, std::size_t n)
 {
-    out += "&#";
-    out += std::to_string(static_cast<int>(static_cast<unsigned char>(c)));
-    out.push_back(';');
+    std::memcpy(out, text, n);
+    return out + n;
+}
+
+// The character reference of c.
+char* put_code(char* out, char c)
+{
+    const unsigned code = static_cast<unsigned char>(c);
+    *out++ = '&';
+    *out++ = '#';
+    if (code >= 100)
+        *out++ = char('0' + code / 100);
+    if (code >= 10)
+        *out++ = char('0' + code / 10 % 10);
+    *out++ = char('0' + code % 10);
+    *out++ = ';';
+    return out;
+}
+
+// The bytes of a value written otherwise than as they stand, and the end of the text, found by
+// a table.
+constexpr struct Special
+{
+    bool of[256] = {};
+    constexpr Special()
+    {
+        of[static_cast<unsigned char>('<')] = true;
+        of[static_cast<unsigned char>('>')] = true;
+        of[static_cast<unsigned char>('&')] = true;
+        of[static_cast<unsigned char>('\n')] = true;
+        of[static_cast<unsigned char>('\r')] = true;
+        of[0] = true;
+    }
+} special;
+
+// The length of the text before its first byte written otherwise than as it stands: "<", ">",
+// "&" and the line ends.
+std::size_t plain_length(const char* text)
+{
+    const char* p = text;
+    while (!special.of[static_cast<unsigned char>(*p)])
+        ++p;
+    return std::size_t(p - text);
+}
+
+// Whether a text of blanks, or one that begins with a "%" after blanks, would put the reader
+// off where it looks for a token: a byte of it is written as a character reference.
+bool needs_guard(const char* text)
+{
+    return is_blank(*text) || *text == '%';
+}
+
+// Makes the n bytes of text at `out` (room for value_byte_room * n bytes) as an attribute line
+// carries them; returns the end of what it made.
+char* put_value_text(char* out, const char* text, std::size_t n)
+{
+    const char* const end = text + n;
+    const char* p = text;
+    if (needs_guard(text)) {
+        const char* first = text;
+        while (first != end && is_blank(*first))
+            ++first;
+        // The one byte that would otherwise stand where the reader looks for a token.
+        const char* guarded = nullptr;
+        if (first != end && *first == '%')
+            guarded = first;
+        else if (first == end)
+            guarded = text;
+        if (guarded) {
+            // Only blanks stand before it.
+            out = put_text(out, text, std::size_t(guarded - text));
+            out = put_code(out, *guarded);
+            p = guarded + 1;
+        }
+    }
+    for (;;) {
+        // The scan stops at the text's NUL as well.
+        const std::size_t run = plain_length(p);
+        out = put_text(out, p, run);
+        p += run;
+        if (p == end)
+            break;
+        switch (*p) {
+        case '<':
+            out = put_text(out, "&lt;", 4);
+            break;
+        case '>':
+            out = put_text(out, "&gt;", 4);
+            break;
+        case '&':
+            out = put_text(out, "&amp;", 5);
+            break;
+        default:
+            out = put_code(out, *p);
+        }
+        ++p;
+    }
+    return out;
 }
 
 } // namespace
@@ -34,54 +139,11 @@ void append_value_text(std::string& out, const char* text)
 {
     if (!text)
         return;
-    const char* first = text;
-    while (is_blank(*first))
-        ++first;
-    // The one byte that would otherwise stand where the reader looks for a token.
-    const char* guarded = nullptr;
-    if (*first == '%')
-        guarded = first;
-    else if (*first == '\0' && first != text)
-        guarded = text;
-    // The bytes written otherwise than as they stand, found by a table.
-    static const struct Special
-    {
-        bool of[256] = {};
-        Special()
-        {
-            for (unsigned char c : {'<', '>', '&', '\n', '\r', '\0'})
-                of[c] = true;
-        }
-    } special;
-    const char* run = text;
-    const char* p = text;
-    if (guarded) {
-        // Only blanks stand before it.
-        out.append(text, std::size_t(guarded - text));
-        put_code(out, *guarded);
-        run = p = guarded + 1;
-    }
-    for (;;) {
-        while (!special.of[static_cast<unsigned char>(*p)])
-            ++p;
-        out.append(run, std::size_t(p - run));
-        if (!*p)
-            break;
-        switch (*p) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        default:
-            put_code(out, *p);
-        }
-        run = ++p;
-    }
+    const std::size_t n = std::strlen(text);
+    const std::size_t old_size = out.size();
+    out.resize(old_size + value_byte_room * n);
+    char* const begin = out.data() + old_size;
+    out.resize(old_size + std::size_t(put_value_text(begin, text, n) - begin));
 }
 
 int sAttributeWriter::test(sAttribute* attr)
@@ -106,49 +168,97 @@ int sChangedAttributeWriter::test(sAttribute* attr)
     return sViewAttributeWriter::test(attr) && attr->has_changed(threshold);
 }
 
-void sAttribute::append_line(std::string& line, int with_view, int with_alias,
-                             sAttributes* context) const
+void sAttribute::get_line_parts(LineParts& parts, int with_view, int with_alias,
+                                sAttributes* context) const
 {
-    line += "<atr";
     if (const char* key_text = key) {
-        line += " name=";
-        append_quoted(line, key_text);
+        parts.key = key_text;
+        parts.key_length = std::strlen(key_text);
     }
     const char* alias_text = alias;
     if (with_alias && alias_text) {
-        line += " alias=";
-        append_quoted(line, alias_text);
+        parts.alias = alias_text;
+        parts.alias_length = std::strlen(alias_text);
     }
     if (with_view) {
         // The view is written only where reading it back through the default would not give it.
         const sAttributes* defaults = group ? group->get_post_attribs() : nullptr;
         const sAttribute* inherited = defaults ? defaults->find(key, 1) : nullptr;
         if (!inherited || inherited->get_view() != view) {
-            line += " view=";
-            append_quoted(line, std::to_string(view).c_str());
+            char* const begin = parts.view_text;
+            const auto made = std::to_chars(begin, begin + sizeof parts.view_text, view);
+            parts.view = begin;
+            parts.view_length = std::size_t(made.ptr - begin);
         }
     }
-    line.push_back('>');
-    append_value_text(line, get_value(context).get_pointer());
-    line += "</atr>";
+    if (const char* value_text = get_value(context).get_pointer()) {
+        // Most values are written as they stand: one scan finds their length.
+        parts.value = value_text;
+        parts.value_length = plain_length(value_text);
+        parts.value_plain = !value_text[parts.value_length] && !needs_guard(value_text);
+        if (value_text[parts.value_length])
+            parts.value_length += std::strlen(value_text + parts.value_length);
+    }
+}
+
+std::size_t sAttribute::line_room(const LineParts& parts)
+{
+    // "<atr", each pair as ` name="..."` with every byte escaped, ">", the value, "</atr>".
+    std::size_t room = 4 + 1 + (parts.value_plain ? 1 : value_byte_room) * parts.value_length + 6;
+    if (parts.key)
+        room += 6 + 2 + 2 * parts.key_length;
+    if (parts.alias)
+        room += 7 + 2 + 2 * parts.alias_length;
+    if (parts.view)
+        room += 6 + 2 + 2 * parts.view_length;
+    return room;
+}
+
+char* sAttribute::put_line(char* out, const LineParts& parts)
+{
+    out = put_text(out, "<atr", 4);
+    if (parts.key) {
+        out = put_text(out, " name=", 6);
+        out = put_quoted(out, parts.key, parts.key_length);
+    }
+    if (parts.alias) {
+        out = put_text(out, " alias=", 7);
+        out = put_quoted(out, parts.alias, parts.alias_length);
+    }
+    if (parts.view) {
+        out = put_text(out, " view=", 6);
+        out = put_quoted(out, parts.view, parts.view_length);
+    }
+    *out++ = '>';
+    if (parts.value_plain)
+        out = put_text(out, parts.value, parts.value_length);
+    else if (parts.value)
+        out = put_value_text(out, parts.value, parts.value_length);
+    return put_text(out, "</atr>", 6);
 }
 
 void sAttribute::write(std::ostream& out, int with_view, int with_alias, sAttributes* context) const
 {
-    std::string line;
-    append_line(line, with_view, with_alias, context);
-    out.write(line.data(), std::streamsize(line.size()));
+    LineParts parts;
+    get_line_parts(parts, with_view, with_alias, context);
+    std::string line(line_room(parts), '\0');
+    const char* const end = put_line(line.data(), parts);
+    out.write(line.data(), end - line.data());
 }
 
 void sAttribute::write(sWritableContext& context) const
 {
-    // The whole line goes to the stream in one write: the writer spends its time on the text,
-    // not on stream calls.
-    std::string& line = context.take_line();
-    const int indent = context.get_indent() + 2;
-    if (indent > 0)
-        line.append(std::size_t(indent), ' ');
-    append_line(line, context.with_view, context.with_alias, context.current);
-    line.push_back('\n');
-    context.write_line();
+    // The whole line is made in the context's room and goes to the stream in one write: the
+    // writer spends its time on the text, not on stream calls or temporary strings.
+    LineParts parts;
+    get_line_parts(parts, context.with_view, context.with_alias, context.current);
+    const std::size_t indent = std::size_t(std::max(context.get_indent() + 2, 0));
+    char* out = context.line_room(indent + line_room(parts) + 1 + sizeof blanks);
+    if (indent < sizeof blanks)
+        std::memcpy(out, blanks, sizeof blanks); // a copy of fixed size costs no call
+    else
+        std::memset(out, ' ', indent);
+    out = put_line(out + indent, parts);
+    *out++ = '\n';
+    context.write_line(out);
 }

@@ -88,6 +88,9 @@ void sElement::write(sWritableContext& context)
         context.stream().setstate(std::ios::failbit);
         return;
     }
+    // The lines of the tree go to the stream many at once.
+    if (!outer)
+        context.hold_lines();
     context.current = this;
     void* cookie = signal_pre_write(&context);
     for (int stage = io_empty_line; stage < io_attributes; ++stage)
@@ -104,15 +107,19 @@ void sElement::write(sWritableContext& context)
     context.dispatch_write(this, io_after_stop_tag, cookie);
     signal_post_write(cookie);
     context.current = outer;
+    if (!outer)
+        context.release_lines();
 }
 
 void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
 {
-    std::ostream& out = context->stream();
     switch (stage) {
-    case io_empty_line:
-        out.put('\n');
+    case io_empty_line: {
+        char* line = context->line_room(1);
+        *line = '\n';
+        context->write_line(line + 1);
         break;
+    }
     case io_start_tag: {
         // The line is made first and written at once.
         std::string& line = context->take_line();

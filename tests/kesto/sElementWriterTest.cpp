@@ -257,3 +257,107 @@ TEST(sElementWriterTest, TreesDeeperThanTheReaderTakesAreRefusedWhole)
         EXPECT_STREQ(deepest->get_value(sKey("k")).get_pointer(), "deepest");
     }
 }
+
+// Each attribute line is made in place: the exact text of the file, for keys and values with
+// every character the format writes otherwise than as it stands, and read back to the same
+// attribute.
+TEST(sElementWriterTest, AttributeLinesAreExactAndReadBackToTheSameAttribute)
+{
+    const std::string long_text(400, 'x');
+    const std::string long_value = long_text + "<&>\n" + long_text;
+    const std::string long_line = long_text + "&lt;&amp;&gt;&#10;" + long_text;
+    const struct
+    {
+        const char* label;
+        std::string key;
+        const char* value; // null: nil
+        std::string line;  // between the indentation and the line end
+        const char* back;  // the value read back
+    } cases[] = {
+        {"plain", "width", "120", "<atr name=\"width\">120</atr>", "120"},
+        {"empty", "note", "", "<atr name=\"note\"></atr>", ""},
+        {"nil", "note", nullptr, "<atr name=\"note\"></atr>", ""},
+        {"entities", "title", "Customer & Supplier <7>",
+         "<atr name=\"title\">Customer &amp; Supplier &lt;7&gt;</atr>", "Customer & Supplier <7>"},
+        {"entity text stays text", "k", "&amp;&#37;", "<atr name=\"k\">&amp;amp;&amp;#37;</atr>",
+         "&amp;&#37;"},
+        {"line ends", "note", "first\r\nsecond\n\nthird",
+         "<atr name=\"note\">first&#13;&#10;second&#10;&#10;third</atr>",
+         "first\r\nsecond\n\nthird"},
+        {"leading percent", "k", "%x%", "<atr name=\"k\">&#37;x%</atr>", "%x%"},
+        {"percent after blanks", "k", " \t%x", "<atr name=\"k\"> \t&#37;x</atr>", " \t%x"},
+        {"percent inside", "k", "50% off", "<atr name=\"k\">50% off</atr>", "50% off"},
+        {"blanks alone", "k", "  ", "<atr name=\"k\">&#32; </atr>", "  "},
+        {"a tab alone", "k", "\t", "<atr name=\"k\">&#9;</atr>", "\t"},
+        {"leading blanks before text", "k", "  x", "<atr name=\"k\">  x</atr>", "  x"},
+        {"path", "path", "C:\\Lindral\\a \"b\".lay",
+         "<atr name=\"path\">C:\\Lindral\\a \"b\".lay</atr>", "C:\\Lindral\\a \"b\".lay"},
+        {"UTF-8", "k", "\xC3\xA4\xE2\x82\xAC", "<atr name=\"k\">\xC3\xA4\xE2\x82\xAC</atr>",
+         "\xC3\xA4\xE2\x82\xAC"},
+        {"key with quote and backslash", "a \"b\" \\c", "v",
+         "<atr name=\"a \\\"b\\\" \\\\c\">v</atr>", "v"},
+        {"key with control characters", "k\a\b\t\n\f\rz", "v",
+         "<atr name=\"k\\a\\b\\t\\n\\f\\rz\">v</atr>", "v"},
+        {"long value", "k", long_value.c_str(), "<atr name=\"k\">" + long_line + "</atr>",
+         long_value.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Tree tree("pane");
+        sElement* column = tree.add(tree.root, "column");
+        set(*column, c.key.c_str(), sValue(c.value));
+        set(*column, "after", sValue("1"));
+        const std::string text = written(tree.root);
+        // An empty line stands before each element's start tag.
+        EXPECT_EQ(text, "\n<pane>\n\n  <column>\n    " + c.line +
+                            "\n    <atr name=\"after\">1</atr>\n  </column>\n</pane>\n");
+
+        sElement back(sType("container"));
+        sElementFactory factory;
+        TaggedElementReceiver receiver(&factory, nullptr, &back, 1, nullptr);
+        std::istringstream in(text);
+        TaggedFileReader reader(&receiver, in);
+        EXPECT_EQ(reader.get_last_error(), TaggedDataReceiver::read_done);
+        ASSERT_EQ(back.get_n_members(), 1);
+        const sElement* pane = back.get_member(0);
+        ASSERT_EQ(pane->get_n_members(), 1);
+        const sElement* read = pane->get_member(0);
+        ASSERT_EQ(read->get_n_attrs(), 2);
+        const sAttribute* attr = read->find(sKey(c.key.c_str()), 0);
+        ASSERT_NE(attr, nullptr);
+        EXPECT_STREQ(attr->get_value().get_string(), c.back);
+        EXPECT_STREQ(read->get_value(sKey("after")).get_pointer(), "1");
+    }
+}
+
+// A tree of many lines goes to the stream in pieces, in order, none lost or repeated; a stream
+// that takes nothing says so after the write.
+TEST(sElementWriterTest, LongTreesArriveWholeAndAFailingStreamSaysSo)
+{
+    Tree tree("list");
+    std::string want = "\n<list>\n";
+    for (int i = 0; i < 300; ++i) {
+        sElement* entry = tree.add(tree.root, "entry");
+        want += "\n  <entry>\n";
+        for (int k = 0; k < 8; ++k) {
+            const std::string key = "key" + std::to_string(k);
+            const std::string value = "value " + std::to_string(i) + " <" + std::to_string(k) + ">";
+            set(*entry, key.c_str(), sValue(value.c_str()));
+            want += "    <atr name=\"" + key + "\">value " + std::to_string(i) + " &lt;" +
+                    std::to_string(k) + "&gt;</atr>\n";
+        }
+        want += "  </entry>\n";
+    }
+    want += "</list>\n";
+    ASSERT_GT(want.size(), 64u * 1024);
+    EXPECT_EQ(written(tree.root), want);
+
+    struct Refusing : std::streambuf
+    {
+        int_type overflow(int_type) override { return traits_type::eof(); }
+        std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    } refusing;
+    std::ostream out(&refusing);
+    out << tree.root;
+    EXPECT_TRUE(out.bad());
+}

@@ -51,3 +51,6 @@ std::size_t qstrlen(const char* src);
 void print_quoted(std::ostream& out, const char* text);
 // The same, appended to `out`.
 void append_quoted(std::string& out, const char* text);
+// The same, made at `out`, which has room for 2 * n + 2 bytes (n bytes of text, no NUL among
+// them); returns the end of what it made.
+char* put_quoted(char* out, const char* text, std::size_t n);

@@ -82,9 +82,25 @@ public:
     virtual void write(sWritableContext& context) const;
 
 protected:
-    // Appends what write(ostream&) writes.
-    void append_line(std::string& line, int with_view, int with_alias,
-                     sAttributes* context) const;
+    // The texts of the line write(ostream&) makes: the key, the alias and the view where the
+    // line carries them (null where it does not), and the value's text (null for nil), with
+    // their lengths.
+    struct LineParts
+    {
+        const char* key = nullptr;
+        const char* alias = nullptr;
+        const char* view = nullptr;
+        const char* value = nullptr;
+        std::size_t key_length = 0, alias_length = 0, view_length = 0, value_length = 0;
+        bool value_plain = false; // the value is written as it stands
+        char view_text[24]; // left unset: written before it is read
+    };
+    void get_line_parts(LineParts& parts, int with_view, int with_alias,
+                        sAttributes* context) const;
+    // The most bytes put_line makes of the parts.
+    static std::size_t line_room(const LineParts& parts);
+    // Makes the line at `out`, which has line_room bytes, and returns its end.
+    static char* put_line(char* out, const LineParts& parts);
 
     sKey key;
     sValue value;

@@ -2,6 +2,8 @@
 
 #include <kesto/sElement.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -15,9 +17,11 @@ public:
     // Indentation 0, step 2, no view and no alias pairs.
     explicit sWritableContext(std::ostream& out) : out(out) {}
     sWritableContext(std::ostream& out, int indent) : out(out), indentation(indent) {}
-    sWritableContext(const sWritableContext&) = default;
+    // The same stream and settings; none of the other's held lines.
+    sWritableContext(const sWritableContext& other);
     sWritableContext& operator=(const sWritableContext&) = delete;
-    virtual ~sWritableContext() = default;
+    // Writes the lines still held.
+    virtual ~sWritableContext();
 
     // One step deeper, for the children of the element being written.
     virtual void indent() { indentation += step; }
@@ -25,8 +29,13 @@ public:
     // Has the element write one stage through the do_write overload of this context's kind.
     virtual void dispatch_write(sElement* e, sElement::iostage stage, void* cookie);
 
-    operator std::ostream&() const { return out; }
-    std::ostream& stream() const { return out; }
+    // The stream, after the lines held for it: what is written to it directly comes after them.
+    operator std::ostream&() const { return stream(); }
+    std::ostream& stream() const
+    {
+        flush();
+        return out;
+    }
     // The current indentation in blanks.
     int get_indent() const { return indentation; }
 
@@ -44,11 +53,43 @@ public:
     }
     // Writes that line to the stream as ostream::write would.
     void write_line();
+    // Room for a line of at most n bytes, made in place after the lines held. Nothing may go to
+    // the stream (stream()) between taking the room and write_line(end).
+    char* line_room(std::size_t n)
+    {
+        if (held.size() < n_held + n)
+            held.resize(std::max(n_held + n, 2 * held.size()));
+        return held.data() + n_held;
+    }
+    // Writes the line made in that room, up to `end`, as ostream::write would. While a tree is
+    // written (hold_lines), lines are held and go to the stream many at once.
+    void write_line(const char* end)
+    {
+        n_held = std::size_t(end - held.data());
+        if (!holding || n_held >= held_bytes)
+            flush();
+    }
+    // Holds the lines from here until release_lines, which writes them.
+    void hold_lines() { holding = true; }
+    void release_lines()
+    {
+        holding = false;
+        flush();
+    }
 
 protected:
     std::ostream& out; // not owned
     int indentation = 0;
 
 private:
+    // The most bytes held before they go to the stream.
+    static constexpr std::size_t held_bytes = 32 * 1024;
+
+    // Writes the lines held, as ostream::write would.
+    void flush() const;
+
     std::string line;
+    mutable std::string held;      // the lines not yet written, then room for more
+    mutable std::size_t n_held = 0; // the bytes of held that are lines
+    bool holding = false;
 };
