@@ -197,6 +197,21 @@ bool lxNode::on_expanding()
     return result;
 }
 
+bool lxNode::expand_unfiltered(bool mark_changed)
+{
+    auto* object = dynamic_cast<CoreObject*>(core_object);
+    if (object)
+        object->expand();
+    if (mark_changed)
+        set_changed();
+    cTreeNodeSyncer syncer(0);
+    apply(syncer);
+    const bool result = cTreeNode::on_expanding();
+    if (object && object->get_n_members() == 0)
+        return cTreeNode::on_expanded();
+    return result;
+}
+
 bool lxNode::on_sel_changed(cTreeNode* previous)
 {
     if (auto* object = dynamic_cast<CoreObject*>(core_object))
