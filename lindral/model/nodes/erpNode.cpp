@@ -26,7 +26,7 @@ void erpNode::sync_in()
 
 bool erpNode::on_expanding()
 {
-    return expand_unfiltered(false);
+    return expand_with_object(/*filtered=*/false, /*mark_changed=*/false);
 }
 
 bool erpNode::on_sel_changed(cTreeNode* previous)

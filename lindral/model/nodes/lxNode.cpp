@@ -179,36 +179,27 @@ void lxNode::create_shortcut()
 
 bool lxNode::on_expanding()
 {
+    return expand_with_object(/*filtered=*/true, /*mark_changed=*/true);
+}
+
+bool lxNode::expand_with_object(bool filtered, bool mark_changed)
+{
     auto* object = dynamic_cast<CoreObject*>(core_object);
     if (object) {
         object->expand();
-        if (object->is_filterable()) {
+        if (filtered && object->is_filterable()) {
             apply_filter();
             set_visible(!object->is_filtered());
         }
     }
-    set_changed();
+    if (mark_changed)
+        set_changed();
     cTreeNodeSyncer syncer(0);
     apply(syncer);
     const bool result = cTreeNode::on_expanding();
     // The control sends no expansion for an item without children.
     if (object && object->get_n_members() == 0)
         return on_expanded();
-    return result;
-}
-
-bool lxNode::expand_unfiltered(bool mark_changed)
-{
-    auto* object = dynamic_cast<CoreObject*>(core_object);
-    if (object)
-        object->expand();
-    if (mark_changed)
-        set_changed();
-    cTreeNodeSyncer syncer(0);
-    apply(syncer);
-    const bool result = cTreeNode::on_expanding();
-    if (object && object->get_n_members() == 0)
-        return cTreeNode::on_expanded();
     return result;
 }
 

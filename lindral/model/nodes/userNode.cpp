@@ -2,5 +2,5 @@
 
 bool userNode::on_expanding()
 {
-    return expand_unfiltered(true);
+    return expand_with_object(/*filtered=*/false, /*mark_changed=*/true);
 }
