@@ -4,6 +4,7 @@
 #include <document/userObject.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
+#include <model/core/FactoryMade.h>
 
 #include <kesto/sValue.h>
 
@@ -14,12 +15,9 @@ template <class Object, class Fill>
 Object* insert_server_object(userObject& user, const sType& type, Fill fill)
 {
     lxCoreObjectFactory factory;
-    sElement* made = factory.create_element(type);
-    auto* object = dynamic_cast<Object*>(made);
-    if (!object) {
-        delete made;
+    auto* object = make_as<Object>(factory, type);
+    if (!object)
         return nullptr;
-    }
     set_attribute(object, keys::server_object, sValue(1L));
     fill(*object);
     if (user.insert_ordered(object) != 0) {

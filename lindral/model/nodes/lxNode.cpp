@@ -10,6 +10,7 @@
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/core/CoreObject.h>
+#include <model/core/FactoryMade.h>
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/core/sAttributeSynchronizer.h>
 #include <model/core/sTempObjectVisitor.h>
@@ -65,13 +66,7 @@ const lxTree::BitmapFile& find_bitmap(cTree* tree, const std::string& name)
 lxNode* make_node(const sType& type)
 {
     lxNodeFactory factory;
-    sElement* made = factory.create_element(type);
-    auto* node = dynamic_cast<lxNode*>(made);
-    if (!node) {
-        delete made;
-        return nullptr;
-    }
-    return node;
+    return make_as<lxNode>(factory, type);
 }
 
 void link_and_sync_in(lxNode* node)
