@@ -454,15 +454,20 @@ std::string lxLink_PMX::fresh_dataset() const
     return host ? host->get_dataset_text() : std::string();
 }
 
+int lxLink_PMX::fresh_dataset_query(const char* function, unsigned status, sElement& parsed)
+{
+    return uncached_query(
+        function, status,
+        {append_blanks(fresh_dataset(), dataset_extra), blanks(answer_width), blanks(error_width)},
+        parsed);
+}
+
 int lxLink_PMX::get_companies(sElement* target)
 {
     // Asked with the document's dataset as it is now; the request context of the other queries
     // stays as it was.
     sElement parsed;
-    const int result = uncached_query(
-        "getcompanies", string_ids::RetrievingCompanies,
-        {append_blanks(fresh_dataset(), dataset_extra), blanks(answer_width), blanks(error_width)},
-        parsed);
+    const int result = fresh_dataset_query("getcompanies", string_ids::RetrievingCompanies, parsed);
     if (result != 0)
         return result;
     return copy_plain(find_answer(sType("companies_query"), sType("companies"), &parsed), target);
@@ -471,10 +476,7 @@ int lxLink_PMX::get_companies(sElement* target)
 int lxLink_PMX::get_models(sElement* target)
 {
     sElement parsed;
-    const int result = uncached_query(
-        "getmodels", string_ids::RetrievingModels,
-        {append_blanks(fresh_dataset(), dataset_extra), blanks(answer_width), blanks(error_width)},
-        parsed);
+    const int result = fresh_dataset_query("getmodels", string_ids::RetrievingModels, parsed);
     if (result != 0)
         return result;
     return copy_plain(parsed.get_member(sType("models")), target);

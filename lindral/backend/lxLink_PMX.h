@@ -114,6 +114,9 @@ public:
 private:
     // The document's dataset as it is now, without keeping it as the request context.
     std::string fresh_dataset() const;
+    // Runs an answer query without a cache whose one argument is that dataset, reading its
+    // reply into `parsed`.
+    int fresh_dataset_query(const char* function, unsigned status, sElement& parsed);
     std::string dataset_or_own(const std::string& dataset);
     int cached_query(const char* function, unsigned status, sElement* object,
                      const std::vector<sKey>& keys, const sType& kind, const char* place,

@@ -13,13 +13,7 @@ QColor to_qcolor(const sColour& c)
 
 } // namespace
 
-sBrush::sBrush(const sColour& colour, QPainter* dc) : brush(to_qcolor(colour)), dc(dc) {}
-
-sBrush::~sBrush()
-{
-    if (dc && previous)
-        dc->setBrush(*previous);
-}
+sBrush::sBrush(const sColour& colour, QPainter* dc) : brush(to_qcolor(colour)), selection(dc) {}
 
 void sBrush::create_for_state(const sColour& colour, int dimmed, int authorization)
 {
@@ -33,13 +27,5 @@ void sBrush::create_for_state(const sColour& colour, int dimmed, int authorizati
 
 QBrush sBrush::select(QPainter* dc)
 {
-    if (dc)
-        this->dc = dc;
-    if (!this->dc)
-        return QBrush();
-    const QBrush before = this->dc->brush();
-    if (!previous)
-        previous = before;
-    this->dc->setBrush(brush);
-    return before;
+    return selection.select(brush, dc);
 }

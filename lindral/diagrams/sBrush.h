@@ -1,10 +1,9 @@
 #pragma once
 
+#include "sPainterSelection.h"
+
 #include <QBrush>
 
-#include <optional>
-
-class QPainter;
 class sColour;
 
 // A brush that selects itself into a painter and puts the earlier brush back when destroyed.
@@ -12,12 +11,9 @@ class sBrush
 {
 public:
     // An empty brush, to be given its look by create_for_state.
-    explicit sBrush(QPainter* dc = nullptr) : dc(dc) {}
+    explicit sBrush(QPainter* dc = nullptr) : selection(dc) {}
     // A solid brush of the colour.
     sBrush(const sColour& colour, QPainter* dc = nullptr);
-    ~sBrush();
-    sBrush(const sBrush&) = delete;
-    sBrush& operator=(const sBrush&) = delete;
 
     // Dimmed: a grey (200) diagonal cross hatch; else authorisation 0 or 2: solid grey 240; else
     // solid in the colour. Replaces any earlier look.
@@ -30,6 +26,5 @@ public:
 
 private:
     QBrush brush;
-    std::optional<QBrush> previous; // set once selected; put back by the destructor
-    QPainter* dc = nullptr;         // not owned
+    sPainterSelection<QBrush, &QPainter::brush, &QPainter::setBrush> selection;
 };

@@ -22,29 +22,15 @@ QFont made_font(sFont& font, const FontSpec& font_spec)
 
 } // namespace
 
-sFont::sFont(const FontSpec* description, QPainter* dc) : dc(dc)
+sFont::sFont(const FontSpec* description, QPainter* dc) : selection(dc)
 {
     if (description)
         this->description = *description;
 }
 
-sFont::~sFont()
-{
-    if (dc && previous)
-        dc->setFont(*previous);
-}
+sFont::~sFont() = default;
 
 QFont sFont::select(QPainter* dc)
 {
-    if (dc)
-        this->dc = dc;
-    const QFont font = made_font(*this, description.value_or(FontSpec{}));
-    if (!this->dc)
-        return QFont();
-    const QFont before = this->dc->font();
-    // Only the first selection remembers: a second one must not make this font its own "before".
-    if (!previous)
-        previous = before;
-    this->dc->setFont(font);
-    return before;
+    return selection.select(made_font(*this, description.value_or(FontSpec{})), dc);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "DiagramFont.h"
+#include "sPainterSelection.h"
 
 #include <shell/CFont.h>
 
 #include <QFont>
 
 #include <optional>
-
-class QPainter;
 
 // A diagram font that selects itself into a painter and puts the painter's earlier font back
 // when it is destroyed, so a drawing call leaves the painter as it found it.
@@ -26,7 +25,6 @@ public:
     static int height_for(int size) { return size * 3 / 2; }
 
 private:
-    std::optional<QFont> previous; // set once selected; put back by the destructor
-    QPainter* dc = nullptr;        // not owned
+    sPainterSelection<QFont, &QPainter::font, &QPainter::setFont> selection;
     std::optional<FontSpec> description;
 };

@@ -8,7 +8,7 @@
 #include <kesto/sElementFactory.h>
 
 sPainterBuilder::sPainterBuilder(sElement* root, sElementFactory* factory)
-    : sBuilder(root), factory(factory)
+    : sElementBuilder(root, factory)
 {
 }
 

@@ -17,17 +17,11 @@ QPen make_pen(const sColour& c, int width, Qt::PenStyle style)
 
 } // namespace
 
-sPen::sPen(QPainter* dc) : pen(Qt::NoPen), dc(dc) {}
+sPen::sPen(QPainter* dc) : pen(Qt::NoPen), selection(dc) {}
 
 sPen::sPen(const sColour& colour, int width, QPainter* dc)
-    : pen(make_pen(colour, width, Qt::SolidLine)), dc(dc)
+    : pen(make_pen(colour, width, Qt::SolidLine)), selection(dc)
 {
-}
-
-sPen::~sPen()
-{
-    if (dc && previous)
-        dc->setPen(*previous);
 }
 
 void sPen::create_for_state(const sColour& colour, int width, int dimmed)
@@ -37,13 +31,5 @@ void sPen::create_for_state(const sColour& colour, int width, int dimmed)
 
 QPen sPen::select(QPainter* dc)
 {
-    if (dc)
-        this->dc = dc;
-    if (!this->dc)
-        return QPen();
-    const QPen before = this->dc->pen();
-    if (!previous)
-        previous = before;
-    this->dc->setPen(pen);
-    return before;
+    return selection.select(pen, dc);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "sPainterSelection.h"
+
 #include <QPen>
 
-#include <optional>
-
-class QPainter;
 class sColour;
 
 // A pen that selects itself into a painter and puts the earlier pen back when destroyed.
@@ -15,9 +14,6 @@ public:
     explicit sPen(QPainter* dc = nullptr);
     // A solid pen of the colour and width.
     sPen(const sColour& colour, int width, QPainter* dc = nullptr);
-    ~sPen();
-    sPen(const sPen&) = delete;
-    sPen& operator=(const sPen&) = delete;
 
     // Dimmed: dotted, one device pixel wide; otherwise solid of the width. Always the colour.
     void create_for_state(const sColour& colour, int width, int dimmed);
@@ -29,6 +25,5 @@ public:
 
 private:
     QPen pen;
-    std::optional<QPen> previous; // set once selected; put back by the destructor
-    QPainter* dc = nullptr;       // not owned
+    sPainterSelection<QPen, &QPainter::pen, &QPainter::setPen> selection;
 };

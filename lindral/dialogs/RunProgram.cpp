@@ -23,10 +23,11 @@
 
 namespace {
 
-// The session code typed in `sessions`; empty, and the user asked for one over `parent`, when
-// none is typed.
-std::string typed_code(const QComboBox& sessions, QWidget* parent)
+// Shows "starting" on the status bar and gives the session code typed in `sessions`; empty, and
+// the user asked for one over `parent`, when none is typed.
+std::string starting_code(const QComboBox& sessions, QWidget* parent)
 {
+    SetStatusPaneTextId(status_pane::message, string_ids::StartingApplication);
     const std::string code = sessions.currentText().toStdString();
     if (code.empty())
         show_message(string_ids::EnterSessionCode, Prompt::Icon::none, parent);
@@ -78,8 +79,7 @@ int RunProgram::DoModal()
 void RunProgram::OnOK()
 {
     cWaitCursor wait;
-    SetStatusPaneTextId(status_pane::message, string_ids::StartingApplication);
-    const std::string code = typed_code(*sessions, this);
+    const std::string code = starting_code(*sessions, this);
     if (code.empty())
         return;
     if (record && host.run_session(*record, code)) {
@@ -92,8 +92,7 @@ void RunProgram::OnOK()
 void RunProgram::OnCreateShortcut()
 {
     cWaitCursor wait;
-    SetStatusPaneTextId(status_pane::message, string_ids::StartingApplication);
-    const std::string code = typed_code(*sessions, this);
+    const std::string code = starting_code(*sessions, this);
     if (code.empty())
         return;
     std::unique_ptr<sEvent> event(create_event(types::create_erp_shortcut_event));

@@ -1,6 +1,7 @@
 #include <document/CoreObjectBuilder.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 #include <model/core/ObjectContainer.h>
 #include <model/core/sAttributeSynchronizer.h>
@@ -11,7 +12,7 @@
 #include <kesto/sElementFactory.h>
 
 CoreObjectBuilder::CoreObjectBuilder(ObjectContainer* object_root, sElementFactory* factory)
-    : sBuilder(object_root), factory(factory)
+    : sElementBuilder(object_root, factory)
 {
 }
 
@@ -22,8 +23,7 @@ int CoreObjectBuilder::test(sElement* node)
 
 sElement* CoreObjectBuilder::create(sElement* node)
 {
-    const sValue& type = node->get_value(keys::object_type);
-    return factory->create_element(type.is_empty() ? sType() : sType(type.get_pointer()));
+    return factory->create_element(type_named(node->get_value(keys::object_type)));
 }
 
 void CoreObjectBuilder::post_build(sElement* node, sElement* made)

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <model/core/sBuilder.h>
+#include <model/core/sElementBuilder.h>
 
 class ObjectContainer;
-class sElementFactory;
 
 // Rebuilds a document's core objects from its work tree: run over the tree's nodes, parents
 // first, it makes the object each node's "object_type" names below the object root, binds node
 // and object and copies into the object what the node keeps for it. Temporary nodes get no
 // object: their objects are made by their parents.
-class CoreObjectBuilder : public sBuilder
+class CoreObjectBuilder : public sElementBuilder
 {
 public:
     // Neither is owned; the factory must outlive the builder.
@@ -18,7 +17,4 @@ public:
     int test(sElement* node) override;
     sElement* create(sElement* node) override;
     void post_build(sElement* node, sElement* object) override;
-
-private:
-    sElementFactory* factory; // not owned
 };

@@ -1,6 +1,7 @@
 #include <document/cTreeNodeBuilder.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/nodes/lxNode.h>
@@ -9,17 +10,8 @@
 
 #include <cstring>
 
-namespace {
-
-sType type_named(const sValue& name)
-{
-    return name.is_empty() ? sType() : sType(name.get_pointer());
-}
-
-} // namespace
-
 cTreeNodeBuilder::cTreeNodeBuilder(sElement* root_node, sElementFactory* factory)
-    : sBuilder(root_node), factory(factory)
+    : sElementBuilder(root_node, factory)
 {
 }
 

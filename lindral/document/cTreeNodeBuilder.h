@@ -1,14 +1,12 @@
 #pragma once
 
-#include <model/core/sBuilder.h>
-
-class sElementFactory;
+#include <model/core/sElementBuilder.h>
 
 // Makes the tree node of a core object below a node of the work tree: the type its "node_type"
 // names, bound to the object and linked to the metamodel. Temporary objects, objects that are
 // not the server's, and objects that already have a node of their id and type below the node
 // get none.
-class cTreeNodeBuilder : public sBuilder
+class cTreeNodeBuilder : public sElementBuilder
 {
 public:
     // None is owned; the factory must outlive the builder. `root_node` receives the nodes.
@@ -17,7 +15,4 @@ public:
     int test(sElement* object) override;
     sElement* create(sElement* object) override;
     void post_build(sElement* object, sElement* node) override;
-
-private:
-    sElementFactory* factory; // not owned
 };

@@ -4,10 +4,11 @@
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <model/bus/sEvent.h>
+#include <document/ContextPath.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
 #include <document/erpObject.h>
-#include <document/lxCoreObjectFactory.h>
+#include <document/ServerObjectInserter.h>
 #include <document/userObject.h>
 #include <model/nodes/cTreeNode.h>
 #include <model/nodes/lxNode.h>
@@ -94,22 +95,13 @@ void erpController::build_startup_menu(sEvent& event)
     auto* user = dynamic_cast<userObject*>(event.getPublisher());
     if (!user || user->get_member(types::erp_root))
         return;
-    lxCoreObjectFactory factory;
-    sElement* made = factory.create_element(types::erp_root);
-    auto* root = dynamic_cast<erpObject*>(made);
-    if (!root) {
-        delete made;
-        return;
-    }
-    set_attribute(root, keys::server_object, sValue(1L));
-    set_attribute(root, keys::description,
-                  sValue(cResString(string_ids::ErpRootDescription).get_text()));
-    set_attribute(root, keys::id, sValue(code.c_str()));
-    if (user->insert_ordered(root) != 0) {
-        delete root;
-        return;
-    }
-    root->sync_in();
+    auto* root = insert_server_object<erpObject>(*user, types::erp_root, [&](erpObject& made) {
+        set_attribute(&made, keys::description,
+                      sValue(cResString(string_ids::ErpRootDescription).get_text()));
+        set_attribute(&made, keys::id, sValue(code.c_str()));
+    });
+    if (root)
+        root->sync_in();
 }
 
 void erpController::open_erp_object(sEvent& event)
@@ -150,17 +142,8 @@ void erpController::open_path(sElement* context)
                     static_cast<void>(node->expand());
             }
         }
-        const std::string id = level->get_value(keys::id).get_string();
-        const sType type(level->get_value(keys::node_type).get_string());
-        sElement* next = nullptr;
-        for (int i = 0; i < current->get_n_members(); ++i) {
-            sElement* child = current->get_member(i);
-            if (child->is_of_type(type) && id == child->get_value(keys::id).get_string()) {
-                next = child;
-                break;
-            }
-        }
-        current = next;
+        current = find_path_step(current, sType(level->get_value(keys::node_type).get_string()),
+                                 level);
         level = level->get_n_members() > 0 ? level->get_member(0) : nullptr;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
+#include <model/core/FactoryMade.h>
 #include <document/erpFolderObject.h>
 #include <document/erpSessionObject.h>
 #include <document/pxbApplicationObject.h>
@@ -17,28 +18,22 @@ namespace {
 
 sElement* create_process_browser_object(const sType& type)
 {
-    if (type.is_of_type(types::pxb_folder))
-        return new pxbFolderObject();
-    if (type.is_of_type(types::role))
-        return new pxbObject();
-    if (type.is_of_type(types::process))
-        return new pxbProcessObject();
-    if (type.is_of_type(types::general_application))
-        return new pxbApplicationObject();
-    if (type.is_of_type(types::file_based))
-        return new pxbFileBasedObject();
-    if (type.is_of_type(types::manual))
-        return new pxbAuthorizedObject();
-    if (type.is_of_type(types::support_app))
-        return new pxbObject();
-    if (type.is_of_type(types::help))
-        return new pxbHelpObject();
-    if (type.is_of_type(types::url) || type.is_of_type(types::process_url))
-        return new pxbUrlObject();
-    if (type.is_of_type(types::subapplications))
-        return new pxbSubApplications();
-    if (type.is_of_type(types::subapplication))
-        return new pxbAuthorizedObject();
+    static const ClassRow table[] = {
+        {types::pxb_folder, make_new<pxbFolderObject>},
+        {types::role, make_new<pxbObject>},
+        {types::process, make_new<pxbProcessObject>},
+        {types::general_application, make_new<pxbApplicationObject>},
+        {types::file_based, make_new<pxbFileBasedObject>},
+        {types::manual, make_new<pxbAuthorizedObject>},
+        {types::support_app, make_new<pxbObject>},
+        {types::help, make_new<pxbHelpObject>},
+        {types::url, make_new<pxbUrlObject>},
+        {types::process_url, make_new<pxbUrlObject>},
+        {types::subapplications, make_new<pxbSubApplications>},
+        {types::subapplication, make_new<pxbAuthorizedObject>},
+    };
+    if (sElement* made = make_by_table(type, table))
+        return made;
     return new pxbObject();
 }
 
@@ -48,15 +43,15 @@ sElement* lxCoreObjectFactory::do_create_element(const sType& type)
 {
     // The table, first match wins. The rows of the user, process-browser and ERP families come
     // first, in that order, above the plain row.
-    if (type.is_of_type(types::user))
-        return new userObject();
-    if (type.is_of_type(types::pxb_core_object))
-        return create_process_browser_object(type);
-    if (type.is_of_type(types::erp_folder))
-        return new erpFolderObject();
-    if (type.is_of_type(types::erp_session))
-        return new erpSessionObject();
-    if (type.is_of_type(types::erp_root) || type.is_of_type(types::erp_core_object))
-        return new erpObject();
+    static const ClassRow table[] = {
+        {types::user, make_new<userObject>},
+        {types::pxb_core_object, create_process_browser_object},
+        {types::erp_folder, make_new<erpFolderObject>},
+        {types::erp_session, make_new<erpSessionObject>},
+        {types::erp_root, make_new<erpObject>},
+        {types::erp_core_object, make_new<erpObject>},
+    };
+    if (sElement* made = make_by_table(type, table))
+        return made;
     return new CoreObject();
 }

@@ -1,9 +1,10 @@
 #include <document/pxbController.h>
 
+#include <document/ContextPath.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
 #include <document/erpController.h>
-#include <document/lxCoreObjectFactory.h>
+#include <document/ServerObjectInserter.h>
 #include <document/pxbChangeDateSetter.h>
 #include <document/pxbFolderObject.h>
 #include <document/pxbHelpObject.h>
@@ -127,18 +128,10 @@ void pxbController::insert_browser_root(sEvent& event)
     auto* user = dynamic_cast<userObject*>(event.getPublisher());
     if (!user || user->get_member(types::pxb_folder))
         return;
-    lxCoreObjectFactory factory;
-    sElement* made = factory.create_element(types::pxb_folder);
-    auto* folder = dynamic_cast<pxbFolderObject*>(made);
-    if (!folder) {
-        delete made;
+    auto* folder = insert_server_object<pxbFolderObject>(*user, types::pxb_folder,
+                                                         [](pxbFolderObject&) {});
+    if (!folder)
         return;
-    }
-    set_attribute(folder, keys::server_object, sValue(1L));
-    if (user->insert_ordered(folder) != 0) {
-        delete folder;
-        return;
-    }
     RecursiveMetaLinker linker(nullptr);
     user->recurse(linker);
     folder->sync_in();
@@ -238,19 +231,10 @@ void pxbController::open_path(sElement* context)
     sElement* level = context;
     while (current && level) {
         prepare(current);
-        const std::string id = level->get_value(keys::id).get_string();
         sType type(level->get_value(keys::node_type).get_string());
         if (type.is_of_type(types::help_node))
             type = types::help_node;
-        sElement* next = nullptr;
-        for (int i = 0; i < current->get_n_members(); ++i) {
-            sElement* child = current->get_member(i);
-            if (child->is_of_type(type) && id == child->get_value(keys::id).get_string()) {
-                next = child;
-                break;
-            }
-        }
-        current = next;
+        current = find_path_step(current, type, level);
         level = level->get_n_members() > 0 ? level->get_member(0) : nullptr;
     }
     if (current)

@@ -29,7 +29,6 @@
 
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace {
@@ -39,21 +38,11 @@ CoreObject* object_of(lxNode* node)
     return node ? dynamic_cast<CoreObject*>(node->get_core_object()) : nullptr;
 }
 
-void set_text(sElement* e, const char* key, const std::string& text)
-{
-    static_cast<void>(e->set_value(sKey(key), sValue(text.c_str())));
-}
-
-std::string text_of(const sElement* e, const char* key)
-{
-    return e ? e->get_value(sKey(key)).get_string() : std::string();
-}
-
 // A section of the properties: "label" and, as members, rows.
 sElement* add_section(sElement* properties, unsigned label)
 {
     auto* section = new sElement(sType());
-    set_text(section, "label", cResString(label).get_text());
+    set_attribute(section, sKey("label"), cResString(label).get_text());
     if (properties->insert(section) != 0) {
         delete section;
         return nullptr;
@@ -65,9 +54,9 @@ void add_row(sElement* section, unsigned label, const std::string& code,
              const std::string& description)
 {
     auto* row = new sElement(sType());
-    set_text(row, "label", cResString(label).get_text());
-    set_text(row, "code", code);
-    set_text(row, "description", description);
+    set_attribute(row, sKey("label"), cResString(label).get_text());
+    set_attribute(row, sKey("code"), code);
+    set_attribute(row, sKey("description"), description);
     if (section->insert(row) != 0)
         delete row;
 }
@@ -216,13 +205,13 @@ void lxTreeCtrl::build_properties()
     };
     const std::string options =
         text_of(settings("sct", {sType("general"), sType("user_startup_options")}),
-                "user.startup.options");
+                sKey("user.startup.options"));
     const bool process_browser = options.find("PB") != std::string::npos;
     const bool erp_menus = options.find("MB") != std::string::npos;
 
     sEvent event(sType("view_properties"));
     sElement properties(sType("properties"));
-    set_text(&properties, "caption", "");
+    set_attribute(&properties, sKey("caption"), "");
 
     if (CoreObject* user = core ? object_at(core->get_user_node(record)) : nullptr)
         if (sElement* general = add_section(&properties, string_ids::General))
@@ -243,8 +232,8 @@ void lxTreeCtrl::build_properties()
                         {string_ids::VersionLabel, "version", "version.description"},
                         {string_ids::OptimizationPhase, "optimization.phase", "phase.description"}};
             for (const auto& row : rows)
-                add_row(section, row.label, text_of(dataset, row.code),
-                        text_of(dataset, row.description));
+                add_row(section, row.label, text_of(dataset, sKey(row.code)),
+                        text_of(dataset, sKey(row.description)));
         }
 
     CoreObject* erp = erp_menus && core ? object_at(core->get_erp_root(record)) : nullptr;
@@ -256,10 +245,10 @@ void lxTreeCtrl::build_properties()
     if (link && number_of(link, sKey("enabled")) == 1)
         if (sElement* section = add_section(&properties, string_ids::PullAndLink)) {
             sElement* server = settings("sct", {sType("tdn")});
-            add_row(section, string_ids::HostName, text_of(server, "server"), "");
-            add_row(section, string_ids::UserName, text_of(link, "user"), "");
-            add_row(section, string_ids::PortLabel, text_of(server, "port"), "");
-            add_row(section, string_ids::StartMode, text_of(link, "mode"),
+            add_row(section, string_ids::HostName, text_of(server, sKey("server")), "");
+            add_row(section, string_ids::UserName, text_of(link, sKey("user")), "");
+            add_row(section, string_ids::PortLabel, text_of(server, sKey("port")), "");
+            add_row(section, string_ids::StartMode, text_of(link, sKey("mode")),
                     cResString(number_of(link, sKey("mode")) == 0
                                    ? string_ids::WebPage
                                    : string_ids::TevoSession)
@@ -279,63 +268,34 @@ bool lxTreeCtrl::edit(const QModelIndex&, EditTrigger, QEvent*)
 
 bool lxTreeCtrl::OnCommand(int id)
 {
-    // The tree commands run under a wait cursor; the pane toggle and the base control's
-    // commands (which may ask first) do not.
-    std::optional<cWaitCursor> wait;
-    switch (id) {
-    case command_id::HideNavigationPane:
+    if (id == command_id::HideNavigationPane) {
         if (PaneHost* host = PaneHost::of(this))
             host->TogglePane(Pane::navigation);
         return true;
-    case command_id::OpenTreeItem:
-    case command_id::FindFromHere:
-    case command_id::Properties:
-    case command_id::ChangeCompany:
-    case command_id::RefreshAll:
-    case command_id::RefreshItem:
-    case command_id::Roles:
-    case command_id::ShowParentProcess:
-    case command_id::DocumentProperties:
-    case command_id::CreateShortcut:
-        wait.emplace();
-        break;
-    default:
-        return cTreeCtrl::OnCommand(id);
     }
-    switch (id) {
-    case command_id::OpenTreeItem:
-        OnOpenTreeItem();
-        return true;
-    case command_id::FindFromHere:
-        OnFind();
-        return true;
-    case command_id::Properties:
-        OnProperties();
-        return true;
-    case command_id::ChangeCompany:
-        OnChangeCompany();
-        return true;
-    case command_id::RefreshAll:
-        OnRefreshAll();
-        return true;
-    case command_id::RefreshItem:
-        OnRefresh();
-        return true;
-    case command_id::Roles:
-        OnRoles();
-        return true;
-    case command_id::ShowParentProcess:
-        OnShowParentProcess();
-        return true;
-    case command_id::DocumentProperties:
-        build_properties();
-        return true;
-    case command_id::CreateShortcut:
-        OnCreateShortcut();
-        return true;
-    default:
-        return true;
-    }
+    // The tree commands run under a wait cursor; the pane toggle and the base control's
+    // commands (which may ask first) do not.
+    static const struct
+    {
+        int id;
+        void (lxTreeCtrl::*run)();
+    } commands[] = {{command_id::OpenTreeItem, &lxTreeCtrl::OnOpenTreeItem},
+                    {command_id::FindFromHere, &lxTreeCtrl::OnFind},
+                    {command_id::Properties, &lxTreeCtrl::OnProperties},
+                    {command_id::ChangeCompany, &lxTreeCtrl::OnChangeCompany},
+                    {command_id::RefreshAll, &lxTreeCtrl::OnRefreshAll},
+                    {command_id::RefreshItem, &lxTreeCtrl::OnRefresh},
+                    {command_id::Roles, &lxTreeCtrl::OnRoles},
+                    {command_id::ShowParentProcess, &lxTreeCtrl::OnShowParentProcess},
+                    {command_id::DocumentProperties, &lxTreeCtrl::build_properties},
+                    {command_id::CreateShortcut, &lxTreeCtrl::OnCreateShortcut}};
+    for (const auto& command : commands)
+        if (command.id == id) {
+            cWaitCursor wait;
+            (this->*command.run)();
+            return true;
+        }
+    return cTreeCtrl::OnCommand(id);
 }
 
 void lxTreeCtrl::click_selected_item()

@@ -31,3 +31,8 @@ bool set_attribute(sAttributes* element, const sKey& key, const char* text)
 {
     return set_attribute(element, key, sValue(text));
 }
+
+sType type_named(const sValue& name)
+{
+    return name.is_empty() ? sType() : sType(name.get_pointer());
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <kesto/sAttributes.h>
+#include <kesto/sType.h>
 
 #include <string>
 
@@ -23,3 +24,6 @@ long number_of(const sValue& value, long fallback = 0);
 bool set_attribute(sAttributes* element, const sKey& key, const sValue& value);
 bool set_attribute(sAttributes* element, const sKey& key, const std::string& text);
 bool set_attribute(sAttributes* element, const sKey& key, const char* text);
+
+// The type a value's text names; the null type for no text, rather than a type of the empty name.
+sType type_named(const sValue& name);

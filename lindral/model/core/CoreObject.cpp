@@ -17,12 +17,6 @@
 
 namespace {
 
-// The type a text names; the null type for no text, rather than a type of the empty name.
-sType type_named(const sValue& name)
-{
-    return name.is_empty() ? sType() : sType(name.get_pointer());
-}
-
 const sKey& filterable_key()
 {
     static const sKey key("filterable");

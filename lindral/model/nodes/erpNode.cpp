@@ -1,7 +1,6 @@
 #include <model/nodes/erpNode.h>
 
 #include <model/core/Attributes.h>
-#include <model/nodes/cTreeNodeSyncer.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
@@ -27,15 +26,7 @@ void erpNode::sync_in()
 
 bool erpNode::on_expanding()
 {
-    auto* object = dynamic_cast<CoreObject*>(core_object);
-    if (object)
-        object->expand();
-    cTreeNodeSyncer syncer(0);
-    apply(syncer);
-    const bool result = cTreeNode::on_expanding();
-    if (object && object->get_n_members() == 0)
-        return cTreeNode::on_expanded();
-    return result;
+    return expand_with_object(/*filtered=*/false, /*mark_changed=*/false);
 }
 
 bool erpNode::on_sel_changed(cTreeNode* previous)

@@ -12,8 +12,7 @@ void lxFilterFunction::process(sElement* element)
     auto* node = dynamic_cast<lxNode*>(element);
     if (!node || !flags)
         return;
-    const sValue& name = node->get_value(keys::object_type);
-    sType type = name.is_empty() ? sType() : sType(name.get_pointer());
+    sType type = type_named(node->get_value(keys::object_type));
     if (type.is_of_type(types::help))
         type = types::help;
     const char* type_name = type;

@@ -10,6 +10,7 @@
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/core/CoreObject.h>
+#include <model/core/FactoryMade.h>
 #include <model/core/RecursiveMetaLinker.h>
 #include <model/core/sAttributeSynchronizer.h>
 #include <model/core/sTempObjectVisitor.h>
@@ -70,13 +71,7 @@ const lxTree::BitmapFile& find_bitmap(cTree* tree, const std::string& name)
 lxNode* make_node(const sType& type)
 {
     lxNodeFactory factory;
-    sElement* made = factory.create_element(type);
-    auto* node = dynamic_cast<lxNode*>(made);
-    if (!node) {
-        delete made;
-        return nullptr;
-    }
-    return node;
+    return make_as<lxNode>(factory, type);
 }
 
 void link_and_sync_in(lxNode* node)
@@ -184,15 +179,21 @@ void lxNode::create_shortcut()
 
 bool lxNode::on_expanding()
 {
+    return expand_with_object(/*filtered=*/true, /*mark_changed=*/true);
+}
+
+bool lxNode::expand_with_object(bool filtered, bool mark_changed)
+{
     auto* object = dynamic_cast<CoreObject*>(core_object);
     if (object) {
         object->expand();
-        if (object->is_filterable()) {
+        if (filtered && object->is_filterable()) {
             apply_filter();
             set_visible(!object->is_filtered());
         }
     }
-    set_changed();
+    if (mark_changed)
+        set_changed();
     cTreeNodeSyncer syncer(0);
     apply(syncer);
     const bool result = cTreeNode::on_expanding();

@@ -88,6 +88,11 @@ protected:
     void publish_with_activation(const sType& type);
     // Copies from the object the values that the templates of the node's definition link.
     void set_temp_object_values();
+    // What expanding does: the object loads its children (a filterable one runs the view filter
+    // and shows the node only when it passes, when `filtered`), the node (marked changed when
+    // asked) brings its children up to date, and an object that still has none reports the
+    // expansion at once, since the control sends none for an item without children.
+    bool expand_with_object(bool filtered, bool mark_changed);
 
     sAttributes* core_object = nullptr; // not owned; lives in the document's object tree
     CoreObject* core = nullptr;         // core_object as a core object; null when it is none

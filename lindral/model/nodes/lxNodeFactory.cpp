@@ -6,44 +6,50 @@
 #include <model/nodes/userNode.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/FactoryMade.h>
 
 namespace {
 
 sElement* make_browser_node(const sType& type)
 {
-    if (type.is_of_type(types::url_node) || type.is_of_type(types::process_url_node))
-        return new pxbURL();
-    if (type.is_of_type(types::help_node))
-        return new pxbHelp();
-    if (type.is_of_type(types::process_node))
-        return new pxbProcess();
-    if (type.is_of_type(types::application_node) || type.is_of_type(types::app_by_support_app_node))
-        return new pxbApplication();
-    if (type.is_of_type(types::subapplications_node))
-        return new pxbTempNode();
-    if (type.is_of_type(types::support_app_node))
-        return new pxbNode();
-    if (type.is_of_type(types::manual_node))
-        return new pxbManualActivity();
-    if (type.is_of_type(types::file_based_node))
-        return new pxbFileBasedActivity();
+    static const ClassRow table[] = {
+        {types::url_node, make_new<pxbURL>},
+        {types::process_url_node, make_new<pxbURL>},
+        {types::help_node, make_new<pxbHelp>},
+        {types::process_node, make_new<pxbProcess>},
+        {types::application_node, make_new<pxbApplication>},
+        {types::app_by_support_app_node, make_new<pxbApplication>},
+        {types::subapplications_node, make_new<pxbTempNode>},
+        {types::support_app_node, make_new<pxbNode>},
+        {types::manual_node, make_new<pxbManualActivity>},
+        {types::file_based_node, make_new<pxbFileBasedActivity>},
+    };
+    if (sElement* made = make_by_table(type, table))
+        return made;
     return new pxbNode();
+}
+
+sElement* make_erp_node(const sType& type)
+{
+    static const ClassRow table[] = {
+        {types::erp_folder_node, make_new<erpFolderNode>},
+        {types::erp_session_node, make_new<erpSessionNode>},
+    };
+    if (sElement* made = make_by_table(type, table))
+        return made;
+    return new erpNode();
 }
 
 } // namespace
 
 sElement* lxNodeFactory::do_create_element(const sType& type)
 {
-    if (type.is_of_type(types::PXB_node))
-        return make_browser_node(type);
-    if (type.is_of_type(types::erp_node)) {
-        if (type.is_of_type(types::erp_folder_node))
-            return new erpFolderNode();
-        if (type.is_of_type(types::erp_session_node))
-            return new erpSessionNode();
-        return new erpNode();
-    }
-    if (type.is_of_type(types::user_node))
-        return new userNode();
+    static const ClassRow table[] = {
+        {types::PXB_node, make_browser_node},
+        {types::erp_node, make_erp_node},
+        {types::user_node, make_new<userNode>},
+    };
+    if (sElement* made = make_by_table(type, table))
+        return made;
     return new lxNode();
 }

@@ -4,34 +4,47 @@
 #include <model/process/lxProperty.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/FactoryMade.h>
+
+namespace {
+
+sElement* make_property(const sType& type)
+{
+    static const ClassRow table[] = {
+        {types::lx_url, make_new<lxURL>},
+        {types::lx_multimedia, make_new<lxMultimedia>},
+        {types::lx_tevobool, make_new<lxTevoBool>},
+        {types::lx_text, make_new<lxHelpText>},
+        {types::lx_support_app, make_new<lxSupportApp>},
+        {types::lx_sub_sessions, make_new<lxSub_Apps>},
+    };
+    if (sElement* made = make_by_table(type, table))
+        return made;
+    return new lxProperty();
+}
+
+sElement* make_symbol(const sType& type)
+{
+    static const ClassRow table[] = {
+        {types::activity, make_new<lxActivity>},
+        {types::lx_diagram, make_new<lxDiagram>},
+        {types::lx_header, make_new<lxHeader>},
+    };
+    if (sElement* made = make_by_table(type, table))
+        return made;
+    return new lxSymbol();
+}
+
+} // namespace
 
 sElement* lxObjectFactory::do_create_element(const sType& type)
 {
-    if (type.is_of_type(types::lx_property)) {
-        if (type.is_of_type(types::lx_url))
-            return new lxURL();
-        if (type.is_of_type(types::lx_multimedia))
-            return new lxMultimedia();
-        if (type.is_of_type(types::lx_tevobool))
-            return new lxTevoBool();
-        if (type.is_of_type(types::lx_text))
-            return new lxHelpText();
-        if (type.is_of_type(types::lx_support_app))
-            return new lxSupportApp();
-        if (type.is_of_type(types::lx_sub_sessions))
-            return new lxSub_Apps();
-        return new lxProperty();
-    }
-    if (type.is_of_type(types::lx_symbol)) {
-        if (type.is_of_type(types::activity))
-            return new lxActivity();
-        if (type.is_of_type(types::lx_diagram))
-            return new lxDiagram();
-        if (type.is_of_type(types::lx_header))
-            return new lxHeader();
-        return new lxSymbol();
-    }
-    if (type.is_of_type(types::lx_object))
-        return new lxObject();
+    static const ClassRow table[] = {
+        {types::lx_property, make_property},
+        {types::lx_symbol, make_symbol},
+        {types::lx_object, make_new<lxObject>},
+    };
+    if (sElement* made = make_by_table(type, table))
+        return made;
     return sElementFactory::do_create_element(type);
 }

@@ -21,36 +21,11 @@ int sValueTester::test(sElement* element)
 }
 
 sValueFinder::sValueFinder(sElement** result, const sKey& key, const sValue& value, int n)
-    : sValueTester(key, value), result(result), n(n)
+    : sOrdinalFinder(result, n, key, value)
 {
 }
 
 sValueFinder::sValueFinder(sElement** result, const sKey& key, const sType& type, int n)
-    : sValueTester(key, type), result(result), n(n)
+    : sOrdinalFinder(result, n, key, type)
 {
-}
-
-int sValueFinder::is_done()
-{
-    return *result != nullptr;
-}
-
-int sValueFinder::test(sElement* element)
-{
-    if (!sValueTester::test(element))
-        return 0;
-    if (n < 0)
-        return 1;
-    return matches++ == n;
-}
-
-void sValueFinder::process(sElement* element)
-{
-    *result = element;
-}
-
-void sValueFinder::start()
-{
-    matches = 0;
-    *result = nullptr;
 }

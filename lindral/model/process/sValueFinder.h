@@ -1,5 +1,6 @@
 #pragma once
 
+#include <model/nodes/sOrdinalFinder.h>
 #include <model/nodes/sTester.h>
 
 #include <kesto/sKey.h>
@@ -26,19 +27,9 @@ protected:
 // Finds the match with the given number (counted from 0; negative: the first) and writes it into
 // the caller's slot, which stays null when there are fewer matches. The walk ends once the slot
 // is filled.
-class sValueFinder : public sValueTester
+class sValueFinder : public sOrdinalFinder<sValueTester>
 {
 public:
     sValueFinder(sElement** result, const sKey& key, const sValue& value, int n);
     sValueFinder(sElement** result, const sKey& key, const sType& type, int n);
-
-    int is_done() override;
-    int test(sElement* element) override;
-    void process(sElement* element) override;
-    void start() override;
-
-private:
-    sElement** result; // not owned; the caller's slot
-    int n;
-    int matches = 0;
 };

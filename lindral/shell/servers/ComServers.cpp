@@ -166,7 +166,7 @@ void CExeModuleUnlock()
 
 // ---- CWeft
 
-CWeft::CWeft()
+CWeft::CWeft() : NamedDispatch(weft_members)
 {
     CExeModuleLock();
 }
@@ -191,32 +191,6 @@ HRESULT CWeft::QueryInterface(const IID& riid, void** out)
         return E_NOINTERFACE;
     AddRef();
     return S_OK;
-}
-
-ULONG CWeft::AddRef()
-{
-    return ++refs;
-}
-
-ULONG CWeft::Release()
-{
-    return release_reference(refs, [this] { delete this; });
-}
-
-HRESULT CWeft::GetTypeInfoCount(unsigned* count)
-{
-    return no_type_info_count(count);
-}
-
-HRESULT CWeft::GetTypeInfo(unsigned, LCID, ITypeInfo** info)
-{
-    return no_type_info(info);
-}
-
-HRESULT CWeft::GetIDsOfNames(const IID& riid, const char* const* names, unsigned count, LCID,
-                             DISPID* ids)
-{
-    return com_detail::names_to_ids(weft_members, riid, names, count, ids);
 }
 
 HRESULT CWeft::Invoke(DISPID member, const IID& riid, LCID, WORD flags, DISPPARAMS* params,
@@ -282,7 +256,7 @@ ClassFactory* CWeft::factory()
 
 // ---- CSiteWalkNavigate
 
-CSiteWalkNavigate::CSiteWalkNavigate()
+CSiteWalkNavigate::CSiteWalkNavigate() : NamedDispatch(navigate_members)
 {
     CExeModuleLock();
 }
@@ -298,32 +272,6 @@ HRESULT CSiteWalkNavigate::QueryInterface(const IID& riid, void** out)
         out, (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_ISiteWalkNavigate)
                  ? static_cast<ISiteWalkNavigate*>(this)
                  : nullptr);
-}
-
-ULONG CSiteWalkNavigate::AddRef()
-{
-    return ++refs;
-}
-
-ULONG CSiteWalkNavigate::Release()
-{
-    return release_reference(refs, [this] { delete this; });
-}
-
-HRESULT CSiteWalkNavigate::GetTypeInfoCount(unsigned* count)
-{
-    return no_type_info_count(count);
-}
-
-HRESULT CSiteWalkNavigate::GetTypeInfo(unsigned, LCID, ITypeInfo** info)
-{
-    return no_type_info(info);
-}
-
-HRESULT CSiteWalkNavigate::GetIDsOfNames(const IID& riid, const char* const* names, unsigned count,
-                                         LCID, DISPID* ids)
-{
-    return com_detail::names_to_ids(navigate_members, riid, names, count, ids);
 }
 
 HRESULT CSiteWalkNavigate::Invoke(DISPID member, const IID& riid, LCID, WORD flags,
@@ -389,16 +337,6 @@ HRESULT CSiteWalkNavigateFactory::QueryInterface(const IID& riid, void** out)
     return answer_query(out, (riid == IID_IUnknown || riid == IID_IClassFactory)
                                  ? static_cast<IClassFactory*>(this)
                                  : nullptr);
-}
-
-ULONG CSiteWalkNavigateFactory::AddRef()
-{
-    return ++refs;
-}
-
-ULONG CSiteWalkNavigateFactory::Release()
-{
-    return release_reference(refs, [this] { delete this; });
 }
 
 HRESULT CSiteWalkNavigateFactory::CreateInstance(IUnknown* outer, const IID& riid, void** out)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <com/ClassFactory.h>
+#include <com/DispatchObject.h>
 #include <com/NavigatorInterfaces.h>
 
 #include <platform/Service.h>
@@ -34,20 +35,53 @@ Service<std::function<long()>>& application_lock_count();
 void CExeModuleLock();
 void CExeModuleUnlock();
 
+// The reference count of an object served through `Interfaces`, starting at `initial`: the object
+// deletes itself when its last reference goes.
+template <ULONG initial, class... Interfaces> class SelfReleasing : public Interfaces...
+{
+public:
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override
+    {
+        return release_reference(refs, [this] { delete this; });
+    }
+
+protected:
+    virtual ~SelfReleasing() = default;
+
+private:
+    std::atomic<ULONG> refs{initial};
+};
+
+// Also IDispatch without type information, the names answered from `members` (not owned; a
+// table that outlives the object).
+template <ULONG initial, class... Interfaces>
+class NamedDispatch : public SelfReleasing<initial, Interfaces...>
+{
+public:
+    HRESULT GetTypeInfoCount(unsigned* count) override { return no_type_info_count(count); }
+    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo** info) override { return no_type_info(info); }
+    HRESULT GetIDsOfNames(const IID& riid, const char* const* names, unsigned count, LCID,
+                          DISPID* ids) override
+    {
+        return com_detail::names_to_ids(members, riid, names, count, ids);
+    }
+
+protected:
+    explicit NamedDispatch(const std::vector<DispatchMember>& members) : members(members) {}
+
+private:
+    const std::vector<DispatchMember>& members;
+};
+
 // The Weft linking server: IWeftApp (also its IDispatch), IWeftData and IWeftQuery. Without
 // type information, IDispatch is answered from a name table. No state of its own.
-class CWeft final : public IWeftApp, public IWeftData, public IWeftQuery
+class CWeft final : public NamedDispatch<0, IWeftApp, IWeftData, IWeftQuery>
 {
 public:
     CWeft();
 
     HRESULT QueryInterface(const IID& riid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(unsigned* count) override;
-    HRESULT GetTypeInfo(unsigned index, LCID lcid, ITypeInfo** info) override;
-    HRESULT GetIDsOfNames(const IID& riid, const char* const* names, unsigned count, LCID lcid,
-                          DISPID* ids) override;
     HRESULT Invoke(DISPID member, const IID& riid, LCID lcid, WORD flags, DISPPARAMS* params,
                    VARIANT* result) override;
 
@@ -68,25 +102,17 @@ public:
 
 private:
     ~CWeft();
-
-    std::atomic<ULONG> refs{0};
 };
 
 // The navigator's callback: Navigate turns an http or https URL (or the empty one) into an
 // "open_zl_url" event stamped with the active document, published from a publisher of its own
 // so that only anonymous subscriptions receive it.
-class CSiteWalkNavigate final : public ISiteWalkNavigate
+class CSiteWalkNavigate final : public NamedDispatch<1, ISiteWalkNavigate>
 {
 public:
     CSiteWalkNavigate(); // starts with one reference
 
     HRESULT QueryInterface(const IID& riid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(unsigned* count) override;
-    HRESULT GetTypeInfo(unsigned index, LCID lcid, ITypeInfo** info) override;
-    HRESULT GetIDsOfNames(const IID& riid, const char* const* names, unsigned count, LCID lcid,
-                          DISPID* ids) override;
     HRESULT Invoke(DISPID member, const IID& riid, LCID lcid, WORD flags, DISPPARAMS* params,
                    VARIANT* result) override;
 
@@ -98,27 +124,21 @@ public:
 
 private:
     ~CSiteWalkNavigate();
-
-    std::atomic<ULONG> refs{1};
 };
 
 // The class object of CSiteWalkNavigate. Each creation makes a new callback object and keeps it
 // as the last one, giving back the previous one.
-class CSiteWalkNavigateFactory final : public IClassFactory
+class CSiteWalkNavigateFactory final : public SelfReleasing<1, IClassFactory>
 {
 public:
     CSiteWalkNavigateFactory(); // starts with one reference
 
     HRESULT QueryInterface(const IID& riid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT CreateInstance(IUnknown* outer, const IID& riid, void** out) override;
     HRESULT LockServer(bool lock) override;
 
 private:
     ~CSiteWalkNavigateFactory();
-
-    std::atomic<ULONG> refs{1};
 };
 
 // Registers the callback factory for other processes (local server, separate multiple use); on
