@@ -375,19 +375,29 @@ sAttribute* sAttributes::find(const sKey& key, int deep) const
     // lookup nests in this one, nor can an outer one of this set and key have missed it, so it
     // needs no frame (within the bound, where a frame would find nothing).
     const bool own_first = thread.nesting < LookupUnderWay::max_nesting && !get_pre_attribs();
-    if (own_first)
+    if (own_first) {
         if (sAttribute* own = find_own(key))
             return own;
+        // Nor does a set that has no other set to ask: its miss needs no frame either.
+        const sAttributes* post = get_post_attribs();
+        const sAttributes* further = post ? nullptr : get_post_attribs2();
+        if (!post && !further)
+            return nullptr;
+        const LookupUnderWay lookup(thread, this, key, LookupUnderWay::Kind::find);
+        if (lookup.finds_nothing())
+            return nullptr;
+        if (post) {
+            if (sAttribute* attr = post->find(key, deep))
+                return attr;
+            further = get_post_attribs2();
+        }
+        return further ? further->find(key, deep) : nullptr;
+    }
     const LookupUnderWay lookup(thread, this, key, LookupUnderWay::Kind::find);
     if (lookup.finds_nothing())
         return nullptr;
-    if (own_first) {
-        if (const sAttributes* post = get_post_attribs())
-            if (sAttribute* attr = post->find(key, deep))
-                return attr;
-    } else if (sAttribute* attr = do_regular_find(key, deep)) {
+    if (sAttribute* attr = do_regular_find(key, deep))
         return attr;
-    }
     if (const sAttributes* further = get_post_attribs2())
         return further->find(key, deep);
     return nullptr;
