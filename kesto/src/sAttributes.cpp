@@ -203,6 +203,7 @@ sAttributes::KeyIndex& sAttributes::key_index() const
 
 void sAttributes::drop_index() const
 {
+    ++key_changes;
     if (KeyIndex* index = by_key.load(std::memory_order_relaxed))
         index->count.store(-1, std::memory_order_relaxed);
 }
@@ -210,6 +211,7 @@ void sAttributes::drop_index() const
 void sAttributes::note_appended(sAttribute& attr) const
 {
     // Changes are made on one thread at a time (lookups may run beside none of them).
+    ++key_changes;
     KeyIndex* index = by_key.load(std::memory_order_relaxed);
     if (index && index->count.load(std::memory_order_relaxed) == attrs.get_count() - 1) {
         index->last_of[static_cast<const char*>(attr.key)] = &attr;
@@ -375,19 +377,29 @@ sAttribute* sAttributes::find(const sKey& key, int deep) const
     // lookup nests in this one, nor can an outer one of this set and key have missed it, so it
     // needs no frame (within the bound, where a frame would find nothing).
     const bool own_first = thread.nesting < LookupUnderWay::max_nesting && !get_pre_attribs();
-    if (own_first)
+    if (own_first) {
         if (sAttribute* own = find_own(key))
             return own;
+        // Nor does a set that has no other set to ask: its miss needs no frame either.
+        const sAttributes* post = get_post_attribs();
+        const sAttributes* further = post ? nullptr : get_post_attribs2();
+        if (!post && !further)
+            return nullptr;
+        const LookupUnderWay lookup(thread, this, key, LookupUnderWay::Kind::find);
+        if (lookup.finds_nothing())
+            return nullptr;
+        if (post) {
+            if (sAttribute* attr = post->find(key, deep))
+                return attr;
+            further = get_post_attribs2();
+        }
+        return further ? further->find(key, deep) : nullptr;
+    }
     const LookupUnderWay lookup(thread, this, key, LookupUnderWay::Kind::find);
     if (lookup.finds_nothing())
         return nullptr;
-    if (own_first) {
-        if (const sAttributes* post = get_post_attribs())
-            if (sAttribute* attr = post->find(key, deep))
-                return attr;
-    } else if (sAttribute* attr = do_regular_find(key, deep)) {
+    if (sAttribute* attr = do_regular_find(key, deep))
         return attr;
-    }
     if (const sAttributes* further = get_post_attribs2())
         return further->find(key, deep);
     return nullptr;
@@ -543,6 +555,10 @@ template <class Value> int sAttributes::store_value(const sKey& key, Value&& val
     }
 
     auto* fresh = new sAttribute(key, std::forward<Value>(value), 0);
+    // The list holds no own attribute of the key now: searched again only if a hook changed it.
+    const unsigned seen = key_changes;
+    const int count = attrs.get_count();
+    const auto unchanged = [&] { return key_changes == seen && attrs.get_count() == count; };
     if (signal_attribute_change(fresh, sChangeCode::mode::add, nullptr)) {
         delete fresh;
         return 2;
@@ -550,15 +566,29 @@ template <class Value> int sAttributes::store_value(const sKey& key, Value&& val
     // Without fallback sets the deep lookup is the own one: the walk that guards against
     // cycles is not needed (an attribute the hook added meanwhile is still found).
     const bool has_fallbacks = get_pre_attribs() || get_post_attribs() || get_post_attribs2();
-    if (const sAttribute* inherited = has_fallbacks ? find(key, 1) : find_own(key)) {
+    const sAttribute* inherited =
+        has_fallbacks ? find(key, 1) : unchanged() ? nullptr : find_own(key);
+    if (inherited) {
         fresh->set_view(inherited->get_view());
         fresh->set_type(inherited->get_type());
     }
-    add(*fresh);
-    if (fresh->group != this) { // add asks the hook again, which may veto this time
+    // As add takes an attribute of no list: asks the hook again, which may veto this time.
+    if (signal_attribute_change(fresh, sChangeCode::mode::add, nullptr)) {
         delete fresh;
         return 2;
     }
+    forget_chains();
+    if (!unchanged())
+        if (sAttribute* old = find_own(key)) {
+            (void)take_out(*old);
+            if (find_own(key)) { // the removal vetoed, or the hook put another there
+                delete fresh;
+                return 2;
+            }
+        }
+    attrs.append(fresh);
+    fresh->group = this;
+    note_appended(*fresh);
     return 0;
 }
 

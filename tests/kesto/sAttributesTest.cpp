@@ -119,6 +119,86 @@ TEST(sAttributesTest, SetValueReportsVetoesByCode)
     }
 }
 
+// A hook that records each asking with the view of the attribute it is shown, and at the asking
+// numbered put_at (from 1) gives the list an own "k" of its own (view 5, "hook").
+class MeddlingSet : public sAttributes
+{
+public:
+    struct Ask
+    {
+        sChangeCode::mode mode;
+        long view;
+        bool has_new_value;
+        bool operator==(const Ask&) const = default;
+    };
+    int signal_attribute_change(const sAttribute* attr, sChangeCode::mode mode,
+                                const sValue* new_value) override
+    {
+        asked.push_back({mode, attr->get_view(), new_value != nullptr});
+        if (int(asked.size()) == put_at)
+            add(*new sAttribute(sKey("k"), sValue("hook"), 5));
+        return 0;
+    }
+    sAttributes* get_post_attribs() const override { return post; }
+
+    std::vector<Ask> asked;
+    int put_at = 0;
+    sAttributes* post = nullptr;
+};
+
+// A new key asks the hook twice (the second time from add), an own one once; what a hook adds
+// meanwhile is found as a list searched after each asking would find it.
+TEST(sAttributesTest, SetValueAsksTheHookInOrderAndSeesWhatItAdded)
+{
+    using M = sChangeCode::mode;
+    using Ask = MeddlingSet::Ask;
+    const struct
+    {
+        const char* name;
+        bool existing;
+        bool with_fallback;
+        int put_at;
+        std::vector<Ask> want_asked;
+        long want_view;
+    } cases[] = {
+        {"new key", false, false, 0, {{M::add, 0, false}, {M::add, 0, false}}, 0},
+        {"own key", true, false, 0, {{M::change, 0, true}}, 0},
+        {"inherited key", false, true, 0, {{M::add, 0, false}, {M::add, 4, false}}, 4},
+        {"hook adds the key when first asked", false, false, 1,
+         {{M::add, 0, false}, {M::add, 5, false}, {M::add, 5, false}, {M::remove, 5, false}},
+         5},
+        {"hook adds the key when asked again", false, false, 2,
+         {{M::add, 0, false}, {M::add, 0, false}, {M::add, 5, false}, {M::remove, 5, false}},
+         0},
+        {"hook adds the key, with a fallback", false, true, 1,
+         {{M::add, 0, false}, {M::add, 5, false}, {M::add, 5, false}, {M::remove, 5, false}},
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sAttributes defaults;
+        defaults.add(*new sAttribute(sKey("k"), sValue("default"), 4));
+        MeddlingSet list;
+        list.add(*new sAttribute(sKey("other"), sValue("1")));
+        if (c.existing)
+            list.add(*new sAttribute(sKey("k"), sValue("old")));
+        if (c.with_fallback)
+            list.post = &defaults;
+        list.asked.clear();
+        list.put_at = c.put_at;
+
+        EXPECT_EQ(list.set_value(sKey("k"), sValue("new")), 0);
+
+        EXPECT_EQ(list.asked, c.want_asked);
+        EXPECT_EQ(list.get_n_attrs(), 2);
+        const sAttribute* own = list.find(sKey("k"), 0);
+        ASSERT_NE(own, nullptr);
+        EXPECT_STREQ(own->get_value().get_string(), "new");
+        EXPECT_EQ(own->get_view(), c.want_view);
+        EXPECT_EQ(list.get_attr(1), own) << "appended after the others";
+    }
+}
+
 TEST(sAttributesTest, SetValueOfAMovedValueTakesItsTextAndLeavesItNil)
 {
     using M = sChangeCode::mode;

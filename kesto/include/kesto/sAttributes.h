@@ -126,4 +126,7 @@ private:
     void claim_attributes();
 
     mutable std::atomic<KeyIndex*> by_key{nullptr}; // owned; made on demand, see indexed_size
+    // Grows with every change of the own keys made through this class (appends, removals,
+    // copies, keys renamed), so that set_value sees whether a hook changed them.
+    mutable unsigned key_changes = 0;
 };

@@ -54,8 +54,7 @@ bool CoreObjectLinker::make_temporary(lxObject* element)
     auto* parent_object = class_cast<lxObject>(element->get_parent());
     CoreObject* parent = parent_object ? parent_object->get_core_object() : nullptr;
 
-    sElement* made =
-        get_core_object_factory().create_element(object_type_named(element->get_object_type()));
+    sElement* made = get_core_object_factory().create_element(take_linked_object_type(element));
     auto* object = class_cast<CoreObject>(made);
     if (!object || !parent) {
         delete made;

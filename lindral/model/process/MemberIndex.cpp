@@ -7,32 +7,39 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// Values equal as sValue compares them get the same key: numbers by value, texts by their bytes.
-std::string key_of(const sValue& value)
-{
-    if (value.is_long())
-        return "n" + std::to_string(long(value));
-    if (value.is_nill())
-        return "-";
-    if (value.is_double()) {
-        const double d = double(value);
-        if (std::floor(d) == d && std::fabs(d) < 9.2e18)
-            return "n" + std::to_string(static_cast<long>(d));
-        char bits[sizeof d];
-        std::memcpy(bits, &d, sizeof d);
-        return "d" + std::string(bits, sizeof d);
-    }
-    return "t" + std::string(value.get_string());
-}
-
-} // namespace
-
 Service<MemberIndex*>& member_index()
 {
     static Service<MemberIndex*> index;
     return index;
+}
+
+// Values equal as sValue compares them share a slot: numbers by value, texts by their bytes.
+int* MemberIndex::slot(Entry& entry, const sValue& id, bool add)
+{
+    const auto in = [](auto& map, const auto& key) -> int* {
+        const auto found = map.find(key);
+        return found == map.end() ? nullptr : &found->second;
+    };
+    const auto number = [add, &in](auto& map, auto key) -> int* {
+        return add ? &map.try_emplace(key, -1).first->second : in(map, key);
+    };
+    if (id.is_long())
+        return number(entry.numbers, long(id));
+    if (id.is_nill())
+        return &entry.nil;
+    if (id.is_double()) {
+        const double d = double(id);
+        if (std::floor(d) == d && std::fabs(d) < 9.2e18)
+            return number(entry.numbers, static_cast<long>(d));
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof d);
+        return number(entry.doubles, bits);
+    }
+    const char* chars = id.get_string();
+    const std::string_view text(chars ? chars : "");
+    if (int* known = in(entry.texts, text); known || !add)
+        return known;
+    return &entry.texts.emplace(std::string(text), -1).first->second;
 }
 
 void MemberIndex::take_in(const sElement& parent, Entry& entry)
@@ -41,16 +48,15 @@ void MemberIndex::take_in(const sElement& parent, Entry& entry)
     if (count < entry.indexed)
         entry = Entry();
     for (; entry.indexed < count; ++entry.indexed)
-        entry.last[key_of(parent.get_member(entry.indexed)->get_value(keys::id))] = entry.indexed;
+        *slot(entry, parent.get_member(entry.indexed)->get_value(keys::id), true) = entry.indexed;
 }
 
 sElement* MemberIndex::search(sElement* parent, Entry& entry, const sValue& id, const sType& type)
 {
-    const auto found = entry.last.find(key_of(id));
-    if (found == entry.last.end())
+    const int* found = slot(entry, id, false);
+    if (!found || *found < 0)
         return nullptr;
-    sElement* child =
-        found->second < parent->get_n_members() ? parent->get_member(found->second) : nullptr;
+    sElement* child = *found < parent->get_n_members() ? parent->get_member(*found) : nullptr;
     if (!child || !(child->get_value(keys::id) == id)) {
         entry.indexed = -1; // the children changed behind the index
         return nullptr;

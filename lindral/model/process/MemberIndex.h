@@ -2,7 +2,9 @@
 
 #include <platform/Service.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class sElement;
@@ -31,11 +33,26 @@ public:
     sElement* find(sElement* parent, const sValue& id, const sType& type);
 
 private:
+    // Texts are looked up by their bytes, without a copy.
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    // Position of the last child with each id: whole numbers (also those held as doubles) by
+    // value, other doubles by their bits, texts by their bytes; nil ids in `nil` (-1: none).
     struct Entry
     {
         int indexed = 0; // children indexed so far, from the first
-        std::unordered_map<std::string, int> last; // id key -> position of its last child
+        std::unordered_map<long, int> numbers;
+        std::unordered_map<std::uint64_t, int> doubles;
+        std::unordered_map<std::string, int, TextHash, std::equal_to<>> texts;
+        int nil = -1;
     };
+    static int* slot(Entry& entry, const sValue& id, bool add);
     void take_in(const sElement& parent, Entry& entry);
     sElement* search(sElement* parent, Entry& entry, const sValue& id, const sType& type);
 

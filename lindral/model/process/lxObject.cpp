@@ -30,6 +30,14 @@ namespace {
 
 sElementFactory* event_factory = nullptr; // not owned; set by the diagram document
 
+// The type link_core_object worked out last on the thread, and for which object (not owned).
+struct LinkedType
+{
+    const lxObject* object = nullptr;
+    sType type;
+};
+thread_local LinkedType linked_type;
+
 thread_local int syncs_after_reading = 0; // SyncAfterReading scopes alive on the thread
 
 long number(const sAttributes* a, const sKey& key)
@@ -61,6 +69,15 @@ sType object_type_named(const std::string& name)
     return last.type;
 }
 
+sType take_linked_object_type(lxObject* object)
+{
+    if (linked_type.object == object && object) {
+        linked_type.object = nullptr;
+        return linked_type.type;
+    }
+    return object_type_named(object->get_object_type());
+}
+
 lxObject::lxObject() = default;
 
 lxObject::~lxObject() = default;
@@ -89,9 +106,11 @@ bool lxObject::link_core_object(sElement* context)
 {
     static_cast<void>(context);
     CoreObject* found = nullptr;
+    linked_type.object = nullptr;
     auto* parent = class_cast<lxObject>(get_parent());
     if (parent && parent->get_core_object()) {
         const sType type = object_type_named(get_object_type());
+        linked_type = {this, type};
         MemberIndex* index = member_index().get();
         sElement* member =
             index ? index->find(parent->get_core_object(), get_value(keys::id), type)

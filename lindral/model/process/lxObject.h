@@ -88,6 +88,11 @@ protected:
 // registry's search (types live as long as the process).
 sType object_type_named(const std::string& name);
 
+// The object type that the last link_core_object on the thread worked out for `object`, taken
+// (forgotten) by this call; otherwise the type its get_object_type names. The linker asks right
+// after linking, for the element's temporary core object.
+sType take_linked_object_type(lxObject* object);
+
 // A drawn symbol. Activities take their kind word and image from "activity.type" (an application
 // also its component's icon), controls their kind word from "control.type".
 class lxSymbol : public lxObject

@@ -42,6 +42,29 @@ TEST(MemberIndexTest, AnswersAsASearchOfTheChildrenDoes)
     }
 }
 
+// Ids held as numbers, whole or not, as texts and missing: each found as the search finds it.
+TEST(MemberIndexTest, AnswersIdsOfEveryKindAsTheSearchDoes)
+{
+    sElement parent;
+    const sValue ids[] = {sValue(7L), sValue(7.0), sValue(2.5), sValue("7"), sValue(-3L),
+                          sValue(-3.0), sValue(), sValue(""), sValue("2.5")};
+    for (const sValue& id : ids) {
+        auto* child = new sElement(sType("manual"));
+        if (!id.is_nill())
+            static_cast<void>(child->set_value(keys::id, id));
+        ASSERT_EQ(parent.insert(child), 0);
+    }
+    const sValue asked[] = {sValue(7L),  sValue(7.0),  sValue(2.5), sValue("7"), sValue(-3L),
+                            sValue(-3.0), sValue(),    sValue(""),  sValue("2.5"), sValue(8L),
+                            sValue(2.25), sValue("x"), sValue(0.0)};
+    MemberIndex index;
+    for (const sValue& id : asked) {
+        SCOPED_TRACE(id.is_nill() ? "(nil)" : id.get_string());
+        sElement* searched = parent.find_member(keys::id, id, sType("manual"), 0);
+        EXPECT_EQ(index.find(&parent, id, sType("manual")), searched);
+    }
+}
+
 TEST(MemberIndexTest, FollowsChildrenAddedAndRemoved)
 {
     sElement parent;
