@@ -319,9 +319,11 @@ void start()
     application = new QCoreApplication(argc, argv);
     com_wire::register_types();
     reader = new Reader;
-    const char* dir = std::getenv("TMPDIR");
-    server = new QDBusServer(QStringLiteral("unix:dir=") +
-                             QString::fromLocal8Bit(dir && *dir ? dir : "/tmp"));
+    // Qt's warnings on what it demarshals (an empty signature value, say) are no findings.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // A socket in the abstract namespace where there is one: a path in a deep build folder
+    // would not fit a socket address.
+    server = new QDBusServer(QStringLiteral("unix:tmpdir=/tmp"));
     check(server->isConnected(), "no server of the wire protocol");
     QObject::connect(server, &QDBusServer::newConnection, [](const QDBusConnection& connection) {
         if (!peer.isEmpty())
