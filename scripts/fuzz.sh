@@ -40,6 +40,8 @@ targets=(
     "control_bmp_fuzzer   control_bmp $brief           4096"
     "help_text_fuzzer     help_text $brief             16384"
     "pmx_reply_fuzzer     pmx_reply $brief             16384"
+    "erp_reply_fuzzer     erp_reply $brief             4096"
+    "bus_message_fuzzer   bus_message $brief           16384"
     "help_map_fuzzer      help_map $brief              4096"
     "dropped_data_fuzzer  dropped_data $brief          4096"
     "settings_store_fuzzer settings_store $brief       16384"

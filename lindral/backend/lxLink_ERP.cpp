@@ -10,18 +10,50 @@
 
 #include <com/COleMessageFilter.h>
 
-#include <cstdlib>
+#include <cctype>
+#include <climits>
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
 
-namespace {
-
-int number_of(const std::string& text)
+int lxLink_ERP::number_of_answer(const std::string& answer)
 {
-    return std::atoi(text.c_str());
+    std::size_t at = 0;
+    while (at < answer.size() && std::isspace(static_cast<unsigned char>(answer[at])))
+        ++at;
+    const bool negative = at < answer.size() && answer[at] == '-';
+    if (at < answer.size() && (answer[at] == '-' || answer[at] == '+'))
+        ++at;
+    long long number = 0;
+    for (; at < answer.size() && std::isdigit(static_cast<unsigned char>(answer[at])); ++at) {
+        number = number * 10 + (answer[at] - '0');
+        if (number > static_cast<long long>(INT_MAX) + 1)
+            number = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        number = -number;
+    return number > INT_MAX ? INT_MAX : static_cast<int>(number);
 }
 
-} // namespace
+std::string lxLink_ERP::description_of_reply(const std::string& reply)
+{
+    const std::size_t first = reply.find('"');
+    const std::size_t last = reply.rfind('"');
+    if (first == std::string::npos || last == first)
+        return {};
+    std::string description = reply.substr(first + 1, last - first - 1);
+    while (!description.empty() && description.back() == ' ')
+        description.pop_back();
+    return description;
+}
+
+std::string lxLink_ERP::options_of_answer(std::string options)
+{
+    const std::size_t wlh = options.find("WLH");
+    if (wlh != std::string::npos)
+        options.erase(wlh, 3);
+    return options;
+}
 
 std::string lxLink_ERP::run(const std::string& function_text, const std::string& library_name,
                             int* result, std::string* reply)
@@ -54,7 +86,7 @@ int lxLink_ERP::get_company()
 {
     int result = -1;
     const std::string answer = run("getCompany()", library, &result);
-    return result == 0 ? number_of(answer) : -1;
+    return result == 0 ? number_of_answer(answer) : -1;
 }
 
 std::string lxLink_ERP::company_description_call(int company)
@@ -68,14 +100,7 @@ std::string lxLink_ERP::get_company_description(int company)
 {
     std::string reply;
     static_cast<void>(run(company_description_call(company), library, nullptr, &reply));
-    const std::size_t first = reply.find('"');
-    const std::size_t last = reply.rfind('"');
-    if (first == std::string::npos || last == first)
-        return {};
-    std::string description = reply.substr(first + 1, last - first - 1);
-    while (!description.empty() && description.back() == ' ')
-        description.pop_back();
-    return description;
+    return description_of_reply(reply);
 }
 
 int lxLink_ERP::change_company(int company)
@@ -83,7 +108,7 @@ int lxLink_ERP::change_company(int company)
     int result = -1;
     const std::string answer =
         run("changeCompany(" + std::to_string(company) + ")", library, &result);
-    return result == 0 ? number_of(answer) : -1;
+    return result == 0 ? number_of_answer(answer) : -1;
 }
 
 std::string lxLink_ERP::start_session_call(const std::string& code, int company)
@@ -98,7 +123,7 @@ bool lxLink_ERP::start_session(const std::string& code, int company)
 {
     int result = -1;
     const std::string answer = run(start_session_call(code, company), library, &result);
-    if (result == 0 && number_of(answer) >= 0)
+    if (result == 0 && number_of_answer(answer) >= 0)
         return true;
     notify_user(std::string(cResString(string_ids::CannotStartSession).get_text()) + code);
     return false;
@@ -151,10 +176,7 @@ std::string lxLink_ERP::get_startup_options()
         if (host)
             host->set_erp_menu_unavailable(true);
     }
-    const std::size_t wlh = options.find("WLH");
-    if (wlh != std::string::npos)
-        options.erase(wlh, 3);
-    return options;
+    return options_of_answer(std::move(options));
 }
 
 std::string lxLink_ERP::user_name_call(const std::string& id)

@@ -43,6 +43,16 @@ public:
     // Empty for a release-4 client, without a call.
     std::string get_tdnp_server();
 
+    // The readers of the back end's answers, as the calls above read them. A number answer: its
+    // leading decimal number (blanks before it and a sign allowed), 0 when there is none, held
+    // at the nearest end of the 32-bit range when it lies beyond.
+    static int number_of_answer(const std::string& answer);
+    // The reply of getCompanyDesc: the text between its first and last '"', trailing blanks
+    // removed; empty with fewer than two '"'.
+    static std::string description_of_reply(const std::string& reply);
+    // The start-up options answer without its first "WLH".
+    static std::string options_of_answer(std::string options);
+
     // The call texts, built with every argument quoted; empty when an argument cannot be sent.
     std::string company_description_call(int company);
     std::string start_session_call(const std::string& code, int company);

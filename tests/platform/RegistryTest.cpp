@@ -368,6 +368,13 @@ TEST_F(RegistryTest, AWriteThatWouldTakeTheHivePastWhatItsReaderTakesIsRefused)
     std::string text;
     EXPECT_EQ(key.QueryString("huge", text), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key.SetString("after", "still written"), ERROR_SUCCESS);
+    // Nor does a key 100,000 levels deep reach the file.
+    std::string deep = "Software\\Tevo\\Lindral\\Big";
+    for (int i = 0; i < 100000; ++i)
+        deep += "\\d";
+    RegKey too_deep;
+    EXPECT_EQ(too_deep.Create(HKEY_CURRENT_USER, deep), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(too_deep.is_open());
 
     // A new process still finds every key of the hive.
     std::fflush(nullptr);
@@ -380,7 +387,9 @@ TEST_F(RegistryTest, AWriteThatWouldTakeTheHivePastWhatItsReaderTakesIsRefused)
             reader.Open(HKEY_CURRENT_USER, "Software\\Tevo\\Lindral\\Big", RegAccess::Read) ==
                 ERROR_SUCCESS &&
             reader.QueryString("kept", kept) == ERROR_SUCCESS && kept == "before" &&
-            reader.QueryString("after", after) == ERROR_SUCCESS && after == "still written";
+            reader.QueryString("after", after) == ERROR_SUCCESS && after == "still written" &&
+            RegKey().Open(HKEY_CURRENT_USER, "Software\\Tevo\\Lindral\\Big\\d",
+                          RegAccess::Read) == ERROR_FILE_NOT_FOUND;
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;

@@ -2,6 +2,7 @@
 
 #include "ComRuntime.h"
 #include "ComWait.h"
+#include "ComWire.h"
 
 #include <com/ComApi.h>
 #include <com/IClassFactory.h>
@@ -28,47 +29,16 @@
 #include <functional>
 #include <optional>
 
-// One automation value on the wire; see ComBus.h.
-struct WireValue
-{
-    quint16 vt = VT_EMPTY;
-    qint16 i2 = 0;
-    qint32 i4 = 0;
-    bool boolean = false;
-    QByteArray text;
-    QString owner;
-    QDBusObjectPath path{QStringLiteral("/")};
-};
-Q_DECLARE_METATYPE(WireValue)
-
-QDBusArgument& operator<<(QDBusArgument& argument, const WireValue& wire)
-{
-    argument.beginStructure();
-    argument << wire.vt << wire.i2 << wire.i4 << wire.boolean << wire.text << wire.owner
-             << wire.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, WireValue& wire)
-{
-    argument.beginStructure();
-    argument >> wire.vt >> wire.i2 >> wire.i4 >> wire.boolean >> wire.text >> wire.owner >>
-        wire.path;
-    argument.endStructure();
-    return argument;
-}
-
 namespace {
 
 const QString com_interface = QStringLiteral("org.lindral.Com");
 const QString tree_path = QStringLiteral("/org/lindral/com");
-const QString object_prefix = QStringLiteral("/org/lindral/com/object/");
+using com_wire::object_number;
+using com_wire::object_prefix;
 const QString class_prefix = QStringLiteral("/org/lindral/com/class/");
 const QString active_prefix = QStringLiteral("/org/lindral/com/active/");
 const QString unknown_object_error = QStringLiteral("org.lindral.Com.Error.UnknownObject");
 const QString fault_error = QStringLiteral("org.lindral.Com.Error.Fault");
-const QString value_signature = QStringLiteral("(qnibayso)");
 
 std::atomic<quint64> generations{0};
 ComBus* live_bus = nullptr; // not owned: the current runtime's bus
@@ -89,23 +59,6 @@ bool clsid_from_hex(const QString& hex, CLSID& clsid)
                          QLatin1Char('-') + hex.mid(12, 4) + QLatin1Char('-') + hex.mid(16, 4) +
                          QLatin1Char('-') + hex.mid(20, 12) + QLatin1Char('}');
     return SUCCEEDED(CLSIDFromString(text.toStdString(), clsid));
-}
-
-// The number of an object path of the protocol (object_prefix and decimal digits); none for any
-// other path.
-std::optional<quint64> object_number(const QString& path)
-{
-    if (!path.startsWith(object_prefix) || path.size() == object_prefix.size() ||
-        path.size() > object_prefix.size() + 19)
-        return std::nullopt;
-    quint64 number = 0;
-    for (qsizetype i = object_prefix.size(); i < path.size(); ++i) {
-        const QChar c = path.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        number = number * 10 + static_cast<quint64>(c.unicode() - '0');
-    }
-    return number;
 }
 
 // A started server is alive until it has ended; a zombie that no one reaped has ended too.
@@ -273,12 +226,7 @@ ComBus::ComBus(ComRuntime& runtime)
       connection_name(QStringLiteral("lindral-com-%1").arg(bus_generation)),
       connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection_name))
 {
-    static const bool registered = [] {
-        qDBusRegisterMetaType<WireValue>();
-        qDBusRegisterMetaType<QList<WireValue>>();
-        return true;
-    }();
-    (void)registered;
+    com_wire::register_types();
     if (!connection.isConnected())
         return;
     tree = std::make_unique<TreeObject>(*this);
@@ -382,12 +330,12 @@ HTASK ComBus::server_task(const QString& owner)
 
 HRESULT ComBus::reply_result(const QDBusMessage& reply, ComPtr<IDispatch>& out)
 {
-    const QList<QVariant> args = reply.arguments();
-    if (reply.signature() != QLatin1String("i") + value_signature || args.size() != 2)
+    HRESULT hr = S_OK;
+    WireValue wire;
+    if (!com_wire::read_result(reply, hr, wire))
         return RPC_E_SERVERFAULT;
-    const HRESULT hr = args.at(0).toInt();
     VARIANT value;
-    if (!unmarshal(qdbus_cast<WireValue>(args.at(1)), reply.service(), value))
+    if (!unmarshal(wire, reply.service(), value))
         return DISP_E_TYPEMISMATCH;
     if (FAILED(hr))
         return hr;
@@ -495,13 +443,13 @@ HRESULT ComBus::ids_of_names(const QString& owner, const QString& path, const ch
     const HRESULT hr = call(message, reply, CoGetTimeouts().call_ms);
     if (FAILED(hr))
         return hr;
-    const QList<QVariant> args = reply.arguments();
-    if (reply.signature() != QLatin1String("iai") || args.size() != 2)
+    HRESULT answer = S_OK;
+    QList<int> answered;
+    if (!com_wire::read_ids(reply, answer, answered))
         return RPC_E_SERVERFAULT;
-    const QList<int> answered = qdbus_cast<QList<int>>(args.at(1));
     for (unsigned i = 0; i < count; ++i)
         ids[i] = i < static_cast<unsigned>(answered.size()) ? answered.at(i) : DISPID_UNKNOWN;
-    return args.at(0).toInt();
+    return answer;
 }
 
 HRESULT ComBus::invoke(const QString& owner, const QString& path, DISPID member, WORD flags,
@@ -529,16 +477,17 @@ HRESULT ComBus::invoke(const QString& owner, const QString& path, DISPID member,
     const HRESULT hr = call(message, reply, CoGetTimeouts().call_ms);
     if (FAILED(hr))
         return hr;
-    const QList<QVariant> answer = reply.arguments();
-    if (reply.signature() != QLatin1String("i") + value_signature || answer.size() != 2)
+    HRESULT answer = S_OK;
+    WireValue wire;
+    if (!com_wire::read_result(reply, answer, wire))
         return RPC_E_SERVERFAULT;
     // Unmarshalled even when not wanted, so that a dispatch in it is given back.
     VARIANT value;
-    if (!unmarshal(qdbus_cast<WireValue>(answer.at(1)), reply.service(), value))
+    if (!unmarshal(wire, reply.service(), value))
         return DISP_E_TYPEMISMATCH;
     if (result)
         *result = std::move(value);
-    return answer.at(0).toInt();
+    return answer;
 }
 
 void ComBus::forget_proxy(const QString& owner, const QString& path)
@@ -608,50 +557,27 @@ WireValue ComBus::marshal(const VARIANT& value, const QString& peer)
 
 bool ComBus::unmarshal(const WireValue& wire, const QString& sender, VARIANT& out)
 {
-    out = VARIANT();
-    switch (wire.vt) {
-    case VT_EMPTY:
-        return true;
-    case VT_I2:
-        out = VARIANT::I2(wire.i2);
-        return true;
-    case VT_I4:
-        out = VARIANT::I4(wire.i4);
-        return true;
-    case VT_BOOL:
-        out = VARIANT::Bool(wire.boolean);
-        return true;
-    case VT_BSTR:
-        out = VARIANT::Bstr(wire.text.toStdString());
-        return true;
-    case VT_DISPATCH:
-        break;
-    default:
-        return false;
-    }
     const QString path = wire.path.path();
-    if (wire.owner.isEmpty()) {
-        // A dispatch holding nothing travels without owner, at the root path.
+    switch (com_wire::classify(wire, sender, unique_name(), out)) {
+    case com_wire::ValueKind::plain:
+        return true;
+    case com_wire::ValueKind::no_object:
         out = VARIANT::Dispatch(nullptr);
-        return path == QLatin1String("/");
-    }
-    const std::optional<quint64> id = object_number(path);
-    if (!id)
+        return true;
+    case com_wire::ValueKind::refused:
         return false;
-    if (wire.owner == unique_name()) {
+    case com_wire::ValueKind::own_object: {
         // Our own object, with the reference that the sender added for the value.
         const ComPtr<IDispatch> object = exported(path);
         if (!object)
             return false;
         out = VARIANT::Dispatch(object.get());
-        drop_reference(sender, *id);
+        drop_reference(sender, *object_number(path));
         return true;
     }
-    // A process hands on only its own objects (a third process's object travels as an object
-    // of the sender's): any other owner is forged, and a proxy of it would send its references
-    // to a name that is not the sender's, or is no bus name at all.
-    if (sender.isEmpty() || wire.owner != sender)
-        return false;
+    case com_wire::ValueKind::sender_object:
+        break;
+    }
     // One proxy per remote object, so that it keeps its identity however often it comes:
     // the reference that a further copy carries is given back at once.
     const auto key = std::make_pair(wire.owner, path);
@@ -813,12 +739,11 @@ void ComBus::answer_get_object(const QDBusMessage& message, const CLSID& clsid)
 
 void ComBus::answer_ids_of_names(const QDBusMessage& message, const ComPtr<IDispatch>& object)
 {
-    const QList<QVariant> args = message.arguments();
-    if (message.signature() != QLatin1String("as") || args.size() != 1) {
+    QStringList names;
+    if (!com_wire::read_names(message, names)) {
         connection.send(message.createErrorReply(fault_error, message.signature()));
         return;
     }
-    const QStringList names = args.at(0).toStringList();
     std::vector<QByteArray> texts;
     std::vector<const char*> pointers;
     for (const QString& name : names)
@@ -838,16 +763,15 @@ void ComBus::answer_ids_of_names(const QDBusMessage& message, const ComPtr<IDisp
 
 void ComBus::answer_invoke(const QDBusMessage& message, const ComPtr<IDispatch>& object)
 {
-    const QList<QVariant> args = message.arguments();
-    if (message.signature() != QLatin1String("iqa") + value_signature + QLatin1String("ai") ||
-        args.size() != 4) {
+    com_wire::InvokeCall call;
+    if (!com_wire::read_invoke(message, call)) {
         connection.send(message.createErrorReply(fault_error, message.signature()));
         return;
     }
-    const DISPID member = args.at(0).toInt();
-    const WORD flags = static_cast<WORD>(args.at(1).value<ushort>());
-    const QList<WireValue> wires = qdbus_cast<QList<WireValue>>(args.at(2));
-    const QList<int> named = qdbus_cast<QList<int>>(args.at(3));
+    const DISPID member = call.member;
+    const WORD flags = call.flags;
+    const QList<WireValue>& wires = call.arguments;
+    const QList<int>& named = call.named;
     std::vector<VARIANT> values;
     values.reserve(static_cast<std::size_t>(wires.size()));
     for (const WireValue& wire : wires) {

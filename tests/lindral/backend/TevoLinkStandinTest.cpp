@@ -758,6 +758,69 @@ TEST_P(TevoLinkStandinTest, EveryCallToAStoppedServerLetsTheUserKeepWaitingOrCan
     }
 }
 
+// A server that is started but never takes its bus name: the user is asked within the prompt's
+// delay, however long the activation may wait, and again within it after Keep Waiting. Cancel
+// fails the connection at once and ends the started process; the keys pressed meanwhile come
+// afterwards, and a connection asked for again, with the server put right, works.
+TEST_P(TevoLinkStandinTest, ActivationOfAServerThatNeverRegistersLetsTheUserKeepWaitingOrCancel)
+{
+    install_release(GetParam());
+    ComTimeouts timeouts;
+    timeouts.activation_ms = 60000; // far beyond the test: only the user ends the wait
+    CoSetTimeouts(timeouts);
+    const std::string starts = top + "/backend/starts";
+    const std::string class_key = "CLSID\\" + StringFromCLSID(BackendStandinClsid);
+    RegKey key;
+    ASSERT_EQ(key.Open(HKEY_CLASSES_ROOT, class_key + "\\LocalServer32", RegAccess::All),
+              ERROR_SUCCESS);
+    std::string server;
+    ASSERT_EQ(key.QueryString("", server), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetString("", "/bin/sh -c \"echo $$ >> " + starts + "; exec sleep 60\""),
+              ERROR_SUCCESS);
+
+    TevoMessageFilter filter;
+    filter.Register();
+    filter.EnableNotRespondingDialog(false); // as start-up installs it
+    filter.SetMessagePendingDelay(100);
+    filter.SetPromptDelay(prompt_delay_ms);
+    KeyWindow window;
+    window.resize(40, 40);
+    window.show();
+    int keys_at_prompt = -1;
+    QTimer::singleShot(50, [&] {
+        QWindowSystemInterface::handleKeyEvent(&window, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
+                                               QStringLiteral("a"));
+    });
+    PromptedUser user({{IDRETRY, [&] { keys_at_prompt = window.keys; }}, {IDCANCEL}});
+    QElapsedTimer clock;
+    clock.start();
+    auto link = make_link(GetParam());
+    EXPECT_EQ(link->connect("Tevo.Application"), TevoLink::no_server);
+    const qint64 waited = clock.elapsed();
+
+    ASSERT_EQ(user.shown.size(), 2u); // kept waiting once, then cancelled
+    for (std::size_t i = 0; i < user.shown.size(); ++i) {
+        EXPECT_EQ(user.shown[i].rfind("The Tevo server is not responding.", 0), 0u)
+            << user.shown[i];
+        EXPECT_LE(user.after_ms[i], static_cast<qint64>(prompt_delay_ms) + prompt_slack_ms) << i;
+    }
+    EXPECT_LT(waited, 2 * (static_cast<qint64>(prompt_delay_ms) + prompt_slack_ms) + 1000);
+    EXPECT_FALSE(link->is_connected());
+    EXPECT_FALSE(filter.IsNotRespondingDialogEnabled()); // put back as it was
+    EXPECT_EQ(keys_at_prompt, 0);
+    EXPECT_TRUE(serve_until([&] { return window.keys == 1; }, 2000)); // delivered afterwards
+    ASSERT_EQ(lines_of(starts).size(), 1u);
+    const qint64 pid = std::stoll(lines_of(starts)[0]);
+    EXPECT_TRUE(serve_until([&] { return !process_running(pid); }, 3000));
+
+    ASSERT_EQ(key.SetString("", server), ERROR_SUCCESS);
+    ASSERT_EQ(link->connect("Tevo.Application"), 0);
+    TevoRequest request(session_text, session_library, -1);
+    EXPECT_EQ(link->execute(request), 0);
+    EXPECT_EQ(lines_of(starts).size(), 1u);
+    EXPECT_EQ(link->disconnect(), 0);
+}
+
 // The second copy of the program, run by TwoCopiesOfTheProgramShareTheServerOneStarted in a
 // process of its own: it connects as a document does, says so in the folder it was given, and
 // closes its document when told to.

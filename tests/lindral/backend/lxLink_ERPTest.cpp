@@ -170,6 +170,40 @@ TEST_F(lxLink_ERPTest, FailedCallIsLoggedOnce)
     EXPECT_EQ(setting->log().size(), 1u);
 }
 
+// A number answer is read as a decimal number: blanks before it and a sign are allowed, what
+// follows the digits is not read, an answer without digits is 0. One beyond the 32-bit range is
+// held at its end, so that a negative answer never reads as a company number or a started
+// session.
+TEST_F(lxLink_ERPTest, NumberAnswersAreReadAsDecimalNumbersWithinTheRange)
+{
+    const struct
+    {
+        const char* answer;
+        int number;
+    } cases[] = {
+        {"42", 42},
+        {"  7", 7},
+        {"-1", -1},
+        {"+5", 5},
+        {"12 ", 12},
+        {"12abc", 12},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"4294967396", 2147483647},
+        {"-4294967296", -2147483647 - 1},
+        {"-99999999999999999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lxLink_ERP::number_of_answer(c.answer), c.number) << c.answer;
+
+    // As the back end answers it.
+    fixture("company.txt", "4294967396");
+    EXPECT_EQ(erp.get_company(), 2147483647);
+}
+
 TEST_F(lxLink_ERPTest, UserNamesAndServer)
 {
     fixture("user_jdoe.txt", "John Doe");
