@@ -368,32 +368,57 @@ sAttribute* sAttributes::do_regular_find(const sKey& key, int deep) const
     return nullptr;
 }
 
+namespace {
+
+// The two below are on the path of every deep lookup: kept in line, as a call costs there.
+#if defined(__GNUC__)
+#define KESTO_INLINE [[gnu::always_inline]] inline
+#else
+#define KESTO_INLINE inline
+#endif
+
+// Without a pre-fallback set the own attribute is found before any other set is asked: no
+// lookup nests in this one, nor can an outer one of this set and key have missed it, so it
+// needs no frame (within the bound, where a frame would find nothing).
+KESTO_INLINE bool own_first(const ThreadLookups& thread, const sAttributes& list)
+{
+    return thread.nesting < LookupUnderWay::max_nesting && !list.get_pre_attribs();
+}
+
+// The deep lookup of a set searched first in its own list (own_first), once that list is known
+// to hold no attribute of the key.
+KESTO_INLINE sAttribute* find_after_own(ThreadLookups& thread, const sAttributes& list,
+                                        const sKey& key, int deep)
+{
+    // Nor does a set that has no other set to ask: its miss needs no frame either.
+    const sAttributes* post = list.get_post_attribs();
+    const sAttributes* further = post ? nullptr : list.get_post_attribs2();
+    if (!post && !further)
+        return nullptr;
+    const LookupUnderWay lookup(thread, &list, key, LookupUnderWay::Kind::find);
+    if (lookup.finds_nothing())
+        return nullptr;
+    if (post) {
+        if (sAttribute* attr = post->find(key, deep))
+            return attr;
+        further = list.get_post_attribs2();
+    }
+    return further ? further->find(key, deep) : nullptr;
+}
+
+#undef KESTO_INLINE
+
+} // namespace
+
 sAttribute* sAttributes::find(const sKey& key, int deep) const
 {
     if (!deep)
         return find_own(key);
     ThreadLookups& thread = this_thread_lookups;
-    // Without a pre-fallback set the own attribute is found before any other set is asked: no
-    // lookup nests in this one, nor can an outer one of this set and key have missed it, so it
-    // needs no frame (within the bound, where a frame would find nothing).
-    const bool own_first = thread.nesting < LookupUnderWay::max_nesting && !get_pre_attribs();
-    if (own_first) {
+    if (own_first(thread, *this)) {
         if (sAttribute* own = find_own(key))
             return own;
-        // Nor does a set that has no other set to ask: its miss needs no frame either.
-        const sAttributes* post = get_post_attribs();
-        const sAttributes* further = post ? nullptr : get_post_attribs2();
-        if (!post && !further)
-            return nullptr;
-        const LookupUnderWay lookup(thread, this, key, LookupUnderWay::Kind::find);
-        if (lookup.finds_nothing())
-            return nullptr;
-        if (post) {
-            if (sAttribute* attr = post->find(key, deep))
-                return attr;
-            further = get_post_attribs2();
-        }
-        return further ? further->find(key, deep) : nullptr;
+        return find_after_own(thread, *this, key, deep);
     }
     const LookupUnderWay lookup(thread, this, key, LookupUnderWay::Kind::find);
     if (lookup.finds_nothing())
@@ -566,8 +591,14 @@ template <class Value> int sAttributes::store_value(const sKey& key, Value&& val
     // Without fallback sets the deep lookup is the own one: the walk that guards against
     // cycles is not needed (an attribute the hook added meanwhile is still found).
     const bool has_fallbacks = get_pre_attribs() || get_post_attribs() || get_post_attribs2();
-    const sAttribute* inherited =
-        has_fallbacks ? find(key, 1) : unchanged() ? nullptr : find_own(key);
+    // Nor, while unchanged, need the own list be searched again on the way to the fallbacks.
+    const sAttribute* inherited = nullptr;
+    if (!unchanged())
+        inherited = find(key, 1);
+    else if (has_fallbacks)
+        inherited = own_first(this_thread_lookups, *this)
+                        ? find_after_own(this_thread_lookups, *this, key, 1)
+                        : find(key, 1);
     if (inherited) {
         fresh->set_view(inherited->get_view());
         fresh->set_type(inherited->get_type());

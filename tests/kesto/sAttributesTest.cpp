@@ -247,7 +247,7 @@ TEST(sAttributesTest, SetValueOfAMovedValueTakesItsTextAndLeavesItNil)
 
 TEST(sAttributesTest, NewAttributeTakesViewAndTypeFromWhicheverFallbackHoldsTheKey)
 {
-    enum class From { pre, post, further, none };
+    enum class From { pre, post, further, further_past_post, none };
     const struct
     {
         const char* name;
@@ -257,18 +257,24 @@ TEST(sAttributesTest, NewAttributeTakesViewAndTypeFromWhicheverFallbackHoldsTheK
         {"pre-fallback", From::pre, 4},
         {"post-fallback", From::post, 4},
         {"further set", From::further, 4},
+        {"further set, past a post-fallback without the key", From::further_past_post, 4},
         {"no fallback", From::none, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestSet defaults, list;
+        TestSet defaults, other, list;
         defaults.put("k", sValue("default"), 4).set_type(sType("Colour"));
+        other.put("other", sValue("x"), 7);
         if (c.from == From::pre)
             list.pre = &defaults;
         else if (c.from == From::post)
             list.post = &defaults;
         else if (c.from == From::further)
             list.post2 = &defaults;
+        else if (c.from == From::further_past_post) {
+            list.post = &other;
+            list.post2 = &defaults;
+        }
 
         EXPECT_EQ(list.set_value(sKey("k"), sValue("mine")), 0);
 
