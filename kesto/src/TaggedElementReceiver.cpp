@@ -248,7 +248,7 @@ int TaggedElementReceiver::signal_data(const LifeLine<DataToken>& token)
         text += "\r\n";
     const char* data = token.get_object()->get_data();
     if (std::strchr(data, '&'))
-        text += translate(data, translations ? *translations : default_translations);
+        translate_into(text, data, translations ? *translations : default_translations);
     else
         text += data;
     has_text = true;
@@ -299,8 +299,8 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
         return true;
     }
     text.assign(value);
-    const std::string translated =
-        translate(text.c_str(), translations ? *translations : default_translations);
+    translated.clear();
+    translate_into(translated, text.c_str(), translations ? *translations : default_translations);
     text.clear();
     place_attribute(new sAttribute(key_of(key), sValue(translated.data(), translated.size())));
     return true;
@@ -345,6 +345,8 @@ void TaggedElementReceiver::place_attribute(sAttribute* a)
         return;
     }
     sElement* here = current();
+    // A key the own search below does not find is one add need not search for again.
+    bool absent = false;
     if (a->get_view() == 0) {
         // An element without fallback sets, as most elements read are, finds deeply what it
         // holds itself: the own list is searched without the guards of a deep lookup.
@@ -353,9 +355,14 @@ void TaggedElementReceiver::place_attribute(sAttribute* a)
         if (const sAttribute* known = here->find(a->get_key(), alone ? 0 : 1)) {
             a->set_view(known->get_view());
             a->set_type(known->get_type());
+        } else {
+            absent = alone;
         }
     }
-    here->add(*a);
+    if (absent)
+        here->add_absent(*a);
+    else
+        here->add(*a);
     if (a->get_group() != here) {
         delete a;
         ++n_rejected;

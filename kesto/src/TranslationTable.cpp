@@ -155,8 +155,14 @@ void TranslationTable::write(std::ostream& out) const
 std::string translate(const char* text, const TranslationTable& table)
 {
     std::string out;
+    translate_into(out, text, table);
+    return out;
+}
+
+void translate_into(std::string& out, const char* text, const TranslationTable& table)
+{
     if (!text)
-        return out;
+        return;
     const char* p = text;
     // The ";" after the last "&" seen: a text of many "&" before one far ";" is still scanned
     // once.
@@ -190,5 +196,4 @@ std::string translate(const char* text, const TranslationTable& table)
         }
     }
     out += p;
-    return out;
 }

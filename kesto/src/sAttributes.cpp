@@ -296,16 +296,29 @@ sAttributes& sAttributes::add(sAttribute& attr)
             return *this;
         }
     }
+    return admit(attr, false);
+}
+
+sAttributes& sAttributes::add_absent(sAttribute& attr)
+{
+    return attr.group ? add(attr) : admit(attr, true);
+}
+
+sAttributes& sAttributes::admit(sAttribute& attr, bool absent)
+{
+    const unsigned seen = key_changes;
+    const int count = attrs.get_count();
     if (signal_attribute_change(&attr, sChangeCode::mode::add, nullptr))
         return *this;
     forget_chains();
-    if (sAttribute* old = find_own(attr.key)) {
-        (void)take_out(*old);
-        // A vetoed removal leaves the old attribute in place (or the hook put another there);
-        // appending would give two own attributes of one key.
-        if (find_own(attr.key))
-            return *this;
-    }
+    if (!absent || key_changes != seen || attrs.get_count() != count)
+        if (sAttribute* old = find_own(attr.key)) {
+            (void)take_out(*old);
+            // A vetoed removal leaves the old attribute in place (or the hook put another
+            // there); appending would give two own attributes of one key.
+            if (find_own(attr.key))
+                return *this;
+        }
     attrs.append(&attr);
     attr.group = this;
     note_appended(attr);

@@ -199,6 +199,38 @@ TEST(sAttributesTest, SetValueAsksTheHookInOrderAndSeesWhatItAdded)
     }
 }
 
+// Adding a key the caller found missing asks the hook once; an own attribute of the key that the
+// hook put there meanwhile is removed first, as add removes one.
+TEST(sAttributesTest, AddAbsentRemovesWhatTheHookAddedMeanwhile)
+{
+    using M = sChangeCode::mode;
+    using Ask = MeddlingSet::Ask;
+    const struct
+    {
+        const char* name;
+        int put_at;
+        std::vector<Ask> want_asked;
+    } cases[] = {
+        {"hook leaves the list", 0, {{M::add, 0, false}}},
+        {"hook adds the key", 1, {{M::add, 0, false}, {M::add, 5, false}, {M::remove, 5, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeddlingSet list;
+        list.add(*new sAttribute(sKey("other"), sValue("1")));
+        list.asked.clear();
+        list.put_at = c.put_at;
+        auto* fresh = new sAttribute(sKey("k"), sValue("new"));
+
+        list.add_absent(*fresh);
+
+        EXPECT_EQ(list.asked, c.want_asked);
+        EXPECT_EQ(list.get_n_attrs(), 2);
+        EXPECT_EQ(list.find(sKey("k"), 0), fresh);
+        EXPECT_EQ(list.get_attr(1), fresh);
+    }
+}
+
 TEST(sAttributesTest, SetValueOfAMovedValueTakesItsTextAndLeavesItNil)
 {
     using M = sChangeCode::mode;

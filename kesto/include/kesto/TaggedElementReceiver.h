@@ -141,6 +141,7 @@ private:
     // The types of element tags read, in the same way: a file names a handful of types.
     std::array<sType, 64> known_types{};
     std::string key_text; // where a key's text is made before it is interned, kept for its room
+    std::string translated; // an attribute line's text, entities undone; kept for its room
     // The factory takes the "atr" tag for an attribute (asked at the start of a read).
     bool atr_is_attribute = false;
     int strictness = 0;

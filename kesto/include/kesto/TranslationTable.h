@@ -60,3 +60,5 @@ using XMLTranslationTable = TranslationTable;
 // points, written as UTF-8) whatever the table holds. An unknown or malformed entity, and an
 // "&" without a later ";", stay as they are. A null text gives the empty text.
 std::string translate(const char* text, const TranslationTable& table);
+// The same, appended to out: a caller that translates many texts keeps one buffer's room.
+void translate_into(std::string& out, const char* text, const TranslationTable& table);

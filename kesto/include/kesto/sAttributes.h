@@ -49,6 +49,10 @@ public:
     // one that another list holds is refused (it stays there, and no hook is asked).
     sAttributes& add(sAttribute& attr);
     sAttributes& operator<<(sAttribute& attr) { return add(attr); }
+    // As add, for an attribute of no list whose key the caller has just found missing from the
+    // own list, with no change of the list since: the list is searched again only when the hook
+    // changed its keys.
+    sAttributes& add_absent(sAttribute& attr);
     // Removes and deletes the given attribute, or failing that an own one equal to it (same key,
     // equal value); nothing when the removal is vetoed or none matches.
     sAttributes& remove(sAttribute& attr);
@@ -124,6 +128,8 @@ private:
     // 0 removed, 1 nothing matching, 2 vetoed.
     int take_out(sAttribute& attr);
     void claim_attributes();
+    // The part of add after the checks of the attribute's group; absent as for add_absent.
+    sAttributes& admit(sAttribute& attr, bool absent);
 
     mutable std::atomic<KeyIndex*> by_key{nullptr}; // owned; made on demand, see indexed_size
     // Grows with every change of the own keys made through this class (appends, removals,
