@@ -476,18 +476,23 @@ void BM_ReadTokens(benchmark::State& state)
     state.counters["tokens_vs_scan_ratio"] = best / scan;
 }
 
+// The file's lines, without their line ends: what the anchors write back.
+std::vector<std::string> file_lines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
 // Writing the tree to a file against writing the bytes of that file, line by line, to a file.
 void BM_WriteElementsToFile(benchmark::State& state)
 {
     Fixture& f = settings(int(state.range(0)));
     const std::string target = temp_file("written.txt");
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(f.path, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line))
-            lines.push_back(line);
-    }
+    const std::vector<std::string> lines = file_lines(f.path);
     const double plain = best_seconds([&] {
         std::ofstream out(target, std::ios::binary);
         for (const std::string& line : lines) {
@@ -605,13 +610,7 @@ void BM_TreeMemoryVsExpatDom(benchmark::State& state)
 void BM_WriteElementsToMemory(benchmark::State& state)
 {
     Fixture& f = settings(int(state.range(0)));
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(f.path, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line))
-            lines.push_back(line);
-    }
+    const std::vector<std::string> lines = file_lines(f.path);
     const double plain = best_seconds([&] {
         std::ostringstream out;
         for (const std::string& line : lines) {

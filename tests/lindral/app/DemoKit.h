@@ -104,6 +104,22 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
         InstallProgramServices();
     }
+    // Starts the program signed on to the demo from the command line: its main window and the
+    // document's one child frame, online.
+    void sign_on_to_the_demo(CMainFrame*& main, CChildFrame*& frame)
+    {
+        app = std::make_unique<CLindralApp>(
+            *static_cast<QApplication*>(QCoreApplication::instance()));
+        ASSERT_TRUE(app->InitInstance(
+            {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
+        main = app->GetMainFrame();
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
+        const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
+        ASSERT_EQ(children.size(), 1);
+        frame = qobject_cast<CChildFrame*>(children[0]);
+        ASSERT_NE(frame, nullptr);
+    }
     std::string connection_text() const
     {
         CLindralStatusBar* bar = app->GetMainFrame()->GetStatusBar();
@@ -138,17 +154,7 @@ protected:
     // child frame, online and on screen.
     void sign_on()
     {
-        app = std::make_unique<CLindralApp>(
-            *static_cast<QApplication*>(QCoreApplication::instance()));
-        ASSERT_TRUE(app->InitInstance(
-            {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
-        main = app->GetMainFrame();
-        ASSERT_NE(main, nullptr);
-        ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
-        const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
-        ASSERT_EQ(children.size(), 1);
-        child = dynamic_cast<CChildFrame*>(children[0]);
-        ASSERT_NE(child, nullptr);
+        ASSERT_NO_FATAL_FAILURE(sign_on_to_the_demo(main, child));
         ASSERT_TRUE(serve_until([&] { return main->windowHandle()->isExposed(); }, 5000));
         settle();
     }

@@ -410,16 +410,9 @@ TEST_F(DemoRunTest, TheWorkTabFillsTheListPaneAndAnOpenedProcessIsDrawnAndRememb
     std::filesystem::copy_file(std::string(LINDRAL_SOURCE_DIR) + "/lindral/res/tvm/listview.tvm",
                                lxPlace("listview.tvm", "metafile").get_path(),
                                std::filesystem::copy_options::overwrite_existing);
-    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
-    ASSERT_TRUE(app->InitInstance(
-        {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
-    CMainFrame* main = app->GetMainFrame();
-    ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
-    const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
-    ASSERT_EQ(children.size(), 1);
-    auto* frame = qobject_cast<CChildFrame*>(children[0]);
-    ASSERT_NE(frame, nullptr);
+    CMainFrame* main = nullptr;
+    CChildFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(sign_on_to_the_demo(main, frame));
     auto* work = dynamic_cast<TreeTab*>(frame->GetNavigationView()->get_tree_tab());
     ASSERT_NE(work, nullptr);
     lxTreeCtrl* tree = work->get_tree_ctrl();
@@ -537,16 +530,9 @@ TEST_F(DemoRunTest, ThePortalTabShowsTheDemoToolbarAndAClickedAtomsPageOpensInTh
     ASSERT_EQ(RegisterServerLibrary(std::filesystem::canonical(SITEWALKER_LIBRARY).string()), S_OK);
     // The program's own services: the installed controls decide whether there is a portal tab.
     use_the_program();
-    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
-    ASSERT_TRUE(app->InitInstance(
-        {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
-    CMainFrame* main = app->GetMainFrame();
-    ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
-    const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
-    ASSERT_EQ(children.size(), 1);
-    auto* frame = qobject_cast<CChildFrame*>(children[0]);
-    ASSERT_NE(frame, nullptr);
+    CMainFrame* main = nullptr;
+    CChildFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(sign_on_to_the_demo(main, frame));
     NavigationView* navigation = frame->GetNavigationView();
     ASSERT_NE(navigation, nullptr);
     // The user turns the portal tab on: the options page takes the portal's address from the
