@@ -19,22 +19,22 @@ constexpr DISPID reply_id = 4;
 
 std::string meaning_of(HRESULT hr)
 {
-    switch (static_cast<std::uint32_t>(hr)) {
-    case static_cast<std::uint32_t>(REGDB_E_CLASSNOTREG):
-        return "Class not registered";
-    case static_cast<std::uint32_t>(E_NOINTERFACE):
-        return "No such interface supported";
-    case static_cast<std::uint32_t>(E_POINTER):
-        return "Invalid pointer";
-    case static_cast<std::uint32_t>(DISP_E_MEMBERNOTFOUND):
-        return "Member not found.";
-    case static_cast<std::uint32_t>(RPC_E_DISCONNECTED):
-        return "The object invoked has disconnected from its clients.";
-    case static_cast<std::uint32_t>(CO_E_SERVER_EXEC_FAILURE):
-        return "Server execution failed";
-    default:
-        break;
-    }
+    struct Meaning
+    {
+        HRESULT code;
+        const char* text;
+    };
+    static constexpr Meaning meanings[] = {
+        {REGDB_E_CLASSNOTREG, "Class not registered"},
+        {E_NOINTERFACE, "No such interface supported"},
+        {E_POINTER, "Invalid pointer"},
+        {DISP_E_MEMBERNOTFOUND, "Member not found."},
+        {RPC_E_DISCONNECTED, "The object invoked has disconnected from its clients."},
+        {CO_E_SERVER_EXEC_FAILURE, "Server execution failed"},
+    };
+    for (const Meaning& meaning : meanings)
+        if (meaning.code == hr)
+            return meaning.text;
     char text[48];
     std::snprintf(text, sizeof text, "Unknown error 0x%08lX",
                   static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));

@@ -31,6 +31,18 @@ namespace {
 struct ItemReader : CountedStringReader
 {
     std::int64_t number() { return LeadingDecimal(next().value_or(std::string())); }
+    // Reads `count` further items into `out`: false when the text ends first or an item is broken.
+    bool items(std::int64_t count, std::vector<std::optional<std::string>>& out)
+    {
+        for (std::int64_t i = 0; i < count; ++i) {
+            if (at_end())
+                return false;
+            out.push_back(next());
+            if (broken)
+                return false;
+        }
+        return true;
+    }
 };
 
 } // namespace
@@ -49,16 +61,10 @@ long TableRecord::ReadFrom(std::string_view text)
     ItemReader reader{{text}};
     table = reader.next();
     const std::int64_t fields = reader.number();
-    if (reader.broken || fields < 0 || fields > std::numeric_limits<std::int16_t>::max()) {
+    if (reader.broken || fields < 0 || fields > std::numeric_limits<std::int16_t>::max() ||
+        !reader.items(fields, key_fields)) {
         Clear();
         return -1;
-    }
-    for (std::int64_t i = 0; i < fields; ++i) {
-        if (reader.at_end()) {
-            Clear();
-            return -1;
-        }
-        key_fields.push_back(reader.next());
     }
     field_count = static_cast<std::int16_t>(fields);
     record_count = static_cast<std::int32_t>(reader.number());
@@ -89,20 +95,9 @@ long ValueList::ReadFrom(std::string_view text)
     Clear();
     ItemReader reader{{text}};
     const std::int64_t wanted = reader.number();
-    if (reader.broken || wanted < 0) {
+    if (reader.broken || wanted < 0 || !reader.items(wanted, values)) {
         Clear();
         return -1;
-    }
-    for (std::int64_t i = 0; i < wanted; ++i) {
-        if (reader.at_end()) {
-            Clear();
-            return -1;
-        }
-        values.push_back(reader.next());
-        if (reader.broken) {
-            Clear();
-            return -1;
-        }
     }
     count = static_cast<std::int32_t>(wanted);
     return reader.taken;

@@ -63,41 +63,44 @@ public:
         out = cut(text.substr(start, at - start), KVDCParser::text_width);
         return true;
     }
-    bool hex(std::uint32_t& out)
+    bool hex(std::uint32_t& out) { return number(16, out); }
+    bool decimal(std::int32_t& out)
+    {
+        std::uint32_t value = 0;
+        if (!number(10, value))
+            return false;
+        out = static_cast<std::int32_t>(value);
+        return true;
+    }
+
+private:
+    // A sign, then the digits of `base` (16 also after a "0x"), keeping the low 32 bits as the
+    // scanf conversions do; false when there is no digit.
+    bool number(std::uint32_t base, std::uint32_t& out)
     {
         blanks();
         bool negative = false;
         if (at < text.size() && (text[at] == '+' || text[at] == '-'))
             negative = text[at++] == '-';
-        if (text.substr(at, 2) == "0x" || text.substr(at, 2) == "0X")
+        if (base == 16 && (text.substr(at, 2) == "0x" || text.substr(at, 2) == "0X"))
             if (at + 2 < text.size() && ascii_hex_value(text[at + 2]) >= 0)
                 at += 2;
         std::uint32_t value = 0;
         const std::size_t start = at;
-        for (; at < text.size() && ascii_hex_value(text[at]) >= 0; ++at)
-            value = value * 16 + static_cast<std::uint32_t>(ascii_hex_value(text[at]));
+        for (; at < text.size(); ++at) {
+            const int digit = base == 16 ? ascii_hex_value(text[at])
+                              : is_digit(text[at]) ? text[at] - '0'
+                                                   : -1;
+            if (digit < 0)
+                break;
+            value = value * base + static_cast<std::uint32_t>(digit);
+        }
         if (at == start)
             return false;
         out = negative ? 0u - value : value;
         return true;
     }
-    bool decimal(std::int32_t& out)
-    {
-        blanks();
-        bool negative = false;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-            negative = text[at++] == '-';
-        std::uint32_t value = 0;
-        const std::size_t start = at;
-        for (; at < text.size() && is_digit(text[at]); ++at)
-            value = value * 10 + static_cast<std::uint32_t>(text[at] - '0');
-        if (at == start)
-            return false;
-        out = static_cast<std::int32_t>(negative ? 0u - value : value);
-        return true;
-    }
 
-private:
     std::string_view text;
     std::size_t at = 0;
 };

@@ -66,13 +66,6 @@ std::string& ComponentCall::Prepare()
     return pending_parameters;
 }
 
-bool WebAtomX::InitFromRecord(const AtomRecord& record)
-{
-    const bool filled = WebAtom::InitFromRecord(record);
-    component.Init(record.parameters);
-    return filled;
-}
-
 bool WebAtomX::Execute(const char* url, const char* rest, std::int8_t mode, IDispatch* manager)
 {
     const std::string text = component.TakeText();
@@ -96,13 +89,6 @@ void WebAtomX::OnMenuCommand(int command_id)
         return;
     }
     (void)Execute(nullptr, nullptr, 0, nullptr);
-}
-
-bool WebFolderX::InitFromRecord(const AtomRecord& record)
-{
-    const bool filled = WebFolder::InitFromRecord(record);
-    component.Init(record.parameters);
-    return filled;
 }
 
 bool WebFolderX::Execute(const char* url, const char* rest, std::int8_t mode, IDispatch* manager)

@@ -40,31 +40,43 @@ private:
     std::string pending_parameters;
 };
 
+// An atom class served by a component: the component takes the atom's parameters apart when the
+// record fills them.
+template <class Atom> class ServedByComponent : public Atom
+{
+public:
+    bool InitFromRecord(const AtomRecord& record) override
+    {
+        const bool filled = Atom::InitFromRecord(record);
+        component.Init(record.parameters);
+        return filled;
+    }
+
+    const ComponentCall& GetComponentCall() const { return component; }
+
+protected:
+    ComponentCall component;
+};
+
 // AtomX (50): served by a component beside the control (through its method by name); only
 // when the component cannot be reached does it open its server URL, the text as its query.
-class WebAtomX : public WebAtom
+class WebAtomX : public ServedByComponent<WebAtom>
 {
 public:
     static constexpr int EditItem = 32801;
     static constexpr int DuplicateItem = 32802;
 
-    bool InitFromRecord(const AtomRecord& record) override;
     bool CanRename() const override { return false; }
     bool Execute(const char* url, const char* rest, std::int8_t mode, IDispatch* manager) override;
     // The item commands prepare the next call and run it; any other command leaves it prepared
     // for the next click.
     void OnMenuCommand(int command_id) override;
-
-    const ComponentCall& GetComponentCall() const { return component; }
-
-private:
-    ComponentCall component;
 };
 
 // FolderX (55): a folder served by a component; nothing is dropped on it. While the portal's
 // editor is on (PORTAL_EDITOR=YES) a click opens the folder as a folder; a right click's
 // command (PORTAL_EDITOR=RCLICK) goes to the component once and turns the editor on.
-class WebFolderX : public WebFolder
+class WebFolderX : public ServedByComponent<WebFolder>
 {
 public:
     static constexpr int EditChannel = 32804;
@@ -75,16 +87,10 @@ public:
     static constexpr int ImportItem = 32820;
     static constexpr int NewChannelFromMenu = 32823;
 
-    bool InitFromRecord(const AtomRecord& record) override;
     bool AcceptsDrop() const override { return false; }
     // The atom menu, not the folder menu.
     bool BuildContextMenu(AtomMenu& menu) const override { return WebAtom::BuildContextMenu(menu); }
     bool Execute(const char* url, const char* rest, std::int8_t mode, IDispatch* manager) override;
     // Every command runs the folder; the channel and item commands prepare what it sends.
     void OnMenuCommand(int command_id) override;
-
-    const ComponentCall& GetComponentCall() const { return component; }
-
-private:
-    ComponentCall component;
 };

@@ -310,24 +310,20 @@ std::string version_text(std::uint32_t version)
 
 void WebToolBar::CreateFolder(WebAtom& folder, const std::string& name)
 {
-    if (!folder.IsFolder())
-        return;
-    std::string url = protocol + "://" + folder.GetServer() + "/kvnp$" +
-                      version_text(definition_version) + "/" + folder.GetTypePath() +
-                      "?Button=MAKE_FOLDER&Name=" + PercentEncode(name);
-    AppendUserName(url);
-    if (ToolbarListHost* host = host_of(*this)) {
-        auto notification = std::make_unique<UrlNotification>();
-        notification->text = definition_url;
-        (void)host->StartDownload(url, std::move(notification));
-    }
+    if (folder.IsFolder())
+        SendAtomButton(folder, "MAKE_FOLDER", name);
 }
 
 void WebToolBar::RenameAtom(WebAtom& atom, const std::string& name)
 {
+    SendAtomButton(atom, "RENAME_ATOM", name);
+}
+
+void WebToolBar::SendAtomButton(const WebAtom& atom, const char* button, const std::string& name)
+{
     std::string url = protocol + "://" + atom.GetServer() + "/kvnp$" +
                       version_text(definition_version) + "/" + atom.GetTypePath() +
-                      "?Button=RENAME_ATOM&Name=" + PercentEncode(name);
+                      "?Button=" + button + "&Name=" + PercentEncode(name);
     AppendUserName(url);
     if (ToolbarListHost* host = host_of(*this)) {
         auto notification = std::make_unique<UrlNotification>();

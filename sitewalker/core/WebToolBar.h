@@ -178,6 +178,8 @@ public:
     bool IsDropAllowed(std::string source_key, std::string target_key) const;
 
 private:
+    // Asks the portal server to carry out a tree command (Button=...) on an atom, with a name.
+    void SendAtomButton(const WebAtom& atom, const char* button, const std::string& name);
     void show_windows();
     static std::string sameness_key(const WebAtom& atom);
     void index_tree(const WebAtom& folder);

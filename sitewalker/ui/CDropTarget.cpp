@@ -92,19 +92,18 @@ std::optional<std::string> CDropTarget::ReadDroppedText(const QMimeData& data)
 
 int CDropTarget::KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
+    const std::pair<bool, int> flags[] = {
+        {buttons.testFlag(Qt::LeftButton), KeyLeftButton},
+        {buttons.testFlag(Qt::RightButton), KeyRightButton},
+        {buttons.testFlag(Qt::MiddleButton), KeyMiddleButton},
+        {modifiers.testFlag(Qt::ShiftModifier), KeyShift},
+        {modifiers.testFlag(Qt::ControlModifier), KeyControl},
+        {modifiers.testFlag(Qt::AltModifier), KeyAlt},
+    };
     int state = 0;
-    if (buttons & Qt::LeftButton)
-        state |= KeyLeftButton;
-    if (buttons & Qt::RightButton)
-        state |= KeyRightButton;
-    if (buttons & Qt::MiddleButton)
-        state |= KeyMiddleButton;
-    if (modifiers & Qt::ShiftModifier)
-        state |= KeyShift;
-    if (modifiers & Qt::ControlModifier)
-        state |= KeyControl;
-    if (modifiers & Qt::AltModifier)
-        state |= KeyAlt;
+    for (const auto& [set, key] : flags)
+        if (set)
+            state |= key;
     return state;
 }
 

@@ -563,20 +563,10 @@ void CTbTreeCtrl::DragTimerTick()
         StopDragTimer();
         return;
     }
-    switch (drag_timer) {
-    case ScrollDownTimer:
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        break;
-    case ScrollUpTimer:
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-    case ScrollLeftTimer:
-        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-    case ScrollRightTimer:
-        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        break;
-    default:
-        break;
-    }
+    const bool across = drag_timer == ScrollLeftTimer || drag_timer == ScrollRightTimer;
+    const bool forward = drag_timer == ScrollDownTimer || drag_timer == ScrollRightTimer;
+    if (across || forward || drag_timer == ScrollUpTimer)
+        (across ? horizontalScrollBar() : verticalScrollBar())
+            ->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd
+                                    : QAbstractSlider::SliderSingleStepSub);
 }
