@@ -109,7 +109,7 @@ bool WebFolderX::Execute(const char* url, const char* rest, std::int8_t mode, ID
 void WebFolderX::OnMenuCommand(int command_id)
 {
     std::string& pending = component.Prepare();
-    if (command_id == NewChannelFromMenu) {
+    if (command_id == ID_ATOM_NEW_CHANNEL) {
         SetQueryParam(GetParameters(), "PORTAL_EDITOR", "RCLICK");
         command_id = NewChannel;
     }

@@ -85,7 +85,6 @@ public:
     static constexpr int FirstNewItem = 32809;
     static constexpr int LastNewItem = 32819;
     static constexpr int ImportItem = 32820;
-    static constexpr int NewChannelFromMenu = 32823;
 
     bool AcceptsDrop() const override { return false; }
     // The atom menu, not the folder menu.

@@ -35,6 +35,18 @@ std::string upper(std::string text)
     return text;
 }
 
+// The text up to the next "/" (at most `width` characters of it) into `out`, and the text behind
+// that "/" left; false when there is none.
+bool take_segment(std::string_view& text, std::size_t width, std::string& out)
+{
+    const std::size_t end = std::min(text.find('/'), text.size());
+    if (end == 0)
+        return false;
+    out = std::string(text.substr(0, std::min(end, width)));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    return true;
+}
+
 // Host and application of a dragged portal URL, "scheme://host/application/...": both present,
 // or false.
 bool host_and_application(std::string_view text, std::string& host, std::string& application)
@@ -43,18 +55,7 @@ bool host_and_application(std::string_view text, std::string& host, std::string&
     if (colon == 0 || colon == std::string_view::npos || text.size() < colon + 3)
         return false;
     text.remove_prefix(colon + 3);
-    const std::size_t host_end = std::min(text.find('/'), text.size());
-    if (host_end == 0)
-        return false;
-    host = std::string(text.substr(0, std::min<std::size_t>(host_end, 255)));
-    if (host_end + 1 >= text.size())
-        return false;
-    text.remove_prefix(host_end + 1);
-    const std::size_t application_end = std::min(text.find('/'), text.size());
-    if (application_end == 0)
-        return false;
-    application = std::string(text.substr(0, std::min<std::size_t>(application_end, 50)));
-    return true;
+    return take_segment(text, 255, host) && take_segment(text, 50, application);
 }
 
 } // namespace

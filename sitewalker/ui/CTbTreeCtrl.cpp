@@ -424,13 +424,13 @@ WebAtom* CTbTreeCtrl::GetContextAtom() const
 void CTbTreeCtrl::OnCommand(int id)
 {
     switch (id) {
-    case ID_NEW_FOLDER:
+    case ID_ATOM_CREATE_FOLDER:
         AskForName(false);
         break;
-    case ID_RENAME:
+    case ID_ATOM_RENAME:
         AskForName(true);
         break;
-    case ID_USER_PREFERENCES:
+    case ID_ATOM_USER_PREFERENCES:
         if (toolbar)
             toolbar->OpenPreferences();
         break;

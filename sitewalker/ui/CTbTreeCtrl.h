@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sitewalker/core/AtomMenu.h>
 #include <sitewalker/core/AtomTreeView.h>
 
 #include <QIcon>
@@ -23,10 +24,6 @@ class WebAtom;
 class CTbTreeCtrl : public QTreeWidget, public AtomTreeView
 {
 public:
-    // Commands of the atom menus that the tree carries out itself.
-    static constexpr int ID_NEW_FOLDER = 32768;
-    static constexpr int ID_RENAME = 32769;
-    static constexpr int ID_USER_PREFERENCES = 32770;
     // The standard images, the first four of the image list.
     static constexpr std::int32_t AtomImage = 0;
     static constexpr std::int32_t EmptyFolderImage = 1;

@@ -247,7 +247,7 @@ TEST_F(WebAtomXTest, PortalEditorDecidesWhetherTheFolderCallsTheComponent)
 
     calls.clear();
     WebAtom* menu = atom_of("srv/FolderX/3", "C=1");
-    menu->OnMenuCommand(WebFolderX::NewChannelFromMenu);
+    menu->OnMenuCommand(ID_ATOM_NEW_CHANNEL);
     EXPECT_EQ(calls, std::vector<std::string>{"ZLPortalAdminMsgProc(C=1&Action=3&ChannelID=)"});
     EXPECT_EQ(menu->GetParameters(), "C=1&PORTAL_EDITOR=YES")
         << "RCLICK, then the call made it YES";

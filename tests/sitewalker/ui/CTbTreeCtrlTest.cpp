@@ -173,14 +173,14 @@ TEST_F(CTbTreeCtrlTest, NamesAreCheckedAndAskedForAgain)
         std::size_t errors;
         std::string request;
     } cases[] = {
-        {CTbTreeCtrl::ID_NEW_FOLDER,
+        {ID_ATOM_CREATE_FOLDER,
          {"", "   ", "a&b", "New"},
          {"New Folder Name:|Untitled", "New Folder Name:|", "New Folder Name:|   ",
           "New Folder Name:|a&b"},
          3,
          "folder Orders New"},
-        {CTbTreeCtrl::ID_RENAME, {"Sold"}, {"Rename Component:|Orders"}, 0, "rename Orders Sold"},
-        {CTbTreeCtrl::ID_RENAME, {}, {"Rename Component:|Orders"}, 0, ""},
+        {ID_ATOM_RENAME, {"Sold"}, {"Rename Component:|Orders"}, 0, "rename Orders Sold"},
+        {ID_ATOM_RENAME, {}, {"Rename Component:|Orders"}, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.front());
@@ -213,7 +213,7 @@ TEST_F(CTbTreeCtrlTest, AnAtomDeletedWhileTheDialogIsOpenIsNotUsed)
         toolbar.DeleteChildren(); // a rebuild took the atoms away
     };
     events.clear();
-    tree->OnCommand(CTbTreeCtrl::ID_RENAME);
+    tree->OnCommand(ID_ATOM_RENAME);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(tree->topLevelItemCount(), 0);
 }
