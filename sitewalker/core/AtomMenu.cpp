@@ -23,21 +23,22 @@ bool LoadAtomMenuResource(std::string_view name, AtomMenu& menu)
 {
     menu.clear();
     if (name == "MENU_ITEM") {
-        menu = {menu_command(32801, "Edit Item"), menu_command(32802, "Duplicate Item")};
+        menu = {menu_command(ID_ATOM_EDIT_ITEM, "Edit Item"),
+                menu_command(ID_ATOM_DUPLICATE_ITEM, "Duplicate Item")};
         return true;
     }
     if (name == "MENU_CHANNEL") {
         menu = {
-            menu_command(32804, "Edit Channel"),
-            menu_command(32805, "Role Definition"),
-            menu_command(32806, "New Channel"),
+            menu_command(ID_ATOM_EDIT_CHANNEL, "Edit Channel"),
+            menu_command(ID_ATOM_ROLE_DEFINITION, "Role Definition"),
+            menu_command(ID_ATOM_ADD_CHANNEL, "New Channel"),
             separator(),
             sub_menu("New Item", {menu_command(32809, "Question"),
                                   menu_command(32810, "Question - Single Line"),
                                   menu_command(32811, "Alert"), menu_command(32815, "News"),
                                   menu_command(32816, "Links"), menu_command(32818, "Vistlet")}),
             separator(),
-            sub_menu("Import Item", {menu_command(32820, "Vistlet")})};
+            sub_menu("Import Item", {menu_command(ID_ATOM_IMPORT_ITEM, "Vistlet")})};
         return true;
     }
     return false;

@@ -29,10 +29,19 @@ inline AtomMenuItem menu_command(int id, const char* text)
     return item;
 }
 
-// The commands of the atom menus.
+// The commands of the atom menus: the tree's own, those of the resource menus MENU_ITEM and
+// MENU_CHANNEL (ID_ATOM_EDIT_ITEM to ID_ATOM_IMPORT_ITEM) and those of the built menus.
 inline constexpr int ID_ATOM_CREATE_FOLDER = 32768;
 inline constexpr int ID_ATOM_RENAME = 32769;
 inline constexpr int ID_ATOM_USER_PREFERENCES = 32770;
+inline constexpr int ID_ATOM_EDIT_ITEM = 32801;
+inline constexpr int ID_ATOM_DUPLICATE_ITEM = 32802;
+inline constexpr int ID_ATOM_EDIT_CHANNEL = 32804;
+inline constexpr int ID_ATOM_ROLE_DEFINITION = 32805;
+inline constexpr int ID_ATOM_ADD_CHANNEL = 32806;
+inline constexpr int ID_ATOM_FIRST_NEW_ITEM = 32809;
+inline constexpr int ID_ATOM_LAST_NEW_ITEM = 32819;
+inline constexpr int ID_ATOM_IMPORT_ITEM = 32820;
 inline constexpr int ID_ATOM_WEB_COMPONENT = 32821;
 inline constexpr int ID_ATOM_EDIT = 32822;
 inline constexpr int ID_ATOM_NEW_CHANNEL = 32823;

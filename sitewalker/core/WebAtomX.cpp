@@ -79,10 +79,10 @@ void WebAtomX::OnMenuCommand(int command_id)
 {
     std::string& pending = component.Prepare();
     switch (command_id) {
-    case EditItem:
+    case ID_ATOM_EDIT_ITEM:
         SetQueryParamNumber(pending, "Action", 2);
         break;
-    case DuplicateItem:
+    case ID_ATOM_DUPLICATE_ITEM:
         SetQueryParamNumber(pending, "Action", 5);
         break;
     default:
@@ -111,21 +111,22 @@ void WebFolderX::OnMenuCommand(int command_id)
     std::string& pending = component.Prepare();
     if (command_id == ID_ATOM_NEW_CHANNEL) {
         SetQueryParam(GetParameters(), "PORTAL_EDITOR", "RCLICK");
-        command_id = NewChannel;
+        command_id = ID_ATOM_ADD_CHANNEL;
     }
-    if (command_id == EditChannel) {
+    if (command_id == ID_ATOM_EDIT_CHANNEL) {
         SetQueryParamNumber(pending, "Action", 1);
-    } else if (command_id == RoleDefinition) {
+    } else if (command_id == ID_ATOM_ROLE_DEFINITION) {
         SetQueryParamNumber(pending, "ModulID", 2);
         SetQueryParamNumber(pending, "ItemID", 2);
-    } else if (command_id == NewChannel) {
+    } else if (command_id == ID_ATOM_ADD_CHANNEL) {
         SetQueryParamNumber(pending, "Action", 3);
         SetQueryParam(pending, "ChannelID", "");
-    } else if (command_id >= FirstNewItem && command_id <= LastNewItem) {
-        SetQueryParamNumber(pending, "TopicID", new_item_topics[command_id - FirstNewItem]);
+    } else if (command_id >= ID_ATOM_FIRST_NEW_ITEM && command_id <= ID_ATOM_LAST_NEW_ITEM) {
+        SetQueryParamNumber(pending, "TopicID",
+                            new_item_topics[command_id - ID_ATOM_FIRST_NEW_ITEM]);
         SetQueryParamNumber(pending, "Action", 4);
         SetQueryParam(pending, "ItemID", "");
-    } else if (command_id == ImportItem) {
+    } else if (command_id == ID_ATOM_IMPORT_ITEM) {
         SetQueryParamNumber(pending, "Action", 6);
         SetQueryParam(pending, "ItemID", "");
         SetQueryParamNumber(pending, "TopicID", 13);

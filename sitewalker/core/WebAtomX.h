@@ -63,9 +63,6 @@ protected:
 class WebAtomX : public ServedByComponent<WebAtom>
 {
 public:
-    static constexpr int EditItem = 32801;
-    static constexpr int DuplicateItem = 32802;
-
     bool CanRename() const override { return false; }
     bool Execute(const char* url, const char* rest, std::int8_t mode, IDispatch* manager) override;
     // The item commands prepare the next call and run it; any other command leaves it prepared
@@ -79,13 +76,6 @@ public:
 class WebFolderX : public ServedByComponent<WebFolder>
 {
 public:
-    static constexpr int EditChannel = 32804;
-    static constexpr int RoleDefinition = 32805;
-    static constexpr int NewChannel = 32806;
-    static constexpr int FirstNewItem = 32809;
-    static constexpr int LastNewItem = 32819;
-    static constexpr int ImportItem = 32820;
-
     bool AcceptsDrop() const override { return false; }
     // The atom menu, not the folder menu.
     bool BuildContextMenu(AtomMenu& menu) const override { return WebAtom::BuildContextMenu(menu); }

@@ -436,7 +436,7 @@ void CTbTreeCtrl::OnCommand(int id)
         break;
     default:
         // The resource menus' commands and the atoms' own go to the atom of the menu.
-        if (id >= 32801 && id <= 32823)
+        if (id >= ID_ATOM_EDIT_ITEM && id <= ID_ATOM_NEW_CHANNEL)
             if (WebAtom* atom = GetContextAtom())
                 atom->OnMenuCommand(id);
         break;

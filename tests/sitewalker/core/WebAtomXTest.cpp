@@ -189,9 +189,9 @@ TEST_F(WebAtomXTest, ItemCommandsPrepareOneCall)
 {
     run_component(ComponentCall::default_class_id);
     WebAtom* atom = atom_of("srv/AtomX/1", "X=1&RSRC_MENU=MENU_ITEM");
-    atom->OnMenuCommand(WebAtomX::DuplicateItem);
+    atom->OnMenuCommand(ID_ATOM_DUPLICATE_ITEM);
     atom->Execute(nullptr, nullptr, 0, nullptr);
-    atom->OnMenuCommand(WebAtomX::EditItem);
+    atom->OnMenuCommand(ID_ATOM_EDIT_ITEM);
     atom->OnMenuCommand(32999); // no item command: prepared, not run
     atom->Execute(nullptr, nullptr, 0, nullptr);
     atom->Execute(nullptr, nullptr, 0, nullptr);
@@ -212,14 +212,14 @@ TEST_F(WebAtomXTest, FolderCommandsSetTheirItemsAndRunTheFolder)
         int command;
         std::string sent;
     } cases[] = {
-        {WebFolderX::EditChannel, "C=1&Action=1"},
-        {WebFolderX::RoleDefinition, "C=1&ModulID=2&ItemID=2"},
-        {WebFolderX::NewChannel, "C=1&Action=3&ChannelID="},
+        {ID_ATOM_EDIT_CHANNEL, "C=1&Action=1"},
+        {ID_ATOM_ROLE_DEFINITION, "C=1&ModulID=2&ItemID=2"},
+        {ID_ATOM_ADD_CHANNEL, "C=1&Action=3&ChannelID="},
         {32809, "C=1&TopicID=3&Action=4&ItemID="},
         {32810, "C=1&TopicID=99&Action=4&ItemID="},
         {32814, "C=1&TopicID=10&Action=4&ItemID="},
         {32819, "C=1&TopicID=98&Action=4&ItemID="},
-        {WebFolderX::ImportItem, "C=1&Action=6&ItemID=&TopicID=13"},
+        {ID_ATOM_IMPORT_ITEM, "C=1&Action=6&ItemID=&TopicID=13"},
         {32999, "C=1"},
     };
     for (const auto& c : cases) {
