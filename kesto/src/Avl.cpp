@@ -7,48 +7,35 @@ namespace {
 // Longer than any path a tree can have: an AVL tree taller than 64 needs more than 10^13 nodes.
 constexpr int max_path = 64;
 
+// The child of the node on a side (-1 left, 1 right).
+AvlNode*& child(AvlNode* node, int side)
+{
+    return side < 0 ? node->left : node->right;
+}
+
 // Rotates the subtree at x, whose balance is -2 or 2, and returns its new root. `shrunk` tells
 // whether the subtree is now one lower than before the rotation (only a single rotation over a
-// balanced child keeps the height, which happens only after a removal).
+// balanced child keeps the height, which happens only after a removal). The two sides mirror each
+// other: `tall` is the side x leans to, and a child leaning the other way needs a double rotation.
 AvlNode* rotate(AvlNode* x, bool& shrunk)
 {
-    if (x->balance < 0) {
-        AvlNode* c = x->left;
-        if (c->balance <= 0) {
-            x->left = c->right;
-            c->right = x;
-            shrunk = c->balance != 0;
-            x->balance = shrunk ? 0 : -1;
-            c->balance = shrunk ? 0 : 1;
-            return c;
-        }
-        AvlNode* g = c->right;
-        c->right = g->left;
-        g->left = c;
-        x->left = g->right;
-        g->right = x;
-        x->balance = g->balance < 0 ? 1 : 0;
-        c->balance = g->balance > 0 ? -1 : 0;
-        g->balance = 0;
-        shrunk = true;
-        return g;
-    }
-    AvlNode* c = x->right;
-    if (c->balance >= 0) {
-        x->right = c->left;
-        c->left = x;
+    const int tall = x->balance < 0 ? -1 : 1;
+    AvlNode* c = child(x, tall);
+    if (c->balance != -tall) {
+        child(x, tall) = child(c, -tall);
+        child(c, -tall) = x;
         shrunk = c->balance != 0;
-        x->balance = shrunk ? 0 : 1;
-        c->balance = shrunk ? 0 : -1;
+        x->balance = static_cast<signed char>(shrunk ? 0 : tall);
+        c->balance = static_cast<signed char>(shrunk ? 0 : -tall);
         return c;
     }
-    AvlNode* g = c->left;
-    c->left = g->right;
-    g->right = c;
-    x->right = g->left;
-    g->left = x;
-    x->balance = g->balance > 0 ? -1 : 0;
-    c->balance = g->balance < 0 ? 1 : 0;
+    AvlNode* g = child(c, -tall);
+    child(c, -tall) = child(g, tall);
+    child(g, tall) = c;
+    child(x, tall) = child(g, -tall);
+    child(g, -tall) = x;
+    x->balance = static_cast<signed char>(g->balance == tall ? -tall : 0);
+    c->balance = static_cast<signed char>(g->balance == -tall ? tall : 0);
     g->balance = 0;
     shrunk = true;
     return g;

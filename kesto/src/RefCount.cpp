@@ -12,8 +12,6 @@ void empty_all(RefList& refs, const RefCount* count)
         ref->disable_ref(count);
 }
 
-const int disabled_count = -123;
-
 } // namespace
 
 bool RefCount::can_destroy()
@@ -49,67 +47,13 @@ void RefList::grow()
     capacity *= 2;
 }
 
-SimpleRefCount::SimpleRefCount(const SimpleRefCount& other) : RefCount(other) {}
-
-SimpleRefCount& SimpleRefCount::operator=(const SimpleRefCount&)
-{
-    return *this;
-}
-
-SimpleRefCount::~SimpleRefCount()
+template <int disabled_count> ListedRefCount<disabled_count>::~ListedRefCount()
 {
     disable();
     disable_refs();
 }
 
-int SimpleRefCount::connect_ref(RefCountRef* ref)
-{
-    refs.push(ref);
-    if (count < 0)
-        return -1;
-    return ++count;
-}
-
-int SimpleRefCount::disconnect_ref(RefCountRef* ref)
-{
-    bool known = refs.forget(ref);
-    if (count < 0)
-        return -1;
-    if (known)
-        --count;
-    return count;
-}
-
-void SimpleRefCount::replace_ref(RefCountRef* old_ref, RefCountRef* new_ref)
-{
-    if (!refs.replace(old_ref, new_ref))
-        (void)connect_ref(new_ref);
-}
-
-void SimpleRefCount::disable()
-{
-    count = disabled_count;
-}
-
-void SimpleRefCount::disable_refs()
-{
-    empty_all(refs, this);
-}
-
-SmartRefCount::SmartRefCount(const SmartRefCount& other) : RefCount(other) {}
-
-SmartRefCount& SmartRefCount::operator=(const SmartRefCount&)
-{
-    return *this;
-}
-
-SmartRefCount::~SmartRefCount()
-{
-    disable();
-    disable_refs();
-}
-
-int SmartRefCount::connect_ref(RefCountRef* ref)
+template <int disabled_count> int ListedRefCount<disabled_count>::connect_ref(RefCountRef* ref)
 {
     refs.push(ref);
     if (disabled)
@@ -117,7 +61,7 @@ int SmartRefCount::connect_ref(RefCountRef* ref)
     return refs.size();
 }
 
-int SmartRefCount::disconnect_ref(RefCountRef* ref)
+template <int disabled_count> int ListedRefCount<disabled_count>::disconnect_ref(RefCountRef* ref)
 {
     refs.forget(ref);
     if (disabled)
@@ -125,23 +69,22 @@ int SmartRefCount::disconnect_ref(RefCountRef* ref)
     return refs.size();
 }
 
-void SmartRefCount::replace_ref(RefCountRef* old_ref, RefCountRef* new_ref)
+template <int disabled_count>
+void ListedRefCount<disabled_count>::replace_ref(RefCountRef* old_ref, RefCountRef* new_ref)
 {
     if (!refs.replace(old_ref, new_ref))
         (void)connect_ref(new_ref);
 }
 
-void SmartRefCount::disable()
+template <int disabled_count> void ListedRefCount<disabled_count>::disable()
 {
     disabled = true;
 }
 
-int SmartRefCount::get_refcount() const
-{
-    return disabled ? -1 : refs.size();
-}
-
-void SmartRefCount::disable_refs()
+template <int disabled_count> void ListedRefCount<disabled_count>::disable_refs()
 {
     empty_all(refs, this);
 }
+
+template class ListedRefCount<-123>;
+template class ListedRefCount<-1>;

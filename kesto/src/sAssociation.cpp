@@ -72,23 +72,21 @@ void sAssociation::invalidate(const sAnchor* a)
 
 void sAssociation::set_anchor1(sAnchor* a)
 {
-    if (anchor1.get_object() == a)
-        return;
-    if (sAnchor* old = anchor1.get_object())
-        old->disconnect(this);
-    anchor1.set_object(a);
-    if (a)
-        a->connect(this);
-    reality_check();
+    set_end(anchor1, a);
 }
 
 void sAssociation::set_anchor2(sAnchor* a)
 {
-    if (anchor2.get_object() == a)
+    set_end(anchor2, a);
+}
+
+void sAssociation::set_end(LifeLine<sAnchor>& end, sAnchor* a)
+{
+    if (end.get_object() == a)
         return;
-    if (sAnchor* old = anchor2.get_object())
+    if (sAnchor* old = end.get_object())
         old->disconnect(this);
-    anchor2.set_object(a);
+    end.set_object(a);
     if (a)
         a->connect(this);
     reality_check();

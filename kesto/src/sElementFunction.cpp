@@ -3,18 +3,14 @@
 #include <kesto/sAttribute.h>
 #include <kesto/sElement.h>
 
-void sElementDoubleFunction::process(sElement* element)
+template <std::size_t N> void sElementSeriesFunction<N>::process(sElement* element)
 {
-    element->apply(first);
-    element->apply(second);
+    for (sElementFunction* visitor : visitors)
+        element->apply(*visitor);
 }
 
-void sElementTripleFunction::process(sElement* element)
-{
-    element->apply(first);
-    element->apply(second);
-    element->apply(third);
-}
+template class sElementSeriesFunction<2>;
+template class sElementSeriesFunction<3>;
 
 int sTypedElementFunction::test(sElement* element)
 {

@@ -198,59 +198,59 @@ bool sValue::is_empty() const
     return state() == 0 || text_now() == shared_empty_text;
 }
 
-bool sValue::is_long() const
+template <class Read>
+bool sValue::reads_as(unsigned char has, unsigned char other, unsigned char failed, Read read) const
 {
     const unsigned char seen = state();
-    if (seen & has_long)
+    if (seen & has)
         return true;
-    if (seen == 0 || (seen & (has_double | long_failed)) || !text_now() || !*text_now())
+    if (seen == 0 || (seen & (other | failed)) || !text_now() || !*text_now())
         return false;
     const std::lock_guard<std::mutex> reading(reading_lock());
     // Another thread may have made the reading meanwhile.
     const unsigned char now = flags;
-    if (now & has_long)
+    if (now & has)
         return true;
-    if (now & (has_double | long_failed))
+    if (now & (other | failed))
         return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (*end) {
-        publish_state(now | long_failed);
-        return false;
-    }
-    if (errno == ERANGE) {
-        publish_state(now | long_failed | double_failed);
-        return false;
-    }
-    number.l = v;
-    publish_state(is_set | has_long);
-    return true;
+    return read(now);
+}
+
+bool sValue::is_long() const
+{
+    return reads_as(has_long, has_double, long_failed, [this](unsigned char now) {
+        char* end = nullptr;
+        errno = 0;
+        const long v = std::strtol(text, &end, 10);
+        if (*end) {
+            publish_state(now | long_failed);
+            return false;
+        }
+        if (errno == ERANGE) {
+            publish_state(now | long_failed | double_failed);
+            return false;
+        }
+        number.l = v;
+        publish_state(is_set | has_long);
+        return true;
+    });
 }
 
 bool sValue::is_double() const
 {
-    const unsigned char seen = state();
-    if (seen & has_double)
+    return reads_as(has_double, has_long, double_failed, [this](unsigned char now) {
+        double v = 0;
+        // Only a double beyond the longs can be such a text: the test is not made for every
+        // reading.
+        if (!read_whole_double(text, v) ||
+            (!(std::fabs(v) < 9223372036854775808.0) && is_whole_number_beyond_long(text))) {
+            publish_state(now | double_failed);
+            return false;
+        }
+        number.d = v;
+        publish_state(static_cast<unsigned char>((now & long_failed) | is_set | has_double));
         return true;
-    if (seen == 0 || (seen & (has_long | double_failed)) || !text_now() || !*text_now())
-        return false;
-    const std::lock_guard<std::mutex> reading(reading_lock());
-    const unsigned char now = flags;
-    if (now & has_double)
-        return true;
-    if (now & (has_long | double_failed))
-        return false;
-    double v = 0;
-    // Only a double beyond the longs can be such a text: the test is not made for every reading.
-    if (!read_whole_double(text, v) ||
-        (!(std::fabs(v) < 9223372036854775808.0) && is_whole_number_beyond_long(text))) {
-        publish_state(now | double_failed);
-        return false;
-    }
-    number.d = v;
-    publish_state(static_cast<unsigned char>((now & long_failed) | is_set | has_double));
-    return true;
+    });
 }
 
 const char* sValue::get_pointer() const

@@ -133,48 +133,69 @@ private:
     }
 };
 
-// A set of T ordered by T's operator< and operator==.
-template <class T> class AvlSet : public AvlTemplate<T>
+// A tree of Data ordered by a key that each holds, as `key_of` gives it, by Key's operator< and
+// operator==. The set and the map below are such trees.
+template <class Key, class Data, const Key& (*key_of)(const Data&)>
+class AvlKeyed : public AvlTemplate<Data>
 {
-    using Node = typename AvlTemplate<T>::Node;
+    using Base = AvlTemplate<Data>;
+    using Node = typename Base::Node;
 
 public:
-    AvlSet() : AvlTemplate<T>(&compareKey) {}
+    AvlKeyed() : Base(&compareKey) {}
 
-    // Adds a copy of the value; false, and the set unchanged, when an equal value is present.
-    bool insert(const T& value)
+    bool contains(const Key& key) const { return this->getNode(&key) != nullptr; }
+    bool remove(const Key& key) { return AvlBase::remove(&key); }
+    void empty() { this->removeAll(); }
+    int size() const { return this->getSize(); }
+
+    // The key is a const Key*.
+    static int compareKey(const void* key, const AvlNode* node)
     {
-        Node* node = new Node(value);
-        if (AvlBase::insert(&node->data, node))
+        const Key& k = *static_cast<const Key*>(key);
+        const Key& v = key_of(Base::item(node));
+        if (std::less<Key>()(k, v))
+            return -1;
+        return k == v ? 0 : 1;
+    }
+
+protected:
+    // Adds the data; false, and the tree unchanged, when its key is present.
+    bool insertData(Data data)
+    {
+        Node* node = new Node(std::move(data));
+        if (AvlBase::insert(&key_of(node->data), node))
             return true;
         delete node;
         return false;
     }
-    // The stored element equal to the value, or null.
-    T* find(const T& value)
+    // The stored data of the key, or null.
+    Data* findData(const Key& key)
     {
-        AvlNode* node = this->getNode(&value);
-        return node ? &this->item(node) : nullptr;
+        AvlNode* node = this->getNode(&key);
+        return node ? &Base::item(node) : nullptr;
     }
-    const T* find(const T& value) const
+    const Data* findData(const Key& key) const
     {
-        const AvlNode* node = this->getNode(&value);
-        return node ? &this->item(node) : nullptr;
+        const AvlNode* node = this->getNode(&key);
+        return node ? &Base::item(node) : nullptr;
     }
-    bool contains(const T& value) const { return this->getNode(&value) != nullptr; }
-    bool remove(const T& value) { return AvlBase::remove(&value); }
-    void empty() { this->removeAll(); }
-    int size() const { return this->getSize(); }
+};
 
-    // The key is a const T*.
-    static int compareKey(const void* key, const AvlNode* node)
-    {
-        const T& k = *static_cast<const T*>(key);
-        const T& v = AvlTemplate<T>::item(node);
-        if (std::less<T>()(k, v))
-            return -1;
-        return k == v ? 0 : 1;
-    }
+template <class T> const T& avl_itself(const T& value)
+{
+    return value;
+}
+
+// A set of T ordered by T's operator< and operator==.
+template <class T> class AvlSet : public AvlKeyed<T, T, &avl_itself<T>>
+{
+public:
+    // Adds a copy of the value; false, and the set unchanged, when an equal value is present.
+    bool insert(const T& value) { return this->insertData(value); }
+    // The stored element equal to the value, or null.
+    T* find(const T& value) { return this->findData(value); }
+    const T* find(const T& value) const { return this->findData(value); }
 };
 
 template <class K, class V> struct Assoc
@@ -183,48 +204,28 @@ template <class K, class V> struct Assoc
     V value;
 };
 
-// A map from K to V ordered by K's operator< and operator==.
-template <class K, class V> class Avl : public AvlTemplate<Assoc<K, V>>
+template <class K, class V> const K& avl_key_of(const Assoc<K, V>& pair)
 {
-    using Base = AvlTemplate<Assoc<K, V>>;
-    using Node = typename Base::Node;
+    return pair.key;
+}
 
+// A map from K to V ordered by K's operator< and operator==.
+template <class K, class V>
+class Avl : public AvlKeyed<K, Assoc<K, V>, &avl_key_of<K, V>>
+{
 public:
-    Avl() : Base(&compareKey) {}
-
     // Adds the pair; false, and the map unchanged, when the key is present.
-    bool insert(const K& key, const V& value)
-    {
-        Node* node = new Node(Assoc<K, V>{key, value});
-        if (AvlBase::insert(&node->data.key, node))
-            return true;
-        delete node;
-        return false;
-    }
+    bool insert(const K& key, const V& value) { return this->insertData(Assoc<K, V>{key, value}); }
     // The value stored under the key, or null.
     V* find(const K& key)
     {
-        AvlNode* node = this->getNode(&key);
-        return node ? &this->item(node).value : nullptr;
+        Assoc<K, V>* pair = this->findData(key);
+        return pair ? &pair->value : nullptr;
     }
     const V* find(const K& key) const
     {
-        const AvlNode* node = this->getNode(&key);
-        return node ? &this->item(node).value : nullptr;
-    }
-    bool contains(const K& key) const { return this->getNode(&key) != nullptr; }
-    bool remove(const K& key) { return AvlBase::remove(&key); }
-    void empty() { this->removeAll(); }
-    int size() const { return this->getSize(); }
-
-    // The key is a const K*.
-    static int compareKey(const void* key, const AvlNode* node)
-    {
-        const K& k = *static_cast<const K*>(key);
-        const K& v = Base::item(node).key;
-        if (std::less<K>()(k, v))
-            return -1;
-        return k == v ? 0 : 1;
+        const Assoc<K, V>* pair = this->findData(key);
+        return pair ? &pair->value : nullptr;
     }
 };
 

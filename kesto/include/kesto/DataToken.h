@@ -8,11 +8,6 @@
 class DataToken : public Token
 {
 public:
-    DataToken() = default;
-    DataToken(const DataToken&) = default;
-    DataToken& operator=(const DataToken&) = default;
-    ~DataToken() override = default;
-
     // Takes the text up to the next "<" (left for the tag) or to the end, and returns there.
     const char* parse(const char* text) override;
     // Writes the text unchanged.

@@ -7,10 +7,6 @@ class RefCountRef;
 class RefCount
 {
 public:
-    RefCount() = default;
-    RefCount(const RefCount&) = default;
-    RefCount& operator=(const RefCount&) = default;
-
     // Registers a handle; the new count, or -1 when the count is disabled.
     virtual int connect_ref(RefCountRef* ref) = 0;
     // Unregisters a handle; the new count, or -1 when the count is disabled.
@@ -94,52 +90,26 @@ private:
     int capacity = n_inline;
 };
 
-// A count that counts. It also remembers its handles (not owned), only so that an object
-// deleted while handles still hold it can empty them: no handle is ever left dangling.
-// Registration is tracked even while the count is disabled (the results are then -1), so a
-// handle that lets go of a disabled object is never told anything afterwards.
-class SimpleRefCount : public RefCount
+// What the two counts below share. A count remembers its handles (not owned) so that an object
+// deleted while handles still hold it can empty them: no handle is ever left dangling. While the
+// count is enabled it is the number of registered handles; once disabled, get_refcount gives
+// `disabled_count`. Registration is tracked even while the count is disabled (connect and
+// disconnect then give -1), so a handle that lets go of a disabled object is never told anything
+// afterwards.
+template <int disabled_count> class ListedRefCount : public RefCount
 {
 public:
-    SimpleRefCount() = default;
+    ListedRefCount() = default;
     // A copy is a new object: no handle holds it yet.
-    SimpleRefCount(const SimpleRefCount&);
+    ListedRefCount(const ListedRefCount& other) : RefCount(other) {}
     // The handles hold this object, not its value: assignment keeps them and the count.
-    SimpleRefCount& operator=(const SimpleRefCount&);
-    ~SimpleRefCount() override;
+    ListedRefCount& operator=(const ListedRefCount&) { return *this; }
+    ~ListedRefCount() override;
 
     int connect_ref(RefCountRef* ref) override;
     int disconnect_ref(RefCountRef* ref) override;
     void disable() override;
-    int get_refcount() const override { return count; }
-    void replace_ref(RefCountRef* old_ref, RefCountRef* new_ref) override;
-
-protected:
-    // Empties every registered handle, the last first.
-    void disable_refs();
-
-private:
-    int count = 0;
-    RefList refs; // not owned: the handles that hold this object
-};
-
-// A count that is the list of its registered handles; when the object dies they are emptied.
-// As above, a disabled count still tracks who registers and who lets go.
-class SmartRefCount : public RefCount
-{
-public:
-    SmartRefCount() = default;
-    // A copy is a new object: no handle holds it yet.
-    SmartRefCount(const SmartRefCount&);
-    // The handles hold this object, not its value: assignment keeps them.
-    SmartRefCount& operator=(const SmartRefCount&);
-    ~SmartRefCount() override;
-
-    int connect_ref(RefCountRef* ref) override;
-    int disconnect_ref(RefCountRef* ref) override;
-    void disable() override;
-    // The number of registered handles, -1 once disabled.
-    int get_refcount() const override;
+    int get_refcount() const override { return disabled ? disabled_count : refs.size(); }
     void replace_ref(RefCountRef* old_ref, RefCountRef* new_ref) override;
 
 protected:
@@ -149,4 +119,17 @@ protected:
 private:
     RefList refs; // not owned: the handles that hold this object
     bool disabled = false;
+};
+
+extern template class ListedRefCount<-123>;
+extern template class ListedRefCount<-1>;
+
+// A count that counts: below 0 (-123) once disabled.
+class SimpleRefCount : public ListedRefCount<-123>
+{
+};
+
+// A count that is the list of its registered handles: -1 once disabled.
+class SmartRefCount : public ListedRefCount<-1>
+{
 };

@@ -13,11 +13,6 @@
 class TagToken : public Token
 {
 public:
-    TagToken() = default;
-    TagToken(const TagToken&) = default;
-    TagToken& operator=(const TagToken&) = default;
-    ~TagToken() override = default;
-
     // Empties the token to the state of a new one (its handles stay), keeping its room.
     void reset();
 

@@ -9,11 +9,6 @@
 class Token : public SmartRefCount
 {
 public:
-    Token() = default;
-    Token(const Token&) = default;
-    Token& operator=(const Token&) = default;
-    ~Token() override = default;
-
     // Consumes the token's text from `text`; returns the position after what was consumed.
     virtual const char* parse(const char* text) { return text; }
     // Writes the token as tagged text.

@@ -52,6 +52,9 @@ public:
     sAssociation* deep_copy(const sAnchor* from, sAnchor* to) const;
 
 private:
+    // Points `end` at `a`: the old end no longer lists this association, the new one does; then
+    // reality_check(). Nothing when `end` already holds `a`.
+    void set_end(LifeLine<sAnchor>& end, sAnchor* a);
     // Points `end` at `to`, moving this association's entry from the old end to the new one when
     // the old end listed it.
     void move_end(LifeLine<sAnchor>& end, sAnchor* to);

@@ -10,11 +10,6 @@ class sAttribute;
 class sElementFactory : public sFactory
 {
 public:
-    sElementFactory() = default;
-    sElementFactory(const sElementFactory&) = default;
-    sElementFactory& operator=(const sElementFactory&) = default;
-    ~sElementFactory() override = default;
-
     // "atr" and "alias", in any case.
     bool is_attribute(const char* name) override;
     // do_create_element, then the type set on what it made.

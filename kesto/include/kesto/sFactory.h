@@ -10,10 +10,6 @@ class sType;
 class sFactory
 {
 public:
-    sFactory() = default;
-    sFactory(const sFactory&) = default;
-    sFactory& operator=(const sFactory&) = default;
-
     // Lets go of what the factory holds before a system manager deletes it.
     virtual void cleanup() {}
     virtual ~sFactory() = default;

@@ -104,6 +104,11 @@ private:
 
     bool reads_as_number() const;
     double number_as_double() const;
+    // Whether the text is the number of kind `has` (has_long or has_double). Decided once: a text
+    // that already reads as the `other` kind, or that `failed` to read as this one, is not; else
+    // `read(flags)` tries it under the reading lock, sets the number and publishes the state.
+    template <class Read>
+    bool reads_as(unsigned char has, unsigned char other, unsigned char failed, Read read) const;
 
     // The flags and the text as the last published reading left them.
     unsigned char state() const

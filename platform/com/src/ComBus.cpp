@@ -328,15 +328,23 @@ HTASK ComBus::server_task(const QString& owner)
     return pid.isValid() ? pid.value() : 0;
 }
 
+HRESULT ComBus::read_reply(const QDBusMessage& reply, HRESULT& answer, VARIANT& value)
+{
+    WireValue wire;
+    if (!com_wire::read_result(reply, answer, wire))
+        return RPC_E_SERVERFAULT;
+    if (!unmarshal(wire, reply.service(), value))
+        return DISP_E_TYPEMISMATCH;
+    return S_OK;
+}
+
 HRESULT ComBus::reply_result(const QDBusMessage& reply, ComPtr<IDispatch>& out)
 {
     HRESULT hr = S_OK;
-    WireValue wire;
-    if (!com_wire::read_result(reply, hr, wire))
-        return RPC_E_SERVERFAULT;
     VARIANT value;
-    if (!unmarshal(wire, reply.service(), value))
-        return DISP_E_TYPEMISMATCH;
+    const HRESULT read = read_reply(reply, hr, value);
+    if (FAILED(read))
+        return read;
     if (FAILED(hr))
         return hr;
     if (value.vt() != VT_DISPATCH || !value.pdispVal())
@@ -478,13 +486,11 @@ HRESULT ComBus::invoke(const QString& owner, const QString& path, DISPID member,
     if (FAILED(hr))
         return hr;
     HRESULT answer = S_OK;
-    WireValue wire;
-    if (!com_wire::read_result(reply, answer, wire))
-        return RPC_E_SERVERFAULT;
-    // Unmarshalled even when not wanted, so that a dispatch in it is given back.
+    // Read even when not wanted, so that a dispatch in it is given back.
     VARIANT value;
-    if (!unmarshal(wire, reply.service(), value))
-        return DISP_E_TYPEMISMATCH;
+    const HRESULT read = read_reply(reply, answer, value);
+    if (FAILED(read))
+        return read;
     if (result)
         *result = std::move(value);
     return answer;

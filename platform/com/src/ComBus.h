@@ -95,6 +95,9 @@ private:
 
     // Sends a call and waits for its answer under the message filter. S_OK or a transport fault.
     HRESULT call(const QDBusMessage& message, QDBusMessage& reply, int timeout_ms);
+    // The answer of a call's reply and the value it carries, unmarshalled. RPC_E_SERVERFAULT for a
+    // reply that holds no result, DISP_E_TYPEMISMATCH for a value no peer sends, else S_OK.
+    HRESULT read_reply(const QDBusMessage& reply, HRESULT& answer, VARIANT& value);
     HRESULT reply_result(const QDBusMessage& reply, ComPtr<IDispatch>& out);
     HTASK server_task(const QString& owner);
 

@@ -30,6 +30,21 @@ std::string version_key(const GUID& libid, WORD major, WORD minor)
            std::to_string(minor);
 }
 
+// The key that lists the categories a class implements.
+std::string implemented_categories(const CLSID& clsid)
+{
+    return "CLSID\\" + StringFromCLSID(clsid) + "\\Implemented Categories";
+}
+
+// Creates the key below HKEY_CLASSES_ROOT: the failure the category manager is set to give, E_FAIL
+// when the key cannot be made, else S_OK.
+HRESULT create_category_key(RegKey& key, const std::string& path)
+{
+    if (FAILED(category_failure))
+        return category_failure;
+    return key.Create(HKEY_CLASSES_ROOT, path) == ERROR_SUCCESS ? S_OK : E_FAIL;
+}
+
 } // namespace
 
 HRESULT RegisterTypeLib(const GUID& libid, WORD major, WORD minor, LCID lcid, std::string_view help,
@@ -71,26 +86,21 @@ void SetCategoryManagerFailure(HRESULT failure)
 
 HRESULT RegisterCategory(const GUID& catid, LCID lcid, std::string_view description)
 {
-    if (FAILED(category_failure))
-        return category_failure;
     RegKey category;
-    if (category.Create(HKEY_CLASSES_ROOT, "Component Categories\\" + StringFromCLSID(catid)) !=
-            ERROR_SUCCESS ||
-        category.SetString(hex(lcid), description.substr(0, description_width)) != ERROR_SUCCESS)
+    const HRESULT created =
+        create_category_key(category, "Component Categories\\" + StringFromCLSID(catid));
+    if (FAILED(created))
+        return created;
+    if (category.SetString(hex(lcid), description.substr(0, description_width)) != ERROR_SUCCESS)
         return E_FAIL;
     return S_OK;
 }
 
 HRESULT RegisterClassImplCategory(const CLSID& clsid, const GUID& catid)
 {
-    if (FAILED(category_failure))
-        return category_failure;
     RegKey implemented;
-    if (implemented.Create(HKEY_CLASSES_ROOT, "CLSID\\" + StringFromCLSID(clsid) +
-                                                  "\\Implemented Categories\\" +
-                                                  StringFromCLSID(catid)) != ERROR_SUCCESS)
-        return E_FAIL;
-    return S_OK;
+    return create_category_key(implemented,
+                               implemented_categories(clsid) + "\\" + StringFromCLSID(catid));
 }
 
 HRESULT UnRegisterClassImplCategory(const CLSID& clsid, const GUID& catid)
@@ -98,9 +108,8 @@ HRESULT UnRegisterClassImplCategory(const CLSID& clsid, const GUID& catid)
     if (FAILED(category_failure))
         return category_failure;
     RegKey implemented;
-    const long opened = implemented.Open(
-        HKEY_CLASSES_ROOT, "CLSID\\" + StringFromCLSID(clsid) + "\\Implemented Categories",
-        RegAccess::All);
+    const long opened =
+        implemented.Open(HKEY_CLASSES_ROOT, implemented_categories(clsid), RegAccess::All);
     if (opened == ERROR_FILE_NOT_FOUND)
         return S_OK;
     if (opened != ERROR_SUCCESS)

@@ -7,15 +7,23 @@
 #include <limits>
 #include <utility>
 
+namespace {
+
+// Adds a reference on the object, when there is one, and returns it.
+template <class T> T* add_ref(T* object)
+{
+    if (object)
+        object->AddRef();
+    return object;
+}
+
+} // namespace
+
 VARIANT::VARIANT(const VARIANT& other)
     : type(other.type), i2(other.i2), i4(other.i4), boolean(other.boolean), text(other.text),
-      dispatch(other.type == VT_DISPATCH ? other.dispatch : nullptr),
-      unknown(other.type == VT_UNKNOWN ? other.unknown : nullptr), bytes(other.bytes)
+      dispatch(add_ref(other.type == VT_DISPATCH ? other.dispatch : nullptr)),
+      unknown(add_ref(other.type == VT_UNKNOWN ? other.unknown : nullptr)), bytes(other.bytes)
 {
-    if (dispatch)
-        dispatch->AddRef();
-    if (unknown)
-        unknown->AddRef();
 }
 
 VARIANT::VARIANT(VARIANT&& other) noexcept
@@ -91,9 +99,7 @@ VARIANT VARIANT::Dispatch(IDispatch* dispatch)
 {
     VARIANT v;
     v.type = VT_DISPATCH;
-    v.dispatch = dispatch;
-    if (dispatch)
-        dispatch->AddRef();
+    v.dispatch = add_ref(dispatch);
     return v;
 }
 
@@ -101,9 +107,7 @@ VARIANT VARIANT::Unknown(IUnknown* unknown)
 {
     VARIANT v;
     v.type = VT_UNKNOWN;
-    v.unknown = unknown;
-    if (unknown)
-        unknown->AddRef();
+    v.unknown = add_ref(unknown);
     return v;
 }
 

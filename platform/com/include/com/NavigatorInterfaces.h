@@ -1,6 +1,7 @@
 #pragma once
 
 #include <com/IDispatch.h>
+#include <com/WebBrowser.h>
 
 // The interfaces the program serves to the navigator control: the navigation callback and the
 // Weft linking server. They are dual: each own method follows those of IDispatch in the order
@@ -12,14 +13,10 @@ constexpr CLSID CLSID_SiteWalkNavigate = make_guid("A85CAE89-910D-11D3-9930-0080
 constexpr CLSID CLSID_Weft = make_guid("94A37A53-B527-11D2-B913-00105AAFE402");
 
 // Opens a URL of the portal where the program shows pages.
-class ISiteWalkNavigate : public IDispatch
+class ISiteWalkNavigate : public INavigate
 {
 public:
     static constexpr IID iid() { return make_guid("AB6427E0-3D06-11D3-8F8B-00105AA0F9FA"); }
-
-    // `flags` and `headers` are empty, `target_frame` a text, `post_data` empty or a byte array.
-    virtual HRESULT Navigate(const char* url, VARIANT* flags, VARIANT* target_frame,
-                             VARIANT* post_data, VARIANT* headers) = 0;
 
 protected:
     ~ISiteWalkNavigate() = default;
