@@ -89,12 +89,29 @@ std::size_t copy_plain(char* out, const char* text, std::size_t n)
         return (low | ((angle - ones) & ~angle) | ((amp - ones) & ~amp)) & highs;
     };
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + i, 8);
-        std::memcpy(out + i, &word, 8);
-        if (marks(word))
-            break;
+    if (n >= 8) {
+        for (;;) {
+            // The last bytes as one word that overlaps the ones before.
+            const std::size_t at = i + 8 <= n ? i : n - 8;
+            std::uint64_t word;
+            std::memcpy(&word, text + at, 8);
+            std::memcpy(out + at, &word, 8);
+            if (marks(word))
+                break;
+            i = at + 8;
+            if (i == n)
+                return n;
+        }
+    } else if (n >= 4) {
+        // Two halves that overlap where n is under eight.
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, text, 4);
+        std::memcpy(&last, text + n - 4, 4);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + n - 4, &last, 4);
+        if (!marks(first | std::uint64_t(last) << 32))
+            return n;
     }
     for (; i < n; ++i) {
         if (special.of[static_cast<unsigned char>(text[i])])

@@ -439,5 +439,15 @@ TEST(sElementWriterTest, EveryPlaceOfAnEscapeEveryKeyLengthAndDeepIndentsAreExac
         tree.root.write(context);
         again->write(context);
     }
-    EXPECT_EQ(out.str(), want + "\n<again>\n" + again_shallow + "</again>\n");
+    want += "\n<again>\n" + again_shallow + "</again>\n";
+    // Line by line, so that a fault names its line.
+    std::istringstream got_lines(out.str());
+    std::istringstream want_lines(want);
+    std::string got_line;
+    std::string want_line;
+    for (int n = 1; std::getline(want_lines, want_line); ++n) {
+        ASSERT_TRUE(std::getline(got_lines, got_line)) << "line " << n << " missing";
+        ASSERT_EQ(got_line, want_line) << "line " << n;
+    }
+    EXPECT_EQ(out.str(), want);
 }
