@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -303,7 +304,11 @@ void sAttribute::write(sWritableContext& context) const
         // Most lines carry a key and a value alone: the key's part is made once per tree, and a
         // value is scanned once for the bytes written otherwise than as they stand.
         if (const sWritableContext::LineStart* start = context.line_start(key)) {
-            const char* value_text = get_value(context.current).get_pointer();
+            // An attribute of this class without an alias holds the value it writes.
+            const sValue& value_written = !alias_text && typeid(*this) == typeid(sAttribute)
+                                              ? value
+                                              : get_value(context.current);
+            const char* value_text = value_written.get_pointer();
             const std::size_t n = value_text ? std::strlen(value_text) : 0;
             char* out = context.line_room(indent + sWritableContext::indent_room +
                                           sizeof start->text + value_byte_room * n + 8);

@@ -120,6 +120,7 @@ std::ostream& operator<<(std::ostream& out, sElement& element)
 void sElement::write(sWritableContext& context)
 {
     static const sKey children_key("should_children_be_written");
+    static const sValue zero(0L);
 
     sElement* outer = context.current;
     // Text the reader would cut short, or whose tags a type's name would break, loses data when
@@ -148,7 +149,7 @@ void sElement::write(sWritableContext& context)
         context.dispatch_write(this, io_attributes, cookie);
     }
     // Only a value that reads as the number 0 keeps the children back: "no" or "" does not.
-    if (get_value(children_key) != sValue(0L))
+    if (get_value(children_key) != zero)
         context.dispatch_write(this, io_children, cookie);
     context.dispatch_write(this, io_stop_tag, cookie);
     context.dispatch_write(this, io_after_stop_tag, cookie);
@@ -190,9 +191,10 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
             get_attr(i)->write(*context);
         break;
     case io_children: {
+        // The children in their order, each writing its own subtree.
         context->indent();
-        sElementWriter writer(context);
-        loop(writer);
+        for (int i = 0; i < get_n_members(); ++i)
+            get_member(i)->write(*context);
         context->unindent();
         break;
     }

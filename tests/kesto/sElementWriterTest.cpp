@@ -373,7 +373,7 @@ TEST(sElementWriterTest, EveryPlaceOfAnEscapeEveryKeyLengthAndDeepIndentsAreExac
         char byte;
         const char* written; // null: as it stands
     } bytes[] = {
-        {'<', "&lt;"}, {'>', "&gt;"},   {'&', "&amp;"}, {'\n', "&#10;"},
+        {'<', "&lt;"},   {'>', "&gt;"},   {'&', "&amp;"},    {'\n', "&#10;"},
         {'\r', "&#13;"}, {'\t', nullptr}, {'\x01', nullptr}, {'=', nullptr},
     };
     std::vector<std::pair<std::string, std::string>> values; // as set, as written
@@ -450,4 +450,27 @@ TEST(sElementWriterTest, EveryPlaceOfAnEscapeEveryKeyLengthAndDeepIndentsAreExac
         ASSERT_EQ(got_line, want_line) << "line " << n;
     }
     EXPECT_EQ(out.str(), want);
+}
+
+// An attribute class of its own that gives its value otherwise than from what it holds (a
+// value reckoned when asked) writes the value it gives.
+TEST(sElementWriterTest, AnAttributeThatReckonsItsValueWritesWhatItGives)
+{
+    class Reckoned : public sAttribute
+    {
+    public:
+        Reckoned(const sKey& key, const sValue& held, const char* given)
+            : sAttribute(key, held), given(given)
+        {
+        }
+        const sValue& get_value(const sAttributes*) const override { return given; }
+
+    private:
+        sValue given;
+    };
+    Tree tree("pane");
+    tree.root.add(*new Reckoned(sKey("width"), sValue("held"), "120 & more"));
+    set(tree.root, "plain", sValue("held"));
+    EXPECT_EQ(written(tree.root), "\n<pane>\n  <atr name=\"width\">120 &amp; more</atr>\n"
+                                  "  <atr name=\"plain\">held</atr>\n</pane>\n");
 }

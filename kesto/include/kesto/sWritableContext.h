@@ -125,7 +125,7 @@ private:
     void flush() const;
 
     std::string line;
-    mutable std::string held;      // the lines not yet written, then room for more
+    mutable std::string held;       // the lines not yet written, then room for more
     mutable std::size_t n_held = 0; // the bytes of held that are lines
     bool holding = false;
     // The starts of attribute lines met in the tree being written, in pairs of slots chosen by a
