@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -19,10 +21,6 @@ constexpr bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
-
-// The blanks of most indentations.
-constexpr char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                             ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 // The most bytes one byte of a value takes as it is written ("&amp;", "&#13;").
 constexpr std::size_t value_byte_room = 5;
@@ -72,6 +70,56 @@ std::size_t plain_length(const char* text)
     while (!special.of[static_cast<unsigned char>(*p)])
         ++p;
     return std::size_t(p - text);
+}
+
+// Copies the n bytes of text to out (room for n bytes) up to the first byte written otherwise
+// than as it stands, eight bytes at a time, and returns how many stand as they are (n when all
+// do): most values have no such byte, and a value's bytes are read once. Bytes after the returned
+// length may have been copied too.
+std::size_t copy_plain(char* out, const char* text, std::size_t n)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    // Marks the bytes of a word that may be special: those below "\x0e" (the line ends among
+    // them), "<" and ">" (alike but for one bit) and "&". The bytes from a marked word on are
+    // looked up one by one.
+    auto marks = [](std::uint64_t word) {
+        const std::uint64_t low = (word - ones * 0x0e) & ~word;
+        const std::uint64_t angle = (word | ones * 0x02) ^ (ones * 0x3e);
+        const std::uint64_t amp = word ^ (ones * 0x26);
+        return (low | ((angle - ones) & ~angle) | ((amp - ones) & ~amp)) & highs;
+    };
+    std::size_t i = 0;
+    if (n >= 8) {
+        for (;;) {
+            // The last bytes as one word that overlaps the ones before.
+            const std::size_t at = i + 8 <= n ? i : n - 8;
+            std::uint64_t word;
+            std::memcpy(&word, text + at, 8);
+            std::memcpy(out + at, &word, 8);
+            if (marks(word))
+                break;
+            i = at + 8;
+            if (i == n)
+                return n;
+        }
+    } else if (n >= 4) {
+        // Two halves that overlap where n is under eight.
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, text, 4);
+        std::memcpy(&last, text + n - 4, 4);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + n - 4, &last, 4);
+        if (!marks(first | std::uint64_t(last) << 32))
+            return n;
+    }
+    for (; i < n; ++i) {
+        if (special.of[static_cast<unsigned char>(text[i])])
+            return i;
+        out[i] = text[i];
+    }
+    return n;
 }
 
 // Whether a text of blanks, or one that begins with a "%" after blanks, would put the reader
@@ -250,15 +298,39 @@ void sAttribute::write(sWritableContext& context) const
 {
     // The whole line is made in the context's room and goes to the stream in one write: the
     // writer spends its time on the text, not on stream calls or temporary strings.
+    const std::size_t indent = std::size_t(std::max(context.get_indent() + 2, 0));
+    const char* alias_text = alias;
+    if (!context.with_view && !(context.with_alias && alias_text)) {
+        // Most lines carry a key and a value alone: the key's part is made once per tree, and a
+        // value is scanned once for the bytes written otherwise than as they stand.
+        if (const sWritableContext::LineStart* start = context.line_start(key)) {
+            // An attribute of this class without an alias holds the value it writes.
+            const sValue& value_written = !alias_text && typeid(*this) == typeid(sAttribute)
+                                              ? value
+                                              : get_value(context.current);
+            const char* value_text = value_written.get_pointer();
+            const std::size_t n = value_text ? std::strlen(value_text) : 0;
+            char* out = context.line_room(indent + sWritableContext::indent_room +
+                                          sizeof start->text + value_byte_room * n + 8);
+            out = sWritableContext::put_indent(out, indent);
+            std::memcpy(out, start->text, sizeof start->text);
+            out += start->length;
+            // The value as it stands, unless a byte of it is written otherwise or it needs its
+            // guard: then it is made again from its start.
+            const std::size_t plain = n ? copy_plain(out, value_text, n) : 0;
+            if (plain == n && !(n && needs_guard(value_text)))
+                out += n;
+            else
+                out = put_value_text(out, value_text, n);
+            out = put_text(out, "</atr>\n", 7);
+            context.write_line(out);
+            return;
+        }
+    }
     LineParts parts;
     get_line_parts(parts, context.with_view, context.with_alias, context.current);
-    const std::size_t indent = std::size_t(std::max(context.get_indent() + 2, 0));
-    char* out = context.line_room(indent + line_room(parts) + 1 + sizeof blanks);
-    if (indent < sizeof blanks)
-        std::memcpy(out, blanks, sizeof blanks); // a copy of fixed size costs no call
-    else
-        std::memset(out, ' ', indent);
-    out = put_line(out + indent, parts);
+    char* out = context.line_room(indent + sWritableContext::indent_room + line_room(parts) + 1);
+    out = put_line(sWritableContext::put_indent(out, indent), parts);
     *out++ = '\n';
     context.write_line(out);
 }

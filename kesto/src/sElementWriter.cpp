@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -26,16 +27,28 @@ namespace {
 // and the deepest elements' attribute lines are a level of their own.
 constexpr int max_written_levels = TaggedDataReader::max_depth - 1;
 
-// Whether the type's name can stand as a tag name: one that would end the tag, split it or open
-// another (a blank, "<", ">", "/", "=", a quote, an entity or an escape) would change the file's
-// structure when it is read back. The empty name is written as "element".
-bool is_tag_name(const sType& type)
+// The bytes that would end a tag, split it or open another: a blank or control byte, "<", ">",
+// "/", "=", a quote, an entity or an escape.
+constexpr struct TagNameBytes
 {
-    for (const char* p = type; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c <= ' ' || c == 0x7f || std::strchr("<>/=\"'&\\", c))
-            return false;
+    bool breaks[256] = {};
+    constexpr TagNameBytes()
+    {
+        for (int c = 0; c <= ' '; ++c)
+            breaks[c] = true;
+        breaks[0x7f] = true;
+        for (const char* p = "<>/=\"'&\\"; *p; ++p)
+            breaks[static_cast<unsigned char>(*p)] = true;
     }
+} tag_name_bytes;
+
+// Whether the type's name can stand as a tag name: one with a byte of those would change the
+// file's structure when it is read back. The empty name is written as "element".
+bool is_tag_name(const char* name)
+{
+    for (const char* p = name; *p; ++p)
+        if (tag_name_bytes.breaks[static_cast<unsigned char>(*p)])
+            return false;
     return true;
 }
 
@@ -44,11 +57,19 @@ bool is_tag_name(const sType& type)
 bool writable(const sElement& e, int levels)
 {
     std::vector<std::pair<const sElement*, int>> todo{{&e, 1}};
+    // Most elements share their type with the one before: each name is looked at once.
+    const sTypeInfo* checked = nullptr;
     while (!todo.empty()) {
         auto [next, level] = todo.back();
         todo.pop_back();
-        if (level > levels || !is_tag_name(next->get_type()))
+        if (level > levels)
             return false;
+        const sType& type = next->get_type();
+        if (static_cast<const sTypeInfo*>(type) != checked || !checked) {
+            if (!is_tag_name(type))
+                return false;
+            checked = type;
+        }
         for (int i = 0; i < next->get_n_members(); ++i)
             todo.emplace_back(next->get_member(i), level + 1);
     }
@@ -60,6 +81,26 @@ const char* tag_name(const sType& type)
 {
     const char* name = type;
     return name && *name ? name : "element";
+}
+
+// Makes the line of a start or stop tag, the indentation, the opening ("<" or "</"), the name
+// and ">", in the context's room.
+template <std::size_t opening_size>
+void put_tag_line(sWritableContext& context, const char (&opening)[opening_size], const char* name)
+{
+    const std::size_t indent = std::size_t(std::max(context.get_indent(), 0));
+    const std::size_t opening_length = opening_size - 1;
+    const std::size_t name_length = std::strlen(name);
+    char* out = context.line_room(indent + sWritableContext::indent_room + opening_length +
+                                  name_length + 2);
+    out = sWritableContext::put_indent(out, indent);
+    std::memcpy(out, opening, opening_length);
+    out += opening_length;
+    std::memcpy(out, name, name_length);
+    out += name_length;
+    *out++ = '>';
+    *out++ = '\n';
+    context.write_line(out);
 }
 
 } // namespace
@@ -79,6 +120,7 @@ std::ostream& operator<<(std::ostream& out, sElement& element)
 void sElement::write(sWritableContext& context)
 {
     static const sKey children_key("should_children_be_written");
+    static const sValue zero(0L);
 
     sElement* outer = context.current;
     // Text the reader would cut short, or whose tags a type's name would break, loses data when
@@ -96,12 +138,18 @@ void sElement::write(sWritableContext& context)
     for (int stage = io_empty_line; stage < io_attributes; ++stage)
         context.dispatch_write(this, iostage(stage), cookie);
     {
-        // Each attribute may head or continue a chain of aliases: each chain is followed once.
-        const AliasChainMemo chains(this);
+        // Each attribute with an alias may head or continue a chain of aliases: each chain is
+        // followed once.
+        std::optional<AliasChainMemo> chains;
+        for (int i = 0; i < get_n_attrs(); ++i)
+            if (static_cast<const char*>(get_attr(i)->get_alias())) {
+                chains.emplace(this);
+                break;
+            }
         context.dispatch_write(this, io_attributes, cookie);
     }
     // Only a value that reads as the number 0 keeps the children back: "no" or "" does not.
-    if (get_value(children_key) != sValue(0L))
+    if (get_value(children_key) != zero)
         context.dispatch_write(this, io_children, cookie);
     context.dispatch_write(this, io_stop_tag, cookie);
     context.dispatch_write(this, io_after_stop_tag, cookie);
@@ -121,42 +169,38 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
         break;
     }
     case io_start_tag: {
-        // The line is made first and written at once.
-        std::string& line = context->take_line();
-        line.append(std::size_t(std::max(context->get_indent(), 0)), ' ');
-        line.push_back('<');
-        line += tag_name(type);
         // A base type is written only where the default's type says more than the own type.
         if (post_fallback && post_fallback->get_type() != sType() &&
             post_fallback->get_type() != type) {
+            std::string& line = context->take_line();
+            line.append(std::size_t(std::max(context->get_indent(), 0)), ' ');
+            line.push_back('<');
+            line += tag_name(type);
             line += " isa=";
             append_quoted(line, post_fallback->get_type());
+            line += ">\n";
+            context->write_line();
+        } else {
+            put_tag_line(*context, "<", tag_name(type));
         }
-        line += ">\n";
-        context->write_line();
         break;
     }
-    case io_attributes: {
-        sAttributeWriter writer(context);
-        loop(writer);
+    case io_attributes:
+        // The attributes in their order, each writing its own line.
+        for (int i = 0; i < get_n_attrs(); ++i)
+            get_attr(i)->write(*context);
         break;
-    }
     case io_children: {
+        // The children in their order, each writing its own subtree.
         context->indent();
-        sElementWriter writer(context);
-        loop(writer);
+        for (int i = 0; i < get_n_members(); ++i)
+            get_member(i)->write(*context);
         context->unindent();
         break;
     }
-    case io_stop_tag: {
-        std::string& line = context->take_line();
-        line.append(std::size_t(std::max(context->get_indent(), 0)), ' ');
-        line += "</";
-        line += tag_name(type);
-        line += ">\n";
-        context->write_line();
+    case io_stop_tag:
+        put_tag_line(*context, "</", tag_name(type));
         break;
-    }
     default:
         break;
     }

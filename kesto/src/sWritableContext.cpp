@@ -1,5 +1,7 @@
 #include <kesto/sWritableContext.h>
 
+#include <kesto/TagLexer.h>
+
 #include <cstring>
 #include <ostream>
 
@@ -40,4 +42,36 @@ void sWritableContext::flush() const
         return;
     }
     out.write(held.data(), n);
+}
+
+void sWritableContext::release_lines()
+{
+    holding = false;
+    flush();
+    // Another tree may hold other keys at the addresses of this one's.
+    line_starts.reset();
+}
+
+const sWritableContext::LineStart* sWritableContext::make_line_start(const sKey& key)
+{
+    const sString* interned = key;
+    if (!interned || !holding)
+        return nullptr;
+    static constexpr char head[] = "<atr name=";
+    const char* text = key;
+    const std::size_t n = std::strlen(text);
+    // Each byte of the key quoted takes at most two.
+    if (sizeof head - 1 + 2 + 2 * n + 1 > sizeof(LineStart::text))
+        return nullptr;
+    if (!line_starts)
+        line_starts.reset(new LineStart[n_line_starts]); // only the keys need to be cleared
+    LineStart* pair = line_starts.get() + line_start_pair(interned);
+    pair[1] = pair[0];
+    LineStart& slot = pair[0];
+    std::memcpy(slot.text, head, sizeof head - 1);
+    char* end = put_quoted(slot.text + sizeof head - 1, text, n);
+    *end++ = '>';
+    slot.length = std::uint32_t(end - slot.text);
+    slot.key = interned;
+    return &slot;
 }

@@ -361,3 +361,116 @@ TEST(sElementWriterTest, LongTreesArriveWholeAndAFailingStreamSaysSo)
     out << tree.root;
     EXPECT_TRUE(out.bad());
 }
+
+// Every place of a byte written otherwise than as it stands, in values of every length up to a
+// few words, and keys short and long, plain and with escapes, at indentations beyond the common
+// ones: each line is the exact text of the format. The same keys come again in another element
+// and in another tree written through the same context.
+TEST(sElementWriterTest, EveryPlaceOfAnEscapeEveryKeyLengthAndDeepIndentsAreExact)
+{
+    const struct
+    {
+        char byte;
+        const char* written; // null: as it stands
+    } bytes[] = {
+        {'<', "&lt;"},   {'>', "&gt;"},   {'&', "&amp;"},    {'\n', "&#10;"},
+        {'\r', "&#13;"}, {'\t', nullptr}, {'\x01', nullptr}, {'=', nullptr},
+    };
+    std::vector<std::pair<std::string, std::string>> values; // as set, as written
+    for (std::size_t length = 1; length <= 26; ++length) {
+        values.emplace_back(std::string(length, 'v'), std::string(length, 'v'));
+        for (std::size_t at = 0; at < length; ++at)
+            for (const auto& b : bytes) {
+                std::string value(length, 'v');
+                value[at] = b.byte;
+                std::string line(length, 'v');
+                line.replace(at, 1, b.written ? b.written : std::string(1, b.byte));
+                // A value of blanks alone keeps its first as a character reference.
+                if (value == "\t")
+                    line = "&#9;";
+                values.emplace_back(value, line);
+            }
+    }
+    // Keys of every length to beyond what most keys are, some ending in a quote or a backslash.
+    std::vector<std::pair<std::string, std::string>> keys; // the key, as quoted
+    for (std::size_t length = 1; length <= 40; ++length) {
+        keys.emplace_back(std::string(length, 'k'), std::string(length, 'k'));
+        keys.emplace_back(std::string(length, 'q') + "\"", std::string(length, 'q') + "\\\"");
+        keys.emplace_back(std::string(length, 'b') + "\\", std::string(length, 'b') + "\\\\");
+    }
+
+    // A chain of elements 24 deep, each with its share of the values, and a last element with
+    // the same keys in the other order.
+    Tree tree("deep");
+    std::vector<sElement*> levels{&tree.root};
+    for (int level = 1; level < 24; ++level)
+        levels.push_back(tree.add(*levels.back(), "deep"));
+    sElement* again = tree.add(*levels.back(), "again");
+    std::vector<std::string> lines(levels.size());
+    std::string again_lines;
+    std::string again_shallow; // the same element written as a tree of its own
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto& [key, quoted] = keys[i % keys.size()];
+        const std::string unique_key = key + std::to_string(i);
+        const std::string unique_quoted = quoted + std::to_string(i);
+        const std::size_t level = i % levels.size();
+        set(*levels[level], unique_key.c_str(), sValue(values[i].first.c_str()));
+        lines[level] += std::string(2 * level + 2, ' ') + "<atr name=\"" + unique_quoted + "\">" +
+                        values[i].second + "</atr>\n";
+    }
+    for (std::size_t i = values.size(); i-- > 0;) {
+        const auto& [key, quoted] = keys[i % keys.size()];
+        set(*again, (key + std::to_string(i)).c_str(), sValue("x"));
+        const std::string line = "<atr name=\"" + quoted + std::to_string(i) + "\">x</atr>\n";
+        again_lines += std::string(2 * levels.size() + 2, ' ') + line;
+        again_shallow += "  " + line;
+    }
+    std::string want;
+    for (std::size_t level = 0; level < levels.size(); ++level)
+        want += "\n" + std::string(2 * level, ' ') + "<deep>\n" + lines[level];
+    want += "\n" + std::string(2 * levels.size(), ' ') + "<again>\n" + again_lines +
+            std::string(2 * levels.size(), ' ') + "</again>\n";
+    for (std::size_t level = levels.size(); level-- > 0;)
+        want += std::string(2 * level, ' ') + "</deep>\n";
+
+    std::ostringstream out;
+    {
+        sWritableContext context(out);
+        tree.root.write(context);
+        again->write(context);
+    }
+    want += "\n<again>\n" + again_shallow + "</again>\n";
+    // Line by line, so that a fault names its line.
+    std::istringstream got_lines(out.str());
+    std::istringstream want_lines(want);
+    std::string got_line;
+    std::string want_line;
+    for (int n = 1; std::getline(want_lines, want_line); ++n) {
+        ASSERT_TRUE(std::getline(got_lines, got_line)) << "line " << n << " missing";
+        ASSERT_EQ(got_line, want_line) << "line " << n;
+    }
+    EXPECT_EQ(out.str(), want);
+}
+
+// An attribute class of its own that gives its value otherwise than from what it holds (a
+// value reckoned when asked) writes the value it gives.
+TEST(sElementWriterTest, AnAttributeThatReckonsItsValueWritesWhatItGives)
+{
+    class Reckoned : public sAttribute
+    {
+    public:
+        Reckoned(const sKey& key, const sValue& held, const char* given)
+            : sAttribute(key, held), given(given)
+        {
+        }
+        const sValue& get_value(const sAttributes*) const override { return given; }
+
+    private:
+        sValue given;
+    };
+    Tree tree("pane");
+    tree.root.add(*new Reckoned(sKey("width"), sValue("held"), "120 & more"));
+    set(tree.root, "plain", sValue("held"));
+    EXPECT_EQ(written(tree.root), "\n<pane>\n  <atr name=\"width\">120 &amp; more</atr>\n"
+                                  "  <atr name=\"plain\">held</atr>\n</pane>\n");
+}

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 // Where and how an element tree is written: the stream, the indentation and the optional pairs of
@@ -71,10 +74,43 @@ public:
     }
     // Holds the lines from here until release_lines, which writes them.
     void hold_lines() { holding = true; }
-    void release_lines()
+    void release_lines();
+
+    // The bytes an indentation of up to indent_room blanks may take in a line's room: put_indent
+    // copies that many at once.
+    static constexpr std::size_t indent_room = 32;
+    // Makes n blanks at out, which has room for max(n, indent_room) bytes; returns their end.
+    static char* put_indent(char* out, std::size_t n)
     {
-        holding = false;
-        flush();
+        static constexpr char blanks[indent_room + 1] = "                                ";
+        if (n <= indent_room)
+            std::memcpy(out, blanks, indent_room); // a copy of fixed size costs no call
+        else
+            std::memset(out, ' ', n);
+        return out + n;
+    }
+
+    // The start of a key's attribute line, `<atr name="key">` with the key quoted.
+    struct LineStart
+    {
+        const sString* key = nullptr; // null: the slot is free
+        std::uint32_t length = 0;
+        char text[52];
+    };
+    // That start for a key while lines are held (the keys of one tree stay interned while it is
+    // written), made once per key; null for the null key, for a key too long for a slot and
+    // while no lines are held.
+    const LineStart* line_start(const sKey& key)
+    {
+        const sString* interned = key;
+        if (line_starts && interned) {
+            LineStart* pair = line_starts.get() + line_start_pair(interned);
+            if (pair[0].key == interned)
+                return pair;
+            if (pair[1].key == interned)
+                return pair + 1;
+        }
+        return make_line_start(key);
     }
 
 protected:
@@ -89,7 +125,17 @@ private:
     void flush() const;
 
     std::string line;
-    mutable std::string held;      // the lines not yet written, then room for more
+    mutable std::string held;       // the lines not yet written, then room for more
     mutable std::size_t n_held = 0; // the bytes of held that are lines
     bool holding = false;
+    // The starts of attribute lines met in the tree being written, in pairs of slots chosen by a
+    // hash of the key's address, the one made last first; freed when the tree is written.
+    static constexpr std::size_t n_line_starts = 256;
+    static std::size_t line_start_pair(const sString* key)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t>(key);
+        return ((address >> 4) ^ (address >> 12)) & (n_line_starts - 2);
+    }
+    const LineStart* make_line_start(const sKey& key);
+    std::unique_ptr<LineStart[]> line_starts;
 };
