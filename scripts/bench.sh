@@ -129,6 +129,8 @@ for entries in 5000 50000 500000; do
         "one node of expat's DOM"
     what_if_row "fields of $name" "$(grep -o 'fields_ratio=[0-9.]*' <<<"$line" | cut -d= -f2)" \
         "the object store's fields alone"
+    what_if_row "floor of $name" "$(grep -o 'floor_ratio=[0-9.]*' <<<"$line" | cut -d= -f2)" \
+        "fields, pointers, bare texts, slots"
 done
 for entries in 5000 50000 500000; do
     name="BM_MenuBesideLiveObjects/$entries"

@@ -13,8 +13,10 @@
 //   made) against one node of a plain DOM that expat builds of the same file ("ratio", aim: at
 //   most 1.5); "bytes_per_object" and "bytes_per_node" are the two figures, "fields_ratio" what
 //   the fields of the objects and of their attributes alone come to, as the object store lays
-//   them out (the floor of "ratio"). Measured in a process of its own, so that no earlier case
-//   left blocks to be reused (scripts/bench.sh).
+//   them out, and "floor_ratio" what the data model makes the objects hold at the least (the
+//   fields, a pointer to each attribute, the bytes of the texts alone, their slots in their
+//   parents' child arrays and in the list of publishers): the floor of "ratio". Measured in a
+//   process of its own, so that no earlier case left blocks to be reused (scripts/bench.sh).
 // Run with a Release build: scripts/bench.sh.
 
 #include <model/core/CoreObject.h>
@@ -28,6 +30,7 @@
 #include <expat.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -226,10 +229,37 @@ long field_bytes_below(const sElement& element)
     return bytes;
 }
 
+// What the data model makes every object hold at the least, whatever lays it out: its fields and
+// those of its attributes (above), a pointer to each attribute, its slot in its parent's child
+// array and in the list of live publishers, and the bytes of each text of more than one byte with
+// its terminating null and nothing around it (texts of one byte can be shared, as the empty text
+// is). The two numbers the reader sets are held without a text.
+long floor_bytes_below(const sElement& element)
+{
+    static const sKey numbers[] = {sKey("server_object"), sKey("is_ghost_menu")};
+    long bytes = 0;
+    for (int i = 0; i < element.get_n_members(); ++i) {
+        const sElement& child = *element.get_member(i);
+        bytes += static_cast<long>(sizeof(erpFolderObject) + sizeof(sElement*) +
+                                   sizeof(sPublisher*));
+        for (int a = 0; a < child.get_n_attrs(); ++a) {
+            const sAttribute& attribute = *child.get_attr(a);
+            bytes += static_cast<long>(sizeof(sAttribute) + sizeof(sAttribute*));
+            if (attribute.get_key() == numbers[0] || attribute.get_key() == numbers[1])
+                continue;
+            const std::size_t length = std::strlen(attribute.get_value().get_string());
+            bytes += length > 1 ? static_cast<long>(length + 1) : 0;
+        }
+        bytes += floor_bytes_below(child);
+    }
+    return bytes;
+}
+
 struct MenuMemory
 {
     double heap = 0;   // heap per object
     double fields = 0; // the fields of the object and of its attributes per object
+    double floor = 0;  // what the data model makes each object hold at the least
 };
 
 // The heap per object of the menu loaded from the file, the reader's own freed first: all the
@@ -249,6 +279,7 @@ MenuMemory menu_bytes_per_object(const std::string& path, int entries)
     MenuMemory memory;
     memory.heap = static_cast<double>(heap_in_use() - before) / entries;
     memory.fields = static_cast<double>(field_bytes_below(*root)) / entries;
+    memory.floor = static_cast<double>(floor_bytes_below(*root)) / entries;
     return memory;
 }
 
@@ -337,8 +368,10 @@ void BM_MenuObjectMemory(benchmark::State& state)
     state.counters["bytes_per_object"] = object.heap;
     state.counters["bytes_per_node"] = node;
     state.counters["ratio"] = node > 0 ? object.heap / node : 0;
-    // What the fields alone come to against the node: the floor of "ratio".
+    // What the fields alone come to against the node.
     state.counters["fields_ratio"] = node > 0 ? object.fields / node : 0;
+    // With the pointers, the bare texts and the slots the objects take as well.
+    state.counters["floor_ratio"] = node > 0 ? object.floor / node : 0;
 }
 BENCHMARK(BM_MenuObjectMemory)->Arg(5000)->Arg(50000)->Arg(500000)->Iterations(1);
 
