@@ -72,7 +72,10 @@ private:
     {
         FreeBlock* next;
     };
-    static constexpr std::size_t blocks_per_slab = 1024;
+    // Slabs of about 16 KiB (1024 blocks at most, 32 at least): a pool that few blocks are
+    // taken from, such as that of a rare size of array, then holds little it does not use.
+    static constexpr std::size_t blocks_per_slab =
+        std::clamp<std::size_t>(16384 / BlockSize, 32, 1024);
     // Blocks given back one after the other, with none taken between: a tree going away.
     static constexpr std::size_t long_run = 1024;
 

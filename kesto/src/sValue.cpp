@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <locale>
 #include <mutex>
 #include <ostream>
@@ -18,6 +19,32 @@ namespace {
 
 // Every empty text of every value points here, so that an empty text costs no allocation.
 char shared_empty_text[1] = {'\0'};
+
+// The same for the texts of one byte ("1", "Y", a flag or a digit in nearly every record): each
+// points at its byte's entry here, and freeing it frees nothing. Nothing writes into a value's
+// text, so the entries stay as made.
+// Made when the library is compiled, so that values made by globals find it whole.
+struct ByteTexts
+{
+    char texts[256][2];
+};
+
+constexpr ByteTexts make_byte_texts()
+{
+    ByteTexts made{};
+    for (int b = 0; b < 256; ++b)
+        made.texts[b][0] = static_cast<char>(b);
+    return made;
+}
+
+constinit ByteTexts single_byte_texts = make_byte_texts();
+
+bool is_single_byte_text(const char* text)
+{
+    const char* first = &single_byte_texts.texts[0][0];
+    return std::greater_equal<const char*>()(text, first) &&
+           std::less<const char*>()(text, first + sizeof single_byte_texts.texts);
+}
 
 // Held while a reading of a value is made and published, so that two threads reading one value
 // for the first time make it once.
@@ -50,6 +77,8 @@ char* new_text_block(std::size_t n) // n counts the terminating null
 
 void delete_text_block(char* text)
 {
+    if (is_single_byte_text(text))
+        return;
     const std::size_t n = std::strlen(text) + 1;
     if (n <= 8)
         TinyTexts::give_back(text);
@@ -65,6 +94,8 @@ void delete_text_block(char* text)
 
 char* copy_text(const char* text, std::size_t length)
 {
+    if (length == 1)
+        return single_byte_texts.texts[static_cast<unsigned char>(text[0])];
     char* copy = new_text_block(length + 1);
     std::memcpy(copy, text, length);
     copy[length] = '\0';

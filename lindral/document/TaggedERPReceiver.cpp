@@ -82,8 +82,14 @@ int TaggedERPReceiver::stop(Tag kind)
     int answer = 0;
     if (counted_only(kind, answer))
         return answer;
-    // The root's end closes the expanded object: nothing after it may land above.
-    current = current == root ? nullptr : current->get_parent();
+    // The root's end closes the expanded object: nothing after it may land above. An object
+    // made here has all its children now.
+    if (current == root) {
+        current = nullptr;
+        return 0;
+    }
+    current->fit_members();
+    current = current->get_parent();
     return 0;
 }
 

@@ -63,6 +63,6 @@ bool pxbProcessObject::fetch_diagram()
     if (!answered || path.empty() || !FileExists(path))
         return false;
     fetched = true;
-    local_file = path;
+    local_file = path.c_str();
     return true;
 }

@@ -5,6 +5,9 @@
 // - BM_MenuLoadAndDelete/<entries>: "ratio" is the load and the deletion together over the bare
 //   parse (aim: at most 1.5); "load_ratio" and "delete_ratio" split it. Run each size in a
 //   process of its own (scripts/bench.sh does), so that no earlier case has warmed the heap.
+//   "floor_ratio" is the bare parse plus writing the bytes the data model makes the objects hold
+//   at the least (see BM_MenuObjectMemory) into memory fresh from the system, over the bare
+//   parse: what the first round pays for its memory however it lays it out.
 // - BM_MenuBesideLiveObjects/<entries>: the same load and deletion while 500,000 other core
 //   objects live, over the same work with none alive, both timed in this process ("ratio", aim:
 //   at most 1.2). A registry or heap whose cost grows with the objects alive shows here.
@@ -13,8 +16,10 @@
 //   made) against one node of a plain DOM that expat builds of the same file ("ratio", aim: at
 //   most 1.5); "bytes_per_object" and "bytes_per_node" are the two figures, "fields_ratio" what
 //   the fields of the objects and of their attributes alone come to, as the object store lays
-//   them out (the floor of "ratio"). Measured in a process of its own, so that no earlier case
-//   left blocks to be reused (scripts/bench.sh).
+//   them out, and "floor_ratio" what the data model makes the objects hold at the least (the
+//   fields, a pointer to each attribute, the bytes of the texts alone, their slots in their
+//   parents' child arrays and in the list of publishers): the floor of "ratio". Measured in a
+//   process of its own, so that no earlier case left blocks to be reused (scripts/bench.sh).
 // Run with a Release build: scripts/bench.sh.
 
 #include <model/core/CoreObject.h>
@@ -28,6 +33,7 @@
 #include <expat.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -111,15 +117,43 @@ double bare_parse_seconds(const std::string& path)
     return seconds_since(start);
 }
 
+// What the data model makes every object hold at the least, whatever lays it out: its fields and
+// those of its attributes (above), a pointer to each attribute, its slot in its parent's child
+// array and in the list of live publishers, and the bytes of each text of more than one byte with
+// its terminating null and nothing around it (texts of one byte can be shared, as the empty text
+// is). The two numbers the reader sets are held without a text.
+long floor_bytes_below(const sElement& element)
+{
+    static const sKey numbers[] = {sKey("server_object"), sKey("is_ghost_menu")};
+    long bytes = 0;
+    for (int i = 0; i < element.get_n_members(); ++i) {
+        const sElement& child = *element.get_member(i);
+        bytes += static_cast<long>(sizeof(erpFolderObject) + sizeof(sElement*) +
+                                   sizeof(sPublisher*));
+        for (int a = 0; a < child.get_n_attrs(); ++a) {
+            const sAttribute& attribute = *child.get_attr(a);
+            bytes += static_cast<long>(sizeof(sAttribute) + sizeof(sAttribute*));
+            if (attribute.get_key() == numbers[0] || attribute.get_key() == numbers[1])
+                continue;
+            const std::size_t length = std::strlen(attribute.get_value().get_string());
+            bytes += length > 1 ? static_cast<long>(length + 1) : 0;
+        }
+        bytes += floor_bytes_below(child);
+    }
+    return bytes;
+}
+
 struct LoadTimes
 {
     double load = 0;
     double deletion = 0;
     long objects = 0;
+    long floor_bytes = 0; // what the objects hold at the least, when asked for
 };
 
-// Loads the file into a fresh ERP object and deletes it, timing both.
-LoadTimes load_and_delete(const std::string& path)
+// Loads the file into a fresh ERP object and deletes it, timing both; between the two (untimed)
+// adds up what the objects hold at the least when `with_floor` is set.
+LoadTimes load_and_delete(const std::string& path, bool with_floor = false)
 {
     LoadTimes times;
     auto root = std::make_unique<erpObject>();
@@ -133,10 +167,26 @@ LoadTimes load_and_delete(const std::string& path)
     }
     times.load = seconds_since(start);
     times.objects = root->get_n_members();
+    if (with_floor)
+        times.floor_bytes = floor_bytes_below(*root);
     start = Clock::now();
     root.reset();
     times.deletion = seconds_since(start);
     return times;
+}
+
+// Writes that many bytes into memory freshly taken from the system and gives it back: the least
+// a fresh process spends on memory that a load must fill, whatever it fills it with.
+double fresh_write_seconds(long bytes)
+{
+    const auto start = Clock::now();
+    {
+        std::unique_ptr<char[]> block(new char[static_cast<std::size_t>(bytes)]);
+        std::memset(block.get(), 1, static_cast<std::size_t>(bytes));
+        benchmark::DoNotOptimize(block.get());
+        benchmark::ClobberMemory();
+    }
+    return seconds_since(start);
 }
 
 // The bytes the heap has handed out and not had back, chunk overheads included.
@@ -230,6 +280,7 @@ struct MenuMemory
 {
     double heap = 0;   // heap per object
     double fields = 0; // the fields of the object and of its attributes per object
+    double floor = 0;  // what the data model makes each object hold at the least
 };
 
 // The heap per object of the menu loaded from the file, the reader's own freed first: all the
@@ -249,6 +300,7 @@ MenuMemory menu_bytes_per_object(const std::string& path, int entries)
     MenuMemory memory;
     memory.heap = static_cast<double>(heap_in_use() - before) / entries;
     memory.fields = static_cast<double>(field_bytes_below(*root)) / entries;
+    memory.floor = static_cast<double>(floor_bytes_below(*root)) / entries;
     return memory;
 }
 
@@ -265,6 +317,7 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
     const std::string& path = menu_file(static_cast<int>(state.range(0)));
     double bare = 0;
     double again = 0;
+    double written = 0;
     LoadTimes total;
     for (auto _ : state) {
         state.PauseTiming();
@@ -277,12 +330,16 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
         // The same once more, the heap's pages now mapped and the pools filled: what the first
         // round owes to the fresh process.
         state.PauseTiming();
-        const LoadTimes second = load_and_delete(path);
+        const LoadTimes second = load_and_delete(path, true);
         again += second.load + second.deletion;
+        written += fresh_write_seconds(second.floor_bytes);
         state.ResumeTiming();
     }
     state.counters["ratio"] = bare > 0 ? (total.load + total.deletion) / bare : 0;
     state.counters["second_round_ratio"] = bare > 0 ? again / bare : 0;
+    // The bare parse and the writing of what the objects hold at the least into fresh memory,
+    // over the bare parse: a floor of "ratio" that no code of the menu's can go below.
+    state.counters["floor_ratio"] = bare > 0 ? (bare + written) / bare : 0;
     state.counters["load_ratio"] = bare > 0 ? total.load / bare : 0;
     state.counters["delete_ratio"] = bare > 0 ? total.deletion / bare : 0;
     state.counters["top_level_folders"] = static_cast<double>(total.objects);
@@ -337,8 +394,10 @@ void BM_MenuObjectMemory(benchmark::State& state)
     state.counters["bytes_per_object"] = object.heap;
     state.counters["bytes_per_node"] = node;
     state.counters["ratio"] = node > 0 ? object.heap / node : 0;
-    // What the fields alone come to against the node: the floor of "ratio".
+    // What the fields alone come to against the node.
     state.counters["fields_ratio"] = node > 0 ? object.fields / node : 0;
+    // With the pointers, the bare texts and the slots the objects take as well.
+    state.counters["floor_ratio"] = node > 0 ? object.floor / node : 0;
 }
 BENCHMARK(BM_MenuObjectMemory)->Arg(5000)->Arg(50000)->Arg(500000)->Iterations(1);
 

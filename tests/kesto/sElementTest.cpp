@@ -214,6 +214,31 @@ TEST(sElementTest, InsertAtPlacesTheChildOrRefusesAnIndexBeyondTheCount)
     }
 }
 
+// An element whose room for children was made just as large as its children keeps them in
+// order and takes more children, at the end, in the middle or at the front, as before.
+TEST(sElementTest, ChildrenStayInOrderAndMoreCanBeAddedAfterTheRoomIsFitted)
+{
+    Probe parent("parent");
+    for (const char* name : {"a", "b", "c"})
+        named(&parent, name);
+    parent.fit_members();
+    EXPECT_EQ(names_of_children(parent), (std::vector<std::string>{"a", "b", "c"}));
+    sElement* d = named(&parent, "d");
+    sElement elsewhere;
+    sElement* e = named(&elsewhere, "e");
+    EXPECT_EQ(parent.insert_at(e, 1), 0);
+    parent.fit_members();
+    EXPECT_EQ(parent.destroy(d), 0);
+    named(&parent, "f");
+    EXPECT_EQ(names_of_children(parent), (std::vector<std::string>{"a", "e", "b", "c", "f"}));
+    EXPECT_EQ(e->get_parent(), &parent);
+    // An element without children has nothing to fit.
+    sElement leaf;
+    leaf.fit_members();
+    EXPECT_EQ(leaf.get_n_members(), 0);
+    EXPECT_EQ(leaf.get_member(0), nullptr);
+}
+
 TEST(sElementTest, SetParentAtBeyondTheCountLeavesTheElementWhereItWas)
 {
     sElement old_parent, new_parent;

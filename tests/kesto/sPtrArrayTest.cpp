@@ -126,6 +126,39 @@ TEST(sPtrArrayTest, ReserveMakesRoomForJustThatManyAndKeepsTheEntries)
     EXPECT_EQ(array.get_at(7), &values[7]);
 }
 
+TEST(sPtrArrayTest, FitLeavesRoomForJustTheEntriesAndGrowingThenTakesTheUsualSteps)
+{
+    std::vector<int> values(40);
+    const struct
+    {
+        int entries;
+        int room_after_one_more; // full at fit: one more takes (count + 1) with the low bits set
+    } cases[] = {{1, 15}, {8, 15}, {15, 31}, {20, 31}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        sPtrArray<int> array;
+        for (int i = 0; i < c.entries; ++i)
+            array.append(&values[i]);
+        array.fit();
+        EXPECT_EQ(array.get_capacity(), c.entries);
+        ASSERT_EQ(array.get_count(), c.entries);
+        for (int i = 0; i < c.entries; ++i)
+            EXPECT_EQ(array.get_at(i), &values[i]) << i;
+        array.append(&values[c.entries]);
+        EXPECT_EQ(array.get_capacity(), c.room_after_one_more);
+        EXPECT_EQ(array.get_at(c.entries), &values[c.entries]);
+        EXPECT_EQ(array.get_at(0), &values[0]);
+    }
+    // An array left without entries gives its room up.
+    sPtrArray<int> emptied;
+    emptied.append(&values[0]);
+    ASSERT_TRUE(emptied.remove(&values[0]));
+    emptied.fit();
+    EXPECT_EQ(emptied.get_capacity(), 0);
+    emptied.append(&values[1]);
+    EXPECT_EQ(emptied.get_capacity(), 15);
+}
+
 TEST(sPtrArrayTest, InsertAtPlacesBeforeTheIndexAndIgnoresIndexesBeyondTheCount)
 {
     std::vector<std::string> log;

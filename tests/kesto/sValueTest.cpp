@@ -408,3 +408,37 @@ TEST(sValueTest, TextsOfEveryLengthKeepTheirBytesBesideEachOther)
     for (std::size_t i = 0; i < again.size(); ++i)
         EXPECT_EQ(std::string(again[i].get_string()), texts[texts.size() - 1 - 2 * i]) << i;
 }
+
+// Texts of a single byte are the commonest of all (flags, digits, one-letter codes): every one
+// reads back as made, converts as any text does, and values holding the same byte stay apart
+// when one of them is given another text.
+TEST(sValueTest, EveryOneByteTextKeepsItsByteAndConvertsAsAnyText)
+{
+    std::vector<sValue> values;
+    for (int b = 1; b < 256; ++b) {
+        const char text[2] = {static_cast<char>(b), '\0'};
+        values.emplace_back(text);
+    }
+    std::vector<sValue> copies(values.begin(), values.end());
+    for (int b = 1; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const char text[2] = {static_cast<char>(b), '\0'};
+        sValue& v = values[static_cast<std::size_t>(b - 1)];
+        EXPECT_STREQ(v.get_string(), text);
+        EXPECT_FALSE(v.is_empty());
+        EXPECT_TRUE(v == copies[static_cast<std::size_t>(b - 1)]);
+        // A digit reads as its number; any other byte reads as 0.
+        const bool digit = b >= '0' && b <= '9';
+        EXPECT_EQ(static_cast<int>(v), digit ? b - '0' : 0);
+        EXPECT_EQ(v.is_long(), digit);
+        EXPECT_STREQ(v.get_string(), text);
+    }
+    // Giving one value another text leaves its copy as it was, and the new text is its own.
+    values[0] = sValue("longer than one byte");
+    values[1] = sValue("Z");
+    EXPECT_STREQ(copies[0].get_string(), "\x01");
+    EXPECT_STREQ(copies[1].get_string(), "\x02");
+    EXPECT_STREQ(values[0].get_string(), "longer than one byte");
+    EXPECT_STREQ(values[1].get_string(), "Z");
+    EXPECT_TRUE(values[1] == copies['Z' - 1]);
+}

@@ -106,7 +106,9 @@ protected:
     // aliases of the form "Type:key". Only elements have typed ancestors: the base gives nil.
     virtual const sValue& get_typed_parent_value(const sType& type, const sKey& key) const;
 
-    sPtrArray<sAttribute> attrs{1}; // owns the attributes
+    // Owns the attributes. Its last bytes are padding, in which the next field is laid: a list
+    // is one of the parts of every element, and every element made counts.
+    [[no_unique_address]] sPtrArray<sAttribute> attrs{1};
 
 private:
     friend class sAttribute;
@@ -131,8 +133,9 @@ private:
     // The part of add after the checks of the attribute's group; absent as for add_absent.
     sAttributes& admit(sAttribute& attr, bool absent);
 
-    mutable std::atomic<KeyIndex*> by_key{nullptr}; // owned; made on demand, see indexed_size
     // Grows with every change of the own keys made through this class (appends, removals,
-    // copies, keys renamed), so that set_value sees whether a hook changed them.
+    // copies, keys renamed), so that set_value sees whether a hook changed them. Declared right
+    // after attrs, whose padding it takes.
     mutable unsigned key_changes = 0;
+    mutable std::atomic<KeyIndex*> by_key{nullptr}; // owned; made on demand, see indexed_size
 };

@@ -167,6 +167,10 @@ public:
     [[nodiscard]] int set_parent_at(sElement* p, int index);
 
     int get_n_members() const { return children.get_count(); }
+    // Keeps room for just the children the element has, for one whose children are all in (an
+    // element a reader has just finished): a large tree read then holds no spare room. A child
+    // added later makes room in the usual steps.
+    void fit_members() { children.fit(); }
     // The child at the index; null out of range.
     sElement* get_member(int n) const { return children.get_at(n); }
     // The number of children of type t.
@@ -263,6 +267,8 @@ private:
     sElement* pre_fallback = nullptr;  // not owned
     sElement* post_fallback = nullptr; // not owned
     sElement* parent = nullptr;        // not owned; holds this element among its children
-    sPtrArray<sElement> children;      // not owning: children are deleted through destroy()
-    bool being_destroyed = false;      // the destructor runs: its subtree has been told
+    // Not owning: children are deleted through destroy(). The flag after it lies in its
+    // padding, which keeps every element eight bytes smaller.
+    [[no_unique_address]] sPtrArray<sElement> children;
+    bool being_destroyed = false; // the destructor runs: its subtree has been told
 };

@@ -2,6 +2,16 @@
 
 #include <climits>
 
+// The blocks the arrays keep their entries in. A block of up to largest_pooled pointers comes
+// from blocks of its size kept for reuse, which carry no heap header and cost less than the
+// general heap both ways (a tree of a hundred thousand elements holds two arrays for each); a
+// larger one comes from the general heap. A block goes back with the count it was taken for.
+namespace kesto_pointer_blocks {
+constexpr int largest_pooled = 32;
+void* take(int n);
+void give_back(void* block, int n) noexcept;
+} // namespace kesto_pointer_blocks
+
 // A growable array of T*. When `owns` is set the array owns its entries: an entry that leaves it
 // (removal, emptying, destruction) is deleted through T's (virtual) destructor. Otherwise the
 // entries are only referred to.
@@ -34,12 +44,12 @@ public:
             return false;
         if (count == capacity) {
             int grown = room_to_grow(count + 1);
-            T** block = new T*[grown];
+            T** block = new_block(grown);
             for (int i = 0; i < index; ++i)
                 block[i] = items[i];
             for (int i = index; i < count; ++i)
                 block[i + 1] = items[i];
-            delete[] items;
+            free_block(items, capacity);
             items = block;
             capacity = grown;
         } else {
@@ -65,11 +75,11 @@ public:
         T* removed = items[index];
         int shrunk = room_after_removal(count - 1);
         if (shrunk != capacity) {
-            T** block = new T*[shrunk];
+            T** block = new_block(shrunk);
             for (int i = 0, j = 0; i < count; ++i)
                 if (i != index)
                     block[j++] = items[i];
-            delete[] items;
+            free_block(items, capacity);
             items = block;
             capacity = shrunk;
         } else {
@@ -112,7 +122,7 @@ public:
         if (owns)
             for (int i = count - 1; i >= 0; --i)
                 delete items[i];
-        delete[] items;
+        free_block(items, capacity);
         items = nullptr;
         count = 0;
         capacity = 0;
@@ -125,12 +135,27 @@ public:
     {
         if (n <= capacity)
             return;
-        T** block = new T*[n];
+        T** block = new_block(n);
         for (int i = 0; i < count; ++i)
             block[i] = items[i];
-        delete[] items;
+        free_block(items, capacity);
         items = block;
         capacity = n;
+    }
+
+    // Makes the block just as large as the entries (none when there are no entries), for an
+    // array that is not about to grow. Growing beyond it, and any removal, go back to the steps
+    // below.
+    void fit()
+    {
+        if (count == capacity)
+            return;
+        T** block = count > 0 ? new_block(count) : nullptr;
+        for (int i = 0; i < count; ++i)
+            block[i] = items[i];
+        free_block(items, capacity);
+        items = block;
+        capacity = count;
     }
 
 private:
@@ -157,12 +182,19 @@ private:
         return n <= small_room / 2 ? n | 15 : 2 * n;
     }
 
+    static T** new_block(int n) { return static_cast<T**>(kesto_pointer_blocks::take(n)); }
+    static void free_block(T** block, int n) noexcept
+    {
+        if (block)
+            kesto_pointer_blocks::give_back(block, n);
+    }
+
     void copy_from(const sPtrArray& other)
     {
         if (other.count == 0)
             return;
         capacity = room_for(other.count);
-        items = new T*[capacity];
+        items = new_block(capacity);
         for (int i = 0; i < other.count; ++i)
             items[i] = owns && other.items[i] ? new T(*other.items[i]) : other.items[i];
         count = other.count;

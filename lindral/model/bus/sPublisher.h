@@ -70,5 +70,11 @@ protected:
     // Takes the subscription out of its publisher's list (or ano_subs) and deletes it.
     static void deregisterSubscriber(sSubscription* x);
 
-    sPtrArray<sSubscription> subs; // the subscriptions made here, in order; owns none of them
+    // The subscriptions made here, in order; owns none of them.
+    [[no_unique_address]] sPtrArray<sSubscription> subs;
+
+private:
+    // This publisher's place in pubs, so that leaving costs the same whatever the number alive.
+    // It lies in the padding of subs: a publisher takes no more room for it.
+    int slot = 0;
 };

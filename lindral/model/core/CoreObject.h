@@ -3,6 +3,7 @@
 #include <model/bus/sPublisher.h>
 
 #include <kesto/sElement.h>
+#include <kesto/sString.h>
 
 #include <string>
 
@@ -87,7 +88,7 @@ public:
     // False makes the next expand load the children again (the refresher's reload).
     void set_loaded(bool flag) { loaded = flag; }
     bool is_fetched() const { return fetched; }
-    const std::string& get_local_file() const { return local_file; }
+    std::string get_local_file() const { return local_file.get(); }
 
 protected:
     // An lxEvent of the type with the object's context chain.
@@ -100,8 +101,11 @@ protected:
     sElement* properties = nullptr;  // owned; built on demand by subclasses
     bool loaded = false;             // set by expand once the children are loaded
     bool fetched = false;            // set by subclasses once the back-end file is in the cache
-    std::string local_file;          // the fetched file's path
+    // Beside the two flags, in the word they leave: a menu read makes core objects by the
+    // hundred thousand, and each is then a multiple of 16 bytes, the step the elements' blocks
+    // come in, with nothing left over.
     int order = -1;                  // sort key among siblings
+    sString local_file;              // the fetched file's path; one word, the text on the heap
 };
 
 // The object or node that a context chain names below root: each level's "id" and "type" are
