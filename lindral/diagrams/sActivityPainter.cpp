@@ -45,16 +45,5 @@ void sActivityPainter::init(sElement* from)
 
 void sActivityPainter::paint_outlined(sCanvas& canvas, const sColour* pen_colour)
 {
-    apply_flags(canvas);
     canvas.draw_rectangle(x, y, width, height, border_width, pen_colour, fill_colour.get());
-}
-
-void sActivityPainter::paint(sCanvas& canvas)
-{
-    paint_outlined(canvas, border_colour.get());
-}
-
-void sActivityPainter::paint_selected(sCanvas& canvas)
-{
-    paint_outlined(canvas, &selection_colour());
 }
