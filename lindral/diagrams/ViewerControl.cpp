@@ -3,6 +3,7 @@
 #include <diagrams/ModelUnits.h>
 #include <diagrams/ProcessView.h>
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/core/Attributes.h>
@@ -24,11 +25,7 @@
 namespace {
 
 // Laid out above the diagram, the header announces its size.
-const sType& header_created_type()
-{
-    static const sType t("header_created");
-    return t;
-}
+constexpr auto& header_created_type = interned_word<sType, "header_created">;
 
 long number(const sElement& e, const char* key)
 {

@@ -3,6 +3,7 @@
 #include "PainterRegion.h"
 #include "sCanvas.h"
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <model/text/StringIds.h>
@@ -12,11 +13,7 @@
 
 namespace {
 
-const sKey& trigger_text()
-{
-    static const sKey k("trigger_text");
-    return k;
-}
+constexpr auto& trigger_text = interned_word<sKey, "trigger_text">;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include <model/bus/InternedWord.h>
 #include <model/core/Attributes.h>
 #include <panes/HistoryView.h>
 #include <panes/MenuFacts.h>
@@ -40,11 +41,7 @@ HistoryView* instance = nullptr; // not owned; the last pane made
 constexpr int small_icon = 1;
 constexpr int entry_role = Qt::UserRole;
 
-const sKey& do_not_launch_key()
-{
-    static const sKey key("do_not_launch");
-    return key;
-}
+constexpr auto& do_not_launch_key = interned_word<sKey, "do_not_launch">;
 
 QString res_text(unsigned id)
 {

@@ -12,6 +12,7 @@
 
 #include <diagrams/ProcessView.h>
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/sEvent.h>
 
 #include <QVBoxLayout>
@@ -20,11 +21,7 @@ namespace {
 
 InformationView* instance = nullptr; // not owned; the last pane made
 
-const sType& event_explorer()
-{
-    static const sType type("event_explorer");
-    return type;
-}
+constexpr auto& event_explorer = interned_word<sType, "event_explorer">;
 
 // A page that holds one view, filling it.
 template <class View>

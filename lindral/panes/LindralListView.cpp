@@ -1,3 +1,4 @@
+#include <model/bus/InternedWord.h>
 #include <model/core/Attributes.h>
 #include <panes/LindralListView.h>
 #include <panes/MenuFacts.h>
@@ -23,6 +24,7 @@
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxTree.h>
 #include <model/places/lxPlace.h>
+#include <model/process/DiagramWords.h>
 #include <model/status/cWaitCursor.h>
 #include <model/text/cResString.h>
 #include <model/text/lxFileName.h>
@@ -49,23 +51,8 @@ std::vector<LindralListView*> live_panes; // not owned; every pane alive, in cre
 
 const QColor transparent_grey(192, 192, 192);
 
-const sType& defaults_type()
-{
-    static const sType type("defaults");
-    return type;
-}
-
-const sType& id_type()
-{
-    static const sType type("id");
-    return type;
-}
-
-const sKey& temporary_created_coreobject()
-{
-    static const sKey key("temporary_created_coreobject");
-    return key;
-}
+constexpr auto& defaults_type = interned_word<sType, "defaults">;
+constexpr auto& id_type = interned_word<sType, "id">;
 
 // The field kind a definition's type derives from; string for any other.
 int kind_of(const sElement& definition)
@@ -85,7 +72,7 @@ int kind_of(const sElement& definition)
 // A member the filters or the model made only for the moment is no row.
 bool is_listed(const CoreObject& member)
 {
-    if (long(member.get_value(temporary_created_coreobject())) == 1)
+    if (long(member.get_value(diagram_words::temporary_created_coreobject())) == 1)
         return false;
     const std::string filtered = text_of(&member, keys::filtered);
     return filtered.empty() || filtered == "0";

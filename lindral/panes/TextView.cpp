@@ -1,5 +1,6 @@
 #include <panes/TextView.h>
 
+#include <model/bus/InternedWord.h>
 #include <model/core/Attributes.h>
 #include <panes/CAddressBar.h>
 #include <panes/CLindralBrowser.h>
@@ -41,17 +42,8 @@ namespace {
 constexpr int toolbar_failed = 20;
 
 // Not in the shared vocabulary: only the frame and its pane speak of browser commands.
-const sType& event_explorer()
-{
-    static const sType type("event_explorer");
-    return type;
-}
-
-const sKey& command_explorer()
-{
-    static const sKey key("command_explorer");
-    return key;
-}
+constexpr auto& event_explorer = interned_word<sType, "event_explorer">;
+constexpr auto& command_explorer = interned_word<sKey, "command_explorer">;
 
 QString text_of(unsigned id)
 {

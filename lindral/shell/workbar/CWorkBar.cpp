@@ -1,5 +1,6 @@
 #include <shell/workbar/CWorkBar.h>
 
+#include <model/bus/InternedWord.h>
 #include <model/core/Attributes.h>
 #include <shell/workbar/CBarFolder.h>
 #include <shell/workbar/CBarItem.h>
@@ -34,11 +35,7 @@
 
 namespace {
 
-const sKey& small_icon_key()
-{
-    static const sKey key("small_icon");
-    return key;
-}
+constexpr auto& small_icon_key = interned_word<sKey, "small_icon">;
 
 QString qt(const std::string& text)
 {

@@ -5,6 +5,7 @@
 #include <shell/workbar/CBarFolder.h>
 #include <shell/workbar/CWorkBar.h>
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
@@ -36,11 +37,7 @@ LindralBarView*& latest_view()
     return view;
 }
 
-const sKey& small_icon_key()
-{
-    static const sKey key("small_icon");
-    return key;
-}
+constexpr auto& small_icon_key = interned_word<sKey, "small_icon">;
 
 sElement* metamodel()
 {
