@@ -2,6 +2,7 @@
 #include <model/core/Attributes.h>
 #include <panes/HistoryView.h>
 #include <panes/MenuFacts.h>
+#include <panes/SortOrder.h>
 
 #include <panes/Tab.h>
 #include <panes/TabView.h>
@@ -368,12 +369,7 @@ void HistoryView::click_column(int column)
 {
     if (column < 0 || column > 2)
         return;
-    int order = sort_orders[column];
-    if (column == sort_column)
-        order = order == 1 ? 0 : 1;
-    sort_column = column;
-    sort_orders[column] = order;
-    sort_list(column, order);
+    sort_list(column, click_sort_order(column, sort_column, sort_orders));
 }
 
 void HistoryView::open_entry(HistoryEntry* entry)

@@ -1,6 +1,7 @@
 #include <panes/SearchDialog.h>
 
 #include <panes/SearchBrowseDialog.h>
+#include <panes/SortOrder.h>
 
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxSearchCriteria.h>
@@ -674,11 +675,7 @@ void SearchDialog::OnResultColumnClick(int column)
 {
     if (column < 0 || column >= 3)
         return;
-    int direction = sort_direction[column];
-    if (column == last_sorted_column)
-        direction = direction == 1 ? 0 : 1;
-    last_sorted_column = column;
-    sort_direction[column] = direction;
+    const int direction = click_sort_order(column, last_sorted_column, sort_direction);
     auto key = [column](QTreeWidgetItem* item) {
         if (column == 0)
             return item->data(0, image_role).toString().toStdString();
