@@ -2,6 +2,7 @@
 #include <model/core/Attributes.h>
 #include <panes/LindralListView.h>
 #include <panes/MenuFacts.h>
+#include <panes/PaneItemView.h>
 
 #include <shell/CLindralMenu.h>
 #include <shell/CommandIds.h>
@@ -162,12 +163,7 @@ LindralListView::LindralListView(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);
-    // The edit of a label is never applied, so the list offers none.
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformRowHeights(true);
-    setDragEnabled(true);
-    setDragDropMode(QAbstractItemView::DragOnly);
-    setIconSize(QSize(16, 16));
+    set_up_pane_item_view(*this);
     setColumnCount(0);
     header()->setSectionsMovable(true);
     header()->setSectionsClickable(true);
