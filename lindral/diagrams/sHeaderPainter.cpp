@@ -17,7 +17,6 @@
 namespace {
 
 constexpr auto& opv_header = interned_word<sType, "OPVHeaderSymbol">;
-constexpr auto& header_created = interned_word<sType, "header_created">;
 
 } // namespace
 

@@ -1,6 +1,5 @@
 #include <panes/TextView.h>
 
-#include <model/bus/InternedWord.h>
 #include <model/core/Attributes.h>
 #include <panes/CAddressBar.h>
 #include <panes/CLindralBrowser.h>
@@ -40,10 +39,6 @@
 namespace {
 
 constexpr int toolbar_failed = 20;
-
-// Not in the shared vocabulary: only the frame and its pane speak of browser commands.
-constexpr auto& event_explorer = interned_word<sType, "event_explorer">;
-constexpr auto& command_explorer = interned_word<sKey, "command_explorer">;
 
 QString text_of(unsigned id)
 {

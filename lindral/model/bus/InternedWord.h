@@ -5,7 +5,7 @@
 //
 //     constexpr auto& tabs_key = interned_word<sKey, "tabs">;   // tabs_key() is the key
 //
-// A word that several files name belongs in the vocabulary instead.
+// A word that several files name stands once, in the header of the class it belongs to.
 
 #include <kesto/sKey.h>
 #include <kesto/sType.h>

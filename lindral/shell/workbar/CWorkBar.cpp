@@ -1,6 +1,5 @@
 #include <shell/workbar/CWorkBar.h>
 
-#include <model/bus/InternedWord.h>
 #include <model/core/Attributes.h>
 #include <shell/workbar/CBarFolder.h>
 #include <shell/workbar/CBarItem.h>
@@ -34,8 +33,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr auto& small_icon_key = interned_word<sKey, "small_icon">;
 
 QString qt(const std::string& text)
 {

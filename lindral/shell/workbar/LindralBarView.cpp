@@ -5,7 +5,6 @@
 #include <shell/workbar/CBarFolder.h>
 #include <shell/workbar/CWorkBar.h>
 
-#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
@@ -36,8 +35,6 @@ LindralBarView*& latest_view()
     static LindralBarView* view = nullptr;
     return view;
 }
-
-constexpr auto& small_icon_key = interned_word<sKey, "small_icon">;
 
 sElement* metamodel()
 {
@@ -243,7 +240,7 @@ void LindralBarView::save_into_settings()
     settings->destroy_all();
     if (!bar)
         return;
-    set_attribute(settings, small_icon_key(), sValue(bar->IsSmallIcons() ? 1 : 0));
+    set_attribute(settings, CWorkBar::small_icon_key(), sValue(bar->IsSmallIcons() ? 1 : 0));
     copy_members(*bar, settings);
     copy_members(held, settings);
 }
@@ -263,7 +260,7 @@ void LindralBarView::LoadShortcutBar()
     RecursiveMetaLinker linker(metamodel());
     settings->apply_and_recurse(linker);
     // Read back from the settings file the size is the text "1" or "0".
-    bar->SetSmallIcons(number_of(settings, small_icon_key()) != 0);
+    bar->SetSmallIcons(number_of(settings, CWorkBar::small_icon_key()) != 0);
     for (int i = 0; i < settings->get_n_members(); ++i) {
         sElement* group = settings->get_member(i);
         const int folder = group->is_of_type(types::group) &&
