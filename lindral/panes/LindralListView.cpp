@@ -1,4 +1,3 @@
-#include <model/bus/InternedWord.h>
 #include <model/core/Attributes.h>
 #include <panes/LindralListView.h>
 #include <panes/MenuFacts.h>
@@ -18,6 +17,7 @@
 #include <document/pxbController.h>
 #include <document/pxbHelpObject.h>
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
 #include <model/core/DocumentStamper.h>
