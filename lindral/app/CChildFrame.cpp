@@ -9,6 +9,7 @@
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
 #include <document/PaneSizes.h>
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <panes/InformationView.h>
@@ -45,16 +46,8 @@ CChildFrame::WorkBarMaker& work_bar_maker()
 CChildFrame* last_activated = nullptr; // not owned; cleared by its destructor
 
 // Attribute keys of the layout settings that the vocabulary does not hold.
-const sKey& visible_key()
-{
-    static const sKey key("visible");
-    return key;
-}
-const sKey& tabs_key()
-{
-    static const sKey key("tabs");
-    return key;
-}
+constexpr auto& visible_key = interned_word<sKey, "visible">;
+constexpr auto& tabs_key = interned_word<sKey, "tabs">;
 
 bool equals_ignoring_case(std::string_view a, std::string_view b)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shell/image/UniqueObject.h>
+
 #include <string>
 
 class CDocTemplate;
@@ -8,14 +10,9 @@ class CDocTemplate;
 // of its life that a document class overrides (new, open, save, close, the save question). The
 // template makes documents, gives them their child frames and deletes them when they close.
 // UI thread only.
-class CDocument
+class CDocument : public UniqueObject
 {
 public:
-    CDocument() = default;
-    virtual ~CDocument() = default;
-    CDocument(const CDocument&) = delete;
-    CDocument& operator=(const CDocument&) = delete;
-
     const std::string& GetPathName() const { return path_name; }
     // Sets the path and titles the document with the path's file name; `add_to_mru` also puts
     // the path at the head of the application's recent files.

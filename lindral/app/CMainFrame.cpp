@@ -70,21 +70,35 @@ constexpr int idle_interval_ms = 250;
 // The help context of the main window itself: its resource (128) among the resource help ids.
 constexpr int frame_help_context = 0x10000 + 128;
 
-// The "toolbars" settings attribute of each bar number.
+// Each bar's attribute in the "toolbars" settings and the View command that shows and hides it.
+struct BarFacts
+{
+    int bar;
+    const char* key;
+    int view_command;
+};
+constexpr BarFacts bar_facts[] = {
+    {bar_number::standard, "standard", command_id::ViewStandardBar},
+    {bar_number::worklist, "workflow", command_id::ViewWorklistBar},
+    {bar_number::status, "status", command_id::ViewStatusBar},
+    {bar_number::run_program, "runprogram", command_id::ViewRunProgramBar},
+};
+
 const char* bar_key(int bar)
 {
-    switch (bar) {
-    case bar_number::standard:
-        return "standard";
-    case bar_number::worklist:
-        return "workflow";
-    case bar_number::status:
-        return "status";
-    case bar_number::run_program:
-        return "runprogram";
-    default:
-        return nullptr;
-    }
+    for (const BarFacts& facts : bar_facts)
+        if (facts.bar == bar)
+            return facts.key;
+    return nullptr;
+}
+
+// The bar that the View command `id` shows and hides; -1 for any other command.
+int bar_of_view_command(int id)
+{
+    for (const BarFacts& facts : bar_facts)
+        if (facts.view_command == id)
+            return facts.bar;
+    return -1;
 }
 } // namespace
 
@@ -554,10 +568,7 @@ std::unique_ptr<QMenu> CMainFrame::bar_menu_at(const QPoint& global)
         item->setData(id);
         item->setEnabled(command_enabled(id));
         item->setCheckable(true);
-        item->setChecked(IsBarVisible(id == command_id::ViewStandardBar ? bar_number::standard
-                                      : id == command_id::ViewWorklistBar
-                                          ? bar_number::worklist
-                                          : bar_number::run_program));
+        item->setChecked(IsBarVisible(bar_of_view_command(id)));
         connect(item, &QAction::triggered, this, [this, id = id] { route_command(id); });
     }
     return menu;
@@ -607,19 +618,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 
 bool CMainFrame::bar_command(int id)
 {
+    if (const int bar = bar_of_view_command(id); bar >= 0) {
+        SetBarVisible(bar, !IsBarVisible(bar), 0);
+        return true;
+    }
     switch (id) {
-    case command_id::ViewStatusBar:
-        SetBarVisible(bar_number::status, !IsBarVisible(bar_number::status), 0);
-        return true;
-    case command_id::ViewStandardBar:
-        SetBarVisible(bar_number::standard, !IsBarVisible(bar_number::standard), 0);
-        return true;
-    case command_id::ViewWorklistBar:
-        SetBarVisible(bar_number::worklist, !IsBarVisible(bar_number::worklist), 0);
-        return true;
-    case command_id::ViewRunProgramBar:
-        SetBarVisible(bar_number::run_program, !IsBarVisible(bar_number::run_program), 0);
-        return true;
     case command_id::RunSession:
         if (active_has_erp())
             RunProgram();

@@ -17,17 +17,6 @@ void ControlPainter::init(sElement* from)
 
 void ControlPainter::paint_outlined(sCanvas& canvas, const sColour* pen_colour)
 {
-    apply_flags(canvas);
     canvas.draw_round_rect(x, y, width, height, corner_width, corner_height, border_width,
                            pen_colour, fill_colour.get());
-}
-
-void ControlPainter::paint(sCanvas& canvas)
-{
-    paint_outlined(canvas, border_colour.get());
-}
-
-void ControlPainter::paint_selected(sCanvas& canvas)
-{
-    paint_outlined(canvas, &selection_colour());
 }

@@ -2,6 +2,7 @@
 
 #include <diagrams/ModelUnits.h>
 #include <diagrams/ProcessView.h>
+#include <diagrams/sHeaderPainter.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
@@ -23,13 +24,6 @@
 
 namespace {
 
-// Laid out above the diagram, the header announces its size.
-const sType& header_created_type()
-{
-    static const sType t("header_created");
-    return t;
-}
-
 long number(const sElement& e, const char* key)
 {
     return long(e.get_value(sKey(key)));
@@ -39,10 +33,10 @@ long number(const sElement& e, const char* key)
 
 ViewerControl::ViewerControl(ProcessDoc* doc, ProcessView* view) : doc(doc), view(view)
 {
-    for (const sType& type :
-         {types::show_process, types::clear_process, types::dropped, header_created_type(),
-          diagram_words::header_turned_on(), diagram_words::header_turned_off(), types::print_tree,
-          types::print_process, types::set_external_code})
+    for (const sType& type : {types::show_process, types::clear_process, types::dropped,
+                              sHeaderPainter::header_created(), diagram_words::header_turned_on(),
+                              diagram_words::header_turned_off(), types::print_tree,
+                              types::print_process, types::set_external_code})
         subscribe(type, nullptr);
     DocumentStamper::stamp_with_active(&stamp_holder);
 }
@@ -86,7 +80,7 @@ void ViewerControl::process(sEvent& event)
         if (element.get_value(keys::dropped_process).is_empty())
             return;
         show_file(text_of(&element, keys::dropped_process).c_str(), nullptr);
-    } else if (event.is_of_type(header_created_type())) {
+    } else if (event.is_of_type(sHeaderPainter::header_created())) {
         const int x = model_units::hold(number(element, "x"));
         const int y = model_units::hold(number(element, "y"));
         const int width = model_units::hold(number(element, "width"));

@@ -3,6 +3,7 @@
 #include "PainterRegion.h"
 #include "sCanvas.h"
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <model/text/StringIds.h>
@@ -12,11 +13,7 @@
 
 namespace {
 
-const sKey& trigger_text()
-{
-    static const sKey k("trigger_text");
-    return k;
-}
+constexpr auto& trigger_text = interned_word<sKey, "trigger_text">;
 
 } // namespace
 
@@ -45,16 +42,5 @@ void sActivityPainter::init(sElement* from)
 
 void sActivityPainter::paint_outlined(sCanvas& canvas, const sColour* pen_colour)
 {
-    apply_flags(canvas);
     canvas.draw_rectangle(x, y, width, height, border_width, pen_colour, fill_colour.get());
-}
-
-void sActivityPainter::paint(sCanvas& canvas)
-{
-    paint_outlined(canvas, border_colour.get());
-}
-
-void sActivityPainter::paint_selected(sCanvas& canvas)
-{
-    paint_outlined(canvas, &selection_colour());
 }

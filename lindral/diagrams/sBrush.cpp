@@ -13,19 +13,14 @@ QColor to_qcolor(const sColour& c)
 
 } // namespace
 
-sBrush::sBrush(const sColour& colour, QPainter* dc) : brush(to_qcolor(colour)), selection(dc) {}
+sBrush::sBrush(const sColour& colour, QPainter* dc) : sPainterTool(QBrush(to_qcolor(colour)), dc) {}
 
 void sBrush::create_for_state(const sColour& colour, int dimmed, int authorization)
 {
     if (dimmed != 0)
-        brush = QBrush(QColor(200, 200, 200), Qt::DiagCrossPattern);
+        tool = QBrush(QColor(200, 200, 200), Qt::DiagCrossPattern);
     else if (authorization == 0 || authorization == 2)
-        brush = QBrush(QColor(240, 240, 240));
+        tool = QBrush(QColor(240, 240, 240));
     else
-        brush = QBrush(to_qcolor(colour));
-}
-
-QBrush sBrush::select(QPainter* dc)
-{
-    return selection.select(brush, dc);
+        tool = QBrush(to_qcolor(colour));
 }

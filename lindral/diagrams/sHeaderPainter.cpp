@@ -4,6 +4,7 @@
 #include "PainterRegion.h"
 #include "sHeaderItemPainter.h"
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/core/Attributes.h>
@@ -15,17 +16,7 @@
 
 namespace {
 
-const sType& opv_header()
-{
-    static const sType t("OPVHeaderSymbol");
-    return t;
-}
-
-const sType& header_created()
-{
-    static const sType t("header_created");
-    return t;
-}
+constexpr auto& opv_header = interned_word<sType, "OPVHeaderSymbol">;
 
 } // namespace
 

@@ -17,19 +17,14 @@ QPen make_pen(const sColour& c, int width, Qt::PenStyle style)
 
 } // namespace
 
-sPen::sPen(QPainter* dc) : pen(Qt::NoPen), selection(dc) {}
+sPen::sPen(QPainter* dc) : sPainterTool(QPen(Qt::NoPen), dc) {}
 
 sPen::sPen(const sColour& colour, int width, QPainter* dc)
-    : pen(make_pen(colour, width, Qt::SolidLine)), selection(dc)
+    : sPainterTool(make_pen(colour, width, Qt::SolidLine), dc)
 {
 }
 
 void sPen::create_for_state(const sColour& colour, int width, int dimmed)
 {
-    pen = dimmed != 0 ? make_pen(colour, 0, Qt::DotLine) : make_pen(colour, width, Qt::SolidLine);
-}
-
-QPen sPen::select(QPainter* dc)
-{
-    return selection.select(pen, dc);
+    tool = dimmed != 0 ? make_pen(colour, 0, Qt::DotLine) : make_pen(colour, width, Qt::SolidLine);
 }

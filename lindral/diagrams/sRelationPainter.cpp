@@ -54,19 +54,7 @@ void sRelationPainter::init(sElement* from)
     read_flags(*from);
 }
 
-void sRelationPainter::paint(sCanvas& canvas)
-{
-    apply_flags(canvas);
-    paint_polyline(canvas, border_colour.get());
-}
-
-void sRelationPainter::paint_selected(sCanvas& canvas)
-{
-    apply_flags(canvas);
-    paint_polyline(canvas, &selection_colour());
-}
-
-void sRelationPainter::paint_polyline(sCanvas& canvas, const sColour* colour)
+void sRelationPainter::paint_outlined(sCanvas& canvas, const sColour* colour)
 {
     if (points.size() < 2)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sOutlinePainter.h"
 #include "sPainter.h"
 
 #include <QPoint>
@@ -10,11 +11,9 @@
 // A relation of the flow: a polyline through the points stored in its model ("midpoints", both
 // ends included) with an open arrowhead at the last one. Its region is a band 8 wide along each
 // segment. A relation of fewer than two points draws nothing and has an empty region.
-class sRelationPainter : public sPainter
+class sRelationPainter : public sOutlinePainter<sPainter>
 {
 public:
-    void paint(sCanvas& canvas) override;
-    void paint_selected(sCanvas& canvas) override;
     void init(sElement* model) override;
 
     const std::vector<QPoint>& get_points() const { return points; }
@@ -27,7 +26,8 @@ public:
     static std::vector<QPoint> parse_points(const std::string& text);
 
 private:
-    void paint_polyline(sCanvas& canvas, const sColour* colour);
+    // The polyline and its arrowhead.
+    void paint_outlined(sCanvas& canvas, const sColour* colour) override;
 
     std::vector<QPoint> points;
     int band_width = 0;

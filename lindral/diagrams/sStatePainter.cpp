@@ -35,17 +35,9 @@ void sStatePainter::init(sElement* from)
     read_flags(*from);
 }
 
-void sStatePainter::paint(sCanvas& canvas)
+void sStatePainter::paint_outlined(sCanvas& canvas, const sColour* pen_colour)
 {
-    apply_flags(canvas);
-    canvas.draw_ellipse(x, y, width, height, border_width, border_colour.get(), fill_colour.get());
-    paint_mark(canvas);
-}
-
-void sStatePainter::paint_selected(sCanvas& canvas)
-{
-    apply_flags(canvas);
-    canvas.draw_ellipse(x, y, width, height, border_width, &selection_colour(), fill_colour.get());
+    canvas.draw_ellipse(x, y, width, height, border_width, pen_colour, fill_colour.get());
     paint_mark(canvas);
 }
 

@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 void DialogHost::ShowHelpTopic(int topic)
 {
@@ -51,6 +52,16 @@ void TopicDialog::add_help_button(QDialogButtonBox* box)
     QPushButton* help = box->addButton(QDialogButtonBox::Help);
     help->setAutoDefault(false);
     connect(box, &QDialogButtonBox::helpRequested, this, [this] { host.ShowHelpTopic(topic); });
+}
+
+void TopicDialog::lay_out_above_ok(QWidget* content)
+{
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    add_help_button(box);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(content);
+    layout->addWidget(box);
 }
 
 void TopicDialog::keyPressEvent(QKeyEvent* event)

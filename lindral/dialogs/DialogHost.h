@@ -57,6 +57,9 @@ public:
 protected:
     // Adds the Help button to the box.
     void add_help_button(QDialogButtonBox* box);
+    // Lays the dialog out as `content` above a box of an OK button, which accepts, and the Help
+    // button.
+    void lay_out_above_ok(QWidget* content);
     void keyPressEvent(QKeyEvent* event) override;
 
     DialogHost& host; // outlives the dialog

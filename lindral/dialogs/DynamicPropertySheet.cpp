@@ -8,7 +8,6 @@
 
 #include <kesto/sElement.h>
 
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -65,12 +64,7 @@ DynamicPropertySheet::DynamicPropertySheet(DialogHost& host, const std::string& 
 {
     setWindowTitle(QString::fromStdString(caption));
     pages = new QTabWidget(this);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    add_help_button(box);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
-    layout->addWidget(box);
+    lay_out_above_ok(pages);
     resize(480, 320);
 }
 

@@ -10,7 +10,6 @@
 
 #include <kesto/sElement.h>
 
-#include <QDialogButtonBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -18,12 +17,7 @@ RoleDialog::RoleDialog(DialogHost& host, const std::string& caption, QWidget* pa
     : TopicDialog(host, 26, parent), caption(caption)
 {
     rows = make_report_list(this);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    add_help_button(box);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(rows);
-    layout->addWidget(box);
+    lay_out_above_ok(rows);
     resize(480, 300);
 }
 

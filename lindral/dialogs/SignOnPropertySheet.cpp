@@ -145,6 +145,36 @@ bool has(const std::string& options, const char* code)
     return options.find(code) != std::string::npos;
 }
 
+// Adds a row to `list` for each member of `parent` of `type`: the texts of `columns` without their
+// leading blanks, and the member's index as the first column's data.
+void list_members(QTreeWidget* list, const sElement& parent, const sType& type,
+                  std::initializer_list<std::reference_wrapper<const sKey>> columns)
+{
+    for (int i = 0; i < parent.get_n_members(); ++i) {
+        const sElement* member = parent.get_member(i);
+        if (!member->is_of_type(type))
+            continue;
+        auto* item = new QTreeWidgetItem(list);
+        int column = 0;
+        for (const sKey& key : columns)
+            item->setText(column++, qs(without_leading_blanks(text_of(member, key))));
+        item->setData(0, Qt::UserRole, i);
+    }
+}
+
+// The model list's three columns: model, version and optimisation phase, two, two and three
+// sevenths of its width.
+void set_model_columns(QTreeWidget* models)
+{
+    const int width = models->viewport()->width();
+    models->setColumnCount(3);
+    models->setHeaderLabels({res(string_ids::ModelLabel), res(string_ids::VersionLabel),
+                             res(string_ids::OptimizationPhase)});
+    models->setColumnWidth(0, 2 * (width / 7));
+    models->setColumnWidth(1, 2 * (width / 7));
+    models->setColumnWidth(2, 3 * (width / 7));
+}
+
 } // namespace
 
 // ---- what the document answers by default ----
@@ -417,14 +447,8 @@ void SignOnPMXPage::OnSetActive()
         companies->setHeaderLabels({res(string_ids::Id), res(string_ids::Description)});
         companies->setColumnWidth(0, width / 5);
         companies->setColumnWidth(1, width - width / 5);
-        const int model_width = models->viewport()->width();
         models->clear();
-        models->setColumnCount(3);
-        models->setHeaderLabels({res(string_ids::ModelLabel), res(string_ids::VersionLabel),
-                                 res(string_ids::OptimizationPhase)});
-        models->setColumnWidth(0, 2 * (model_width / 7));
-        models->setColumnWidth(1, 2 * (model_width / 7));
-        models->setColumnWidth(2, 3 * (model_width / 7));
+        set_model_columns(models);
 
         sElement* dataset = dataset_of(record);
         for (const sKey& key :
@@ -441,15 +465,7 @@ void SignOnPMXPage::OnSetActive()
     companies->clear();
     models->clear();
     if (companies_element && companies_element->get_n_members() > 0) {
-        for (int i = 0; i < companies_element->get_n_members(); ++i) {
-            const sElement* company = companies_element->get_member(i);
-            if (!company->is_of_type(types::company))
-                continue;
-            auto* item = new QTreeWidgetItem(companies);
-            item->setText(0, qs(without_leading_blanks(text_of(company, keys::id))));
-            item->setText(1, qs(without_leading_blanks(text_of(company, keys::description))));
-            item->setData(0, Qt::UserRole, i);
-        }
+        list_members(companies, *companies_element, types::company, {keys::id, keys::description});
         sheet.set_wizard_buttons(SignOnPropertySheet::back_only);
     } else {
         company_label->clear();
@@ -502,25 +518,10 @@ void SignOnPMXPage::company_changed()
         not_available(models, model_label, string_ids::ModelLabel);
         return;
     }
-    if (models->columnCount() < 3) {
-        const int width = models->viewport()->width();
-        models->setColumnCount(3);
-        models->setHeaderLabels({res(string_ids::ModelLabel), res(string_ids::VersionLabel),
-                                 res(string_ids::OptimizationPhase)});
-        models->setColumnWidth(0, 2 * (width / 7));
-        models->setColumnWidth(1, 2 * (width / 7));
-        models->setColumnWidth(2, 3 * (width / 7));
-    }
-    for (int i = 0; i < company_models->get_n_members(); ++i) {
-        const sElement* model = company_models->get_member(i);
-        if (!model->is_of_type(types::model))
-            continue;
-        auto* item = new QTreeWidgetItem(models);
-        item->setText(0, qs(without_leading_blanks(text_of(model, keys::model))));
-        item->setText(1, qs(without_leading_blanks(text_of(model, keys::version))));
-        item->setText(2, qs(without_leading_blanks(text_of(model, keys::optimization_phase))));
-        item->setData(0, Qt::UserRole, i);
-    }
+    if (models->columnCount() < 3)
+        set_model_columns(models);
+    list_members(models, *company_models, types::model,
+                 {keys::model, keys::version, keys::optimization_phase});
 }
 
 void SignOnPMXPage::model_changed()

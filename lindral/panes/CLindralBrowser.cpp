@@ -125,14 +125,12 @@ void CLindralBrowser::navigate_unchanged(const QString& url)
 
 void CLindralBrowser::go_back()
 {
-    if (control)
-        control->go_back();
+    HtmlControl::run(control.get(), &HtmlControl::go_back);
 }
 
 void CLindralBrowser::go_forward()
 {
-    if (control)
-        control->go_forward();
+    HtmlControl::run(control.get(), &HtmlControl::go_forward);
 }
 
 void CLindralBrowser::go_home()
@@ -147,14 +145,12 @@ void CLindralBrowser::go_search()
 
 void CLindralBrowser::refresh()
 {
-    if (control)
-        control->refresh();
+    HtmlControl::run(control.get(), &HtmlControl::refresh);
 }
 
 void CLindralBrowser::stop()
 {
-    if (control)
-        control->stop();
+    HtmlControl::run(control.get(), &HtmlControl::stop);
 }
 
 void CLindralBrowser::OnBeforeNavigate2(const QString& url)

@@ -1,6 +1,8 @@
+#include <model/bus/InternedWord.h>
 #include <model/core/Attributes.h>
 #include <panes/HistoryView.h>
 #include <panes/MenuFacts.h>
+#include <panes/SortOrder.h>
 
 #include <panes/Tab.h>
 #include <panes/TabView.h>
@@ -40,11 +42,7 @@ HistoryView* instance = nullptr; // not owned; the last pane made
 constexpr int small_icon = 1;
 constexpr int entry_role = Qt::UserRole;
 
-const sKey& do_not_launch_key()
-{
-    static const sKey key("do_not_launch");
-    return key;
-}
+constexpr auto& do_not_launch_key = interned_word<sKey, "do_not_launch">;
 
 QString res_text(unsigned id)
 {
@@ -371,12 +369,7 @@ void HistoryView::click_column(int column)
 {
     if (column < 0 || column > 2)
         return;
-    int order = sort_orders[column];
-    if (column == sort_column)
-        order = order == 1 ? 0 : 1;
-    sort_column = column;
-    sort_orders[column] = order;
-    sort_list(column, order);
+    sort_list(column, click_sort_order(column, sort_column, sort_orders));
 }
 
 void HistoryView::open_entry(HistoryEntry* entry)

@@ -236,26 +236,10 @@ public:
         if (holder->isVisible())
             make_engine();
     }
-    void go_back() override
-    {
-        if (engine)
-            engine->go_back();
-    }
-    void go_forward() override
-    {
-        if (engine)
-            engine->go_forward();
-    }
-    void refresh() override
-    {
-        if (engine)
-            engine->refresh();
-    }
-    void stop() override
-    {
-        if (engine)
-            engine->stop();
-    }
+    void go_back() override { run(engine.get(), &HtmlControl::go_back); }
+    void go_forward() override { run(engine.get(), &HtmlControl::go_forward); }
+    void refresh() override { run(engine.get(), &HtmlControl::refresh); }
+    void stop() override { run(engine.get(), &HtmlControl::stop); }
     QString location() const override { return engine ? engine->location() : pending; }
     void fetch_text(std::function<void(const QString&)> done) const override
     {

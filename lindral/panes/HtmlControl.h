@@ -43,6 +43,14 @@ public:
     virtual QString location() const = 0;
     // Hands the text of the page shown to `done`, at once or once the control has it.
     virtual void fetch_text(std::function<void(const QString&)> done) const = 0;
+
+    // Runs one of the commands without an argument (go_back, go_forward, refresh, stop) on
+    // `control`; nothing without a control.
+    static void run(HtmlControl* control, void (HtmlControl::*command)())
+    {
+        if (control)
+            (control->*command)();
+    }
 };
 
 // Makes a control under the parent that reports to the site (not owned; it outlives the

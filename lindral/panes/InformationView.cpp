@@ -20,12 +20,6 @@ namespace {
 
 InformationView* instance = nullptr; // not owned; the last pane made
 
-const sType& event_explorer()
-{
-    static const sType type("event_explorer");
-    return type;
-}
-
 // A page that holds one view, filling it.
 template <class View>
 View* add_page(InformationView* pane, const QString& name, QPointer<Tab>* page)
@@ -45,7 +39,7 @@ View* add_page(InformationView* pane, const QString& name, QPointer<Tab>* page)
 InformationView::InformationView(QWidget* parent) : TabView(parent)
 {
     install_menu_facts();
-    subscribe(event_explorer(), nullptr);
+    subscribe(TextView::event_explorer(), nullptr);
     setObjectName(QStringLiteral("InformationView"));
     process_view = add_page<ProcessView>(this, QStringLiteral("Process"), &process_page);
     // The view announces its diagram: its page comes to the front, captioned with its name.
@@ -122,7 +116,7 @@ void InformationView::OnActivateView(bool activate)
 void InformationView::process(sEvent& event)
 {
     // The command's own type only; the pane does not look at the document stamp.
-    if (event.get_type() != event_explorer())
+    if (event.get_type() != TextView::event_explorer())
         return;
     if (text_page && text_page->get_tab_item())
         show_tab(text_page->get_tab_item());

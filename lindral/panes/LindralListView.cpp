@@ -1,6 +1,7 @@
 #include <model/core/Attributes.h>
 #include <panes/LindralListView.h>
 #include <panes/MenuFacts.h>
+#include <panes/PaneItemView.h>
 
 #include <shell/CLindralMenu.h>
 #include <shell/CommandIds.h>
@@ -16,6 +17,7 @@
 #include <document/pxbController.h>
 #include <document/pxbHelpObject.h>
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
 #include <model/core/DocumentStamper.h>
@@ -23,6 +25,7 @@
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxTree.h>
 #include <model/places/lxPlace.h>
+#include <model/process/DiagramWords.h>
 #include <model/status/cWaitCursor.h>
 #include <model/text/cResString.h>
 #include <model/text/lxFileName.h>
@@ -49,23 +52,8 @@ std::vector<LindralListView*> live_panes; // not owned; every pane alive, in cre
 
 const QColor transparent_grey(192, 192, 192);
 
-const sType& defaults_type()
-{
-    static const sType type("defaults");
-    return type;
-}
-
-const sType& id_type()
-{
-    static const sType type("id");
-    return type;
-}
-
-const sKey& temporary_created_coreobject()
-{
-    static const sKey key("temporary_created_coreobject");
-    return key;
-}
+constexpr auto& defaults_type = interned_word<sType, "defaults">;
+constexpr auto& id_type = interned_word<sType, "id">;
 
 // The field kind a definition's type derives from; string for any other.
 int kind_of(const sElement& definition)
@@ -85,7 +73,7 @@ int kind_of(const sElement& definition)
 // A member the filters or the model made only for the moment is no row.
 bool is_listed(const CoreObject& member)
 {
-    if (long(member.get_value(temporary_created_coreobject())) == 1)
+    if (long(member.get_value(diagram_words::temporary_created_coreobject())) == 1)
         return false;
     const std::string filtered = text_of(&member, keys::filtered);
     return filtered.empty() || filtered == "0";
@@ -175,12 +163,7 @@ LindralListView::LindralListView(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);
-    // The edit of a label is never applied, so the list offers none.
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformRowHeights(true);
-    setDragEnabled(true);
-    setDragDropMode(QAbstractItemView::DragOnly);
-    setIconSize(QSize(16, 16));
+    set_up_pane_item_view(*this);
     setColumnCount(0);
     header()->setSectionsMovable(true);
     header()->setSectionsClickable(true);

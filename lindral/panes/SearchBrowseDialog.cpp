@@ -1,5 +1,7 @@
 #include <panes/SearchBrowseDialog.h>
 
+#include <panes/CachedIcon.h>
+
 #include <model/nodes/TreeControl.h>
 #include <model/nodes/cTree.h>
 #include <model/nodes/lxNode.h>
@@ -11,7 +13,6 @@
 #include <model/status/cWaitCursor.h>
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -83,26 +84,11 @@ cTreeNode* BrowseTreeCtrl::node_of(QTreeWidgetItem* item) const
     return work_tree && id >= 0 ? work_tree->find_node(id) : nullptr;
 }
 
-QIcon BrowseTreeCtrl::icon_of(const std::string& file)
-{
-    if (file.empty())
-        return {};
-    auto found = icons.find(file);
-    if (found != icons.end())
-        return found->second;
-    QIcon icon;
-    const QString path = QString::fromStdString(file);
-    if (QFile::exists(path))
-        icon = QIcon(path);
-    icons.emplace(file, icon);
-    return icon;
-}
-
 QTreeWidgetItem* BrowseTreeCtrl::insert_node(cTreeNode* node, QTreeWidgetItem* parent)
 {
     auto* item = new QTreeWidgetItem();
     item->setText(0, QString::fromStdString(node->get_text()));
-    const QIcon icon = icon_of(node->get_image(node->get_state()));
+    const QIcon icon = cached_icon(icons, node->get_image(node->get_state()));
     // A masked node is drawn faded, as the work tree overlays it.
     item->setIcon(0, node->is_masked() && !icon.isNull()
                          ? QIcon(icon.pixmap(16, QIcon::Disabled))

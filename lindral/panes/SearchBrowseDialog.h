@@ -35,7 +35,6 @@ public:
 private:
     // Loads the node's children on the first expansion and shows them.
     void on_item_expanded(QTreeWidgetItem* item);
-    QIcon icon_of(const std::string& file);
 
     cTree* work_tree;                     // not owned
     QTreeWidgetItem* remembered = nullptr; // owned by the control

@@ -1,6 +1,8 @@
 #include <panes/SearchDialog.h>
 
+#include <panes/CachedIcon.h>
 #include <panes/SearchBrowseDialog.h>
+#include <panes/SortOrder.h>
 
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxSearchCriteria.h>
@@ -21,7 +23,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -202,19 +203,6 @@ void SearchDialog::select_user_node()
         set_look_in(user);
 }
 
-QIcon SearchDialog::icon_of(const std::string& file)
-{
-    if (file.empty())
-        return {};
-    auto found = icons.find(file);
-    if (found != icons.end())
-        return found->second;
-    const QString path = QString::fromStdString(file);
-    QIcon icon = QFile::exists(path) ? QIcon(path) : QIcon();
-    icons.emplace(file, icon);
-    return icon;
-}
-
 void SearchDialog::set_look_in(cTreeNode* node)
 {
     if (!node)
@@ -232,7 +220,7 @@ void SearchDialog::set_look_in(cTreeNode* node)
     sAttributes* object = work_node ? work_node->get_core_object() : nullptr;
     if (index < 0) {
         auto* core = dynamic_cast<CoreObject*>(object);
-        look_in->insertItem(0, icon_of(image), label);
+        look_in->insertItem(0, cached_icon(icons, image), label);
         look_in_paths.insert(look_in_paths.begin(),
                              std::unique_ptr<sElement>(core ? core->make_context() : nullptr));
         look_in_images.insert(look_in_images.begin(), image);
@@ -537,7 +525,7 @@ QTreeWidgetItem* SearchDialog::make_item(lxNode* node)
     const std::string& image = node->get_image(0);
     // A node without image leaves both empty; the "Type" column then sorts it first.
     if (!image.empty()) {
-        if (const QIcon icon = icon_of(image); !icon.isNull())
+        if (const QIcon icon = cached_icon(icons, image); !icon.isNull())
             item->setIcon(0, icon);
         item->setData(0, image_role, QString::fromStdString(image));
     }
@@ -674,11 +662,7 @@ void SearchDialog::OnResultColumnClick(int column)
 {
     if (column < 0 || column >= 3)
         return;
-    int direction = sort_direction[column];
-    if (column == last_sorted_column)
-        direction = direction == 1 ? 0 : 1;
-    last_sorted_column = column;
-    sort_direction[column] = direction;
+    const int direction = click_sort_order(column, last_sorted_column, sort_direction);
     auto key = [column](QTreeWidgetItem* item) {
         if (column == 0)
             return item->data(0, image_role).toString().toStdString();

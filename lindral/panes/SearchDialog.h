@@ -164,7 +164,6 @@ private:
     void enable_choices(bool flag);
     void set_status(const QString& text);
     void select_user_node();
-    QIcon icon_of(const std::string& file);
     int result_count() const;
 
     QCheckBox* whole_words;

@@ -40,19 +40,6 @@ namespace {
 
 constexpr int toolbar_failed = 20;
 
-// Not in the shared vocabulary: only the frame and its pane speak of browser commands.
-const sType& event_explorer()
-{
-    static const sType type("event_explorer");
-    return type;
-}
-
-const sKey& command_explorer()
-{
-    static const sKey key("command_explorer");
-    return key;
-}
-
 QString text_of(unsigned id)
 {
     return QString::fromUtf8(cResString(id).get_text());

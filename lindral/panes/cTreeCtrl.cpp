@@ -1,5 +1,7 @@
 #include <panes/cTreeCtrl.h>
 
+#include <panes/PaneItemView.h>
+
 #include <shell/CLindralMenu.h>
 #include <shell/CommandIds.h>
 
@@ -92,14 +94,8 @@ cTreeCtrl::cTreeCtrl(QWidget* parent) : QTreeWidget(parent)
     setAccessibleName(QStringLiteral("Work tree"));
     setHeaderHidden(true);
     setRootIsDecorated(true);
-    // Bold labels keep the row height; with uniform rows the view finds a row's place without
-    // measuring every row above it.
-    setUniformRowHeights(true);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    set_up_pane_item_view(*this);
     setExpandsOnDoubleClick(false);
-    setDragEnabled(true);
-    setDragDropMode(QAbstractItemView::DragOnly);
-    setIconSize(QSize(16, 16));
     CreateAppFont(app_font, 16, false, false, "Arial");
     setFont(app_font.GetFont());
     bold_font = app_font.GetFont();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shell/image/UniqueObject.h>
+
 #include <QImage>
 #include <QSize>
 
@@ -7,14 +9,9 @@ class DibBlock;
 struct LogicalPalette;
 
 // A bitmap object: holds at most one device bitmap, a QImage, and deletes it with itself.
-class CBitmap
+class CBitmap : public UniqueObject
 {
 public:
-    CBitmap() = default;
-    virtual ~CBitmap() = default;
-    CBitmap(const CBitmap&) = delete;
-    CBitmap& operator=(const CBitmap&) = delete;
-
     // Loads the program's bitmap resource `id` in place of the bitmap held; false when there is
     // no such resource or it cannot be read (the bitmap held stays).
     bool LoadBitmap(int id);

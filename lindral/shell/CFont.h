@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shell/image/UniqueObject.h>
+
 #include <QFont>
 
 #include <optional>
@@ -10,14 +12,9 @@ inline constexpr int FontWeightNormal = 400;
 inline constexpr int FontWeightBold = 700;
 
 // A font object: holds at most one font.
-class CFont
+class CFont : public UniqueObject
 {
 public:
-    CFont() = default;
-    virtual ~CFont() = default;
-    CFont(const CFont&) = delete;
-    CFont& operator=(const CFont&) = delete;
-
     // Makes the font: `height` in pixels (negative: the characters' height, positive: the
     // cell's, both taken as Qt's pixel size; 0: the default size), `weight` 1 to 1000, `face`
     // the family ("Arial" is Liberation Sans where installed, else the default sans font). False

@@ -44,36 +44,6 @@ CImage::CImage(const std::string& new_path, int new_kind)
 
 CImage::~CImage() = default;
 
-int CImage::GetEffWidth() const
-{
-    assert(impl && "defined only with an implementation");
-    return impl ? impl->GetEffWidth() : 0;
-}
-
-int CImage::GetWidth() const
-{
-    assert(impl && "defined only with an implementation");
-    return impl ? impl->GetWidth() : 0;
-}
-
-int CImage::GetHeight() const
-{
-    assert(impl && "defined only with an implementation");
-    return impl ? impl->GetHeight() : 0;
-}
-
-int CImage::GetDepth() const
-{
-    assert(impl && "defined only with an implementation");
-    return impl ? impl->GetDepth() : 0;
-}
-
-int CImage::GetColorType() const
-{
-    assert(impl && "defined only with an implementation");
-    return impl ? impl->GetColorType() : 0;
-}
-
 bool CImage::Inside(int x, int y) const
 {
     assert(impl && "defined only with an implementation");
@@ -93,21 +63,9 @@ bool CImage::SetPalette(int count, const std::uint8_t* red, const std::uint8_t* 
     return impl && impl->SetPalette(count, red, green, blue);
 }
 
-CImagePalette* CImage::GetPalette() const
-{
-    assert(impl && "defined only with an implementation");
-    return impl ? impl->GetPalette() : nullptr;
-}
-
 bool CImage::IsValid() const
 {
     return impl && impl->HasDib();
-}
-
-std::uint8_t* CImage::GetBits() const
-{
-    assert(impl && "defined only with an implementation");
-    return impl ? impl->GetBits() : nullptr;
 }
 
 bool CImage::Read(const std::string& new_path, int new_kind)

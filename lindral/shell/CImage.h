@@ -1,12 +1,13 @@
 #pragma once
 
+#include <shell/image/CImageImpl.h>
+
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class CBitmap;
-class CImageImpl;
-class CImagePalette;
 
 // Kinds of image file.
 inline constexpr int ImageKindBmp = 0;
@@ -26,23 +27,23 @@ public:
     CImage(const CImage&) = delete;
     CImage& operator=(const CImage&) = delete;
 
-    virtual int GetEffWidth() const;
-    virtual int GetWidth() const;
-    virtual int GetHeight() const;
-    virtual int GetDepth() const;
-    virtual int GetColorType() const;
+    virtual int GetEffWidth() const { return forwarded(&CImageImpl::GetEffWidth); }
+    virtual int GetWidth() const { return forwarded(&CImageImpl::GetWidth); }
+    virtual int GetHeight() const { return forwarded(&CImageImpl::GetHeight); }
+    virtual int GetDepth() const { return forwarded(&CImageImpl::GetDepth); }
+    virtual int GetColorType() const { return forwarded(&CImageImpl::GetColorType); }
     virtual bool Inside(int x, int y) const;
     // Replaces the implementation by a new one of `kind` for `path`; false, and no
     // implementation, for a kind other than ImageKindBmp and ImageKindGif.
     virtual bool CreateImpl(const std::string& path, int kind);
     virtual bool SetPalette(int count, const std::uint8_t* red, const std::uint8_t* green,
                             const std::uint8_t* blue);
-    virtual CImagePalette* GetPalette() const;
+    virtual CImagePalette* GetPalette() const { return forwarded(&CImageImpl::GetPalette); }
     // True when there is an implementation with a DIB.
     virtual bool IsValid() const;
     // The implementation, or null; owned by the image.
     virtual CImageImpl* GetImpl() const { return impl.get(); }
-    virtual std::uint8_t* GetBits() const;
+    virtual std::uint8_t* GetBits() const { return forwarded(&CImageImpl::GetBits); }
 
     // Reads the file as `kind`, reusing the implementation when the kind stays. False when the
     // kind is unknown or the implementation's read fails.
@@ -55,6 +56,13 @@ public:
     std::unique_ptr<CBitmap> MakeBitmap() const;
 
 private:
+    // What `get` of the implementation answers; without one 0 or null.
+    template <class Result> Result forwarded(Result (CImageImpl::*get)() const) const
+    {
+        assert(impl && "defined only with an implementation");
+        return impl ? (impl.get()->*get)() : Result();
+    }
+
     int kind = -1;
     std::string path;
     std::unique_ptr<CImageImpl> impl; // owned; null until a kind is known

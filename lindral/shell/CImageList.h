@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shell/image/UniqueObject.h>
+
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -16,14 +18,9 @@ inline constexpr unsigned ImageListColorDdb = 0x00FE; // colour as the display h
 
 // An image list: images of one size, addressed by index from 0. Each image is kept as a QImage
 // with alpha; its mask is the alpha channel.
-class CImageList
+class CImageList : public UniqueObject
 {
 public:
-    CImageList() = default;
-    virtual ~CImageList() = default;
-    CImageList(const CImageList&) = delete;
-    CImageList& operator=(const CImageList&) = delete;
-
     // Makes the empty list of images of width x height pixels. `initial` and `grow` only say how
     // much room to reserve. False when the list exists already or the size is empty.
     bool Create(int width, int height, unsigned flags, int initial, int grow);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shell/image/UniqueObject.h>
+
 #include <shell/image/CPalette.h>
 #include <shell/image/DibBlock.h>
 
@@ -23,14 +25,9 @@ inline constexpr int ImageColorPalette = 3; // the two low bits: a palette is at
 //
 // Owns its DIB block and palette; TakeOver moves both, without copying, to another image.
 // Standard C++ only.
-class CImageImpl
+class CImageImpl : public UniqueObject
 {
 public:
-    CImageImpl() = default;
-    virtual ~CImageImpl() = default;
-    CImageImpl(const CImageImpl&) = delete;
-    CImageImpl& operator=(const CImageImpl&) = delete;
-
     // True when 0 <= x < width and 0 <= y < height.
     virtual bool Inside(int x, int y) const;
     // A new zero-filled DIB (AllocateDib) of the size and depth; the old DIB and palette go. A

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shell/image/UniqueObject.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,14 +39,9 @@ const LogicalPalette& DefaultPalette();
 
 // A palette object: holds at most one logical palette and deletes it with itself. Standard C++
 // only, so that the DIB routines stay free of Qt.
-class CPalette
+class CPalette : public UniqueObject
 {
 public:
-    CPalette() = default;
-    virtual ~CPalette() = default;
-    CPalette(const CPalette&) = delete;
-    CPalette& operator=(const CPalette&) = delete;
-
     // Makes a palette of 1 to 256 entries; false when the object holds one already or the count
     // is out of range.
     bool CreatePalette(const std::vector<PaletteEntry>& entries);

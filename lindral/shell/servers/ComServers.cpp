@@ -78,10 +78,42 @@ HRESULT string_arguments(const IID& riid, WORD flags, DISPPARAMS* params, std::s
     return S_OK;
 }
 
-ClassFactory* the_weft_factory = nullptr; // one reference while registered
-DWORD weft_cookie = 0;
-CSiteWalkNavigateFactory* the_factory = nullptr; // one reference while registered
-DWORD factory_cookie = 0;
+// A class object while the COM layer has it registered: one reference of it and the cookie.
+struct ClassRegistration
+{
+    IUnknown* object = nullptr;
+    DWORD cookie = 0;
+
+    bool is_registered() const { return object != nullptr; }
+    // Registers `made` under `clsid`, taking the caller's reference; when that fails the reference
+    // is released and the failure returned.
+    HRESULT add(const CLSID& clsid, IUnknown* made, DWORD flags)
+    {
+        DWORD made_cookie = 0;
+        const HRESULT hr =
+            CoRegisterClassObject(clsid, made, CLSCTX_LOCAL_SERVER, flags, &made_cookie);
+        if (FAILED(hr)) {
+            made->Release();
+            return hr;
+        }
+        object = made;
+        cookie = made_cookie;
+        return hr;
+    }
+    // Revokes the registration and releases the reference.
+    void revoke()
+    {
+        if (cookie)
+            static_cast<void>(CoRevokeClassObject(cookie));
+        cookie = 0;
+        if (object)
+            object->Release();
+        object = nullptr;
+    }
+};
+
+ClassRegistration weft_registration;
+ClassRegistration navigate_registration;
 CSiteWalkNavigate* last_callback = nullptr; // one reference
 std::atomic<long> server_locks{0};
 
@@ -367,32 +399,19 @@ HRESULT CSiteWalkNavigateFactory::LockServer(bool lock)
 
 void RegisterSiteWalkNavigateFactory()
 {
-    if (the_factory)
+    if (navigate_registration.is_registered())
         return;
-    auto* made = new CSiteWalkNavigateFactory;
-    DWORD cookie = 0;
-    const HRESULT hr = CoRegisterClassObject(CLSID_SiteWalkNavigate, made, CLSCTX_LOCAL_SERVER,
-                                             REGCLS_MULTI_SEPARATE, &cookie);
-    if (FAILED(hr)) {
+    if (FAILED(navigate_registration.add(CLSID_SiteWalkNavigate, new CSiteWalkNavigateFactory,
+                                         REGCLS_MULTI_SEPARATE)))
         show_notice("Failed to register CSiteWalkNavigateFactory");
-        made->Release();
-        return;
-    }
-    the_factory = made;
-    factory_cookie = cookie;
 }
 
 void RevokeSiteWalkNavigateFactory()
 {
-    if (factory_cookie)
-        static_cast<void>(CoRevokeClassObject(factory_cookie));
-    factory_cookie = 0;
+    navigate_registration.revoke();
     if (last_callback)
         last_callback->Release();
     last_callback = nullptr;
-    if (the_factory)
-        the_factory->Release();
-    the_factory = nullptr;
 }
 
 CSiteWalkNavigate* last_site_walk_navigate()
@@ -459,29 +478,17 @@ void unregister_servers()
 
 void register_object_map()
 {
-    if (the_weft_factory)
+    if (weft_registration.is_registered())
         return;
     ClassFactory* made = CWeft::factory();
     made->AddRef();
-    DWORD cookie = 0;
-    const HRESULT hr =
-        CoRegisterClassObject(CLSID_Weft, made, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-    if (FAILED(hr)) {
+    const HRESULT hr = weft_registration.add(CLSID_Weft, made, REGCLS_MULTIPLEUSE);
+    if (FAILED(hr))
         qWarning("lindral: the class object of %s cannot be registered (%08lx)", weft_prog_id,
                  static_cast<unsigned long>(hr));
-        made->Release();
-        return;
-    }
-    the_weft_factory = made;
-    weft_cookie = cookie;
 }
 
 void revoke_object_map()
 {
-    if (weft_cookie)
-        static_cast<void>(CoRevokeClassObject(weft_cookie));
-    weft_cookie = 0;
-    if (the_weft_factory)
-        the_weft_factory->Release();
-    the_weft_factory = nullptr;
+    weft_registration.revoke();
 }

@@ -8,6 +8,7 @@
 #include <model/core/lxEventFactory.h>
 #include <document/OC_Document.h>
 #include <model/core/ObjectContainer.h>
+#include <model/process/DiagramWords.h>
 #include <document/ObjectCore.h>
 
 #include <com/NavigatorInterfaces.h>
@@ -31,18 +32,23 @@
 
 namespace {
 
-const sKey& is_authorized_key()
-{
-    static const sKey key("is_authorized");
-    return key;
-}
-
 // The text of a dragged block: up to its first NUL, and never past its size.
 std::string block_text(const QByteArray& data)
 {
     const char* begin = data.constData();
     const char* end = begin + data.size();
     return std::string(begin, std::find(begin, end, '\0'));
+}
+
+// Accepts the drag or the drop with `action`, or refuses it.
+void answer(QDropEvent* event, bool accepted, Qt::DropAction action)
+{
+    if (accepted) {
+        event->setDropAction(action);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 bool has_extension(std::string_view path, std::string_view extension)
@@ -214,7 +220,7 @@ bool DropEnabler::Drop(const QMimeData*)
         if (sElement* first = read.get_member(0)) {
             const DropResolver& resolve = drop_resolver().get();
             sElement* object = resolve ? resolve(first->get_member(types::context)) : nullptr;
-            if (!object || number_of(object, is_authorized_key()) == 2)
+            if (!object || number_of(object, diagram_words::is_authorized()) == 2)
                 return false;
         }
     }
@@ -227,26 +233,13 @@ bool DropEnabler::Drop(const QMimeData*)
 bool DropEnabler::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* enter = static_cast<QDragEnterEvent*>(event);
-        const Qt::DropAction found = DragEnter(enter->mimeData());
-        if (found != Qt::IgnoreAction && (enter->possibleActions() & found)) {
-            enter->setDropAction(found);
-            enter->accept();
-        } else {
-            enter->ignore();
-        }
-        return true;
-    }
+    case QEvent::DragEnter:
     case QEvent::DragMove: {
-        auto* move = static_cast<QDragMoveEvent*>(event);
-        const Qt::DropAction found = DragOver(move->mimeData());
-        if (found != Qt::IgnoreAction && (move->possibleActions() & found)) {
-            move->setDropAction(found);
-            move->accept();
-        } else {
-            move->ignore();
-        }
+        auto* move = static_cast<QDragMoveEvent*>(event); // an enter event is a move event too
+        const Qt::DropAction found = event->type() == QEvent::DragEnter
+                                         ? DragEnter(move->mimeData())
+                                         : DragOver(move->mimeData());
+        answer(move, found != Qt::IgnoreAction && (move->possibleActions() & found), found);
         return true;
     }
     case QEvent::DragLeave:
@@ -255,12 +248,7 @@ bool DropEnabler::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const Qt::DropAction found = effect;
-        if (Drop(drop->mimeData())) {
-            drop->setDropAction(found);
-            drop->accept();
-        } else {
-            drop->ignore();
-        }
+        answer(drop, Drop(drop->mimeData()), found);
         return true;
     }
     default:

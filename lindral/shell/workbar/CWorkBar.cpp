@@ -34,12 +34,6 @@
 
 namespace {
 
-const sKey& small_icon_key()
-{
-    static const sKey key("small_icon");
-    return key;
-}
-
 QString qt(const std::string& text)
 {
     return QString::fromStdString(text);

@@ -36,12 +36,6 @@ LindralBarView*& latest_view()
     return view;
 }
 
-const sKey& small_icon_key()
-{
-    static const sKey key("small_icon");
-    return key;
-}
-
 sElement* metamodel()
 {
     return ObjectCore::exists() ? ObjectCore::instance().get_metamodel() : nullptr;
@@ -246,7 +240,7 @@ void LindralBarView::save_into_settings()
     settings->destroy_all();
     if (!bar)
         return;
-    set_attribute(settings, small_icon_key(), sValue(bar->IsSmallIcons() ? 1 : 0));
+    set_attribute(settings, CWorkBar::small_icon_key(), sValue(bar->IsSmallIcons() ? 1 : 0));
     copy_members(*bar, settings);
     copy_members(held, settings);
 }
@@ -266,7 +260,7 @@ void LindralBarView::LoadShortcutBar()
     RecursiveMetaLinker linker(metamodel());
     settings->apply_and_recurse(linker);
     // Read back from the settings file the size is the text "1" or "0".
-    bar->SetSmallIcons(number_of(settings, small_icon_key()) != 0);
+    bar->SetSmallIcons(number_of(settings, CWorkBar::small_icon_key()) != 0);
     for (int i = 0; i < settings->get_n_members(); ++i) {
         sElement* group = settings->get_member(i);
         const int folder = group->is_of_type(types::group) &&
