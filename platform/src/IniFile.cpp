@@ -198,9 +198,10 @@ bool IniFile::WritePrivateProfileString(std::string_view section, std::string_vi
     // A value the file holds already leaves it as it is: replacing and syncing it would change
     // nothing but its time. Every writer replaces the file whole by a rename, so a read without
     // the lock sees one complete version, and a version that holds the value makes the write
-    // done; taking the lock (whose file is synced) is left to writes that change something.
+    // done (as one that could be made: the file stays writable); taking the lock (whose file is
+    // synced) is left to writes that change something.
     std::string content;
-    if (read_whole_file(file, content) == ReadStatus::Read &&
+    if (path_writable(file) && read_whole_file(file, content) == ReadStatus::Read &&
         with_value(content, section, key, value) == content)
         return true;
     // Read, change and save under one lock: another process's write in between would be lost.

@@ -260,7 +260,8 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
         ComPtr<IDispatch> dispatch;
         if (!start_running_back_end(server) || FAILED(CoInitialize()) ||
             FAILED(CLSIDFromProgID("Tevo.Application", clsid)) ||
-            FAILED(GetActiveObject(clsid, nullptr, running.put())) || FAILED(running.as(dispatch))) {
+            FAILED(GetActiveObject(clsid, nullptr, running.put())) ||
+            FAILED(running.as(dispatch))) {
             state.SkipWithError("the running back end could not be reached");
             return;
         }
@@ -293,9 +294,7 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
     state.counters["round_trips_ratio"] = ratios[ratios.size() / 2];
     state.counters["round_trips_ms"] = calls_ms[calls_ms.size() / 2];
 }
-BENCHMARK(BM_BackEndRoundTripsAgainstEmptyWindow)
-    ->Iterations(9)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackEndRoundTripsAgainstEmptyWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
