@@ -43,7 +43,10 @@ run diagram_paint "$dir/tests/bench/diagram_paint_bench" "$@"
 run diagram_load "$dir/tests/bench/diagram_load_bench" "$@"
 # The program's start-up in a demo home of the build, to the paint with the document open and its
 # Work tab filled, against an empty QMainWindow program to its first paint, each in a fresh
-# process.
+# process; a second row with the back end's client program already running (started as a user
+# starts it, untimed), so that the program connects to it instead of starting a server; and the
+# 38 round trips to the back end that the start-up makes, timed alone against the empty window
+# (a what-if: what the back end's protocol alone takes of the figure).
 run startup "$dir/tests/bench/startup_bench" "$@"
 # Find All on the search thread against a plain traversal of the same tree.
 run tree_search "$dir/tests/bench/tree_search_bench" "$@"

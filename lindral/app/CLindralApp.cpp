@@ -165,6 +165,7 @@ CLindralApp::CLindralApp(QApplication& qt) : qt(qt)
 CLindralApp::~CLindralApp()
 {
     FinishRunningMarker();
+    ShellFinishRecentDocuments();
     if (doc_template)
         doc_template->set_frame_host(nullptr);
     main_frame.reset();
@@ -414,6 +415,7 @@ void CLindralApp::FinishRunningMarker()
 int CLindralApp::ExitInstance()
 {
     FinishRunningMarker();
+    ShellFinishRecentDocuments();
     SavePlacement();
     save_recent_files();
     shortcut_timer.reset();
@@ -695,8 +697,9 @@ void CLindralApp::AddToRecentFileList(const std::string& path)
         return;
     std::erase(recent_files, path);
     recent_files.insert(recent_files.begin(), path);
-    // The desktop's own list of recent files has it too, as the shell's had.
-    static_cast<void>(ShellAddToRecentDocuments(path));
+    // The desktop's own list of recent files has it too, as the shell's had; the list is written
+    // and synced beside the work that follows (the end of the run waits for it).
+    ShellAddToRecentDocumentsSoon(path);
     if (recent_files.size() > std::size_t(recent_file_count))
         recent_files.resize(recent_file_count);
     if (main_frame)

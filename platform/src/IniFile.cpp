@@ -122,6 +122,30 @@ bool reads_back_as_other(std::string_view key)
             key.find('=') != std::string_view::npos || key.substr(0, 3) == "\xEF\xBB\xBF");
 }
 
+// The file's text with the key set to the value: the key's line rewritten (keeping the key as
+// the file spells it), a new line at the end of its section, or a new section at the end.
+std::string with_value(const std::string& content, std::string_view section, std::string_view key,
+                       std::string_view value)
+{
+    std::vector<std::string> lines = split_lines(content);
+    const Found found = find(lines, section, key);
+    if (found.key >= 0) {
+        lines[found.key] = std::string(classify(lines[found.key]).name) + "=" + std::string(value);
+    } else if (found.section >= 0) {
+        lines.insert(lines.begin() + found.last_entry + 1,
+                     std::string(key) + "=" + std::string(value));
+    } else {
+        if (!lines.empty() && !trimmed(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::string(key) + "=" + std::string(value));
+    }
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
+}
+
 } // namespace
 
 std::string IniFile::GetPrivateProfileString(std::string_view section, std::string_view key,
@@ -171,32 +195,23 @@ bool IniFile::WritePrivateProfileString(std::string_view section, std::string_vi
     key = trimmed(key);
     if (reads_back_as_other(key))
         return false;
+    // A value the file holds already leaves it as it is: replacing and syncing it would change
+    // nothing but its time. Every writer replaces the file whole by a rename, so a read without
+    // the lock sees one complete version, and a version that holds the value makes the write
+    // done (as one that could be made: the file stays writable); taking the lock (whose file is
+    // synced) is left to writes that change something.
+    std::string content;
+    if (path_writable(file) && read_whole_file(file, content) == ReadStatus::Read &&
+        with_value(content, section, key, value) == content)
+        return true;
     // Read, change and save under one lock: another process's write in between would be lost.
     WriterLock lock(file);
     if (!lock.acquire(std::chrono::seconds(10)))
         return false;
-    std::string content;
+    content.clear();
     if (read_whole_file(file, content) == ReadStatus::Failed)
         return false; // never replace a file we could not read
-    std::vector<std::string> lines = split_lines(content);
-    const Found found = find(lines, section, key);
-    if (found.key >= 0) {
-        // Keep the key as the file spells it.
-        lines[found.key] = std::string(classify(lines[found.key]).name) + "=" + std::string(value);
-    } else if (found.section >= 0) {
-        lines.insert(lines.begin() + found.last_entry + 1,
-                     std::string(key) + "=" + std::string(value));
-    } else {
-        if (!lines.empty() && !trimmed(lines.back()).empty())
-            lines.emplace_back();
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(std::string(key) + "=" + std::string(value));
-    }
-    std::string text;
-    for (const auto& line : lines)
-        text += line + "\n";
-    // A value the file holds already leaves it as it is: replacing and syncing it would change
-    // nothing but its time.
+    const std::string text = with_value(content, section, key, value);
     if (text == content)
         return true;
     return WriteStringToFile(text, file);

@@ -5,6 +5,13 @@
 // back-end stand-in, so its start-up connects, reads the menus and fills the Work tab with the
 // document's work tree before that paint. Reported: the median of the per-pair ratios
 // (program / empty window), goal at most 2, and the medians of both times.
+// A what-if row times, in this process, the 38 calls that the start-up makes of the back end (the
+// connection's time-out reads and sets, and per query the liveness read, the call and its three
+// answers, each a round trip), as that many reads of the time-out property, against the empty
+// window: the part of the figure that the back end's protocol alone takes.
+// A second row times the same start-up where the back end's client program already runs, as a
+// user who works in it has it: the stand-in is started beforehand as a user starts it (not timed)
+// and the program connects to that running object instead of starting a server of its own.
 #include <app/CLindralApp.h>
 #include <app/CLindralDoc.h>
 
@@ -15,10 +22,18 @@
 #include <kesto/sElement.h>
 
 #include <platform/Prompt.h>
+#include <platform/RegKey.h>
+
+#include <com/ComApi.h>
+#include <com/ComPtr.h>
+#include <com/DispCall.h>
+#include <com/Guid.h>
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QProcess>
 
 #include <algorithm>
@@ -28,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -64,6 +80,9 @@ bool use_demo_home()
 // A fresh demo home with one saved workplace document that the program reopens.
 bool prepare(std::string& problem)
 {
+    // The programs started later begin in the build folder, not in a folder of the demo home that
+    // a fresh set-up removes (the program's start-up moves into its documents' folder).
+    std::filesystem::current_path(LINDRAL_BUILD_DIR);
     const std::string setup = std::string(LINDRAL_SOURCE_DIR) +
                               "/scripts/demo-setup.sh --fresh --home " + demo_home() + " --build " +
                               LINDRAL_BUILD_DIR + " >/dev/null";
@@ -98,6 +117,7 @@ bool prepare(std::string& problem)
         app.ExitInstance();
     }
     CLindralDoc::sign_on_wizard().install({});
+    std::filesystem::current_path(LINDRAL_BUILD_DIR);
     return !read_setting_string(true, "Settings", "LastDocName").empty();
 }
 
@@ -126,7 +146,43 @@ std::int64_t first_paint(const std::string& program)
     return painted - started;
 }
 
-void BM_StartupAgainstEmptyWindow(benchmark::State& state)
+// Starts the back end's client program as a user does, without the embedding switch, so that it
+// is the running object of its class; true once it has taken that name on the bus.
+bool start_running_back_end(QProcess& server)
+{
+    CLSID clsid;
+    RegKey key;
+    std::string command;
+    if (FAILED(CLSIDFromProgID("Tevo.Application", clsid)) ||
+        key.Open(HKEY_CLASSES_ROOT, "CLSID\\" + StringFromCLSID(clsid) + "\\LocalServer32") !=
+            ERROR_SUCCESS ||
+        key.QueryString("", command) != ERROR_SUCCESS)
+        return false;
+    const std::vector<std::string> words = SplitCommandLine(command);
+    if (words.empty())
+        return false;
+    QStringList args;
+    for (std::size_t i = 1; i < words.size(); ++i)
+        args << QString::fromStdString(words[i]);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QString::fromStdString(words.front()), args);
+    if (!server.waitForStarted(10000))
+        return false;
+    const QString name = QString::fromStdString(ActiveBusName(clsid));
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    for (int i = 0; i < 2000; ++i) {
+        if (bus && bus->isServiceRegistered(name).value())
+            return true;
+        if (server.state() != QProcess::Running)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Pairs of the empty window and the program, each in a fresh process; with `running_back_end`
+// the back end is started before each of the program's runs and ended after it.
+void startup_pairs(benchmark::State& state, bool running_back_end)
 {
     std::string problem;
     if (!prepare(problem)) {
@@ -138,7 +194,20 @@ void BM_StartupAgainstEmptyWindow(benchmark::State& state)
     std::vector<double> empty_ms;
     for (auto _ : state) {
         const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        QProcess server;
+        if (running_back_end && !start_running_back_end(server)) {
+            state.SkipWithError("the back end did not start");
+            return;
+        }
         const std::int64_t measured = first_paint(LINDRAL_PROGRAM);
+        // The program leaves a client program it did not start running; the user would end it.
+        if (running_back_end) {
+            server.terminate();
+            if (!server.waitForFinished(5000)) {
+                server.kill();
+                server.waitForFinished();
+            }
+        }
         if (anchor <= 0 || measured <= 0) {
             state.SkipWithError("a program noted no first paint");
             return;
@@ -155,7 +224,77 @@ void BM_StartupAgainstEmptyWindow(benchmark::State& state)
     state.counters["empty_window_ms"] = empty_ms[empty_ms.size() / 2];
     state.counters["goal"] = 2;
 }
+
+void BM_StartupAgainstEmptyWindow(benchmark::State& state)
+{
+    startup_pairs(state, false);
+}
 BENCHMARK(BM_StartupAgainstEmptyWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+void BM_StartupWithRunningBackEndAgainstEmptyWindow(benchmark::State& state)
+{
+    startup_pairs(state, true);
+}
+BENCHMARK(BM_StartupWithRunningBackEndAgainstEmptyWindow)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
+// The 38 round trips to a running back end, timed alone, beside the empty window's start-up.
+void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
+{
+    std::string problem;
+    if (!prepare(problem)) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    constexpr int round_trips = 38;
+    constexpr DISPID timeout_property = 1; // the release-5 server of the demo
+    constexpr DISPID quit_method = 7;
+    std::vector<double> ratios;
+    std::vector<double> calls_ms;
+    for (auto _ : state) {
+        const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        QProcess server;
+        CLSID clsid;
+        ComPtr<IUnknown> running;
+        ComPtr<IDispatch> dispatch;
+        if (!start_running_back_end(server) || FAILED(CoInitialize()) ||
+            FAILED(CLSIDFromProgID("Tevo.Application", clsid)) ||
+            FAILED(GetActiveObject(clsid, nullptr, running.put())) ||
+            FAILED(running.as(dispatch))) {
+            state.SkipWithError("the running back end could not be reached");
+            return;
+        }
+        const std::int64_t started = now_ns();
+        for (int i = 0; i < round_trips; ++i) {
+            VARIANT value;
+            if (FAILED(DispGetProperty(dispatch.get(), timeout_property, value))) {
+                state.SkipWithError("a call of the back end failed");
+                return;
+            }
+        }
+        const std::int64_t took = now_ns() - started;
+        static_cast<void>(DispCallMethod(dispatch.get(), quit_method, {}));
+        dispatch.reset();
+        running.reset();
+        CoUninitialize();
+        if (!server.waitForFinished(10000)) {
+            server.kill();
+            server.waitForFinished();
+        }
+        if (anchor <= 0) {
+            state.SkipWithError("the empty window noted no first paint");
+            return;
+        }
+        ratios.push_back(double(took) / double(anchor));
+        calls_ms.push_back(double(took) / 1e6);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(calls_ms.begin(), calls_ms.end());
+    state.counters["round_trips_ratio"] = ratios[ratios.size() / 2];
+    state.counters["round_trips_ms"] = calls_ms[calls_ms.size() / 2];
+}
+BENCHMARK(BM_BackEndRoundTripsAgainstEmptyWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

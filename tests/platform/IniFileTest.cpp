@@ -2,6 +2,9 @@
 
 #include <support/PlatformFixture.h>
 
+#include <QLockFile>
+#include <QString>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -221,6 +224,23 @@ TEST_F(IniFileTest, AWriteOfTheValueTheFileHoldsLeavesTheFileInPlace)
     ASSERT_TRUE(IniFile::WritePrivateProfileString("Settings", "First Time", "1", file()));
     EXPECT_NE(inode(), rewritten);
     EXPECT_EQ(read_file(file()), "[Settings]\nFirst Time=1\n");
+}
+
+// A write of the value the file holds is done without waiting for another writer's lock: the
+// file already says what the write would make it say.
+TEST_F(IniFileTest, AWriteOfTheValueTheFileHoldsNeedsNoLock)
+{
+    const std::string text = "[Settings]\nLastDocName=/srv/plan.lxd\n";
+    write_file(file(), text);
+    // Another writer's lock, as every writer of the file takes it.
+    QLockFile other(QString::fromStdString(file() + ".lock"));
+    ASSERT_TRUE(other.tryLock(1000));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(
+        IniFile::WritePrivateProfileString("Settings", "LastDocName", "/srv/plan.lxd", file()));
+    // A writer that waits for the lock gives up only after seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(read_file(file()), text);
 }
 
 TEST_F(IniFileTest, RefusedWritesLeaveTheFileAlone)

@@ -20,14 +20,21 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <functional>
 #include <optional>
+
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,9 +68,74 @@ bool clsid_from_hex(const QString& hex, CLSID& clsid)
     return SUCCEEDED(CLSIDFromString(text.toStdString(), clsid));
 }
 
+// The servers this process started: its own children, whose end it collects itself.
+std::vector<pid_t>& started_servers()
+{
+    static std::vector<pid_t> servers;
+    return servers;
+}
+
+// Collects the servers started here that have ended, so that none stays behind as a zombie.
+void collect_ended_servers()
+{
+    std::erase_if(started_servers(), [](pid_t pid) {
+        int status = 0;
+        const pid_t collected = ::waitpid(pid, &status, WNOHANG);
+        return collected == pid || (collected < 0 && errno == ECHILD);
+    });
+}
+
+// Starts a server as the leader of a session of its own, as a detached start would, with the
+// signals at their defaults and none blocked. The child shares the address space until it runs
+// the program (no copy of this process's memory tables, which a fork of a large program costs).
+bool start_server(const std::vector<std::string>& command, qint64& pid, QObject* owner)
+{
+    std::vector<std::string> words = command;
+    words.emplace_back("-Embedding");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0)
+        return false;
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigfillset(&defaults);
+    static_cast<void>(::posix_spawnattr_setsigmask(&attributes, &none));
+    static_cast<void>(::posix_spawnattr_setsigdefault(&attributes, &defaults));
+    static_cast<void>(::posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+    pid_t child = 0;
+    const int failed =
+        ::posix_spawnp(&child, argv.front(), nullptr, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    if (failed)
+        return false;
+    started_servers().push_back(child);
+    pid = child;
+    // Collected as soon as it ends, where the kernel tells of that; elsewhere at the next look.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (ended >= 0) {
+        auto* notifier = new QSocketNotifier(ended, QSocketNotifier::Read, owner);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+            collect_ended_servers();
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        });
+        QObject::connect(notifier, &QObject::destroyed, [ended] { ::close(ended); });
+    }
+    return true;
+}
+
 // A started server is alive until it has ended; a zombie that no one reaped has ended too.
 bool process_alive(qint64 pid)
 {
+    collect_ended_servers();
+    if (std::find(started_servers().begin(), started_servers().end(), pid_t(pid)) !=
+        started_servers().end())
+        return true;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return ::kill(static_cast<pid_t>(pid), 0) == 0;
@@ -376,17 +448,14 @@ HRESULT ComBus::activate(const CLSID& clsid, const std::vector<std::string>& com
 {
     if (command.empty() || command.front().empty())
         return CO_E_SERVER_EXEC_FAILURE;
-    QStringList args;
-    for (std::size_t i = 1; i < command.size(); ++i)
-        args << QString::fromStdString(command[i]);
-    args << QStringLiteral("-Embedding");
+    collect_ended_servers();
     const QString name = QString::fromStdString(ClassBusName(clsid));
     // The bus tells when the server has taken its name, watched before the server starts so
     // that no registration is missed; the poll below notices a server that ended or took too
     // long.
     QDBusServiceWatcher registered(name, connection, QDBusServiceWatcher::WatchForRegistration);
     qint64 pid = 0;
-    if (!QProcess::startDetached(QString::fromStdString(command.front()), args, QString(), &pid))
+    if (!start_server(command, pid, this))
         return CO_E_SERVER_EXEC_FAILURE;
 
     const int limit = CoGetTimeouts().activation_ms;
@@ -652,6 +721,8 @@ void ComBus::drop_reference(const QString& peer, quint64 id)
 
 void ComBus::drop_peer(const QString& peer)
 {
+    // A server that left the bus may have ended as well.
+    collect_ended_servers();
     std::vector<ComPtr<IDispatch>> released;
     for (auto it = exports.begin(); it != exports.end();) {
         it->second.holders.erase(peer);

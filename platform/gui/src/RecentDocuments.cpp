@@ -22,6 +22,8 @@
 #include <QXmlStreamWriter>
 
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -335,10 +337,54 @@ Node* root_of(std::vector<Node>& document)
     return nullptr;
 }
 
+// One writer of the list at a time in this process: each reads, changes and replaces it whole.
+std::mutex& list_writer()
+{
+    static std::mutex writer;
+    return writer;
+}
+
+// The thread that makes the records asked for to be made soon.
+struct LaterWrites
+{
+    std::mutex guard;
+    std::thread writer;
+
+    ~LaterWrites()
+    {
+        if (writer.joinable())
+            writer.join();
+    }
+};
+
+LaterWrites& later_writes()
+{
+    static LaterWrites writes;
+    return writes;
+}
+
 } // namespace
+
+void ShellAddToRecentDocumentsSoon(const std::string& path)
+{
+    LaterWrites& writes = later_writes();
+    const std::lock_guard lock(writes.guard);
+    if (writes.writer.joinable())
+        writes.writer.join();
+    writes.writer = std::thread([path] { static_cast<void>(ShellAddToRecentDocuments(path)); });
+}
+
+void ShellFinishRecentDocuments()
+{
+    LaterWrites& writes = later_writes();
+    const std::lock_guard lock(writes.guard);
+    if (writes.writer.joinable())
+        writes.writer.join();
+}
 
 bool ShellAddToRecentDocuments(const std::string& path)
 {
+    const std::lock_guard writing(list_writer());
     const std::string list = Folders::recent_documents_file();
     if (path.empty() || path.front() != '/' || list.empty())
         return false;

@@ -16,6 +16,7 @@
 #include <platform/AppProfile.h>
 #include <platform/FileDialog.h>
 #include <platform/IniFile.h>
+#include <platform/Shell.h>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -596,6 +597,8 @@ TEST_F(CLindralAppTest, AnOpenedDocumentIsAmongTheDesktopsRecentFiles)
     ASSERT_TRUE(start({}));
     const std::string path = saved_document();
     ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    // The list is written beside the work after the opening.
+    ShellFinishRecentDocuments();
     const std::string list = read_file(top + "/data/recently-used.xbel");
     EXPECT_NE(list.find(" href=\"file://" + path + "\""), std::string::npos) << list;
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 std::vector<std::string> lines_of(const std::string& path)
@@ -119,8 +121,14 @@ TEST_F(LocalServerTest, DeadServerIsDisconnectedAndTheNextCreationStartsAnother)
     ComPtr<IDispatch> again = create_test_server();
     ASSERT_TRUE(again);
     EXPECT_NE(pid_of(again.get()), first_pid);
-    ::kill(pid_of(again.get()), SIGKILL);
+    const int second_pid = pid_of(again.get());
+    ::kill(second_pid, SIGKILL);
     EXPECT_EQ(DispGetProperty(again.get(), TEST_NUMBER, value), RPC_E_DISCONNECTED);
+    // A server that ended stays behind as no zombie of this process: its end is collected.
+    for (const int pid : {first_pid, second_pid}) {
+        const std::string entry = "/proc/" + std::to_string(pid);
+        EXPECT_TRUE(serve_until([&] { return !std::filesystem::exists(entry); }, 3000)) << pid;
+    }
 }
 
 TEST_F(LocalServerTest, ValuesCrossUnchanged)

@@ -163,6 +163,31 @@ TEST_F(RecentDocumentsTest, AListIsStartedWhereThereIsNone)
     EXPECT_FALSE(ShellAddToRecentDocuments("relative.lxd"));
 }
 
+// Records asked for to be made soon are all made, beside records made at once, none lost to
+// another's read and replace; the wait returns once they are in the file.
+TEST_F(RecentDocumentsTest, RecordsMadeSoonAreAllMadeBesideOnesMadeAtOnce)
+{
+    write_file(list_file(), other_programs_list);
+    for (int i = 0; i < 6; ++i) {
+        ShellAddToRecentDocumentsSoon("/srv/soon" + std::to_string(i) + ".lxd");
+        ASSERT_TRUE(ShellAddToRecentDocuments("/srv/now" + std::to_string(i) + ".lxd"));
+    }
+    ShellAddToRecentDocumentsSoon("/srv/soon0.lxd");
+    ShellFinishRecentDocuments();
+    bool ok = false;
+    const auto list = read_list(list_file(), ok);
+    ASSERT_TRUE(ok) << read_file(list_file());
+    EXPECT_EQ(list.size(), 13u) << read_file(list_file());
+    const std::string name = QCoreApplication::applicationName().toStdString();
+    for (int i = 0; i < 6; ++i) {
+        const std::string soon = "file:///srv/soon" + std::to_string(i) + ".lxd";
+        ASSERT_EQ(list.count(soon), 1u) << soon;
+        EXPECT_EQ(list.at(soon).applications.at(name).count, i == 0 ? 2 : 1) << soon;
+        EXPECT_EQ(list.count("file:///srv/now" + std::to_string(i) + ".lxd"), 1u) << i;
+    }
+    EXPECT_EQ(list.count("file:///home/u/notes.txt"), 1u);
+}
+
 TEST_F(RecentDocumentsTest, AFileThatIsNoListIsLeftAsItIs)
 {
     const char* const broken[] = {

@@ -34,6 +34,12 @@ bool ShellStartProgram(const std::string& path);
 // file that does not read as such a list is left untouched (and said so on stderr), as is one
 // that cannot be read. True when the file now holds the bookmark. `path` must be absolute.
 bool ShellAddToRecentDocuments(const std::string& path);
+// The same on a thread of its own, so that the caller goes on while the file is written and
+// synced; the records asked for this way are made one after the other in the order asked, and
+// never at the same time as a ShellAddToRecentDocuments of this process.
+void ShellAddToRecentDocumentsSoon(const std::string& path);
+// Waits until the records asked for through ShellAddToRecentDocumentsSoon are made.
+void ShellFinishRecentDocuments();
 
 // Writes a freedesktop launcher at `entry_path`: a desktop entry of Type=Application that starts
 // the program file `program` with no arguments, named `name`, showing `icon` (an icon file's path
