@@ -1,6 +1,7 @@
 #include <backend/TevoDispatchDriver.h>
 
 #include <backend/ServerUsers.h>
+#include <model/bus/NonCopyable.h>
 
 #include <com/COleMessageFilter.h>
 #include <com/ComApi.h>
@@ -52,7 +53,7 @@ bool is_remote(const std::string& server)
 
 // Every call that reaches the server runs with the not-responding handling on, so that the
 // user may stop waiting for a server that does not answer; it is put back as it was after.
-class NotRespondingHandling
+class NotRespondingHandling : NonCopyable
 {
 public:
     NotRespondingHandling() : filter(COleMessageFilter::Registered())
@@ -68,13 +69,27 @@ public:
         if (filter && filter == COleMessageFilter::Registered())
             filter->EnableNotRespondingDialog(was_on);
     }
-    NotRespondingHandling(const NotRespondingHandling&) = delete;
-    NotRespondingHandling& operator=(const NotRespondingHandling&) = delete;
 
 private:
     COleMessageFilter* filter;
     bool was_on = false;
 };
+
+// The IDispatch of the object that `call` hands back into its argument, called with the
+// not-responding handling on; null when the call fails or the object has none.
+template <class Call> ComPtr<IDispatch> dispatch_of(Call call)
+{
+    ComPtr<IUnknown> made;
+    {
+        const NotRespondingHandling handling;
+        if (FAILED(call(made)) || !made)
+            return {};
+    }
+    ComPtr<IDispatch> object;
+    if (FAILED(made.as(object)) || !object)
+        return {};
+    return object;
+}
 
 std::string describe(HRESULT hr)
 {
@@ -118,14 +133,9 @@ TevoDispatchDriver::~TevoDispatchDriver()
 
 bool TevoDispatchDriver::attach_running(const CLSID& clsid)
 {
-    ComPtr<IUnknown> running;
-    {
-        const NotRespondingHandling handling;
-        if (FAILED(GetActiveObject(clsid, nullptr, running.put())) || !running)
-            return false;
-    }
-    ComPtr<IDispatch> object;
-    if (FAILED(running.as(object)) || !object)
+    ComPtr<IDispatch> object = dispatch_of(
+        [&](ComPtr<IUnknown>& running) { return GetActiveObject(clsid, nullptr, running.put()); });
+    if (!object)
         return false;
     bind(std::move(object), false);
     return true;
@@ -133,16 +143,10 @@ bool TevoDispatchDriver::attach_running(const CLSID& clsid)
 
 bool TevoDispatchDriver::create(const CLSID& clsid)
 {
-    ComPtr<IUnknown> created;
-    {
-        const NotRespondingHandling handling;
-        if (FAILED(
-                CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, created.put_void())) ||
-            !created)
-            return false;
-    }
-    ComPtr<IDispatch> object;
-    if (FAILED(created.as(object)) || !object)
+    ComPtr<IDispatch> object = dispatch_of([&](ComPtr<IUnknown>& created) {
+        return CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, created.put_void());
+    });
+    if (!object)
         return false;
     bind(std::move(object), true);
     return true;

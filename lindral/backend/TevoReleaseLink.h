@@ -6,6 +6,15 @@
 #include <memory>
 #include <new>
 
+// The dispatch driver of one release of the server's interface: the driver with the release's
+// dispatch ids.
+template <const TevoDispatchIds& release_ids>
+class TevoReleaseDispatch final : public TevoDispatchDriver
+{
+public:
+    TevoReleaseDispatch() : TevoDispatchDriver(release_ids) {}
+};
+
 // The body the release links share: they differ only in their dispatch driver, whose ids are
 // the release's. The running object of the class is taken first, else a new one is made.
 template <class Dispatch> class TevoReleaseLink : public TevoLink

@@ -12,18 +12,13 @@
 #include <kesto/sElementFactory.h>
 
 CoreObjectBuilder::CoreObjectBuilder(ObjectContainer* object_root, sElementFactory* factory)
-    : sElementBuilder(object_root, factory)
+    : sNamedTypeBuilder(object_root, factory, keys::object_type)
 {
 }
 
 int CoreObjectBuilder::test(sElement* node)
 {
     return node->get_value(keys::temporary_object).is_empty();
-}
-
-sElement* CoreObjectBuilder::create(sElement* node)
-{
-    return factory->create_element(type_named(node->get_value(keys::object_type)));
 }
 
 void CoreObjectBuilder::post_build(sElement* node, sElement* made)

@@ -1,20 +1,19 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
 #include <model/nodes/lxRefresherHost.h>
 
 // What the document records offer the refresher: their query links, settings and top nodes.
 // The connection state and the panes belong to the workplace document and its frame, which the
 // records do not know: the program's host answers them. Here a record counts as online and has
 // no panes.
-class DocumentRefresherHost : public lxRefresherHost
+class DocumentRefresherHost : public lxRefresherHost, NonCopyable
 {
 public:
     // Installs itself.
     DocumentRefresherHost();
     // Puts back the host it replaced, when it is still the one installed.
     ~DocumentRefresherHost() override;
-    DocumentRefresherHost(const DocumentRefresherHost&) = delete;
-    DocumentRefresherHost& operator=(const DocumentRefresherHost&) = delete;
 
     int get_connection_state(OC_Document* record) override { return 2; }
     void freeze_redraw(OC_Document* record, bool freeze) override {}

@@ -14,6 +14,7 @@
 #include <document/pxbController.h>
 #include <document/pxbSynchronizer.h>
 #include <document/userController.h>
+#include <model/bus/NonCopyable.h>
 #include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 #include <model/core/ObjectContainer.h>
@@ -61,12 +62,9 @@ int take_identity()
 
 // Takes the work tree's user node into the saved work tree for writing and puts it back where
 // it was afterwards, whatever happens between.
-class UserNodeLoan
+class UserNodeLoan : NonCopyable
 {
 public:
-    UserNodeLoan() = default;
-    UserNodeLoan(const UserNodeLoan&) = delete;
-    UserNodeLoan& operator=(const UserNodeLoan&) = delete;
     ~UserNodeLoan()
     {
         if (node && root && node->get_parent() != root)
@@ -90,7 +88,7 @@ private:
 };
 
 // Makes `record` the one whose cache places are resolved while it lives.
-class PlacingScope
+class PlacingScope : NonCopyable
 {
 public:
     PlacingScope(OC_Document*& slot, OC_Document* record) : slot(slot), saved(slot)
@@ -98,8 +96,6 @@ public:
         slot = record;
     }
     ~PlacingScope() { slot = saved; }
-    PlacingScope(const PlacingScope&) = delete;
-    PlacingScope& operator=(const PlacingScope&) = delete;
 
 private:
     OC_Document*& slot;

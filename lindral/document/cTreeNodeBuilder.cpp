@@ -11,7 +11,7 @@
 #include <cstring>
 
 cTreeNodeBuilder::cTreeNodeBuilder(sElement* root_node, sElementFactory* factory)
-    : sElementBuilder(root_node, factory)
+    : sNamedTypeBuilder(root_node, factory, keys::node_type)
 {
 }
 
@@ -29,11 +29,6 @@ int cTreeNodeBuilder::test(sElement* object)
             return 0;
     }
     return sBuilder::test(object);
-}
-
-sElement* cTreeNodeBuilder::create(sElement* object)
-{
-    return factory->create_element(type_named(object->get_value(keys::node_type)));
 }
 
 void cTreeNodeBuilder::post_build(sElement* object, sElement* made)

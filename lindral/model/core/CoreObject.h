@@ -1,5 +1,6 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
 #include <model/bus/sPublisher.h>
 
 #include <kesto/sElement.h>
@@ -18,12 +19,10 @@ class sEvent;
 // Every event a core object makes for publish_event is an lxEvent: stamped with the object's own
 // document (the active one while it has none) and carrying the object's context chain, so that
 // receivers know which document and which object it came from without holding a pointer.
-class CoreObject : public sElement, public sPublisher
+class CoreObject : public sElement, public sPublisher, NonCopyable
 {
 public:
     CoreObject();
-    CoreObject(const CoreObject&) = delete;
-    CoreObject& operator=(const CoreObject&) = delete;
     // Deletes the cached properties; the publisher part ends the subscriptions made here.
     ~CoreObject() override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
+
 #include <platform/Service.h>
 
 #include <initializer_list>
@@ -16,12 +18,9 @@ class sType;
 // workplace document, binding a work tree to the active document and the top nodes a record
 // keeps. The core implements it and installs itself while it lives; as long as none is installed
 // there are no documents, and the panes work on none.
-class DocumentCore
+class DocumentCore : NonCopyable
 {
 public:
-    DocumentCore() = default;
-    DocumentCore(const DocumentCore&) = delete;
-    DocumentCore& operator=(const DocumentCore&) = delete;
     // Uninstalls itself when it is the one installed.
     virtual ~DocumentCore();
 

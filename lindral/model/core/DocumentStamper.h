@@ -1,5 +1,7 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
+
 #include <platform/Service.h>
 
 class OC_Document;
@@ -13,12 +15,9 @@ class sElement;
 // A stamp is the attribute "stamp" naming one open document; events and document-bound
 // subscribers carry the stamp of their own document, or of the document active when they were
 // made where they have none.
-class DocumentStamper
+class DocumentStamper : NonCopyable
 {
 public:
-    DocumentStamper() = default;
-    DocumentStamper(const DocumentStamper&) = delete;
-    DocumentStamper& operator=(const DocumentStamper&) = delete;
     // Uninstalls itself when it is the one installed.
     virtual ~DocumentStamper();
 

@@ -4,8 +4,6 @@
 #include <kesto/sAttributes.h>
 #include <model/core/Attributes.h>
 
-sAttributeCopier::sAttributeCopier(sAttributes* target) : target(target) {}
-
 void sAttributeCopier::process(sAttribute* attribute)
 {
     // The value as the source shows it, an alias resolved in the source's own list. A target

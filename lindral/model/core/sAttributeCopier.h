@@ -1,18 +1,12 @@
 #pragma once
 
-#include <kesto/sElementFunction.h>
-
-class sAttributes;
+#include <model/core/sTargetFunction.h>
 
 // Sets each visited attribute's key to the attribute's value in a target set.
-class sAttributeCopier : public sAttributeFunction
+class sAttributeCopier : public sTargetFunction<sAttributeFunction>
 {
 public:
-    // `target` is not owned.
-    explicit sAttributeCopier(sAttributes* target);
+    using sTargetFunction::sTargetFunction;
 
     void process(sAttribute* attribute) override;
-
-protected:
-    sAttributes* target; // not owned
 };

@@ -6,11 +6,6 @@
 #include <kesto/sAttribute.h>
 #include <kesto/sAttributes.h>
 
-sAttributeSynchronizer::sAttributeSynchronizer(sAttributes* source, sAttributes* target)
-    : source(source), target(target)
-{
-}
-
 void sAttributeSynchronizer::process(sAttribute* attribute)
 {
     if (!source || !target || !attribute)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
+
 #include <kesto/Avl.h>
 #include <kesto/sElementFunction.h>
 
@@ -10,13 +12,11 @@
 // (post_build).
 //
 // The made elements belong to the tree they are inserted into; the builder only maps to them.
-class sBuilder : public sElementFunction
+class sBuilder : public sElementFunction, NonCopyable
 {
 public:
     // `root` (not owned) receives the made elements that have no made ancestor.
     explicit sBuilder(sElement* root);
-    sBuilder(const sBuilder&) = delete;
-    sBuilder& operator=(const sBuilder&) = delete;
     ~sBuilder() override;
 
     void process(sElement* source) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
 #include <model/bus/sEvent.h>
 #include <model/bus/sPublisher.h>
 #include <model/nodes/CachedCast.h>
@@ -22,12 +23,10 @@ class TreeControl;
 // visible node by id without owning it, so that the control's notifications, which carry only
 // the id, reach their node or nothing. The control is not owned: a dying tree deletes its items
 // there and then tells the control to forget it.
-class cTree : public sPublisher
+class cTree : public sPublisher, NonCopyable
 {
 public:
     cTree();
-    cTree(const cTree&) = delete;
-    cTree& operator=(const cTree&) = delete;
     // Deletes the items from the control, then the nodes, which no longer reach back into it.
     ~cTree() override;
 
@@ -106,5 +105,5 @@ private:
     sElementFactory* element_factory = nullptr; // not owned
     sElement* searched_metamodel = nullptr;     // not owned; the one `definitions` are from
     std::unordered_map<std::string, sElement*> definitions; // by type name; not owned
-    CachedCast<sEvent> as_event; // what the factory made, as an event
+    CachedCast<sEvent> as_event;                            // what the factory made, as an event
 };

@@ -1,19 +1,14 @@
 #pragma once
 
-#include <kesto/sElementFunction.h>
-
-class cTree;
+#include <model/nodes/cTreeNodeRegister.h>
 
 // Enters each node it visits in the tree's id map (add) or takes it out (remove); the nodes stay
 // registered.
-class cTreeNodeNotifier : public sElementFunction
+class cTreeNodeNotifier : public cTreeNodePass
 {
 public:
-    cTreeNodeNotifier(bool add, cTree* tree);
+    using cTreeNodePass::cTreeNodePass;
 
-    void process(sElement* element) override;
-
-private:
-    bool add;
-    cTree* tree; // not owned
+protected:
+    void record(cTreeNode* node) override;
 };

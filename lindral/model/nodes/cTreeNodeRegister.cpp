@@ -3,13 +3,14 @@
 #include <model/nodes/cTree.h>
 #include <model/nodes/cTreeNode.h>
 
-cTreeNodeRegister::cTreeNodeRegister(bool add, cTree* tree) : add(add), tree(tree) {}
-
-void cTreeNodeRegister::process(sElement* element)
+void cTreeNodePass::process(sElement* element)
 {
-    auto* node = cTreeNode::of(element);
-    if (!node || !tree)
-        return;
+    if (cTreeNode* node = cTreeNode::of(element); node && tree)
+        record(node);
+}
+
+void cTreeNodeRegister::record(cTreeNode* node)
+{
     if (add)
         tree->register_node(node);
     else

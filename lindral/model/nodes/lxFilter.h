@@ -1,5 +1,7 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
+
 #include <kesto/sElement.h>
 #include <kesto/sKey.h>
 
@@ -12,13 +14,11 @@ class cTreeNode;
 // nodes of that type are filtered out, plus "rep_session_codes", which hides repeated sessions.
 // Filtering is on while the flags element has at least one attribute. The document record owns
 // the filter; the flags belong to the record's settings.
-class lxFilter : public sElement
+class lxFilter : public sElement, NonCopyable
 {
 public:
     // `owner` (not owned) is the document record whose flags the filter uses.
     explicit lxFilter(FilterOwner* owner);
-    lxFilter(const lxFilter&) = delete;
-    lxFilter& operator=(const lxFilter&) = delete;
     ~lxFilter() override;
 
     // Looks the flags up in the owner's settings, once.

@@ -5,8 +5,6 @@
 
 #include <model/nodes/lxNode.h>
 
-lxFilterFunction::lxFilterFunction(sAttributes* flags) : flags(flags) {}
-
 void lxFilterFunction::process(sElement* element)
 {
     auto* node = dynamic_cast<lxNode*>(element);

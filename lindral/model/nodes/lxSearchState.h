@@ -1,5 +1,7 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
+
 #include <kesto/sKey.h>
 #include <kesto/sPtrArray.h>
 
@@ -11,12 +13,9 @@ class sElement;
 // How far a search has got: which match the next find returns. It keeps no position in the
 // tree and no found nodes, only where every walk starts, so nothing needs releasing when a
 // search ends and a node deleted between two finds is never reached through it.
-class sSearchState
+class sSearchState : NonCopyable
 {
 public:
-    sSearchState() = default;
-    sSearchState(const sSearchState&) = delete;
-    sSearchState& operator=(const sSearchState&) = delete;
     virtual ~sSearchState() = default;
 
     // The next matching element, null when none; the base walks nothing.

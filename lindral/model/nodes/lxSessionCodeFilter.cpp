@@ -22,8 +22,6 @@ sElement* first_below(sElement* parent, const sKey& key, const sValue& value, co
 
 } // namespace
 
-lxSessionCodeFilter::lxSessionCodeFilter(sAttributes* flags) : flags(flags) {}
-
 int lxSessionCodeFilter::test(sElement* element)
 {
     return element->is_of_type(types::application_node) ||

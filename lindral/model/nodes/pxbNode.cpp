@@ -255,32 +255,12 @@ bool pxbApplication::on_collapsing()
     return collapse_unless_double_clicked(*this);
 }
 
-bool pxbApplication::on_selected()
+bool pxbActivityNode::on_selected()
 {
     return select_activity(*this);
 }
 
-bool pxbApplication::is_end_node()
-{
-    return ends_without_support_apps(*this);
-}
-
-bool pxbManualActivity::on_selected()
-{
-    return select_activity(*this);
-}
-
-bool pxbManualActivity::is_end_node()
-{
-    return ends_without_support_apps(*this);
-}
-
-bool pxbFileBasedActivity::on_selected()
-{
-    return select_activity(*this);
-}
-
-bool pxbFileBasedActivity::is_end_node()
+bool pxbActivityNode::is_end_node()
 {
     return ends_without_support_apps(*this);
 }

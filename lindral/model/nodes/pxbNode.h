@@ -64,7 +64,17 @@ public:
     void show_in_process_view(bool select);
 };
 
-class pxbApplication : public pxbNode
+// The node of an activity the user starts: an application, a manual or a file-based activity.
+class pxbActivityNode : public pxbNode
+{
+public:
+    // Also publishes "selected_activity".
+    bool on_selected() override;
+    // An end node unless "has.support.app" reads as 1.
+    bool is_end_node() override;
+};
+
+class pxbApplication : public pxbActivityNode
 {
 public:
     // Converts a GIF file into the BMP beside it (the same name, extension ".bmp"); true when
@@ -77,25 +87,15 @@ public:
     void update_item(cTree* tree, int flag) override;
     // A double click does not collapse the node.
     bool on_collapsing() override;
-    // Also publishes "selected_activity".
-    bool on_selected() override;
-    // An end node unless "has.support.app" reads as 1.
-    bool is_end_node() override;
 
     // Installed by the shell, which reads images; while it is empty no GIF is converted.
     static Service<GifConverter>& gif_converter();
 };
 
-class pxbManualActivity : public pxbNode
+class pxbManualActivity : public pxbActivityNode
 {
-public:
-    bool on_selected() override;
-    bool is_end_node() override;
 };
 
-class pxbFileBasedActivity : public pxbNode
+class pxbFileBasedActivity : public pxbActivityNode
 {
-public:
-    bool on_selected() override;
-    bool is_end_node() override;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
+
 #include <platform/Service.h>
 
 #include <string>
@@ -11,12 +13,9 @@ class sElement;
 // them: the active document's object tree, its component icons and the help-text files of its
 // objects, and a way to open documents. The core installs one while it lives; without one, a
 // diagram resolves no context, finds no component icon, fetches no help text and opens nothing.
-class DiagramHost
+class DiagramHost : NonCopyable
 {
 public:
-    DiagramHost() = default;
-    DiagramHost(const DiagramHost&) = delete;
-    DiagramHost& operator=(const DiagramHost&) = delete;
     virtual ~DiagramHost() = default;
 
     // The root of the active document's object tree (not owned); null when none is active.

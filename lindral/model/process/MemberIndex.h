@@ -1,5 +1,7 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
+
 #include <platform/Service.h>
 
 #include <cstdint>
@@ -21,13 +23,9 @@ class sValue;
 // hit, so a parent whose children changed behind it is indexed again rather than answered
 // wrongly; when that child is of another type, the children are searched. Children added at the
 // end, as the linker adds its temporary objects, are taken in as they come. UI thread only.
-class MemberIndex
+class MemberIndex : NonCopyable
 {
 public:
-    MemberIndex() = default;
-    MemberIndex(const MemberIndex&) = delete;
-    MemberIndex& operator=(const MemberIndex&) = delete;
-
     // The last child of `parent` of the type (or a type derived from it) whose "id" equals `id`;
     // null when none.
     sElement* find(sElement* parent, const sValue& id, const sType& type);

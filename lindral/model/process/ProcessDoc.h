@@ -1,5 +1,7 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
+
 #include <kesto/sElement.h>
 #include <kesto/sPtrArray.h>
 
@@ -13,12 +15,10 @@ class sValue;
 // its one child) is owned by it, and every diagram shown before stays parked below it until the
 // document closes, so that painters and events handed out earlier never point at freed memory.
 // The document record owns the ProcessDoc.
-class ProcessDoc : public sElement
+class ProcessDoc : public sElement, NonCopyable
 {
 public:
     ProcessDoc();
-    ProcessDoc(const ProcessDoc&) = delete;
-    ProcessDoc& operator=(const ProcessDoc&) = delete;
     ~ProcessDoc() override;
 
     // Reads the diagram file at `path` and links it to the core objects below the context

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
 #include <model/bus/sPublisher.h>
 
 #include <kesto/sElement.h>
@@ -17,12 +18,10 @@ class sElementFactory;
 // The core object is not owned: the document's object tree outlives every diagram of that
 // document. Events are made by the process-wide event factory over the metamodel's definition of
 // their type (see create_event).
-class lxObject : public sElement, public sPublisher
+class lxObject : public sElement, public sPublisher, NonCopyable
 {
 public:
     lxObject();
-    lxObject(const lxObject&) = delete;
-    lxObject& operator=(const lxObject&) = delete;
     ~lxObject() override;
 
     // The name of the type of the core object this element stands for ("object_type").

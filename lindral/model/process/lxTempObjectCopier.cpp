@@ -5,8 +5,6 @@
 
 #include <kesto/sElement.h>
 
-lxTempObjectCopier::lxTempObjectCopier(sAttributes* target) : target(target) {}
-
 int lxTempObjectCopier::test(sElement* element)
 {
     return static_cast<long>(element->get_value(keys::temporary_object)) != 0;

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <kesto/sElementFunction.h>
-
-class sAttributes;
+#include <model/core/sTargetFunction.h>
 
 // Over the children of a sub-process's core object: the temporary ones copy the document and
-// text codes and the address they stand for onto the sub-process's diagram.
-class lxTempObjectCopier : public sElementFunction
+// text codes and the address they stand for onto the sub-process's diagram (the target).
+class lxTempObjectCopier : public sTargetFunction<sElementFunction>
 {
 public:
-    // The target (the diagram) is not owned.
-    explicit lxTempObjectCopier(sAttributes* target);
+    using sTargetFunction::sTargetFunction;
 
     int test(sElement* element) override;
     void process(sElement* element) override;
-
-private:
-    sAttributes* target; // not owned
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <model/bus/NonCopyable.h>
 #include <model/bus/sPublisher.h>
 
 #include <platform/Service.h>
@@ -17,14 +18,11 @@ public:
 // A scoped busy indicator: while at least one lives, the application shows its wait cursor and
 // IsBusy() is true; when the last one ends, the message pane returns to "Ready". Texts put into
 // the status panes meanwhile stay until then. Made on the stack by UI-thread code only.
-class cWaitCursor : public sPublisher
+class cWaitCursor : public sPublisher, NonCopyable
 {
 public:
     cWaitCursor();
     ~cWaitCursor() override;
-
-    cWaitCursor(const cWaitCursor&) = delete;
-    cWaitCursor& operator=(const cWaitCursor&) = delete;
 
     // True while any wait cursor lives. Windows that set their own cursor leave the wait cursor
     // in place while it is true.

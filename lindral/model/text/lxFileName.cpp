@@ -27,6 +27,18 @@ bool ends_with_gif(std::string_view name)
     return true;
 }
 
+// The picture's file name for an icon size code: the size the code asks for (1: "16", 2: "32",
+// 3: "48", up to the largest the kind comes in) before the extension; for any other code the
+// name and the extension alone.
+std::string sized_picture(const std::string& name, int code, int largest,
+                          const std::string& extension)
+{
+    static const char* const sizes[] = {"16", "32", "48"};
+    if (code >= 1 && code <= largest)
+        return name + sizes[code - 1] + extension;
+    return name + extension;
+}
+
 } // namespace
 
 lxFileName::lxFileName(const char* name, const char* file_type, int icon_size_code)
@@ -67,28 +79,12 @@ std::string lxFileName::build() const
         // A GIF picture named in full is used as it is.
         if (ends_with_gif(name))
             return name;
-        switch (icon_size_code) {
-        case 1:
-            return n + "16" + bitmap_extension;
-        case 2:
-            return n + "32" + bitmap_extension;
-        case 3:
-            return n + "48" + bitmap_extension;
-        default:
-            return n + bitmap_extension;
-        }
+        return sized_picture(n, icon_size_code, 3, bitmap_extension);
     }
     if (is(types::gif_file)) {
-        switch (icon_size_code) {
-        case 1:
-            return n + "16" + gif_file_extension;
-        case 2:
-            return n + "32" + gif_file_extension;
-        case 4:
+        if (icon_size_code == 4)
             return n;
-        default:
-            return n + gif_file_extension;
-        }
+        return sized_picture(n, icon_size_code, 2, gif_file_extension);
     }
     return {};
 }
