@@ -380,6 +380,9 @@ void TaggedElementReceiver::close_element(bool stopped)
         refused.remove(e);
         return;
     }
+    // Read whole: most elements keep the attributes they were read with, and a tree read holds
+    // many small lists.
+    e->fit_attrs();
     if (refused.get_count() > 0)
         return;
     if (stopped)

@@ -126,6 +126,31 @@ TEST(sPtrArrayTest, ReserveMakesRoomForJustThatManyAndKeepsTheEntries)
     EXPECT_EQ(array.get_at(7), &values[7]);
 }
 
+TEST(sPtrArrayTest, FitKeepsJustTheEntriesAndGrowsAgainInItsSteps)
+{
+    sPtrArray<int> array;
+    std::vector<int> values(40);
+    array.fit();
+    EXPECT_EQ(array.get_capacity(), 0);
+    for (int i = 0; i < 6; ++i)
+        array.append(&values[i]);
+    ASSERT_EQ(array.get_capacity(), 15);
+    array.fit();
+    EXPECT_EQ(array.get_capacity(), 6);
+    ASSERT_EQ(array.get_count(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(array.get_at(i), &values[i]) << i;
+    array.append(&values[6]);
+    EXPECT_EQ(array.get_capacity(), 15);
+    EXPECT_EQ(array.get_at(6), &values[6]);
+    array.empty();
+    array.append(&values[0]);
+    EXPECT_TRUE(array.remove(&values[0]));
+    array.fit();
+    EXPECT_EQ(array.get_capacity(), 0);
+    EXPECT_EQ(array.get_at(0), nullptr);
+}
+
 TEST(sPtrArrayTest, InsertAtPlacesBeforeTheIndexAndIgnoresIndexesBeyondTheCount)
 {
     std::vector<std::string> log;

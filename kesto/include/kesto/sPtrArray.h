@@ -118,6 +118,19 @@ public:
         capacity = 0;
     }
     int get_capacity() const { return capacity; }
+    // Gives back the room beyond the entries: a block of just the count (none for no entry).
+    // The next entry added grows it in the usual steps.
+    void fit()
+    {
+        if (capacity == count)
+            return;
+        T** block = count ? new T*[count] : nullptr;
+        for (int i = 0; i < count; ++i)
+            block[i] = items[i];
+        delete[] items;
+        items = block;
+        capacity = count;
+    }
     // Makes room for n entries in all (nothing when there is room already), so that an array
     // whose final size is known takes one block of just that size. Growing beyond it, and any
     // removal, go back to the steps below.
