@@ -298,10 +298,8 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
             new sAttribute(key_of(key), sValue(value.empty() ? "" : value.data(), value.size())));
         return true;
     }
-    text.assign(value);
     translated.clear();
-    translate_into(translated, text.c_str(), translations ? *translations : default_translations);
-    text.clear();
+    translate_into(translated, value, translations ? *translations : default_translations);
     place_attribute(new sAttribute(key_of(key), sValue(translated.data(), translated.size())));
     return true;
 }

@@ -161,27 +161,41 @@ std::string translate(const char* text, const TranslationTable& table)
 
 void translate_into(std::string& out, const char* text, const TranslationTable& table)
 {
-    if (!text)
-        return;
-    const char* p = text;
+    if (text)
+        translate_into(out, std::string_view(text), table);
+}
+
+void translate_into(std::string& out, std::string_view text, const TranslationTable& table)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
     // The ";" after the last "&" seen: a text of many "&" before one far ";" is still scanned
     // once.
     const char* semicolon = nullptr;
+    // The name looked up, as a C text: names are short, and most fit here.
+    char name_text[32];
     for (;;) {
-        const char* amp = std::strchr(p, '&');
+        const char* amp = static_cast<const char*>(std::memchr(p, '&', std::size_t(end - p)));
         if (!amp)
             break;
         if (!semicolon || semicolon < amp)
-            semicolon = std::strchr(amp + 1, ';');
+            semicolon = static_cast<const char*>(std::memchr(amp + 1, ';', std::size_t(end - amp - 1)));
         if (!semicolon)
             break;
         out.append(p, amp);
         const char* name = amp + 1;
-        const std::size_t n = semicolon - name;
+        const std::size_t n = std::size_t(semicolon - name);
         const long code = reference_code(name, n);
         const char* replacement = nullptr;
-        if (code < 0 && n <= table.get_longest_name())
-            replacement = table.translate(std::string(name, n).c_str());
+        if (code < 0 && n <= table.get_longest_name()) {
+            if (n < sizeof name_text) {
+                std::memcpy(name_text, name, n);
+                name_text[n] = '\0';
+                replacement = table.translate(name_text);
+            } else {
+                replacement = table.translate(std::string(name, n).c_str());
+            }
+        }
         if (code >= 0) {
             append_utf8(out, code);
             p = semicolon + 1;
@@ -195,5 +209,5 @@ void translate_into(std::string& out, const char* text, const TranslationTable& 
             p = amp + 1;
         }
     }
-    out += p;
+    out.append(p, end);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 // A map from entity name to replacement text, for the entities (an ampersand, a name and a
 // semicolon) in attribute text. Names compare byte-wise: case matters. It can be read from and
@@ -62,3 +63,5 @@ using XMLTranslationTable = TranslationTable;
 std::string translate(const char* text, const TranslationTable& table);
 // The same, appended to out: a caller that translates many texts keeps one buffer's room.
 void translate_into(std::string& out, const char* text, const TranslationTable& table);
+// The same for the bytes the view holds, which need not end with a NUL.
+void translate_into(std::string& out, std::string_view text, const TranslationTable& table);
