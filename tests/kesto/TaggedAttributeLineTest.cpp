@@ -136,6 +136,14 @@ TEST(TaggedAttributeLine, EveryFormReadsAsWhenToldTagByTag)
         {"<f>\n<atr name=\"k\"></atr>\n</f>", "", 1},
         {"<f>\n<atr name=\"k\">  x y </atr>  \t\n</f>", "  x y ", 1},
         {"<f>\n<atr name=\"k\">a > b</atr>\n</f>", "a > b", 1},
+        // Indentation and trailing blanks of any kind and length.
+        {"<f>\n          <atr name=\"k\">v</atr>\n</f>", "v", 1},
+        {"<f>\n\t \t        \f<atr name=\"k\">v</atr>\t\v\f \n</f>", "v", 1},
+        {"<f>\n                <atr name=\"key.with-all_bytes:9\">v</atr>\n</f>", nullptr, 1},
+        {"<f>\n<atr name=\"k\">&#x41;&amp;&lt;&gt;&quot;&apos;</atr>\n</f>", "A&<>\"'", 1},
+        {"<f>\n<atr name=\"k\">R&D &amp</atr>\n</f>", "R&D &amp", 1},
+        {"<f>\n<atr name=\"k\">v</atr></atr>\n</f>", "v", 0},
+        {"<f>\n<atr name=\"k\">/atr>\n</f>", nullptr, 0},
         {"<f>\n<atr name=\"k\">%50</atr>\n</f>", "%50", 0},
         {"<f>\n<atr name=\"k\">  %50</atr>\n</f>", "  %50", 0},
         // Other spellings of the tags, other pairs, more on the line.

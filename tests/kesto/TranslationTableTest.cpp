@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 
 TEST(TranslationTableTest, TheDefaultTableHoldsTheFiveEntitiesOfXml)
 {
@@ -55,6 +56,51 @@ TEST(TranslationTableTest, TranslateReplacesKnownEntitiesAndLeavesEverythingElse
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(translate(c.in, TaggedElementReceiver::default_translations), c.want);
+    }
+}
+
+TEST(TranslationTableTest, TranslatingAViewReadsOnlyItsBytes)
+{
+    // Each view is the text's first `size` bytes: a ";" beyond them ends no entity.
+    const struct
+    {
+        const char* text;
+        std::size_t size;
+        const char* want;
+    } cases[] = {
+        {"&lt;", 3, "&lt"},
+        {"a &amp;b", 6, "a &amp"},
+        {"&amp;&gt;", 8, "&&gt"},
+        {"&#10;", 4, "&#10"},
+        {"x&quot;y", 8, "x\"y"},
+        {"R&D &lt; x;", 10, "R&D < x"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out = "kept ";
+        translate_into(out, std::string_view(c.text, c.size),
+                       TaggedElementReceiver::default_translations);
+        EXPECT_EQ(out, std::string("kept ") + c.want);
+    }
+}
+
+TEST(TranslationTableTest, NamesOfAnyLengthAreFound)
+{
+    TranslationTable table;
+    const std::string names[] = {std::string(31, 'a'), std::string(32, 'b'), std::string(40, 'c')};
+    for (const std::string& name : names)
+        (void)table.add(name.c_str(), name.substr(0, 1).c_str());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string text = "<&" + name + ";>";
+        EXPECT_EQ(translate(text.c_str(), table), "<" + name.substr(0, 1) + ">");
+        std::string out;
+        translate_into(out, std::string_view(text), table);
+        EXPECT_EQ(out, "<" + name.substr(0, 1) + ">");
+        // One byte short of the name is another name.
+        const std::string shorter = "&" + name.substr(1) + ";";
+        EXPECT_EQ(translate(shorter.c_str(), table), shorter);
     }
 }
 
