@@ -257,7 +257,7 @@ public:
 TEST(TaggedAttributeLine, ElementReadWholeKeepsNoRoomBeyondItsAttributes)
 {
     // Elements of as many attribute lines as the counts, one of them in tags of its own.
-    const int counts[] = {0, 1, 2, 6, 15, 16, 17, 40};
+    const int counts[] = {0, 1, 2, 6, 15, 16, 17, 40, 2, 70, 70, 3, 0};
     std::string text = "<list>\n";
     for (int n : counts) {
         text += "  <e>\n";
