@@ -139,6 +139,32 @@ TEST(sAttributeTest, AttributesMadeAndFreedByTheThousandKeepTheirOwnValues)
 // A tree going away frees its attributes in the order it is torn down; the attributes made
 // next must lie in the order they are made, not strewn over the blocks as the frees left them,
 // so that walking the next tree reads its attributes side by side.
+TEST(sAttributeTest, AttributesFreedInTheReverseOfTheirMakingAreMadeAgainInTheSameOrder)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer attributes come from the general heap";
+#else
+    // As a tree read and deleted: the next tree takes the same blocks in the same order.
+    std::thread([] {
+        const sKey key("k");
+        const sValue value(1L);
+        const int n = 5000;
+        std::vector<std::unique_ptr<sAttribute>> alive(n);
+        for (auto& attribute : alive)
+            attribute = std::make_unique<sAttribute>(key, value);
+        std::vector<const sAttribute*> first;
+        for (const auto& attribute : alive)
+            first.push_back(attribute.get());
+        for (int i = n - 1; i >= 0; --i)
+            alive[std::size_t(i)].reset();
+        for (int i = 0; i < n; ++i) {
+            alive[std::size_t(i)] = std::make_unique<sAttribute>(key, value);
+            ASSERT_EQ(alive[std::size_t(i)].get(), first[std::size_t(i)]) << "attribute " << i;
+        }
+    }).join();
+#endif
+}
+
 TEST(sAttributeTest, AttributesMadeAfterManyWereFreedComeInAddressOrder)
 {
 #if defined(__SANITIZE_ADDRESS__)
