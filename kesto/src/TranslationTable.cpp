@@ -101,6 +101,8 @@ const char* TranslationTable::translate(const char* name) const
 {
     if (!name)
         return nullptr;
+    if (!many)
+        return translate(std::string_view(name));
     // Found by the C text itself: a text read may hold many entities, and an sString made for
     // each lookup would cost an allocation apiece. Orders as the map's own comparison.
     auto by_text = [](const void* key, const AvlNode* node) {
@@ -110,17 +112,41 @@ const char* TranslationTable::translate(const char* name) const
     return node ? Avl<sString, sString>::item(node).value.get() : nullptr;
 }
 
+const char* TranslationTable::translate(std::string_view name) const
+{
+    if (!many) {
+        for (const auto& [known, replacement] : few)
+            if (known.size() == name.size() && std::memcmp(known.data(), name.data(), name.size()) == 0)
+                return replacement.c_str();
+        return nullptr;
+    }
+    return translate(std::string(name).c_str());
+}
+
 int TranslationTable::add(const char* name, const char* replacement)
 {
-    if (name && entries.insert(sString(name), sString(replacement ? replacement : "")))
+    if (!name)
+        return 0;
+    const char* text = replacement ? replacement : "";
+    if (entries.insert(sString(name), sString(text))) {
         longest = std::max(longest, std::strlen(name));
+        if (!many && few.size() < most_few) {
+            few.emplace_back(name, text);
+        } else if (!many) {
+            few.clear();
+            many = true;
+        }
+    }
     return 0;
 }
 
 int TranslationTable::remove(const char* name)
 {
-    if (name)
-        (void)entries.remove(sString(name));
+    if (!name)
+        return 0;
+    (void)entries.remove(sString(name));
+    if (!many)
+        std::erase_if(few, [name](const auto& entry) { return entry.first == name; });
     return 0;
 }
 
@@ -172,8 +198,8 @@ void translate_into(std::string& out, std::string_view text, const TranslationTa
     // The ";" after the last "&" seen: a text of many "&" before one far ";" is still scanned
     // once.
     const char* semicolon = nullptr;
-    // The name looked up, as a C text: names are short, and most fit here.
-    char name_text[32];
+    // Most replacements are shorter than their entities.
+    out.reserve(out.size() + text.size());
     for (;;) {
         const char* amp = static_cast<const char*>(std::memchr(p, '&', std::size_t(end - p)));
         if (!amp)
@@ -182,20 +208,13 @@ void translate_into(std::string& out, std::string_view text, const TranslationTa
             semicolon = static_cast<const char*>(std::memchr(amp + 1, ';', std::size_t(end - amp - 1)));
         if (!semicolon)
             break;
-        out.append(p, amp);
+        out.append(p, std::size_t(amp - p));
         const char* name = amp + 1;
         const std::size_t n = std::size_t(semicolon - name);
         const long code = reference_code(name, n);
         const char* replacement = nullptr;
-        if (code < 0 && n <= table.get_longest_name()) {
-            if (n < sizeof name_text) {
-                std::memcpy(name_text, name, n);
-                name_text[n] = '\0';
-                replacement = table.translate(name_text);
-            } else {
-                replacement = table.translate(std::string(name, n).c_str());
-            }
-        }
+        if (code < 0 && n <= table.get_longest_name())
+            replacement = table.translate(std::string_view(name, n));
         if (code >= 0) {
             append_utf8(out, code);
             p = semicolon + 1;
@@ -209,5 +228,5 @@ void translate_into(std::string& out, std::string_view text, const TranslationTa
             p = amp + 1;
         }
     }
-    out.append(p, end);
+    out.append(p, std::size_t(end - p));
 }

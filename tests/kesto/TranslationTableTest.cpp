@@ -104,6 +104,34 @@ TEST(TranslationTableTest, NamesOfAnyLengthAreFound)
     }
 }
 
+TEST(TranslationTableTest, TablesOfFewAndOfManyEntriesFindWhatTheyHold)
+{
+    for (const int n : {1, 8, 9, 30}) {
+        SCOPED_TRACE(n);
+        TranslationTable table;
+        for (int i = 0; i < n; ++i)
+            (void)table.add(("e" + std::to_string(i)).c_str(), ("r" + std::to_string(i)).c_str());
+        (void)table.add("e0", "again"); // kept: the first replacement stays
+        (void)table.remove("e0");
+        EXPECT_EQ(table.getSize(), n - 1);
+        EXPECT_EQ(table.translate("e0"), nullptr);
+        for (int i = 1; i < n; ++i) {
+            const std::string name = "e" + std::to_string(i);
+            ASSERT_NE(table.translate(name.c_str()), nullptr) << name;
+            EXPECT_EQ(std::string(table.translate(name.c_str())), "r" + std::to_string(i));
+            EXPECT_EQ(translate(("<&" + name + ";>").c_str(), table), "<r" + std::to_string(i) + ">");
+        }
+        EXPECT_EQ(table.translate("e"), nullptr);
+        EXPECT_EQ(table.translate(std::string_view("e1x", 2)), table.translate("e1"));
+        // Emptied, it takes entries anew.
+        table.empty();
+        EXPECT_EQ(table.translate("e1"), nullptr);
+        (void)table.add("e1", "new");
+        EXPECT_STREQ(table.translate("e1"), "new");
+        EXPECT_EQ(translate("&e1;&e2;", table), "new&e2;");
+    }
+}
+
 TEST(TranslationTableTest, AddKeepsTheFirstReplacementAndRemoveDeletes)
 {
     TranslationTable table;
