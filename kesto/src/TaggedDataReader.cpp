@@ -88,9 +88,16 @@ int TaggedDataReader::feed(const char* line, std::size_t size)
         return 1;
     if (receiver->signal_line(line, size))
         return 1;
-    // Most lines of a settings file are one attribute each: those go to the receiver whole.
-    if (!pending_tag && n_open < std::size_t(max_depth) && take_attribute_line(line, size))
-        return 0;
+    if (!pending_tag) {
+        // Blanks alone tell nothing, and most lines of a settings file are one attribute each:
+        // those go to the receiver whole.
+        const char* text = skip_indentation(line, line + size);
+        if (text == line + size)
+            return 0;
+        if (n_open < std::size_t(max_depth) && take_attribute_line(text, line + size))
+            return 0;
+    }
+    // A text keeps its leading blanks: the walk starts at the line's start.
     const char* p = line;
     bool in_tag = pending_tag;
     for (;;) {
@@ -130,7 +137,7 @@ int TaggedDataReader::feed(const char* line, std::size_t size)
     }
 }
 
-bool TaggedDataReader::take_attribute_line(const char* line, std::size_t size)
+bool TaggedDataReader::take_attribute_line(const char* text, const char* end)
 {
     // `<atr name="key">value</atr>` and nothing but blanks around it. Anything else (another
     // order or spacing inside the tags, a quoted key, a case the writer does not write, more
@@ -139,8 +146,7 @@ bool TaggedDataReader::take_attribute_line(const char* line, std::size_t size)
     static constexpr char closing[] = "</atr>";
     constexpr std::size_t opening_size = sizeof opening - 1;
     constexpr std::size_t closing_size = sizeof closing - 1;
-    const char* const end = line + size;
-    const char* p = skip_indentation(line, end);
+    const char* p = text;
     // The opening, a key of one byte at least, its quote and ">", the closing.
     if (std::size_t(end - p) < opening_size + 3 + closing_size ||
         std::memcmp(p, opening, opening_size) != 0)
