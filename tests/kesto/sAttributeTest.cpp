@@ -150,20 +150,20 @@ struct Remade
     std::vector<std::uintptr_t> next;
 };
 
-Remade make_free_and_make_again(int n, int (*freed)(int i, int n), int remade)
+[[maybe_unused]] Remade make_free_and_make_again(int n, int (*freed)(int i, int n), int remade)
 {
     Remade r;
     std::thread([&] {
         const sKey key("k");
         const sValue value(1L);
-        std::vector<std::unique_ptr<sAttribute>> alive(std::size_t(n));
+        std::vector<std::unique_ptr<sAttribute>> alive(static_cast<std::size_t>(n));
         for (auto& attribute : alive) {
             attribute = std::make_unique<sAttribute>(key, value);
             r.first.push_back(reinterpret_cast<std::uintptr_t>(attribute.get()));
         }
         for (int i = 0; i < n; ++i)
             alive[std::size_t(freed(i, n))].reset();
-        std::vector<std::unique_ptr<sAttribute>> next(std::size_t(remade));
+        std::vector<std::unique_ptr<sAttribute>> next(static_cast<std::size_t>(remade));
         for (auto& attribute : next) {
             attribute = std::make_unique<sAttribute>(key, value);
             r.next.push_back(reinterpret_cast<std::uintptr_t>(attribute.get()));
