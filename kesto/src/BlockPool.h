@@ -15,10 +15,10 @@
 // heap, so that it still sees every use of a freed block.
 //
 // A tree going away gives its blocks back in the order it is torn down, which may be far from
-// the order of their addresses, and the next tree, taking them from the front of the list, would have its
-// blocks strewn over every slab: a walk over it would miss the cache at nearly every block.
-// After a long run of blocks given back, when the run makes up a good part of the list (so that
-// the sort costs a few steps for each block given back), the list is put in address order
+// the order of their addresses, and the next tree, taking them from the front of the list, would
+// have its blocks strewn over every slab: a walk over it would miss the cache at nearly every
+// block. After a long run of blocks given back, when the run makes up a good part of the list (so
+// that the sort costs a few steps for each block given back), the list is put in address order
 // before the next block is taken, so that blocks taken one after the other lie side by side;
 // unless the run already left it so, stretch by stretch.
 namespace kesto_pool {

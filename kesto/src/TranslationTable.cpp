@@ -116,7 +116,8 @@ const char* TranslationTable::translate(std::string_view name) const
 {
     if (!many) {
         for (const auto& [known, replacement] : few)
-            if (known.size() == name.size() && std::memcmp(known.data(), name.data(), name.size()) == 0)
+            if (known.size() == name.size() &&
+                std::memcmp(known.data(), name.data(), name.size()) == 0)
                 return replacement.c_str();
         return nullptr;
     }
@@ -205,7 +206,8 @@ void translate_into(std::string& out, std::string_view text, const TranslationTa
         if (!amp)
             break;
         if (!semicolon || semicolon < amp)
-            semicolon = static_cast<const char*>(std::memchr(amp + 1, ';', std::size_t(end - amp - 1)));
+            semicolon =
+                static_cast<const char*>(std::memchr(amp + 1, ';', std::size_t(end - amp - 1)));
         if (!semicolon)
             break;
         out.append(p, std::size_t(amp - p));

@@ -285,7 +285,8 @@ TEST(TaggedAttributeLine, ElementReadWholeKeepsNoRoomBeyondItsAttributes)
         ASSERT_EQ(e->get_n_attrs(), counts[j]);
         EXPECT_EQ(e->attribute_room(), counts[j]);
         for (int i = 0; i < counts[j]; ++i)
-            EXPECT_STREQ(e->get_attr(i)->get_value().get_string(), ("v" + std::to_string(i)).c_str());
+            EXPECT_STREQ(e->get_attr(i)->get_value().get_string(),
+                         ("v" + std::to_string(i)).c_str());
         // The list takes more after the read as before, and finds what it held.
         EXPECT_EQ(e->set_value(sKey("added"), sValue("a")), 0);
         EXPECT_EQ(e->get_n_attrs(), counts[j] + 1);

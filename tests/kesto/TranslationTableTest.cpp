@@ -68,12 +68,8 @@ TEST(TranslationTableTest, TranslatingAViewReadsOnlyItsBytes)
         std::size_t size;
         const char* want;
     } cases[] = {
-        {"&lt;", 3, "&lt"},
-        {"a &amp;b", 6, "a &amp"},
-        {"&amp;&gt;", 8, "&&gt"},
-        {"&#10;", 4, "&#10"},
-        {"x&quot;y", 8, "x\"y"},
-        {"R&D &lt; x;", 10, "R&D < x"},
+        {"&lt;", 3, "&lt"},   {"a &amp;b", 6, "a &amp"}, {"&amp;&gt;", 8, "&&gt"},
+        {"&#10;", 4, "&#10"}, {"x&quot;y", 8, "x\"y"},   {"R&D &lt; x;", 10, "R&D < x"},
         {"", 0, ""},
     };
     for (const auto& c : cases) {
@@ -119,7 +115,8 @@ TEST(TranslationTableTest, TablesOfFewAndOfManyEntriesFindWhatTheyHold)
             const std::string name = "e" + std::to_string(i);
             ASSERT_NE(table.translate(name.c_str()), nullptr) << name;
             EXPECT_EQ(std::string(table.translate(name.c_str())), "r" + std::to_string(i));
-            EXPECT_EQ(translate(("<&" + name + ";>").c_str(), table), "<r" + std::to_string(i) + ">");
+            EXPECT_EQ(translate(("<&" + name + ";>").c_str(), table),
+                      "<r" + std::to_string(i) + ">");
         }
         EXPECT_EQ(table.translate("e"), nullptr);
         EXPECT_EQ(table.translate(std::string_view("e1x", 2)), table.translate("e1"));

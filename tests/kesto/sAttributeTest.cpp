@@ -181,8 +181,8 @@ TEST(sAttributeTest, AttributesMadeAfterManyWereFreedComeInAddressOrder)
 #else
     // Freed in an order far from that of their addresses: by a stride through the list.
     const int n = 5000;
-    const Remade r =
-        make_free_and_make_again(n, [](int i, int count) { return (i * 7919) % count; }, n / 2);
+    const Remade r = make_free_and_make_again(
+        n, [](int i, int count) { return (i * 7919) % count; }, n / 2);
     for (int i = 1; i < n / 2; ++i)
         ASSERT_LT(r.next[std::size_t(i) - 1], r.next[std::size_t(i)]) << "attribute " << i;
 #endif
@@ -195,8 +195,8 @@ TEST(sAttributeTest, AttributesFreedInTheReverseOfTheirMakingAreMadeAgainInTheSa
 #else
     // As a tree read and deleted: the next tree takes the same blocks in the same order.
     const int n = 5000;
-    const Remade r =
-        make_free_and_make_again(n, [](int i, int count) { return count - 1 - i; }, n);
+    const Remade r = make_free_and_make_again(
+        n, [](int i, int count) { return count - 1 - i; }, n);
     EXPECT_EQ(r.next, r.first);
 #endif
 }
