@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -13,12 +14,13 @@
 // is lost when a thread ends. Under the address sanitizer every block comes from the general
 // heap, so that it still sees every use of a freed block.
 //
-// A tree going away gives its blocks back in the order it is torn down, far from the order of
-// their addresses, and the next tree, taking them from the front of the list, would have its
-// blocks strewn over every slab: a walk over it would miss the cache at nearly every block.
-// After a long run of blocks given back, when the run makes up a good part of the list (so that
-// the sort costs a few steps for each block given back), the list is put in address order
-// before the next block is taken, so that blocks taken one after the other lie side by side.
+// A tree going away gives its blocks back in the order it is torn down, which may be far from
+// the order of their addresses, and the next tree, taking them from the front of the list, would
+// have its blocks strewn over every slab: a walk over it would miss the cache at nearly every
+// block. After a long run of blocks given back, when the run makes up a good part of the list (so
+// that the sort costs a few steps for each block given back), the list is put in address order
+// before the next block is taken, so that blocks taken one after the other lie side by side;
+// unless the run already left it so, stretch by stretch.
 namespace kesto_pool {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -39,9 +41,11 @@ public:
         FreeBlock*& head = free_blocks();
         Counts& counts = thread_counts();
         if (counts.given_back_in_a_row >= long_run &&
-            counts.given_back_in_a_row * 4 >= counts.listed)
+            counts.given_back_in_a_row * 4 >= counts.listed &&
+            counts.out_of_order_in_a_row * stretch > counts.given_back_in_a_row)
             sort_by_address(head);
         counts.given_back_in_a_row = 0;
+        counts.out_of_order_in_a_row = 0;
         if (!head) {
             add_slab(head);
             counts.listed += blocks_per_slab;
@@ -60,9 +64,11 @@ public:
         }
         FreeBlock*& head = free_blocks();
         auto* block = static_cast<FreeBlock*>(p);
+        Counts& counts = thread_counts();
+        if (head && std::less<const void*>()(head, block))
+            ++counts.out_of_order_in_a_row;
         block->next = head;
         head = block;
-        Counts& counts = thread_counts();
         ++counts.listed;
         ++counts.given_back_in_a_row;
     }
@@ -78,6 +84,10 @@ private:
         std::clamp<std::size_t>(16384 / BlockSize, 32, 1024);
     // Blocks given back one after the other, with none taken between: a tree going away.
     static constexpr std::size_t long_run = 1024;
+    // A run given back nearly in the reverse order of its addresses (a tree going away in the
+    // reverse of the order it was made, as a tree is deleted) leaves the list in address order
+    // in stretches of about this many blocks at least: it is not sorted.
+    static constexpr std::size_t stretch = 64;
 
     static FreeBlock*& free_blocks()
     {
@@ -91,6 +101,8 @@ private:
     {
         std::size_t listed = 0; // blocks on this thread's list
         std::size_t given_back_in_a_row = 0; // since a block was last taken
+        // Of those, the ones given back at a higher address than the block before them.
+        std::size_t out_of_order_in_a_row = 0;
     };
 
     static Counts& thread_counts()

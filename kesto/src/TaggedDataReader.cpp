@@ -5,6 +5,8 @@
 #include <kesto/TaggedDataReceiver.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -27,22 +29,32 @@ bool is_key_byte(char c)
     return key_bytes[static_cast<unsigned char>(c)];
 }
 
-// Whether the text at p begins with the word: compared up to the first difference, so never
-// beyond the end of the text.
-template <std::size_t N> bool begins_with(const char* p, const char (&word)[N])
+// The bytes skip_ws skips.
+bool is_blank(char c)
 {
-    for (std::size_t i = 0; i + 1 < N; ++i)
-        if (p[i] != word[i])
-            return false;
-    return true;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// skip_ws for the blanks a written file holds at most, in place.
-const char* skip_blanks(const char* p)
+// skip_ws within [p, end): a line's indentation, spaces eight at a time.
+const char* skip_indentation(const char* p, const char* end)
 {
-    while (*p == ' ' || *p == '\t')
+    constexpr std::uint64_t spaces = 0x2020202020202020u;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (const std::uint64_t differ = word ^ spaces) {
+            // The first byte that is no space, in the order of the bytes in memory.
+            if constexpr (std::endian::native == std::endian::little)
+                p += std::countr_zero(differ) / 8;
+            else
+                p += std::countl_zero(differ) / 8;
+            break;
+        }
+        p += 8;
+    }
+    while (p < end && is_blank(*p))
         ++p;
-    return *p == ' ' || (*p >= '\t' && *p <= '\r') ? skip_ws(p) : p;
+    return p;
 }
 
 } // namespace
@@ -76,9 +88,16 @@ int TaggedDataReader::feed(const char* line, std::size_t size)
         return 1;
     if (receiver->signal_line(line, size))
         return 1;
-    // Most lines of a settings file are one attribute each: those go to the receiver whole.
-    if (!pending_tag && n_open < std::size_t(max_depth) && take_attribute_line(line))
-        return 0;
+    if (!pending_tag) {
+        // Blanks alone tell nothing, and most lines of a settings file are one attribute each:
+        // those go to the receiver whole.
+        const char* text = skip_indentation(line, line + size);
+        if (text == line + size)
+            return 0;
+        if (n_open < std::size_t(max_depth) && take_attribute_line(text, line + size))
+            return 0;
+    }
+    // A text keeps its leading blanks: the walk starts at the line's start.
     const char* p = line;
     bool in_tag = pending_tag;
     for (;;) {
@@ -118,32 +137,45 @@ int TaggedDataReader::feed(const char* line, std::size_t size)
     }
 }
 
-bool TaggedDataReader::take_attribute_line(const char* line)
+bool TaggedDataReader::take_attribute_line(const char* text, const char* end)
 {
     // `<atr name="key">value</atr>` and nothing but blanks around it. Anything else (another
     // order or spacing inside the tags, a quoted key, a case the writer does not write, more
     // on the line, a tag that goes on to the next line) takes the general walk.
     static constexpr char opening[] = "<atr name=\"";
     static constexpr char closing[] = "</atr>";
-    const char* p = skip_blanks(line);
-    if (!begins_with(p, opening))
+    constexpr std::size_t opening_size = sizeof opening - 1;
+    constexpr std::size_t closing_size = sizeof closing - 1;
+    const char* p = text;
+    // The opening, a key of one byte at least, its quote and ">", the closing.
+    if (std::size_t(end - p) < opening_size + 3 + closing_size ||
+        std::memcmp(p, opening, opening_size) != 0)
         return false;
-    p += sizeof opening - 1;
+    p += opening_size;
     const char* key = p;
     while (is_key_byte(*p))
         ++p;
+    // The line's NUL stops the key at the latest, and p[1] is then still within the text.
     if (p == key || p[0] != '"' || p[1] != '>')
         return false;
     const std::string_view key_text(key, std::size_t(p - key));
     const char* value = p + 2;
+    const char* tail = end;
+    while (tail > value && is_blank(tail[-1]))
+        --tail;
+    // The closing ends the line, and the value holds no other tag.
+    if (std::size_t(tail - value) < closing_size ||
+        std::memcmp(tail - closing_size, closing, closing_size) != 0)
+        return false;
+    const char* value_end = tail - closing_size;
+    if (std::memchr(value, '<', std::size_t(value_end - value)))
+        return false;
     // Blanks alone are no text; a "%" where the text would begin is a comment or text, as the
     // receiver wants it after the start tag: that one goes the general way.
-    const char* value_end = std::strchr(value, '<');
-    if (!value_end || !begins_with(value_end, closing) ||
-        *skip_blanks(value_end + sizeof closing - 1) != '\0')
-        return false;
-    const char* first = skip_blanks(value); // stops at value_end at the latest
-    if (*first == '%')
+    const char* first = value;
+    while (first < value_end && is_blank(*first))
+        ++first;
+    if (first < value_end && *first == '%')
         return false;
     const std::string_view value_text =
         first == value_end ? std::string_view()

@@ -5,6 +5,7 @@
 #include <kesto/sElementFactory.h>
 #include <kesto/sValue.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,7 @@ int TaggedElementReceiver::signal_parse_start()
     atr_is_attribute = factory->is_attribute("atr");
     known_keys.fill(sKey());
     known_types.fill(sType());
+    attribute_counts.fill(AttributeCount());
     if (!repository) {
         repository = new sElement(sType("CookieJar"));
         owns_repository = 1;
@@ -210,6 +212,9 @@ int TaggedElementReceiver::open_element(TagToken* tag)
     if (!made)
         return 1;
     n_made += made->get_n_members() ? count_up_to(made, room + 1) : 1;
+    const AttributeCount& known = attribute_count_of(type);
+    if (known.type == static_cast<const sTypeInfo*>(type) && known.count > made->get_n_attrs())
+        made->reserve_attrs(std::min(known.count, most_attributes_reserved));
     stack.append(made);
     if (here->insert(made) != 0) {
         refused.append(made);
@@ -219,6 +224,12 @@ int TaggedElementReceiver::open_element(TagToken* tag)
     if (refused.get_count() == 0)
         signal_start_creation(made);
     return 0;
+}
+
+TaggedElementReceiver::AttributeCount& TaggedElementReceiver::attribute_count_of(const sType& type)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(static_cast<const sTypeInfo*>(type));
+    return attribute_counts[(address >> 4 ^ address >> 10) % attribute_counts.size()];
 }
 
 long TaggedElementReceiver::element_room() const
@@ -298,10 +309,8 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
             new sAttribute(key_of(key), sValue(value.empty() ? "" : value.data(), value.size())));
         return true;
     }
-    text.assign(value);
     translated.clear();
-    translate_into(translated, text.c_str(), translations ? *translations : default_translations);
-    text.clear();
+    translate_into(translated, value, translations ? *translations : default_translations);
     place_attribute(new sAttribute(key_of(key), sValue(translated.data(), translated.size())));
     return true;
 }
@@ -380,6 +389,12 @@ void TaggedElementReceiver::close_element(bool stopped)
         refused.remove(e);
         return;
     }
+    // Read whole: most elements keep the attributes they were read with, and a tree read holds
+    // many small lists.
+    AttributeCount& known = attribute_count_of(e->get_type());
+    known.type = e->get_type();
+    known.count = e->get_n_attrs();
+    e->fit_attrs();
     if (refused.get_count() > 0)
         return;
     if (stopped)

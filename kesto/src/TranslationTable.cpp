@@ -101,6 +101,8 @@ const char* TranslationTable::translate(const char* name) const
 {
     if (!name)
         return nullptr;
+    if (!many)
+        return translate(std::string_view(name));
     // Found by the C text itself: a text read may hold many entities, and an sString made for
     // each lookup would cost an allocation apiece. Orders as the map's own comparison.
     auto by_text = [](const void* key, const AvlNode* node) {
@@ -110,17 +112,42 @@ const char* TranslationTable::translate(const char* name) const
     return node ? Avl<sString, sString>::item(node).value.get() : nullptr;
 }
 
+const char* TranslationTable::translate(std::string_view name) const
+{
+    if (!many) {
+        for (const auto& [known, replacement] : few)
+            if (known.size() == name.size() &&
+                std::memcmp(known.data(), name.data(), name.size()) == 0)
+                return replacement.c_str();
+        return nullptr;
+    }
+    return translate(std::string(name).c_str());
+}
+
 int TranslationTable::add(const char* name, const char* replacement)
 {
-    if (name && entries.insert(sString(name), sString(replacement ? replacement : "")))
+    if (!name)
+        return 0;
+    const char* text = replacement ? replacement : "";
+    if (entries.insert(sString(name), sString(text))) {
         longest = std::max(longest, std::strlen(name));
+        if (!many && few.size() < most_few) {
+            few.emplace_back(name, text);
+        } else if (!many) {
+            few.clear();
+            many = true;
+        }
+    }
     return 0;
 }
 
 int TranslationTable::remove(const char* name)
 {
-    if (name)
-        (void)entries.remove(sString(name));
+    if (!name)
+        return 0;
+    (void)entries.remove(sString(name));
+    if (!many)
+        std::erase_if(few, [name](const auto& entry) { return entry.first == name; });
     return 0;
 }
 
@@ -161,27 +188,35 @@ std::string translate(const char* text, const TranslationTable& table)
 
 void translate_into(std::string& out, const char* text, const TranslationTable& table)
 {
-    if (!text)
-        return;
-    const char* p = text;
+    if (text)
+        translate_into(out, std::string_view(text), table);
+}
+
+void translate_into(std::string& out, std::string_view text, const TranslationTable& table)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
     // The ";" after the last "&" seen: a text of many "&" before one far ";" is still scanned
     // once.
     const char* semicolon = nullptr;
+    // Most replacements are shorter than their entities.
+    out.reserve(out.size() + text.size());
     for (;;) {
-        const char* amp = std::strchr(p, '&');
+        const char* amp = static_cast<const char*>(std::memchr(p, '&', std::size_t(end - p)));
         if (!amp)
             break;
         if (!semicolon || semicolon < amp)
-            semicolon = std::strchr(amp + 1, ';');
+            semicolon =
+                static_cast<const char*>(std::memchr(amp + 1, ';', std::size_t(end - amp - 1)));
         if (!semicolon)
             break;
-        out.append(p, amp);
+        out.append(p, std::size_t(amp - p));
         const char* name = amp + 1;
-        const std::size_t n = semicolon - name;
+        const std::size_t n = std::size_t(semicolon - name);
         const long code = reference_code(name, n);
         const char* replacement = nullptr;
         if (code < 0 && n <= table.get_longest_name())
-            replacement = table.translate(std::string(name, n).c_str());
+            replacement = table.translate(std::string_view(name, n));
         if (code >= 0) {
             append_utf8(out, code);
             p = semicolon + 1;
@@ -195,5 +230,5 @@ void translate_into(std::string& out, const char* text, const TranslationTable& 
             p = amp + 1;
         }
     }
-    out += p;
+    out.append(p, std::size_t(end - p));
 }

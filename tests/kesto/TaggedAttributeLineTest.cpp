@@ -136,6 +136,14 @@ TEST(TaggedAttributeLine, EveryFormReadsAsWhenToldTagByTag)
         {"<f>\n<atr name=\"k\"></atr>\n</f>", "", 1},
         {"<f>\n<atr name=\"k\">  x y </atr>  \t\n</f>", "  x y ", 1},
         {"<f>\n<atr name=\"k\">a > b</atr>\n</f>", "a > b", 1},
+        // Indentation and trailing blanks of any kind and length.
+        {"<f>\n          <atr name=\"k\">v</atr>\n</f>", "v", 1},
+        {"<f>\n\t \t        \f<atr name=\"k\">v</atr>\t\v\f \n</f>", "v", 1},
+        {"<f>\n                <atr name=\"key.with-all_bytes:9\">v</atr>\n</f>", nullptr, 1},
+        {"<f>\n<atr name=\"k\">&#x41;&amp;&lt;&gt;&quot;&apos;</atr>\n</f>", "A&<>\"'", 1},
+        {"<f>\n<atr name=\"k\">R&D &amp</atr>\n</f>", "R&D &amp", 1},
+        {"<f>\n<atr name=\"k\">v</atr></atr>\n</f>", "v", 0},
+        {"<f>\n<atr name=\"k\">/atr>\n</f>", nullptr, 0},
         {"<f>\n<atr name=\"k\">%50</atr>\n</f>", "%50", 0},
         {"<f>\n<atr name=\"k\">  %50</atr>\n</f>", "  %50", 0},
         // Other spellings of the tags, other pairs, more on the line.
@@ -226,4 +234,66 @@ TEST(TaggedAttributeLine, FileOfManyBlocksReadsAsItsStream)
     EXPECT_EQ(from_file.tree, tag_by_tag.tree);
     EXPECT_GT(from_file.n_taken, 5000);
     EXPECT_NE(from_file.tree.find(" key5 = [fffff <5>] view 0"), std::string::npos);
+}
+
+namespace {
+
+// An element that tells how many attributes its list has room for.
+class RoomElement : public sElement
+{
+public:
+    using sElement::sElement;
+    int attribute_room() const { return attrs.get_capacity(); }
+};
+
+class RoomFactory : public sElementFactory
+{
+public:
+    sElement* do_create_element(const sType& type) override { return new RoomElement(type); }
+};
+
+} // namespace
+
+TEST(TaggedAttributeLine, ElementReadWholeKeepsNoRoomBeyondItsAttributes)
+{
+    // Elements of as many attribute lines as the counts, one of them in tags of its own.
+    const int counts[] = {0, 1, 2, 6, 15, 16, 17, 40, 2, 70, 70, 3, 0};
+    std::string text = "<list>\n";
+    for (int n : counts) {
+        text += "  <e>\n";
+        for (int i = 0; i < n; ++i)
+            text += i == 1 ? "    <atr name=\"key1\" view=\"2\">v1</atr>\n"
+                           : "    <atr name=\"key" + std::to_string(i) + "\">v" +
+                                 std::to_string(i) + "</atr>\n";
+        text += "  </e>\n";
+    }
+    text += "</list>\n";
+    sElement container(sType("container"));
+    RoomFactory factory;
+    {
+        TaggedElementReceiver receiver(&factory, nullptr, &container, 1, nullptr);
+        std::istringstream in(text);
+        TaggedFileReader reader(&receiver);
+        ASSERT_EQ(reader.read(in), TaggedDataReceiver::read_done);
+    }
+    const sElement* list = container.get_member(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->get_n_members(), int(std::size(counts)));
+    for (int j = 0; j < int(std::size(counts)); ++j) {
+        SCOPED_TRACE(counts[j]);
+        auto* e = static_cast<RoomElement*>(list->get_member(j));
+        ASSERT_EQ(e->get_n_attrs(), counts[j]);
+        EXPECT_EQ(e->attribute_room(), counts[j]);
+        for (int i = 0; i < counts[j]; ++i)
+            EXPECT_STREQ(e->get_attr(i)->get_value().get_string(),
+                         ("v" + std::to_string(i)).c_str());
+        // The list takes more after the read as before, and finds what it held.
+        EXPECT_EQ(e->set_value(sKey("added"), sValue("a")), 0);
+        EXPECT_EQ(e->get_n_attrs(), counts[j] + 1);
+        EXPECT_GT(e->attribute_room(), counts[j]);
+        EXPECT_STREQ(e->get_value(sKey("added")).get_string(), "a");
+        if (counts[j] > 0) {
+            EXPECT_STREQ(e->get_value(sKey("key0")).get_string(), "v0");
+        }
+    }
 }

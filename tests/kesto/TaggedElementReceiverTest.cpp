@@ -336,6 +336,7 @@ TEST(TaggedElementReceiverTest, AttributeTextIsReadAsItStands)
         {"percent on a continuation line", "a\n   %b</atr>", "a\r\n   %b"},
         {"old lines joined with CR LF", "one\n  two\nthree</atr>", "one\r\n  two\r\nthree"},
         {"an old empty line is lost", "one\n\ntwo</atr>", "one\r\ntwo"},
+        {"an old line of blanks is lost", "one\n \t\f          \ntwo</atr>", "one\r\ntwo"},
         {"blanks of the written form", "&#32;  </atr>", "   "},
         {"trailing blanks", "x  </atr>", "x  "},
         {"empty", "</atr>", ""},

@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 
 TEST(TranslationTableTest, TheDefaultTableHoldsTheFiveEntitiesOfXml)
 {
@@ -55,6 +56,76 @@ TEST(TranslationTableTest, TranslateReplacesKnownEntitiesAndLeavesEverythingElse
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(translate(c.in, TaggedElementReceiver::default_translations), c.want);
+    }
+}
+
+TEST(TranslationTableTest, TranslatingAViewReadsOnlyItsBytes)
+{
+    // Each view is the text's first `size` bytes: a ";" beyond them ends no entity.
+    const struct
+    {
+        const char* text;
+        std::size_t size;
+        const char* want;
+    } cases[] = {
+        {"&lt;", 3, "&lt"},   {"a &amp;b", 6, "a &amp"}, {"&amp;&gt;", 8, "&&gt"},
+        {"&#10;", 4, "&#10"}, {"x&quot;y", 8, "x\"y"},   {"R&D &lt; x;", 10, "R&D < x"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out = "kept ";
+        translate_into(out, std::string_view(c.text, c.size),
+                       TaggedElementReceiver::default_translations);
+        EXPECT_EQ(out, std::string("kept ") + c.want);
+    }
+}
+
+TEST(TranslationTableTest, NamesOfAnyLengthAreFound)
+{
+    TranslationTable table;
+    const std::string names[] = {std::string(31, 'a'), std::string(32, 'b'), std::string(40, 'c')};
+    for (const std::string& name : names)
+        (void)table.add(name.c_str(), name.substr(0, 1).c_str());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string text = "<&" + name + ";>";
+        EXPECT_EQ(translate(text.c_str(), table), "<" + name.substr(0, 1) + ">");
+        std::string out;
+        translate_into(out, std::string_view(text), table);
+        EXPECT_EQ(out, "<" + name.substr(0, 1) + ">");
+        // One byte short of the name is another name.
+        const std::string shorter = "&" + name.substr(1) + ";";
+        EXPECT_EQ(translate(shorter.c_str(), table), shorter);
+    }
+}
+
+TEST(TranslationTableTest, TablesOfFewAndOfManyEntriesFindWhatTheyHold)
+{
+    for (const int n : {1, 8, 9, 30}) {
+        SCOPED_TRACE(n);
+        TranslationTable table;
+        for (int i = 0; i < n; ++i)
+            (void)table.add(("e" + std::to_string(i)).c_str(), ("r" + std::to_string(i)).c_str());
+        (void)table.add("e0", "again"); // kept: the first replacement stays
+        (void)table.remove("e0");
+        EXPECT_EQ(table.getSize(), n - 1);
+        EXPECT_EQ(table.translate("e0"), nullptr);
+        for (int i = 1; i < n; ++i) {
+            const std::string name = "e" + std::to_string(i);
+            ASSERT_NE(table.translate(name.c_str()), nullptr) << name;
+            EXPECT_EQ(std::string(table.translate(name.c_str())), "r" + std::to_string(i));
+            EXPECT_EQ(translate(("<&" + name + ";>").c_str(), table),
+                      "<r" + std::to_string(i) + ">");
+        }
+        EXPECT_EQ(table.translate("e"), nullptr);
+        EXPECT_EQ(table.translate(std::string_view("e1x", 2)), table.translate("e1"));
+        // Emptied, it takes entries anew.
+        table.empty();
+        EXPECT_EQ(table.translate("e1"), nullptr);
+        (void)table.add("e1", "new");
+        EXPECT_STREQ(table.translate("e1"), "new");
+        EXPECT_EQ(translate("&e1;&e2;", table), "new&e2;");
     }
 }
 

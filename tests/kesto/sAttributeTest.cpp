@@ -139,29 +139,64 @@ TEST(sAttributeTest, AttributesMadeAndFreedByTheThousandKeepTheirOwnValues)
 // A tree going away frees its attributes in the order it is torn down; the attributes made
 // next must lie in the order they are made, not strewn over the blocks as the frees left them,
 // so that walking the next tree reads its attributes side by side.
+namespace {
+
+// On a thread of its own, whose list of free blocks only the caller fills: makes n attributes,
+// frees them in the order of the indexes `freed` gives for 0 .. n-1, and makes `remade` again.
+// The addresses of the first and of the next, each in the order they were made.
+struct Remade
+{
+    std::vector<std::uintptr_t> first;
+    std::vector<std::uintptr_t> next;
+};
+
+[[maybe_unused]] Remade make_free_and_make_again(int n, int (*freed)(int i, int n), int remade)
+{
+    Remade r;
+    std::thread([&] {
+        const sKey key("k");
+        const sValue value(1L);
+        std::vector<std::unique_ptr<sAttribute>> alive(static_cast<std::size_t>(n));
+        for (auto& attribute : alive) {
+            attribute = std::make_unique<sAttribute>(key, value);
+            r.first.push_back(reinterpret_cast<std::uintptr_t>(attribute.get()));
+        }
+        for (int i = 0; i < n; ++i)
+            alive[std::size_t(freed(i, n))].reset();
+        std::vector<std::unique_ptr<sAttribute>> next(static_cast<std::size_t>(remade));
+        for (auto& attribute : next) {
+            attribute = std::make_unique<sAttribute>(key, value);
+            r.next.push_back(reinterpret_cast<std::uintptr_t>(attribute.get()));
+        }
+    }).join();
+    return r;
+}
+
+} // namespace
+
 TEST(sAttributeTest, AttributesMadeAfterManyWereFreedComeInAddressOrder)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "under the address sanitizer attributes come from the general heap";
 #else
-    // On a thread of its own, whose list of free blocks only this test fills.
-    std::thread([] {
-        const sKey key("k");
-        const sValue value(1L);
-        const int n = 5000;
-        std::vector<std::unique_ptr<sAttribute>> alive(n);
-        for (auto& attribute : alive)
-            attribute = std::make_unique<sAttribute>(key, value);
-        // Freed in an order far from that of their addresses: by a stride through the list.
-        for (int i = 0; i < n; ++i)
-            alive[(i * 7919) % n].reset();
-        std::vector<std::unique_ptr<sAttribute>> next(n / 2);
-        for (auto& attribute : next)
-            attribute = std::make_unique<sAttribute>(key, value);
-        for (int i = 1; i < n / 2; ++i)
-            ASSERT_LT(reinterpret_cast<std::uintptr_t>(next[i - 1].get()),
-                      reinterpret_cast<std::uintptr_t>(next[i].get()))
-                << "attribute " << i;
-    }).join();
+    // Freed in an order far from that of their addresses: by a stride through the list.
+    const int n = 5000;
+    const Remade r = make_free_and_make_again(
+        n, [](int i, int count) { return (i * 7919) % count; }, n / 2);
+    for (int i = 1; i < n / 2; ++i)
+        ASSERT_LT(r.next[std::size_t(i) - 1], r.next[std::size_t(i)]) << "attribute " << i;
+#endif
+}
+
+TEST(sAttributeTest, AttributesFreedInTheReverseOfTheirMakingAreMadeAgainInTheSameOrder)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer attributes come from the general heap";
+#else
+    // As a tree read and deleted: the next tree takes the same blocks in the same order.
+    const int n = 5000;
+    const Remade r = make_free_and_make_again(
+        n, [](int i, int count) { return count - 1 - i; }, n);
+    EXPECT_EQ(r.next, r.first);
 #endif
 }

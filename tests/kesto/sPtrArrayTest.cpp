@@ -149,12 +149,16 @@ TEST(sPtrArrayTest, FitLeavesRoomForJustTheEntriesAndGrowingThenTakesTheUsualSte
         EXPECT_EQ(array.get_at(c.entries), &values[c.entries]);
         EXPECT_EQ(array.get_at(0), &values[0]);
     }
-    // An array left without entries gives its room up.
+    // An array that never had room keeps none; one left without entries gives its room up.
+    sPtrArray<int> fresh;
+    fresh.fit();
+    EXPECT_EQ(fresh.get_capacity(), 0);
     sPtrArray<int> emptied;
     emptied.append(&values[0]);
     ASSERT_TRUE(emptied.remove(&values[0]));
     emptied.fit();
     EXPECT_EQ(emptied.get_capacity(), 0);
+    EXPECT_EQ(emptied.get_at(0), nullptr);
     emptied.append(&values[1]);
     EXPECT_EQ(emptied.get_capacity(), 15);
 }

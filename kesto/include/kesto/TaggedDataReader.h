@@ -55,8 +55,9 @@ public:
 protected:
     // Hands a line of one attribute tag as the writer writes it to the receiver in one call
     // (TaggedDataReceiver::signal_attribute_line): true when the receiver took it, false when
-    // the line is of another form or the receiver wants it told tag by tag.
-    bool take_attribute_line(const char* line);
+    // the line is of another form or the receiver wants it told tag by tag. [text, end) is the
+    // line after its indentation; a NUL follows it.
+    bool take_attribute_line(const char* text, const char* end);
     // Reports the complete tag in the slot; non-zero stops the line. A start tag's slot becomes
     // the top of the stack; any other is emptied for the next tag.
     int handle_tag(std::size_t slot);

@@ -140,6 +140,19 @@ private:
     std::array<std::size_t, 1024> known_sizes{}; // the length of each slot's key
     // The types of element tags read, in the same way: a file names a handful of types.
     std::array<sType, 64> known_types{};
+    // How many attributes the last element read of a type held, by a hash of the type: a new
+    // element of the type gets room for as many at once (elements of one type mostly hold about
+    // as many), and keeps no more room than it took when it is read whole. Emptied at the start
+    // of every read.
+    struct AttributeCount
+    {
+        const sTypeInfo* type = nullptr;
+        int count = 0;
+    };
+    std::array<AttributeCount, 64> attribute_counts{};
+    // The most room an element is given before its attributes come.
+    static constexpr int most_attributes_reserved = 64;
+    AttributeCount& attribute_count_of(const sType& type);
     std::string key_text; // where a key's text is made before it is interned, kept for its room
     std::string translated; // an attribute line's text, entities undone; kept for its room
     // The factory takes the "atr" tag for an attribute (asked at the start of a read).

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 // A map from entity name to replacement text, for the entities (an ampersand, a name and a
 // semicolon) in attribute text. Names compare byte-wise: case matters. It can be read from and
@@ -30,9 +33,13 @@ public:
     {
         entries.empty();
         longest = 0;
+        few.clear();
+        many = false;
     }
     // The replacement of the name; null when the name is not in the table.
     const char* translate(const char* name) const;
+    // The same for the name the view holds.
+    const char* translate(std::string_view name) const;
     // Inserts the pair; a name already present keeps its old replacement. Returns 0.
     int add(const char* name, const char* replacement);
     // Removes the name's entry when present. Returns 0.
@@ -50,6 +57,12 @@ public:
 private:
     Avl<sString, sString> entries;
     std::size_t longest = 0; // bytes of the longest name added since the last empty()
+    // The entries again while there are few of them (as the five of XML): a lookup then
+    // compares a few names instead of walking the map. Emptied for good (until empty()) when
+    // there come more.
+    static constexpr std::size_t most_few = 8;
+    std::vector<std::pair<std::string, std::string>> few;
+    bool many = false;
 };
 
 // The receiver's name for the table.
@@ -62,3 +75,5 @@ using XMLTranslationTable = TranslationTable;
 std::string translate(const char* text, const TranslationTable& table);
 // The same, appended to out: a caller that translates many texts keeps one buffer's room.
 void translate_into(std::string& out, const char* text, const TranslationTable& table);
+// The same for the bytes the view holds, which need not end with a NUL.
+void translate_into(std::string& out, std::string_view text, const TranslationTable& table);

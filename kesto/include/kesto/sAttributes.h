@@ -81,6 +81,9 @@ public:
     // Makes room for n own attributes in all, for a list about to take that many: it then holds
     // them in one block of just that size.
     void reserve_attrs(int n) { attrs.reserve(n); }
+    // Gives back the room of the list beyond its attributes (an element read whole keeps its
+    // attributes as read, mostly).
+    void fit_attrs() { attrs.fit(); }
     int get_n_attrs() const { return attrs.get_count(); }
     // The own attribute at the index, null out of range.
     sAttribute* get_attr(int i) const { return attrs.get_at(i); }
