@@ -105,11 +105,19 @@ protected:
     // The value of the key in the nearest strict ancestor of the type (or a derived type), for
     // aliases of the form "Type:key". Only elements have typed ancestors: the base gives nil.
     virtual const sValue& get_typed_parent_value(const sType& type, const sKey& key) const;
+    // For a derived class that calls note_fallbacks_changed whenever the sets its fallback
+    // getters return change: searches through a list of such a class may be remembered and
+    // reused until a list they went through changes. Searches through other lists are always
+    // made afresh.
+    void announce_fallback_changes() { announces_fallbacks = true; }
+    // Tells that the sets the fallback getters return have changed.
+    void note_fallbacks_changed() const;
 
     sPtrArray<sAttribute> attrs{1}; // owns the attributes
 
 private:
     friend class sAttribute;
+    friend struct sAttributesFallbackMarks;
     struct KeyIndex;
 
     // Lists longer than this find their own attributes through an index by key, so that reading
@@ -135,4 +143,9 @@ private:
     // Grows with every change of the own keys made through this class (appends, removals,
     // copies, keys renamed), so that set_value sees whether a hook changed them.
     mutable unsigned key_changes = 0;
+    // Set once another list has asked this one as a fallback set: from then on every change of
+    // its keys or fallback sets makes lookups through fallback sets remembered on any thread
+    // stale (see find).
+    mutable bool asked_as_fallback = false;
+    bool announces_fallbacks = false; // see announce_fallback_changes
 };
