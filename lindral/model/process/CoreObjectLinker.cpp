@@ -12,11 +12,14 @@
 
 #include <kesto/sElementFactory.h>
 
+#include <utility>
+
 namespace {
 
-void set(sAttributes* a, const sKey& key, const sValue& value)
+// Taken by value: a value made for the call is moved into the attribute, not copied again.
+void set(sAttributes* a, const sKey& key, sValue value)
 {
-    set_attribute(a, key, value);
+    set_attribute(a, key, std::move(value));
 }
 
 // Kinds that stand for no object of their own, or for one the back end makes on demand.

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace {
 
-void set(sAttributes* a, const sKey& key, const sValue& value)
+// Taken by value: a value made for the call is moved into the attribute, not copied again.
+void set(sAttributes* a, const sKey& key, sValue value)
 {
-    set_attribute(a, key, value);
+    set_attribute(a, key, std::move(value));
 }
 
 bool holds_number(const sValue& value)
