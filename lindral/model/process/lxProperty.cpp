@@ -64,6 +64,9 @@ void lxProperty::sync_in()
     if (!parent)
         return;
     const sValue& nested = parent->get_value(keys::nested_proc_id);
+    // A property made for its parent holds nothing else yet: its one attribute needs no more room.
+    if (get_n_attrs() == 0)
+        reserve_attrs(1);
     set(this, keys::id, nested.is_empty() ? parent->get_value(keys::id) : nested);
 }
 
