@@ -863,36 +863,38 @@ TEST(sElementTest, LookupsThroughDefinitionsFollowEveryChangeOfThem)
     {
         const char* what;
         std::function<void(Tree&)> before; // run, then both instances are asked
-        std::function<void(Tree&)> change;
+        const char* want_before;
+        std::function<void(Tree&)> change; // run, then both are asked again
         const char* want;
     } cases[] = {
-        {"the definition gains the key", [](Tree&) {},
+        {"the definition gains the key", [](Tree&) {}, "(nil)",
          [&k](Tree& t) { static_cast<void>(t.d.set_value(k, sValue("d"))); }, "d"},
-        {"its default gains it", [](Tree&) {},
+        {"its default gains it", [](Tree&) {}, "(nil)",
          [&k](Tree& t) { static_cast<void>(t.e.set_value(k, sValue("e"))); }, "e"},
         {"its default loses it",
-         [&k](Tree& t) { static_cast<void>(t.e.set_value(k, sValue("e"))); },
+         [&k](Tree& t) { static_cast<void>(t.e.set_value(k, sValue("e"))); }, "e",
          [&k](Tree& t) { static_cast<void>(t.e.remove_value(k)); }, "(nil)"},
         {"an attribute of the definition is renamed to it",
-         [](Tree& t) { static_cast<void>(t.d.set_value(sKey("j"), sValue("renamed"))); },
+         [](Tree& t) { static_cast<void>(t.d.set_value(sKey("j"), sValue("renamed"))); }, "(nil)",
          [](Tree& t) { t.d.find(sKey("j"), 0)->set_key(sKey("k")); }, "renamed"},
         {"the definition takes another default",
-         [&k](Tree& t) { static_cast<void>(t.u.set_value(k, sValue("u"))); },
+         [&k](Tree& t) { static_cast<void>(t.u.set_value(k, sValue("u"))); }, "(nil)",
          [](Tree& t) { t.d.set_post_fallback(&t.u); }, "u"},
         {"the definition loses its default",
-         [&k](Tree& t) { static_cast<void>(t.e.set_value(k, sValue("e"))); },
+         [&k](Tree& t) { static_cast<void>(t.e.set_value(k, sValue("e"))); }, "e",
          [](Tree& t) { t.d.set_post_fallback(nullptr); }, "(nil)"},
         {"the definition takes a pre-fallback",
          [&k](Tree& t) {
              static_cast<void>(t.e.set_value(k, sValue("e")));
              static_cast<void>(t.u.set_value(k, sValue("u")));
          },
-         [](Tree& t) { t.d.set_pre_fallback(&t.u); }, "u"},
+         "e", [](Tree& t) { t.d.set_pre_fallback(&t.u); }, "u"},
         {"the definition is made a copy of another",
          [&k](Tree& t) {
              static_cast<void>(t.u.set_value(k, sValue("u")));
              static_cast<void>(t.e.set_value(k, sValue("e")));
          },
+         "e",
          [](Tree& t) {
              sElement source;
              source.set_post_fallback(&t.u);
@@ -900,15 +902,15 @@ TEST(sElementTest, LookupsThroughDefinitionsFollowEveryChangeOfThem)
          },
          "u"},
         {"the definitions run round a cycle that reaches the key",
-         [](Tree& t) { t.e.set_post_fallback(&t.d); },
+         [](Tree& t) { t.e.set_post_fallback(&t.d); }, "(nil)",
          [&k](Tree& t) { static_cast<void>(t.e.set_value(k, sValue("e"))); }, "e"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Tree t;
         c.before(t);
-        const std::string a_before = text(t.a, k);
-        EXPECT_EQ(text(t.b, k), a_before);
+        EXPECT_EQ(text(t.a, k), c.want_before);
+        EXPECT_EQ(text(t.b, k), c.want_before);
         c.change(t);
         EXPECT_EQ(text(t.a, k), c.want);
         EXPECT_EQ(text(t.b, k), c.want);
