@@ -3,6 +3,7 @@
 #include "AliasChainMemo.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <algorithm>
 #include <iostream>
@@ -23,6 +24,9 @@ struct ThreadLookups
     const LookupUnderWay* innermost = nullptr;
     int nesting = 0;
     AliasChainMemo::Known* chain_memo = nullptr; // see AliasChainMemo
+    unsigned cuts = 0; // lookups cut short (a cycle or the bound) on the thread so far
+    // Fallback sets asked on the thread so far whose class does not announce its changes.
+    unsigned unannounced = 0;
 };
 
 #if defined(__GNUC__)
@@ -57,13 +61,16 @@ public:
         : set(set), key(key), kind(kind)
     {
         if (thread.nesting >= max_nesting) {
+            ++thread.cuts;
             report_bound(key);
             return;
         }
         int n = 0;
         for (const LookupUnderWay* f = thread.innermost; f && n < cycle_window; f = f->outer, ++n)
-            if (f->set == set && f->key == key && f->kind == kind)
+            if (f->set == set && f->key == key && f->kind == kind) {
+                ++thread.cuts;
                 return;
+            }
         outer = thread.innermost;
         thread.innermost = this;
         ++thread.nesting;
@@ -81,6 +88,16 @@ public:
 
     // The lookup came round a cycle or reached the bound: it finds nothing.
     bool finds_nothing() const { return !entered; }
+    // Whether no other search for an attribute is under way around this one (only a few value
+    // lookups, which searches never meet as cycles).
+    bool only_search_under_way() const
+    {
+        int n = 0;
+        for (const LookupUnderWay* f = outer; f; f = f->outer)
+            if (f->kind == Kind::find || ++n > 4)
+                return false;
+        return true;
+    }
 
 private:
     static void report_bound(const sKey& key)
@@ -172,11 +189,90 @@ std::mutex& index_lock()
 
 } // namespace
 
+namespace {
+
+// Grows whenever a list that has been asked as a fallback set changes its keys or fallback sets,
+// or dies: the searches through fallback sets remembered before then are stale.
+std::atomic<unsigned long> fallback_changes{1};
+
+// The searches through fallback sets last made on the thread: what a set's deep search found for
+// a key (see sAttributesFallbackMarks::search). The elements of a document ask the same few
+// definitions for the same few keys, mostly for keys the definitions do not hold either.
+struct FallbackSearch
+{
+    const sAttributes* set = nullptr;
+    const char* key = nullptr;
+    unsigned long changes = 0; // fallback_changes when it was made; 0: nothing remembered
+    int nesting = 0;           // the lookups under way then, this search's own among them
+    sAttribute* found = nullptr;
+};
+constexpr std::size_t fallback_searches_size = 64;
+thread_local FallbackSearch fallback_searches[fallback_searches_size];
+
+FallbackSearch& fallback_search_slot(const sAttributes* set, const char* key)
+{
+    const auto mixed = (reinterpret_cast<std::uintptr_t>(set) >> 4) ^
+                       (reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ULL);
+    return fallback_searches[(mixed >> 40) % fallback_searches_size];
+}
+
+} // namespace
+
+struct sAttributesFallbackMarks
+{
+    static bool asked(const sAttributes& list)
+    {
+        return std::atomic_ref<bool>(list.asked_as_fallback).load(std::memory_order_relaxed);
+    }
+    static void mark(const sAttributes& list)
+    {
+        if (!list.announces_fallbacks)
+            ++this_thread_lookups.unannounced;
+        if (!asked(list))
+            std::atomic_ref<bool>(list.asked_as_fallback).store(true, std::memory_order_relaxed);
+    }
+
+    // The deep search of `set`, a fallback set of `list`, for the key, made for the lookup under
+    // way for list. A search that met no cycle, made beside no other search, through lists that
+    // all announce their changes, depends only on the keys and fallback sets of those lists,
+    // each marked as asked: it is reused while none of them has changed, for a list that never
+    // was a fallback set itself (which none of those searches can therefore have reached) and
+    // no deeper in lookups.
+    static sAttribute* search(ThreadLookups& thread, const LookupUnderWay& lookup,
+                              const sAttributes& list, const sAttributes& set, const sKey& key,
+                              int deep)
+    {
+        mark(set);
+        if (!set.announces_fallbacks || asked(list) || !lookup.only_search_under_way())
+            return set.find(key, deep);
+        const char* text = key;
+        FallbackSearch& slot = fallback_search_slot(&set, text);
+        const unsigned long changes = fallback_changes.load(std::memory_order_relaxed);
+        if (slot.set == &set && slot.key == text && slot.changes == changes &&
+            thread.nesting <= slot.nesting)
+            return slot.found;
+        const unsigned cuts = thread.cuts;
+        const unsigned unannounced = thread.unannounced;
+        sAttribute* found = set.find(key, deep);
+        if (thread.cuts == cuts && thread.unannounced == unannounced)
+            slot = {&set, text, fallback_changes.load(std::memory_order_relaxed), thread.nesting,
+                    found};
+        return found;
+    }
+};
+
 sAttributes::sAttributes() = default;
 
 sAttributes::~sAttributes()
 {
+    note_fallbacks_changed();
     delete by_key.load(std::memory_order_relaxed);
+}
+
+void sAttributes::note_fallbacks_changed() const
+{
+    if (sAttributesFallbackMarks::asked(*this))
+        fallback_changes.fetch_add(1, std::memory_order_relaxed);
 }
 
 sAttributes::KeyIndex& sAttributes::key_index() const
@@ -204,6 +300,7 @@ sAttributes::KeyIndex& sAttributes::key_index() const
 void sAttributes::drop_index() const
 {
     ++key_changes;
+    note_fallbacks_changed();
     if (KeyIndex* index = by_key.load(std::memory_order_relaxed))
         index->count.store(-1, std::memory_order_relaxed);
 }
@@ -212,6 +309,7 @@ void sAttributes::note_appended(sAttribute& attr) const
 {
     // Changes are made on one thread at a time (lookups may run beside none of them).
     ++key_changes;
+    note_fallbacks_changed();
     KeyIndex* index = by_key.load(std::memory_order_relaxed);
     if (index && index->count.load(std::memory_order_relaxed) == attrs.get_count() - 1) {
         index->last_of[static_cast<const char*>(attr.key)] = &attr;
@@ -369,15 +467,19 @@ sAttribute* sAttributes::find_own(const sKey& key) const
 sAttribute* sAttributes::do_regular_find(const sKey& key, int deep) const
 {
     if (deep)
-        if (const sAttributes* pre = get_pre_attribs())
+        if (const sAttributes* pre = get_pre_attribs()) {
+            sAttributesFallbackMarks::mark(*pre);
             if (sAttribute* attr = pre->find(key, deep))
                 return attr;
+        }
     if (sAttribute* attr = find_own(key))
         return attr;
     if (deep)
-        if (const sAttributes* post = get_post_attribs())
+        if (const sAttributes* post = get_post_attribs()) {
+            sAttributesFallbackMarks::mark(*post);
             if (sAttribute* attr = post->find(key, deep))
                 return attr;
+        }
     return nullptr;
 }
 
@@ -412,11 +514,15 @@ KESTO_INLINE sAttribute* find_after_own(ThreadLookups& thread, const sAttributes
     if (lookup.finds_nothing())
         return nullptr;
     if (post) {
-        if (sAttribute* attr = post->find(key, deep))
+        if (sAttribute* attr =
+                sAttributesFallbackMarks::search(thread, lookup, list, *post, key, deep))
             return attr;
         further = list.get_post_attribs2();
     }
-    return further ? further->find(key, deep) : nullptr;
+    if (!further)
+        return nullptr;
+    sAttributesFallbackMarks::mark(*further);
+    return further->find(key, deep);
 }
 
 #undef KESTO_INLINE
@@ -438,8 +544,10 @@ sAttribute* sAttributes::find(const sKey& key, int deep) const
         return nullptr;
     if (sAttribute* attr = do_regular_find(key, deep))
         return attr;
-    if (const sAttributes* further = get_post_attribs2())
+    if (const sAttributes* further = get_post_attribs2()) {
+        sAttributesFallbackMarks::mark(*further);
         return further->find(key, deep);
+    }
     return nullptr;
 }
 

@@ -87,6 +87,7 @@ sElement::sElement(const sElement& other) : sAttributes()
 
 void sElement::sign_on()
 {
+    announce_fallback_changes();
     ++n_elements;
     if (mgr)
         mgr->signon(this);
@@ -138,6 +139,7 @@ int sElement::copy(const sElement& other, sElementFactory* factory)
             delete made;
     }
     type = other.type;
+    note_fallbacks_changed();
     post_fallback = other.post_fallback;
     pre_fallback = nullptr;
     set_parent(other.parent);
@@ -393,6 +395,7 @@ const sValue& sElement::get_typed_parent_value(const sType& t, const sKey& key) 
 void sElement::init()
 {
     type = sType();
+    note_fallbacks_changed();
     pre_fallback = nullptr;
     post_fallback = nullptr;
     set_parent(nullptr);

@@ -143,15 +143,29 @@ struct Objects
     sElement context{types::process};
 };
 
+// One load and one read, untimed: the file is written and the metamodel installed before any
+// timing, and neither side pays for the process's first touch of the memory they use.
+void warm_up()
+{
+    Objects objects;
+    {
+        ProcessDoc doc;
+        doc.load(diagram_path().c_str(), sType("pmx"), &objects.context);
+    }
+    static_cast<void>(read_plain());
+}
+
 void BM_LoadLargeDiagram(benchmark::State& state)
 {
+    warm_up();
+    const char* path = diagram_path().c_str();
     double ours = 0, read = 0;
     for (auto _ : state) {
         Objects objects;
         const auto start = std::chrono::steady_clock::now();
         {
             ProcessDoc doc;
-            doc.load(diagram_path().c_str(), sType("pmx"), &objects.context);
+            doc.load(path, sType("pmx"), &objects.context);
             benchmark::DoNotOptimize(doc.get_container());
         }
         ours += seconds_since(start);

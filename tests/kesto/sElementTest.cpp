@@ -863,3 +863,103 @@ TEST(sElementTest, ElementsOfEverySizeLiveAndDieAsTheOwnershipRulesSay)
     // Larger than any pooled element: from the general heap, deleted as ever.
     check_lifetimes<Sized<sElement::largest_pooled_size>>();
 }
+
+// Elements of one kind ask the same definitions for the same keys, one element after another;
+// whatever changes in between, each lookup answers as the definitions stand at that moment.
+TEST(sElementTest, LookupsThroughDefinitionsFollowEveryChangeOfThem)
+{
+    const sKey k("k");
+    const auto text = [](const sElement& e, const sKey& key) {
+        const sValue& v = e.get_value(key);
+        return v.is_nill() ? std::string("(nil)") : std::string(v.get_string());
+    };
+    // Instances a and b of the definition d, whose own default is e; u is a spare definition.
+    struct Tree
+    {
+        sElement e, d, u, a, b;
+        Tree()
+        {
+            d.set_post_fallback(&e);
+            a.set_post_fallback(&d);
+            b.set_post_fallback(&d);
+        }
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(Tree&)> before; // run, then both instances are asked
+        const char* want_before;
+        std::function<void(Tree&)> change; // run, then both are asked again
+        const char* want;
+    } cases[] = {
+        {"the definition gains the key", [](Tree&) {}, "(nil)",
+         [&k](Tree& t) { static_cast<void>(t.d.set_value(k, sValue("d"))); }, "d"},
+        {"its default gains it", [](Tree&) {}, "(nil)",
+         [&k](Tree& t) { static_cast<void>(t.e.set_value(k, sValue("e"))); }, "e"},
+        {"its default loses it",
+         [&k](Tree& t) { static_cast<void>(t.e.set_value(k, sValue("e"))); }, "e",
+         [&k](Tree& t) { static_cast<void>(t.e.remove_value(k)); }, "(nil)"},
+        {"an attribute of the definition is renamed to it",
+         [](Tree& t) { static_cast<void>(t.d.set_value(sKey("j"), sValue("renamed"))); }, "(nil)",
+         [](Tree& t) { t.d.find(sKey("j"), 0)->set_key(sKey("k")); }, "renamed"},
+        {"the definition takes another default",
+         [&k](Tree& t) { static_cast<void>(t.u.set_value(k, sValue("u"))); }, "(nil)",
+         [](Tree& t) { t.d.set_post_fallback(&t.u); }, "u"},
+        {"the definition loses its default",
+         [&k](Tree& t) { static_cast<void>(t.e.set_value(k, sValue("e"))); }, "e",
+         [](Tree& t) { t.d.set_post_fallback(nullptr); }, "(nil)"},
+        {"the definition takes a pre-fallback",
+         [&k](Tree& t) {
+             static_cast<void>(t.e.set_value(k, sValue("e")));
+             static_cast<void>(t.u.set_value(k, sValue("u")));
+         },
+         "e", [](Tree& t) { t.d.set_pre_fallback(&t.u); }, "u"},
+        {"the definition is made a copy of another",
+         [&k](Tree& t) {
+             static_cast<void>(t.u.set_value(k, sValue("u")));
+             static_cast<void>(t.e.set_value(k, sValue("e")));
+         },
+         "e",
+         [](Tree& t) {
+             sElement source;
+             source.set_post_fallback(&t.u);
+             t.d = source;
+         },
+         "u"},
+        {"the definitions run round a cycle that reaches the key",
+         [](Tree& t) { t.e.set_post_fallback(&t.d); }, "(nil)",
+         [&k](Tree& t) { static_cast<void>(t.e.set_value(k, sValue("e"))); }, "e"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree t;
+        c.before(t);
+        EXPECT_EQ(text(t.a, k), c.want_before);
+        EXPECT_EQ(text(t.b, k), c.want_before);
+        c.change(t);
+        EXPECT_EQ(text(t.a, k), c.want);
+        EXPECT_EQ(text(t.b, k), c.want);
+    }
+}
+
+// A new attribute takes the view of the attribute its element inherits for the key, as the
+// definitions hold it when the attribute is set.
+TEST(sElementTest, NewAttributesTakeTheViewTheDefinitionsHoldThen)
+{
+    const sKey k("k");
+    sElement e, d, a, b, c;
+    d.set_post_fallback(&e);
+    for (sElement* instance : {&a, &b, &c})
+        instance->set_post_fallback(&d);
+    ASSERT_EQ(a.set_value(k, sValue("a")), 0);
+    EXPECT_EQ(a.find(k, 0)->get_view(), 0);
+
+    auto* viewed = new sAttribute(k, sValue("e"), 5);
+    e.add(*viewed);
+    ASSERT_EQ(b.set_value(k, sValue("b")), 0);
+    EXPECT_EQ(b.find(k, 0)->get_view(), 5);
+
+    ASSERT_EQ(e.remove_value(k), 0);
+    ASSERT_EQ(c.set_value(k, sValue("c")), 0);
+    EXPECT_EQ(c.find(k, 0)->get_view(), 0);
+}

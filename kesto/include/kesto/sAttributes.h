@@ -108,6 +108,13 @@ protected:
     // The value of the key in the nearest strict ancestor of the type (or a derived type), for
     // aliases of the form "Type:key". Only elements have typed ancestors: the base gives nil.
     virtual const sValue& get_typed_parent_value(const sType& type, const sKey& key) const;
+    // For a derived class that calls note_fallbacks_changed whenever the sets its fallback
+    // getters return change: searches through a list of such a class may be remembered and
+    // reused until a list they went through changes. Searches through other lists are always
+    // made afresh.
+    void announce_fallback_changes() { announces_fallbacks = true; }
+    // Tells that the sets the fallback getters return have changed.
+    void note_fallbacks_changed() const;
 
     // Owns the attributes. Its last bytes are padding, in which the next field is laid: a list
     // is one of the parts of every element, and every element made counts.
@@ -115,6 +122,7 @@ protected:
 
 private:
     friend class sAttribute;
+    friend struct sAttributesFallbackMarks;
     struct KeyIndex;
 
     // Lists longer than this find their own attributes through an index by key, so that reading
@@ -136,9 +144,14 @@ private:
     // The part of add after the checks of the attribute's group; absent as for add_absent.
     sAttributes& admit(sAttribute& attr, bool absent);
 
+    // Set once another list has asked this one as a fallback set: from then on every change of
+    // its keys or fallback sets makes lookups through fallback sets remembered on any thread
+    // stale (see find).
+    mutable bool asked_as_fallback = false;
+    bool announces_fallbacks = false; // see announce_fallback_changes
     // Grows with every change of the own keys made through this class (appends, removals,
-    // copies, keys renamed), so that set_value sees whether a hook changed them. Declared right
-    // after attrs, whose padding it takes.
+    // copies, keys renamed), so that set_value sees whether a hook changed them. These three are
+    // declared right after attrs, whose padding they take.
     mutable unsigned key_changes = 0;
     mutable std::atomic<KeyIndex*> by_key{nullptr}; // owned; made on demand, see indexed_size
 };

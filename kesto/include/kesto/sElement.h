@@ -189,9 +189,19 @@ public:
     bool operator==(const sElement& other) const { return this == &other; }
 
     // Fallbacks (not owned).
-    void set_pre_fallback(sElement* e) { pre_fallback = e; }
+    void set_pre_fallback(sElement* e)
+    {
+        if (pre_fallback != e)
+            note_fallbacks_changed();
+        pre_fallback = e;
+    }
     sElement* get_pre_fallback() const { return pre_fallback; }
-    void set_post_fallback(sElement* e) { post_fallback = e; }
+    void set_post_fallback(sElement* e)
+    {
+        if (post_fallback != e)
+            note_fallbacks_changed();
+        post_fallback = e;
+    }
     sElement* get_post_fallback() const { return post_fallback; }
 
     // The number of live elements.

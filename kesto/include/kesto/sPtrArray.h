@@ -18,7 +18,7 @@ void give_back(void* block, int n) noexcept;
 template <class T> class sPtrArray
 {
 public:
-    explicit sPtrArray(int owns = 0) : owns(owns) {}
+    explicit sPtrArray(int owns = 0) : owns(owns != 0) {}
     // Copies the entries: duplicated with T's copy constructor when the source owns them, else
     // shared. The copy owns what the source owns.
     sPtrArray(const sPtrArray& other) : owns(other.owns) { copy_from(other); }
@@ -203,5 +203,5 @@ private:
     T** items = nullptr; // owns the block; owns the entries too when owns is set
     int count = 0;
     int capacity = 0;
-    int owns = 0;
+    bool owns = false;
 };

@@ -1,5 +1,7 @@
 #include <model/core/Attributes.h>
 
+#include <utility>
+
 std::string text_of(const sAttributes* element, const sKey& key)
 {
     return element ? element->get_value(key).get_string() : std::string();
@@ -20,6 +22,11 @@ long number_of(const sAttributes* element, const sKey& key, long fallback)
 bool set_attribute(sAttributes* element, const sKey& key, const sValue& value)
 {
     return element && element->set_value(key, value) == 0;
+}
+
+bool set_attribute(sAttributes* element, const sKey& key, sValue&& value)
+{
+    return element && element->set_value(key, std::move(value)) == 0;
 }
 
 bool set_attribute(sAttributes* element, const sKey& key, const std::string& text)

@@ -22,6 +22,8 @@ long number_of(const sValue& value, long fallback = 0);
 // Sets the attribute; true when it now holds the value, false when the element's hook refused
 // the change or there is no element.
 bool set_attribute(sAttributes* element, const sKey& key, const sValue& value);
+// The same, taking the value's text over rather than copying it.
+bool set_attribute(sAttributes* element, const sKey& key, sValue&& value);
 bool set_attribute(sAttributes* element, const sKey& key, const std::string& text);
 bool set_attribute(sAttributes* element, const sKey& key, const char* text);
 

@@ -12,11 +12,14 @@
 
 #include <kesto/sElementFactory.h>
 
+#include <utility>
+
 namespace {
 
-void set(sAttributes* a, const sKey& key, const sValue& value)
+// Taken by value: a value made for the call is moved into the attribute, not copied again.
+void set(sAttributes* a, const sKey& key, sValue value)
 {
-    set_attribute(a, key, value);
+    set_attribute(a, key, std::move(value));
 }
 
 // Kinds that stand for no object of their own, or for one the back end makes on demand.
@@ -60,6 +63,11 @@ bool CoreObjectLinker::make_temporary(lxObject* element)
         delete made;
         return false;
     }
+    // Room for just the attributes set below, rather than the first step of a growing list:
+    // a diagram may make one such object for each of its thousands of symbols.
+    const bool activity = element->is_of_type(types::activity);
+    const bool application = activity && object->is_of_type(types::application);
+    object->reserve_attrs(object->get_n_attrs() + 3 + (activity ? 2 : 0) + (application ? 2 : 0));
     set(object, diagram_words::temporary_created_coreobject(), 1L);
     set(object, keys::id, element->get_value(keys::id));
     if (parent->insert(object) != 0) {
@@ -68,12 +76,12 @@ bool CoreObjectLinker::make_temporary(lxObject* element)
     }
     object->inherit_ids();
 
-    if (element->is_of_type(types::activity)) {
+    if (activity) {
         const sValue& nested = parent->get_value(keys::nested_proc_id);
         const sValue& id = nested.is_empty() ? parent->get_value(keys::id) : nested;
         set(object, keys::process_id, id.get_string());
         set(object, keys::proc_vers, parent->get_value(keys::proc_vers));
-        if (object->is_of_type(types::application)) {
+        if (application) {
             set(object, keys::component, element->get_value(keys::component));
             set(object, keys::release, element->get_value(keys::release));
         }

@@ -25,6 +25,7 @@
 #include <kesto/sAttribute.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -45,9 +46,10 @@ long number(const sAttributes* a, const sKey& key)
     return static_cast<long>(a->get_value(key));
 }
 
-void set(sAttributes* a, const sKey& key, const sValue& value)
+// Taken by value: a value made for the call is moved into the attribute, not copied again.
+void set(sAttributes* a, const sKey& key, sValue value)
 {
-    set_attribute(a, key, value);
+    set_attribute(a, key, std::move(value));
 }
 
 } // namespace

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace {
 
-void set(sAttributes* a, const sKey& key, const sValue& value)
+// Taken by value: a value made for the call is moved into the attribute, not copied again.
+void set(sAttributes* a, const sKey& key, sValue value)
 {
-    set_attribute(a, key, value);
+    set_attribute(a, key, std::move(value));
 }
 
 bool holds_number(const sValue& value)
@@ -62,6 +64,9 @@ void lxProperty::sync_in()
     if (!parent)
         return;
     const sValue& nested = parent->get_value(keys::nested_proc_id);
+    // A property made for its parent holds nothing else yet: its one attribute needs no more room.
+    if (get_n_attrs() == 0)
+        reserve_attrs(1);
     set(this, keys::id, nested.is_empty() ? parent->get_value(keys::id) : nested);
 }
 
