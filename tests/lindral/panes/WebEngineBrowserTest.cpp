@@ -146,16 +146,30 @@ void open_as_url_node(const QString& url)
     object->activate();
 }
 
-TEST(WebEngineBrowserTest, OnlyWebPagesAndTheProgramsOwnPagesOpenAndScriptsOnThemReadNoFile)
+// The frame's control over the web engine, with the program's cache folder in a folder of the
+// test's own, where the program writes its help page.
+struct ProgramPages
 {
-    ScopedService<HtmlControlFactory> engine(html_control_factory(), MakeWebEngineControl);
-    ScopedService<bool> installed(browser_usable(), true);
+    // The help page's path, its folder made (empty when it cannot be).
+    QString help_page() const
+    {
+        const QString page = QString::fromUtf8(lxPlace("temp.htm", "help_file").get_path());
+        return QDir().mkpath(QFileInfo(page).absolutePath()) ? page : QString();
+    }
+
+    ScopedService<HtmlControlFactory> engine{html_control_factory(), MakeWebEngineControl};
+    ScopedService<bool> installed{browser_usable(), true};
     StatusPaneRecorder status;
     QTemporaryDir cache;
-    ASSERT_TRUE(cache.isValid());
-    const std::string cache_path = cache.path().toStdString();
-    ScopedService<lxPlace::CacheFolderFinder> cache_folder(lxPlace::cache_folder_finder(),
-                                                           [&] { return cache_path; });
+    std::string cache_path = cache.path().toStdString();
+    ScopedService<lxPlace::CacheFolderFinder> cache_folder{lxPlace::cache_folder_finder(),
+                                                           [this] { return cache_path; }};
+};
+
+TEST(WebEngineBrowserTest, OnlyWebPagesAndTheProgramsOwnPagesOpenAndScriptsOnThemReadNoFile)
+{
+    ProgramPages pages;
+    ASSERT_TRUE(pages.cache.isValid());
     LoopbackHttpServer server;
     ASSERT_TRUE(server.isListening());
     server.add_page("/first.html", "<html><body><p>First web page</p></body></html>");
@@ -164,14 +178,14 @@ TEST(WebEngineBrowserTest, OnlyWebPagesAndTheProgramsOwnPagesOpenAndScriptsOnThe
                                   "</script></body></html>");
     // A file that no page of the program may read, and the help page the program writes, here
     // with a script that tries to read it.
-    const QString secret = cache.filePath("secret.txt");
+    const QString secret = pages.cache.filePath("secret.txt");
     {
         QFile file(secret);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("secret contents");
     }
-    const QString help_page = QString::fromUtf8(lxPlace("temp.htm", "help_file").get_path());
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(help_page).absolutePath()));
+    const QString help_page = pages.help_page();
+    ASSERT_FALSE(help_page.isEmpty());
     {
         QFile file(help_page);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -227,22 +241,16 @@ TEST(WebEngineBrowserTest, OnlyWebPagesAndTheProgramsOwnPagesOpenAndScriptsOnThe
 // folder other than its own: the page shows them, though it runs no script of its own.
 TEST(WebEngineBrowserTest, TheProgramsHelpPageShowsTheLocalPicturesItNames)
 {
-    ScopedService<HtmlControlFactory> engine(html_control_factory(), MakeWebEngineControl);
-    ScopedService<bool> installed(browser_usable(), true);
-    StatusPaneRecorder status;
-    QTemporaryDir cache;
-    ASSERT_TRUE(cache.isValid());
-    const std::string cache_path = cache.path().toStdString();
-    ScopedService<lxPlace::CacheFolderFinder> cache_folder(lxPlace::cache_folder_finder(),
-                                                           [&] { return cache_path; });
+    ProgramPages pages;
+    ASSERT_TRUE(pages.cache.isValid());
     QTemporaryDir installation;
     ASSERT_TRUE(installation.isValid());
     const QString picture = installation.filePath("process32.png");
     QImage image(32, 32, QImage::Format_RGB32);
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(picture, "PNG"));
-    const QString help_page = QString::fromUtf8(lxPlace("temp.htm", "help_file").get_path());
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(help_page).absolutePath()));
+    const QString help_page = pages.help_page();
+    ASSERT_FALSE(help_page.isEmpty());
     {
         QFile file(help_page);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
