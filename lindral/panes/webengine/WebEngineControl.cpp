@@ -12,14 +12,15 @@ namespace {
 
 // The page reports each main-frame navigation before it begins, as the control's site expects.
 // Local pages are the program's own (the start page, help pages it writes from the back end's
-// text): they run no script and may read neither other local files nor the network, so that
-// nothing that reached such a page can reach the user's files. Web pages keep their scripts.
+// text): they run no script and may not reach the network, so that nothing that reached such a
+// page can carry the user's files anywhere; they show the local pictures they name (the
+// installation's bitmaps and background of a help page). Web pages keep their scripts.
 class ReportingPage : public QWebEnginePage
 {
 public:
     ReportingPage(QObject* parent, HtmlControlSite* site) : QWebEnginePage(parent), site(site)
     {
-        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
         settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     }
 

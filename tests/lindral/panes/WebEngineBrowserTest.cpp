@@ -1,7 +1,7 @@
 // The web browser frame over the web engine, which only the plain build has: pages of a loopback
 // server, scripts on them, the status text and the Back and Forward states the engine reports,
 // and the addresses from outside that the frame refuses, with the program's own pages that run
-// no script.
+// no script but show the local pictures they name.
 #include <panes/CAddressBar.h>
 #include <panes/CLindralBrowser.h>
 #include <panes/HtmlControl.h>
@@ -21,8 +21,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -143,16 +146,30 @@ void open_as_url_node(const QString& url)
     object->activate();
 }
 
-TEST(WebEngineBrowserTest, OnlyWebPagesAndTheProgramsOwnPagesOpenAndScriptsOnThemReadNoFile)
+// The frame's control over the web engine, with the program's cache folder in a folder of the
+// test's own, where the program writes its help page.
+struct ProgramPages
 {
-    ScopedService<HtmlControlFactory> engine(html_control_factory(), MakeWebEngineControl);
-    ScopedService<bool> installed(browser_usable(), true);
+    // The help page's path, its folder made (empty when it cannot be).
+    QString help_page() const
+    {
+        const QString page = QString::fromUtf8(lxPlace("temp.htm", "help_file").get_path());
+        return QDir().mkpath(QFileInfo(page).absolutePath()) ? page : QString();
+    }
+
+    ScopedService<HtmlControlFactory> engine{html_control_factory(), MakeWebEngineControl};
+    ScopedService<bool> installed{browser_usable(), true};
     StatusPaneRecorder status;
     QTemporaryDir cache;
-    ASSERT_TRUE(cache.isValid());
-    const std::string cache_path = cache.path().toStdString();
-    ScopedService<lxPlace::CacheFolderFinder> cache_folder(lxPlace::cache_folder_finder(),
-                                                           [&] { return cache_path; });
+    std::string cache_path = cache.path().toStdString();
+    ScopedService<lxPlace::CacheFolderFinder> cache_folder{lxPlace::cache_folder_finder(),
+                                                           [this] { return cache_path; }};
+};
+
+TEST(WebEngineBrowserTest, OnlyWebPagesAndTheProgramsOwnPagesOpenAndScriptsOnThemReadNoFile)
+{
+    ProgramPages pages;
+    ASSERT_TRUE(pages.cache.isValid());
     LoopbackHttpServer server;
     ASSERT_TRUE(server.isListening());
     server.add_page("/first.html", "<html><body><p>First web page</p></body></html>");
@@ -161,14 +178,14 @@ TEST(WebEngineBrowserTest, OnlyWebPagesAndTheProgramsOwnPagesOpenAndScriptsOnThe
                                   "</script></body></html>");
     // A file that no page of the program may read, and the help page the program writes, here
     // with a script that tries to read it.
-    const QString secret = cache.filePath("secret.txt");
+    const QString secret = pages.cache.filePath("secret.txt");
     {
         QFile file(secret);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("secret contents");
     }
-    const QString help_page = QString::fromUtf8(lxPlace("temp.htm", "help_file").get_path());
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(help_page).absolutePath()));
+    const QString help_page = pages.help_page();
+    ASSERT_FALSE(help_page.isEmpty());
     {
         QFile file(help_page);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -218,6 +235,51 @@ TEST(WebEngineBrowserTest, OnlyWebPagesAndTheProgramsOwnPagesOpenAndScriptsOnThe
     // Back on a web page, scripts run again.
     open_zl_url(server.url("/page.html"));
     EXPECT_TRUE(wait_for_text(frame, "Web page script").contains("Web page script"));
+}
+
+// A help page as the program writes it names the installation's pictures by their paths, in a
+// folder other than its own: the page shows them, though it runs no script of its own.
+TEST(WebEngineBrowserTest, TheProgramsHelpPageShowsTheLocalPicturesItNames)
+{
+    ProgramPages pages;
+    ASSERT_TRUE(pages.cache.isValid());
+    QTemporaryDir installation;
+    ASSERT_TRUE(installation.isValid());
+    const QString picture = installation.filePath("process32.png");
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    const QString help_page = pages.help_page();
+    ASSERT_FALSE(help_page.isEmpty());
+    {
+        QFile file(help_page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><h1><img src=\"" + picture.toUtf8() +
+                   "\" width=\"32\" height=\"32\">Order to Pay</h1></body></html>");
+    }
+
+    TextView frame;
+    ASSERT_EQ(frame.create(QRect(0, 0, 640, 480), nullptr, nullptr), 1);
+    static_cast<QWidget&>(frame).show();
+    open_zl_url(QStringLiteral("file://") + help_page);
+    ASSERT_TRUE(wait_for_text(frame, "Order to Pay").contains("Order to Pay"));
+    const auto views = frame.findChildren<QWebEngineView*>();
+    ASSERT_EQ(views.size(), 1);
+    // The picture's own width once it has loaded (0 for one the page could not read), asked in
+    // the program's own script world, which the page's settings do not govern.
+    const auto natural_width = [&] {
+        int width = -1;
+        views.front()->page()->runJavaScript(
+            QStringLiteral("var i = document.images[0]; i && i.complete ? i.naturalWidth : -1"),
+            QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+                width = value.isValid() ? value.toInt() : -2;
+            });
+        static_cast<void>(QTest::qWaitFor([&] { return width != -1; }, 2000));
+        return width;
+    };
+    int width = -1;
+    static_cast<void>(QTest::qWaitFor([&] { return (width = natural_width()) >= 0; }, 10000));
+    EXPECT_EQ(width, 32);
 }
 
 } // namespace
