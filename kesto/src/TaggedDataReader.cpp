@@ -96,6 +96,8 @@ int TaggedDataReader::feed(const char* line, std::size_t size)
             return 0;
         if (n_open < std::size_t(max_depth) && take_attribute_line(text, line + size))
             return 0;
+        if (n_open > 0 && take_stop_line(text, line + size))
+            return 0;
     }
     // A text keeps its leading blanks: the walk starts at the line's start.
     const char* p = line;
@@ -181,6 +183,35 @@ bool TaggedDataReader::take_attribute_line(const char* text, const char* end)
         first == value_end ? std::string_view()
                            : std::string_view(value, std::size_t(value_end - value));
     return receiver->signal_attribute_line(key_text, value_text);
+}
+
+bool TaggedDataReader::take_stop_line(const char* text, const char* end)
+{
+    // `</name>` spelt as the innermost open tag was, and nothing but blanks after it: that tag
+    // closes as the general walk would close it, without a token read for the stop tag. Any
+    // other stop tag (another name or spelling, a pair in it, more on the line) takes that walk.
+    if (end - text < 4 || text[0] != '<' || text[1] != '/')
+        return false;
+    const char* name = text + 2;
+    const char* p = name;
+    while (is_key_byte(*p))
+        ++p;
+    // The line's NUL stops the name at the latest.
+    if (p == name || *p != '>')
+        return false;
+    for (const char* q = p + 1; q < end; ++q)
+        if (!is_blank(*q))
+            return false;
+    const TagToken* top = tags[n_open - 1].get_object();
+    const std::size_t n = std::size_t(p - name);
+    const char* open_name = top->get_name();
+    if (std::strncmp(open_name, name, n) != 0 || open_name[n] != '\0')
+        return false;
+    --n_open;
+    if (top->get_code() == 0)
+        (void)receiver->signal_popping(tags[n_open]);
+    recycle(n_open);
+    return true;
 }
 
 void TaggedDataReader::fresh_tag()

@@ -76,6 +76,23 @@ TEST(TaggedDataReaderTest, ReportsTagsTextAndCommentsLineByLine)
         {"stop tag without a name closes any", {"<a></>"}, {"push a", "pop a"}},
         {"stray stop tag", {"<a></b></a>"}, {"push a", "ignore b", "pop a"}},
         {"stop names ignore case", {"<Atr></ATR>"}, {"push Atr", "pop Atr"}},
+        // A stop tag alone on its line, in each spelling.
+        {"stop line", {"<a>", "<b.c:d-e_1>", "</b.c:d-e_1>", "</a>"},
+         {"push a", "push b.c:d-e_1", "pop b.c:d-e_1", "pop a"}},
+        {"stop line with blanks", {"<a>", "  \t</a> \t\r"}, {"push a", "pop a"}},
+        {"stop line of another case", {"<Atr>", "</ATR>"}, {"push Atr", "pop Atr"}},
+        {"stop line of a longer name", {"<a>", "</ab>", "</a>"}, {"push a", "ignore ab", "pop a"}},
+        {"stop line of a shorter name", {"<ab>", "</a>", "</ab>"}, {"push ab", "ignore a", "pop ab"}},
+        {"stop line of a tag below the top", {"<a>", "<b>", "</a>", "</b>"},
+         {"push a", "push b", "ignore a", "pop b"}},
+        {"stop line with a pair", {"<a>", "</a x=\"1\">"}, {"push a", "pop a"}},
+        {"stop line with a blank in it", {"<a>", "</a >"}, {"push a", "pop a"}},
+        {"stop line without a name", {"<a>", "</>"}, {"push a", "pop a"}},
+        {"stop line and text", {"<a>", "</a> x"}, {"push a", "pop a", "data [ x]"}},
+        {"stop line and comment", {"<a>", "</a> % x"}, {"push a", "pop a"}},
+        {"stop line and tag", {"<a>", "</a><b/>"}, {"push a", "pop a", "push b", "pop b"}},
+        {"stop line over two lines", {"<a>", "</a", ">"}, {"push a", "pop a"}},
+        {"stop line with nothing open", {"</a>", "<b/>"}, {"ignore a", "push b", "pop b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +133,18 @@ TEST(TaggedDataReaderTest, TagsAnsweredNonZeroAreNotReportedWhenTheyEnd)
     feed_all(reader, {"<a><b/><b></b><b><c></a>"});
     const std::vector<std::string> want = {"push a", "push b",      "push b", "push b",
                                            "push c", "drop c by a", "pop a"};
+    EXPECT_EQ(recorder.log, want);
+    EXPECT_EQ(reader.get_n_tokens(), 0);
+}
+
+TEST(TaggedDataReaderTest, ATagAnsweredNonZeroIsNotReportedWhenItsStopLineComes)
+{
+    Recorder recorder;
+    recorder.refuse = "b";
+    TaggedDataReader reader;
+    reader.set_receiver(&recorder);
+    feed_all(reader, {"<a>", "<b>", "</b>", "</a>"});
+    const std::vector<std::string> want = {"push a", "push b", "pop a"};
     EXPECT_EQ(recorder.log, want);
     EXPECT_EQ(reader.get_n_tokens(), 0);
 }

@@ -58,6 +58,10 @@ protected:
     // the line is of another form or the receiver wants it told tag by tag. [text, end) is the
     // line after its indentation; a NUL follows it.
     bool take_attribute_line(const char* text, const char* end);
+    // Closes the innermost open tag for a line that is its stop tag alone, spelt as it opened:
+    // true when the line was so, false (nothing told) when it takes the general walk. [text, end)
+    // as for take_attribute_line; a tag is open.
+    bool take_stop_line(const char* text, const char* end);
     // Reports the complete tag in the slot; non-zero stops the line. A start tag's slot becomes
     // the top of the stack; any other is emptied for the next tag.
     int handle_tag(std::size_t slot);
