@@ -38,11 +38,54 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 constexpr int node_role = Qt::UserRole;
 constexpr int image_role = Qt::UserRole + 1;
+
+// A result row: its node, the node's image name and icon, its label and its path (one text that
+// the node's siblings share). The row hands these to the list straight from its own fields,
+// without the per-column lists of roles a plain item would fill for them.
+class ResultItem final : public QTreeWidgetItem
+{
+public:
+    ResultItem(lxNode* node, QString image, QIcon icon, QString label, QString path)
+        : QTreeWidgetItem(UserType)
+        , node(node)
+        , image(std::move(image))
+        , icon(std::move(icon))
+        , label(std::move(label))
+        , path(std::move(path))
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            if (column == 1)
+                return label;
+            if (column == 2)
+                return path;
+        } else if (column == 0) {
+            if (role == node_role)
+                return QVariant::fromValue(static_cast<void*>(node));
+            if (role == image_role && !image.isEmpty())
+                return image;
+            if (role == Qt::DecorationRole && !icon.isNull())
+                return icon;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    lxNode* node;
+    QString image;
+    QIcon icon;
+    QString label;
+    QString path;
+};
 
 QString text_of(unsigned id)
 {
@@ -521,24 +564,22 @@ void SearchDialog::add_result(lxNode* node)
 
 QTreeWidgetItem* SearchDialog::make_item(lxNode* node)
 {
-    auto* item = new QTreeWidgetItem();
     const std::string& image = node->get_image(0);
     // A node without image leaves both empty; the "Type" column then sorts it first.
+    QString image_name;
+    QIcon icon;
     if (!image.empty()) {
-        if (const QIcon icon = cached_icon(icons, image); !icon.isNull())
-            item->setIcon(0, icon);
-        item->setData(0, image_role, QString::fromStdString(image));
+        icon = cached_icon(icons, image);
+        image_name = QString::fromStdString(image);
     }
-    item->setData(0, node_role, QVariant::fromValue(static_cast<void*>(node)));
-    item->setText(1, QString::fromStdString(node->get_text()));
     // Results come mostly in runs of siblings, which share their path.
     sElement* parent = node->get_parent();
     if (parent != path_parent || !parent) {
         path_parent = parent;
         path_text = QString::fromStdString(tree_path(node));
     }
-    item->setText(2, path_text);
-    return item;
+    return new ResultItem(node, std::move(image_name), std::move(icon),
+                          QString::fromStdString(node->get_text()), path_text);
 }
 
 int SearchDialog::add_batch(const sPtrArray<sElement>& found, int from)

@@ -20,11 +20,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -574,6 +576,43 @@ TEST_F(FindTest, ColumnClicksSortByDescriptionDescendingFirst)
     dialog.OnResultColumnClick(2);
     EXPECT_EQ(column(dialog.get_results(), 2),
               (std::vector<std::string>{"User", "User", "User\\b order"}));
+}
+
+TEST_F(FindTest, ResultsCarryTheirNodeAndIconAndTheTypeColumnSortsByImageName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string shown = dir.filePath(QStringLiteral("b.png")).toStdString();
+    const std::string missing = dir.filePath(QStringLiteral("a.png")).toStdString();
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(shown)));
+    lxNode* with_icon = add(user, "Order with icon");
+    with_icon->set_image(0, shown.c_str());
+    lxNode* without_file = add(user, "Order without file");
+    without_file->set_image(0, missing.c_str());
+    lxNode* plain = add(user, "Order plain");
+    SearchDialog dialog;
+    type(dialog, "order");
+    find_all(dialog);
+    QTreeWidget* list = dialog.get_results();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    const lxNode* listed[] = {with_icon, without_file, plain};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(SearchDialog::node_of(list->topLevelItem(i)), listed[i]) << i;
+    EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull());
+    EXPECT_TRUE(list->topLevelItem(1)->icon(0).isNull());
+    EXPECT_TRUE(list->topLevelItem(2)->icon(0).isNull());
+    // The last one listed is the current one, and stays so while nothing else is chosen.
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
+    // The first click on "Type" sorts ascending by image name; no image sorts first.
+    dialog.OnResultColumnClick(0);
+    EXPECT_EQ(column(list, 1),
+              (std::vector<std::string>{"Order plain", "Order without file", "Order with icon"}));
+    EXPECT_EQ(SearchDialog::node_of(list->topLevelItem(0)), plain);
+    dialog.OnResultColumnClick(0);
+    EXPECT_EQ(column(list, 1),
+              (std::vector<std::string>{"Order with icon", "Order without file", "Order plain"}));
 }
 
 } // namespace
