@@ -29,6 +29,9 @@ union RegistrySlot {
 
 constinit RegistrySlot registries;
 
+// The length from which pubs grows by a sixteenth at a time (see the constructor).
+constexpr int long_list = 128;
+
 struct RegistryMaker
 {
     RegistryMaker() { std::construct_at(&registries.value); }
@@ -92,6 +95,10 @@ sPublisher::sPublisher()
 {
     Registries& r = registries.value;
     slot = r.pubs.get_count();
+    // A long list grows by a sixteenth instead of doubling, so that the room it holds unused stays
+    // small beside the publishers themselves; copying it that much more often costs little.
+    if (slot == r.pubs.get_capacity() && slot >= long_list)
+        r.pubs.reserve(slot + slot / 16);
     r.pubs.append(this);
 }
 
