@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -31,7 +32,8 @@ constexpr bool pooled = true;
 
 template <std::size_t BlockSize> class BlockPool
 {
-    static_assert(BlockSize >= sizeof(void*), "a free block holds the next one");
+    static_assert(BlockSize >= sizeof(void*) && BlockSize % alignof(void*) == 0,
+                  "a free block holds the next one");
 
 public:
     static void* take()
@@ -46,10 +48,8 @@ public:
             sort_by_address(head);
         counts.given_back_in_a_row = 0;
         counts.out_of_order_in_a_row = 0;
-        if (!head) {
-            add_slab(head);
-            counts.listed += blocks_per_slab;
-        }
+        if (!head)
+            add_slab(head, counts);
         FreeBlock* block = head;
         head = block->next;
         --counts.listed;
@@ -78,10 +78,26 @@ private:
     {
         FreeBlock* next;
     };
-    // Slabs of about 16 KiB (1024 blocks at most, 32 at least): a pool that few blocks are
-    // taken from, such as that of a rare size of array, then holds little it does not use.
-    static constexpr std::size_t blocks_per_slab =
-        std::clamp<std::size_t>(16384 / BlockSize, 32, 1024);
+    // A thread's slabs of a size grow with what it has taken for the size so far: each takes
+    // about the square root of 32 times those bytes, a power of two from 1 KiB up to 64 KiB (one
+    // block at least). The pool's last slab, of which part may stay unused, and the heap's
+    // header of each slab then together cost the least: a pool that few blocks are taken from,
+    // such as that of a rare size of array, holds little it does not use, and a large one costs
+    // few calls to the heap. Each slab ends with the link to the slab made before it, and the
+    // slab with its link and the heap's header fills whole 16-byte units of those bytes.
+    static constexpr std::size_t smallest_slab_bytes = 1024;
+    static constexpr std::size_t largest_slab_bytes = 65536;
+    static constexpr std::size_t slab_overhead = 2 * sizeof(void*);
+    static constexpr std::size_t blocks_in_slab(std::size_t bytes_taken)
+    {
+        std::size_t bytes = smallest_slab_bytes;
+        while (bytes < largest_slab_bytes && bytes * bytes < 32 * bytes_taken)
+            bytes *= 2;
+        std::size_t blocks = (bytes - slab_overhead) / BlockSize;
+        if (blocks > 1 && blocks * BlockSize % (2 * sizeof(void*)) != 0)
+            --blocks;
+        return std::max<std::size_t>(blocks, 1);
+    }
     // Blocks given back one after the other, with none taken between: a tree going away.
     static constexpr std::size_t long_run = 1024;
     // A run given back nearly in the reverse order of its addresses (a tree going away in the
@@ -100,6 +116,7 @@ private:
     struct Counts
     {
         std::size_t listed = 0; // blocks on this thread's list
+        std::size_t slab_bytes = 0; // the bytes of the slabs this thread made
         std::size_t given_back_in_a_row = 0; // since a block was last taken
         // Of those, the ones given back at a higher address than the block before them.
         std::size_t out_of_order_in_a_row = 0;
@@ -155,21 +172,26 @@ private:
         }
     }
 
-    static void add_slab(FreeBlock*& head)
+    static void add_slab(FreeBlock*& head, Counts& counts)
     {
-        char* slab = static_cast<char*>(::operator new(blocks_per_slab* BlockSize));
+        const std::size_t blocks = blocks_in_slab(counts.slab_bytes);
+        char* slab = static_cast<char*>(::operator new(blocks * BlockSize + sizeof(void*)));
         {
-            // Never destroyed: blocks of globals may be freed after every other destructor.
+            // The slabs of the size, each linked to the one before: never destroyed, as blocks of
+            // globals may be freed after every other destructor.
+            static void* last_slab = nullptr;
             static auto* lock = new std::mutex();
-            static auto* slabs = new std::vector<void*>();
             const std::lock_guard<std::mutex> guard(*lock);
-            slabs->push_back(slab);
+            std::memcpy(slab + blocks * BlockSize, &last_slab, sizeof last_slab);
+            last_slab = slab;
         }
-        for (std::size_t i = blocks_per_slab; i-- > 0;) {
+        for (std::size_t i = blocks; i-- > 0;) {
             auto* block = reinterpret_cast<FreeBlock*>(slab + i * BlockSize);
             block->next = head;
             head = block;
         }
+        counts.slab_bytes += blocks * BlockSize;
+        counts.listed += blocks;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -395,4 +396,36 @@ TEST(sPtrArrayTest, LargeArraysShrinkOnlyFarBelowTheirRoom)
     while (array.get_count() > 0)
         (void)array.remove(&value);
     EXPECT_EQ(array.get_capacity(), 15);
+}
+
+// A block of a size that few arrays take costs the heap little more than the block, and many
+// blocks of one size cost little more than their bytes: the blocks are kept for reuse in slabs,
+// and neither a slab held for one block nor the heap's share of each slab may weigh much.
+TEST(sPtrArrayTest, PooledBlocksCostLittleMoreThanTheirBytes)
+{
+    auto in_use = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return static_cast<long>(info.uordblks + info.hblkhd);
+    };
+    const struct
+    {
+        const char* label;
+        int arrays;
+        int room; // pointers in each array's block, a size no other test takes
+    } cases[] = {
+        {"one block", 1, 29},
+        {"many blocks", 20000, 27},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const long before = in_use();
+        std::vector<sPtrArray<int>> arrays(static_cast<std::size_t>(c.arrays));
+        const long vector_bytes = in_use() - before;
+        for (auto& array : arrays)
+            array.reserve(c.room);
+        const long blocks = static_cast<long>(c.arrays) * c.room * static_cast<long>(sizeof(int*));
+        const long taken = in_use() - before - vector_bytes;
+        EXPECT_GE(taken, 0);
+        EXPECT_LE(taken, blocks + std::max(2048L, blocks / 50));
+    }
 }

@@ -29,6 +29,10 @@ union RegistrySlot {
 
 constinit RegistrySlot registries;
 
+// The length up to which pubs grows in the small steps of any array; beyond it, by a sixteenth
+// at a time (see the constructor).
+constexpr int short_list = 127;
+
 struct RegistryMaker
 {
     RegistryMaker() { std::construct_at(&registries.value); }
@@ -92,6 +96,10 @@ sPublisher::sPublisher()
 {
     Registries& r = registries.value;
     slot = r.pubs.get_count();
+    // A long list grows by a sixteenth instead of doubling, so that the room it holds unused stays
+    // small beside the publishers themselves; copying it that much more often costs little.
+    if (slot == r.pubs.get_capacity() && slot >= short_list)
+        r.pubs.reserve(slot + slot / 16);
     r.pubs.append(this);
 }
 

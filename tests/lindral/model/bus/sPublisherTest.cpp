@@ -623,3 +623,22 @@ TEST_F(sPublisherTest, RegistryListsExactlyTheLivePublishersWhateverOrderTheyDie
         EXPECT_EQ(sorted(listed()), sorted(before));
     }
 }
+
+// A program keeps a publisher for every object it holds: the list of them must not hold nearly
+// as much room again as it uses, as a list that doubles would just after growing.
+TEST_F(sPublisherTest, LongRegistryHoldsLittleUnusedRoom)
+{
+    constexpr int n = 20000;
+    std::vector<std::unique_ptr<sPublisher>> made;
+    made.reserve(n);
+    int worst_room = 0;
+    for (int i = 0; i < n; ++i) {
+        made.push_back(std::make_unique<sPublisher>());
+        const int count = sPublisher::pubs.get_count();
+        const int room = sPublisher::pubs.get_capacity() - count;
+        ASSERT_LE(room, std::max(15, count / 16)) << "with " << count << " publishers";
+        worst_room = std::max(worst_room, room);
+    }
+    EXPECT_GT(worst_room, 0);
+    EXPECT_EQ(sPublisher::pubs[sPublisher::pubs.get_count() - 1], made.back().get());
+}
