@@ -72,8 +72,13 @@ bool writable(const sElement& e, int levels)
                 return false;
             checked = type;
         }
-        for (int i = 0; i < next->get_n_members(); ++i)
-            todo.emplace_back(next->get_member(i), level + 1);
+        // The elements are blocks of their own: the children are asked into the cache as they
+        // are queued, not one by one as they are looked at.
+        for (int i = 0; i < next->get_n_members(); ++i) {
+            const sElement* child = next->get_member(i);
+            prefetch_for_read(&child->get_type());
+            todo.emplace_back(child, level + 1);
+        }
     }
     return true;
 }
