@@ -12,12 +12,14 @@
 #include <kesto/sWritableContext.h>
 
 #include "AliasChainMemo.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -70,8 +72,13 @@ bool writable(const sElement& e, int levels)
                 return false;
             checked = type;
         }
-        for (int i = 0; i < next->get_n_members(); ++i)
-            todo.emplace_back(next->get_member(i), level + 1);
+        // The elements are blocks of their own: the children are asked into the cache as they
+        // are queued, not one by one as they are looked at.
+        for (int i = 0; i < next->get_n_members(); ++i) {
+            const sElement* child = next->get_member(i);
+            prefetch_for_read(&child->get_type());
+            todo.emplace_back(child, level + 1);
+        }
     }
     return true;
 }
@@ -135,24 +142,37 @@ void sElement::write(sWritableContext& context)
         context.hold_lines();
     context.current = this;
     void* cookie = signal_pre_write(&context);
+    // A plain element written through a plain context writes its stages itself: the dispatch
+    // would come back to the same code.
+    const bool plain = typeid(*this) == typeid(sElement) && typeid(context) == typeid(sWritableContext);
+    auto write_stage = [&](iostage stage) {
+        if (plain)
+            sElement::do_write(&context, stage, cookie);
+        else
+            context.dispatch_write(this, stage, cookie);
+    };
     for (int stage = io_empty_line; stage < io_attributes; ++stage)
-        context.dispatch_write(this, iostage(stage), cookie);
+        write_stage(iostage(stage));
     {
         // Each attribute with an alias may head or continue a chain of aliases: each chain is
-        // followed once.
+        // followed once. Each value's text is a block of its own: while the attributes are
+        // looked at here, their texts are asked into the cache at once, before their lines are
+        // made.
         std::optional<AliasChainMemo> chains;
-        for (int i = 0; i < get_n_attrs(); ++i)
-            if (static_cast<const char*>(get_attr(i)->get_alias())) {
+        for (int i = 0; i < get_n_attrs(); ++i) {
+            const sAttribute* attr = get_attr(i);
+            prefetch_for_read(attr->get_value().get_held_text());
+            if (!chains && static_cast<const char*>(attr->get_alias()))
                 chains.emplace(this);
-                break;
-            }
-        context.dispatch_write(this, io_attributes, cookie);
+        }
+        write_stage(io_attributes);
     }
     // Only a value that reads as the number 0 keeps the children back: "no" or "" does not.
-    if (get_value(children_key) != zero)
-        context.dispatch_write(this, io_children, cookie);
-    context.dispatch_write(this, io_stop_tag, cookie);
-    context.dispatch_write(this, io_after_stop_tag, cookie);
+    const sValue& children = get_value(children_key);
+    if (children.is_nill() || children != zero)
+        write_stage(io_children);
+    write_stage(io_stop_tag);
+    write_stage(io_after_stop_tag);
     signal_post_write(cookie);
     context.current = outer;
     if (!outer)
@@ -186,10 +206,12 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
         break;
     }
     case io_attributes:
+    {
         // The attributes in their order, each writing its own line.
         for (int i = 0; i < get_n_attrs(); ++i)
             get_attr(i)->write(*context);
         break;
+    }
     case io_children: {
         // The children in their order, each writing its own subtree.
         context->indent();

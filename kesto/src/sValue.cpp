@@ -284,10 +284,8 @@ bool sValue::is_double() const
     });
 }
 
-const char* sValue::get_pointer() const
+const char* sValue::make_text() const
 {
-    if (const char* made = text_now())
-        return made;
     if (!(state() & (has_long | has_double)))
         return nullptr;
     const std::lock_guard<std::mutex> reading(reading_lock());

@@ -2,7 +2,9 @@
 
 #include <kesto/TagLexer.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 void sWritableContext::dispatch_write(sElement* e, sElement::iostage stage, void* cookie)
@@ -37,11 +39,23 @@ void sWritableContext::flush() const
     const auto n = std::streamsize(n_held);
     n_held = 0;
     if (out.good() && !out.tie() && !(out.flags() & std::ios::unitbuf)) {
-        if (out.rdbuf()->sputn(held.data(), n) != n)
+        if (out.rdbuf()->sputn(held.get(), n) != n)
             out.setstate(std::ios::badbit);
         return;
     }
-    out.write(held.data(), n);
+    out.write(held.get(), n);
+}
+
+void sWritableContext::grow_held(std::size_t n)
+{
+    // A batch goes to the stream once it reaches held_bytes: room for that and a line more
+    // is seldom outgrown.
+    const std::size_t room = std::max({n, 2 * held_room, held_bytes + 4096});
+    std::unique_ptr<char[]> grown(new char[room]);
+    if (n_held)
+        std::memcpy(grown.get(), held.get(), n_held);
+    held = std::move(grown);
+    held_room = room;
 }
 
 void sWritableContext::release_lines()

@@ -474,3 +474,38 @@ TEST(sElementWriterTest, AnAttributeThatReckonsItsValueWritesWhatItGives)
     EXPECT_EQ(written(tree.root), "\n<pane>\n  <atr name=\"width\">120 &amp; more</atr>\n"
                                   "  <atr name=\"plain\">held</atr>\n</pane>\n");
 }
+
+// A line longer than the lines held at once, after lines already held and before more: each
+// arrives whole and in its place, and a second tree through the same context follows it.
+TEST(sElementWriterTest, ALineLongerThanABatchArrivesWholeBetweenTheOthers)
+{
+    Tree tree("notes");
+    sElement* before = tree.add(tree.root, "short");
+    set(*before, "first", sValue("one"));
+    sElement* long_one = tree.add(tree.root, "long");
+    std::string value;
+    std::string escaped;
+    for (int i = 0; i < 20000; ++i) {
+        value += "ab<c&";
+        escaped += "ab&lt;c&amp;";
+    }
+    set(*long_one, "text", sValue(value.c_str()));
+    set(*long_one, "after", sValue("two"));
+    Tree second("next");
+    set(second.root, "last", sValue("three"));
+
+    std::ostringstream out;
+    {
+        sWritableContext context(out);
+        tree.root.write(context);
+        second.root.write(context);
+    }
+    const std::string want = "\n<notes>\n"
+                             "\n  <short>\n    <atr name=\"first\">one</atr>\n  </short>\n"
+                             "\n  <long>\n    <atr name=\"text\">" +
+                             escaped +
+                             "</atr>\n    <atr name=\"after\">two</atr>\n  </long>\n"
+                             "</notes>\n"
+                             "\n<next>\n  <atr name=\"last\">three</atr>\n</next>\n";
+    EXPECT_EQ(out.str(), want);
+}

@@ -54,7 +54,14 @@ public:
     double get_double() const { return number.d; }
 
     // The text, made from the number when there is none yet; null for nil.
-    const char* get_pointer() const;
+    const char* get_pointer() const
+    {
+        if (const char* held = text_now())
+            return held;
+        return make_text();
+    }
+    // The text if one is held, null otherwise: none is made from the number.
+    const char* get_held_text() const { return text_now(); }
     // As get_pointer, but the empty text for nil.
     const char* get_string() const;
     operator const char*() const { return get_pointer(); }
@@ -103,6 +110,8 @@ private:
     };
 
     bool reads_as_number() const;
+    // get_pointer where no text is held yet.
+    const char* make_text() const;
     double number_as_double() const;
     // Whether the text is the number of kind `has` (has_long or has_double). Decided once: a text
     // that already reads as the `other` kind, or that `failed` to read as this one, is not; else

@@ -60,15 +60,15 @@ public:
     // the stream (stream()) between taking the room and write_line(end).
     char* line_room(std::size_t n)
     {
-        if (held.size() < n_held + n)
-            held.resize(std::max(n_held + n, 2 * held.size()));
-        return held.data() + n_held;
+        if (held_room < n_held + n)
+            grow_held(n_held + n);
+        return held.get() + n_held;
     }
     // Writes the line made in that room, up to `end`, as ostream::write would. While a tree is
     // written (hold_lines), lines are held and go to the stream many at once.
     void write_line(const char* end)
     {
-        n_held = std::size_t(end - held.data());
+        n_held = std::size_t(end - held.get());
         if (!holding || n_held >= held_bytes)
             flush();
     }
@@ -125,7 +125,11 @@ private:
     void flush() const;
 
     std::string line;
-    mutable std::string held;       // the lines not yet written, then room for more
+    // Makes held at least n bytes, keeping its lines: room for a batch of lines at once, and
+    // bytes that are written before they are read are not cleared first.
+    void grow_held(std::size_t n);
+    std::unique_ptr<char[]> held;   // the lines not yet written, then room for more
+    std::size_t held_room = 0;      // the bytes of held
     mutable std::size_t n_held = 0; // the bytes of held that are lines
     bool holding = false;
     // The starts of attribute lines met in the tree being written, in pairs of slots chosen by a
