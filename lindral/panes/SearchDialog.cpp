@@ -38,7 +38,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -709,13 +711,21 @@ void SearchDialog::OnResultColumnClick(int column)
             return item->data(0, image_role).toString().toStdString();
         return item->text(column).toStdString();
     };
-    QList<QTreeWidgetItem*> items;
-    while (results->topLevelItemCount() > 0)
-        items.append(results->takeTopLevelItem(0));
-    std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        const int order = std::strcmp(key(a).c_str(), key(b).c_str());
+    // All rows are taken out at once and each key is made once: a long result list sorts in
+    // n log n, not in the square of its length.
+    const QList<QTreeWidgetItem*> taken = results->invisibleRootItem()->takeChildren();
+    std::vector<std::pair<std::string, QTreeWidgetItem*>> keyed;
+    keyed.reserve(static_cast<std::size_t>(taken.size()));
+    for (QTreeWidgetItem* item : taken)
+        keyed.emplace_back(key(item), item);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        const int order = std::strcmp(a.first.c_str(), b.first.c_str());
         return direction == 0 ? order < 0 : order > 0;
     });
+    QList<QTreeWidgetItem*> items;
+    items.reserve(taken.size());
+    for (const auto& entry : keyed)
+        items.append(entry.second);
     results->addTopLevelItems(items);
 }
 
