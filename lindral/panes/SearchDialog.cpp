@@ -54,12 +54,8 @@ class ResultItem final : public QTreeWidgetItem
 {
 public:
     ResultItem(lxNode* node, QString image, QIcon icon, QString label, QString path)
-        : QTreeWidgetItem(UserType)
-        , node(node)
-        , image(std::move(image))
-        , icon(std::move(icon))
-        , label(std::move(label))
-        , path(std::move(path))
+        : QTreeWidgetItem(UserType), node(node), image(std::move(image)), icon(std::move(icon)),
+          label(std::move(label)), path(std::move(path))
     {
     }
 
@@ -135,8 +131,7 @@ Service<SearchDialog::HelpShower>& SearchDialog::help_shower()
 }
 
 SearchDialog::SearchDialog(QWidget* parent)
-    : QDialog(parent),
-      whole_words(new QCheckBox(QStringLiteral("Find &whole words only"), this)),
+    : QDialog(parent), whole_words(new QCheckBox(QStringLiteral("Find &whole words only"), this)),
       match_case(new QCheckBox(QStringLiteral("&Match case"), this)),
       search_box(new QComboBox(this)),
       find_button(new QPushButton(text_of(string_ids::FindCaption), this)),
@@ -145,12 +140,10 @@ SearchDialog::SearchDialog(QWidget* parent)
       new_search_button(new QPushButton(QStringLiteral("&New Search"), this)),
       browse_button(new QPushButton(QStringLiteral("&Browse..."), this)),
       close_button(new QPushButton(QStringLiteral("&Close"), this)),
-      help_button(new QPushButton(QStringLiteral("&Help"), this)),
-      results(new QTreeWidget(this)),
+      help_button(new QPushButton(QStringLiteral("&Help"), this)), results(new QTreeWidget(this)),
       by_description(new QRadioButton(QStringLiteral("&Description"), this)),
       by_code(new QRadioButton(QStringLiteral("S&ession code"), this)),
-      status(new QLabel(text_of(string_ids::Ready), this)),
-      look_in(new QComboBox(this))
+      status(new QLabel(text_of(string_ids::Ready), this)), look_in(new QComboBox(this))
 {
     setModal(false);
     setWindowTitle(QStringLiteral("Find"));
@@ -318,8 +311,8 @@ bool SearchDialog::validate_search_text()
 
 void SearchDialog::enable_choices(bool flag)
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{by_description, by_code, whole_words,
-                                                           match_case, look_in})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{by_description, by_code, whole_words, match_case, look_in})
         widget->setEnabled(flag);
 }
 
@@ -441,8 +434,9 @@ void SearchDialog::search_thread()
         on_ui_thread([this, node] {
             add_result(node);
             if (node)
-                set_status(QStringLiteral("%1 %2").arg(result_count()).arg(
-                    text_of(string_ids::SearchItemsFound)));
+                set_status(QStringLiteral("%1 %2")
+                               .arg(result_count())
+                               .arg(text_of(string_ids::SearchItemsFound)));
             else
                 set_status(QStringLiteral("%1 %2 %3")
                                .arg(text_of(string_ids::SearchFinished))
@@ -672,7 +666,8 @@ void SearchDialog::OnNewSearch()
 void SearchDialog::OnSearchTextChanged()
 {
     prepared = false;
-    for (QWidget* widget : std::initializer_list<QWidget*>{find_button, find_all_button, browse_button})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{find_button, find_all_button, browse_button})
         widget->setEnabled(true);
     enable_choices(true);
     find_button->setText(text_of(string_ids::FindCaption));
