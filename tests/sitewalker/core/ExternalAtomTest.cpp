@@ -224,7 +224,7 @@ TEST_F(ExternalAtomTest, UnregisteredBackEndWritesOneDebugTextAndLeavesTheReply)
     ASSERT_EQ(debug_texts.size(), 1u);
     EXPECT_EQ(debug_texts[0].rfind("Oops - hit an error (TevoDispach) !\n"
                                    " Code =         80040154 \n"
-                                   " Code meaning = ",
+                                   " Code meaning = Class not registered ",
                                    0),
               0u)
         << debug_texts[0];

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -242,6 +243,29 @@ TEST_F(CTbTreeCtrlTest, DraggingOverAClosedFolderOpensItAtTheSecondTick)
 
     tree->OnDragOver(tree->visualItemRect(item(*atom)).center(), true);
     EXPECT_EQ(tree->RunningDragTimer(), 0); // an atom opens nothing
+    tree->OnDragLeave();
+}
+
+TEST_F(CTbTreeCtrlTest, DraggingAtTheTopOrBottomEdgeScrollsOneRowATick)
+{
+    // A tree one row high: the rows below can be scrolled to.
+    tree->setGeometry(0, 0, 300, 24);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = tree->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    ASSERT_GT(bar->maximum(), 0);
+    const QRect client = tree->viewport()->rect();
+
+    tree->OnDragOver(QPoint(40, client.bottom() - 1), true);
+    ASSERT_EQ(tree->RunningDragTimer(), CTbTreeCtrl::ScrollDownTimer);
+    tree->DragTimerTick();
+    EXPECT_EQ(bar->value(), 1);
+
+    bar->setValue(bar->maximum());
+    tree->OnDragOver(QPoint(40, client.top() + 1), true);
+    ASSERT_EQ(tree->RunningDragTimer(), CTbTreeCtrl::ScrollUpTimer);
+    tree->DragTimerTick();
+    EXPECT_EQ(bar->value(), bar->maximum() - 1);
     tree->OnDragLeave();
 }
 
