@@ -6,6 +6,8 @@
 #include <kesto/sElement.h>
 #include <kesto/sWritableContext.h>
 
+#include "AttributeLines.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -72,37 +74,38 @@ std::size_t plain_length(const char* text)
     return std::size_t(p - text);
 }
 
-// Copies the n bytes of text to out (room for n bytes) up to the first byte written otherwise
-// than as it stands, eight bytes at a time, and returns how many stand as they are (n when all
-// do): most values have no such byte, and a value's bytes are read once. Bytes after the returned
-// length may have been copied too.
-std::size_t copy_plain(char* out, const char* text, std::size_t n)
+// Marks the bytes of a word that may be written otherwise than as they stand: those below
+// "\x0e" (the line ends and the NUL among them), "<" and ">" (alike but for one bit) and "&".
+// Other bytes are never marked; a marked one may stand as it is after all.
+constexpr std::uint64_t maybe_special(std::uint64_t word)
 {
     constexpr std::uint64_t ones = 0x0101010101010101u;
     constexpr std::uint64_t highs = 0x8080808080808080u;
-    // Marks the bytes of a word that may be special: those below "\x0e" (the line ends among
-    // them), "<" and ">" (alike but for one bit) and "&". The bytes from a marked word on are
-    // looked up one by one.
-    auto marks = [](std::uint64_t word) {
-        const std::uint64_t low = (word - ones * 0x0e) & ~word;
-        const std::uint64_t angle = (word | ones * 0x02) ^ (ones * 0x3e);
-        const std::uint64_t amp = word ^ (ones * 0x26);
-        return (low | ((angle - ones) & ~angle) | ((amp - ones) & ~amp)) & highs;
-    };
-    std::size_t i = 0;
+    const std::uint64_t low = (word - ones * 0x0e) & ~word;
+    const std::uint64_t angle = (word | ones * 0x02) ^ (ones * 0x3e);
+    const std::uint64_t amp = word ^ (ones * 0x26);
+    return (low | ((angle - ones) & ~angle) | ((amp - ones) & ~amp)) & highs;
+}
+
+// Copies the n bytes of text (n > 0) to out, eight bytes at a time, and tells whether they all
+// stand as they are; where it says no, the bytes are looked at again one by one. Most values
+// have no such byte, and their bytes are read once. Neither the words read nor those written
+// reach past the n bytes.
+bool copy_plain(char* out, const char* text, std::size_t n)
+{
+    std::uint64_t marks = 0;
     if (n >= 8) {
-        for (;;) {
-            // The last bytes as one word that overlaps the ones before.
-            const std::size_t at = i + 8 <= n ? i : n - 8;
+        // The words before the last, then the last, which may overlap the one before.
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
             std::uint64_t word;
-            std::memcpy(&word, text + at, 8);
-            std::memcpy(out + at, &word, 8);
-            if (marks(word))
-                break;
-            i = at + 8;
-            if (i == n)
-                return n;
+            std::memcpy(&word, text + i, 8);
+            std::memcpy(out + i, &word, 8);
+            marks |= maybe_special(word);
         }
+        std::uint64_t word;
+        std::memcpy(&word, text + n - 8, 8);
+        std::memcpy(out + n - 8, &word, 8);
+        marks |= maybe_special(word);
     } else if (n >= 4) {
         // Two halves that overlap where n is under eight.
         std::uint32_t first;
@@ -111,15 +114,21 @@ std::size_t copy_plain(char* out, const char* text, std::size_t n)
         std::memcpy(&last, text + n - 4, 4);
         std::memcpy(out, &first, 4);
         std::memcpy(out + n - 4, &last, 4);
-        if (!marks(first | std::uint64_t(last) << 32))
-            return n;
+        marks = maybe_special(first | std::uint64_t(last) << 32);
+    } else {
+        // One to three bytes: the first, the middle and the last, some of them the same. The
+        // other bytes of the word are blanks, which are never marked.
+        const char a = text[0];
+        const char b = text[n / 2];
+        const char c = text[n - 1];
+        out[0] = a;
+        out[n / 2] = b;
+        out[n - 1] = c;
+        marks = maybe_special(0x2020202020000000u | std::uint64_t(static_cast<unsigned char>(a)) |
+                              std::uint64_t(static_cast<unsigned char>(b)) << 8 |
+                              std::uint64_t(static_cast<unsigned char>(c)) << 16);
     }
-    for (; i < n; ++i) {
-        if (special.of[static_cast<unsigned char>(text[i])])
-            return i;
-        out[i] = text[i];
-    }
-    return n;
+    return !marks;
 }
 
 // Whether a text of blanks, or one that begins with a "%" after blanks, would put the reader
@@ -177,7 +186,66 @@ char* put_value_text(char* out, const char* text, std::size_t n)
     return out;
 }
 
+// The most bytes the line of a key's start and a value of n bytes takes, indented by `indent`.
+std::size_t keyed_line_room(std::size_t indent, std::size_t n)
+{
+    return indent + sWritableContext::indent_room + sizeof(sWritableContext::LineStart::text) +
+           value_byte_room * n + 8;
+}
+
+// The line below is made for most attributes of a tree, by a loop of its own: kept in line
+// there, as a call costs more than the line's own work.
+#if defined(__GNUC__)
+#define KESTO_LINE_INLINE [[gnu::always_inline]] inline
+#else
+#define KESTO_LINE_INLINE inline
+#endif
+
+// Makes at `out` (keyed_line_room bytes) the indented line of the key's start and the n bytes of
+// text as the value, and its line end; returns the end of what it made.
+KESTO_LINE_INLINE char* put_keyed_line(char* out, std::size_t indent,
+                                       const sWritableContext::LineStart& start, const char* text,
+                                       std::size_t n)
+{
+    out = sWritableContext::put_indent(out, indent);
+    std::memcpy(out, start.text, sizeof start.text);
+    out += start.length;
+    // The value as it stands, unless a byte of it may be written otherwise or it needs its
+    // guard: then it is made again from its start.
+    if (!n || (copy_plain(out, text, n) && !needs_guard(text)))
+        out += n;
+    else
+        out = put_value_text(out, text, n);
+    return put_text(out, "</atr>\n", 7);
+}
+
+#undef KESTO_LINE_INLINE
+
 } // namespace
+
+void write_attribute_lines(sWritableContext& context, const sAttributes& list)
+{
+    // One step below the element, as sAttribute::write indents.
+    const std::size_t indent = std::size_t(std::max(context.get_indent() + 2, 0));
+    for (int i = 0; i < list.get_n_attrs(); ++i) {
+        const sAttribute* attr = list.get_attr(i);
+        // An attribute of this class without an alias holds the value it writes; any other
+        // writes its own line. The same type information tells the class at once (where a
+        // class's information may stand twice in a program, the other copy's attributes write
+        // their own lines, alike).
+        const sWritableContext::LineStart* start = nullptr;
+        if (&typeid(*attr) == &typeid(sAttribute) && !static_cast<const char*>(attr->get_alias()))
+            start = context.line_start(attr->get_key());
+        if (!start) {
+            attr->write(context);
+            continue;
+        }
+        const char* text = attr->get_value().get_pointer();
+        const std::size_t n = text ? std::strlen(text) : 0;
+        char* out = context.line_room(keyed_line_room(indent, n));
+        context.write_line(put_keyed_line(out, indent, *start, text, n));
+    }
+}
 
 // Besides the three entities every reader knows, a value is kept on its one line (line ends as
 // character references: the reader joins lines with CR LF and drops empty ones), a leading "%" is
@@ -310,20 +378,8 @@ void sAttribute::write(sWritableContext& context) const
                                               : get_value(context.current);
             const char* value_text = value_written.get_pointer();
             const std::size_t n = value_text ? std::strlen(value_text) : 0;
-            char* out = context.line_room(indent + sWritableContext::indent_room +
-                                          sizeof start->text + value_byte_room * n + 8);
-            out = sWritableContext::put_indent(out, indent);
-            std::memcpy(out, start->text, sizeof start->text);
-            out += start->length;
-            // The value as it stands, unless a byte of it is written otherwise or it needs its
-            // guard: then it is made again from its start.
-            const std::size_t plain = n ? copy_plain(out, value_text, n) : 0;
-            if (plain == n && !(n && needs_guard(value_text)))
-                out += n;
-            else
-                out = put_value_text(out, value_text, n);
-            out = put_text(out, "</atr>\n", 7);
-            context.write_line(out);
+            char* out = context.line_room(keyed_line_room(indent, n));
+            context.write_line(put_keyed_line(out, indent, *start, value_text, n));
             return;
         }
     }

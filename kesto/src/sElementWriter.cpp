@@ -12,6 +12,7 @@
 #include <kesto/sWritableContext.h>
 
 #include "AliasChainMemo.h"
+#include "AttributeLines.h"
 #include "Prefetch.h"
 
 #include <algorithm>
@@ -55,30 +56,34 @@ bool is_tag_name(const char* name)
 }
 
 // Whether the subtree of e can be written as it is: at most `levels` levels, e's own counted,
-// and every type a tag name. Walks without recursion and stops at the first fault.
+// and every type a tag name. Walks level by level and stops at the first fault.
 bool writable(const sElement& e, int levels)
 {
-    std::vector<std::pair<const sElement*, int>> todo{{&e, 1}};
+    // The elements are blocks of their own, met once here before they are written: each level's
+    // elements are asked into the cache as the level before is walked, and are looked at only
+    // once the whole of that level has been, many on their way at once.
+    std::vector<const sElement*> level{&e};
+    std::vector<const sElement*> next;
     // Most elements share their type with the one before: each name is looked at once.
     const sTypeInfo* checked = nullptr;
-    while (!todo.empty()) {
-        auto [next, level] = todo.back();
-        todo.pop_back();
-        if (level > levels)
+    for (int depth = 1; !level.empty(); ++depth) {
+        if (depth > levels)
             return false;
-        const sType& type = next->get_type();
-        if (static_cast<const sTypeInfo*>(type) != checked || !checked) {
-            if (!is_tag_name(type))
-                return false;
-            checked = type;
+        for (const sElement* element : level) {
+            const sType& type = element->get_type();
+            if (static_cast<const sTypeInfo*>(type) != checked || !checked) {
+                if (!is_tag_name(type))
+                    return false;
+                checked = type;
+            }
+            for (int i = 0; i < element->get_n_members(); ++i) {
+                const sElement* child = element->get_member(i);
+                prefetch_for_read(&child->get_type());
+                next.push_back(child);
+            }
         }
-        // The elements are blocks of their own: the children are asked into the cache as they
-        // are queued, not one by one as they are looked at.
-        for (int i = 0; i < next->get_n_members(); ++i) {
-            const sElement* child = next->get_member(i);
-            prefetch_for_read(&child->get_type());
-            todo.emplace_back(child, level + 1);
-        }
+        level.swap(next);
+        next.clear();
     }
     return true;
 }
@@ -108,6 +113,33 @@ void put_tag_line(sWritableContext& context, const char (&opening)[opening_size]
     *out++ = '>';
     *out++ = '\n';
     context.write_line(out);
+}
+
+// Makes the start tag's line of an element of the type, whose default (post-fallback) has the
+// type `base` (null: no default). With empty_line_first, the empty line before it comes first.
+void put_start_tag(sWritableContext& context, const sType& type, const sType* base,
+                   bool empty_line_first)
+{
+    // A base type is written only where the default's type says more than the own type.
+    if (base && *base != sType() && *base != type) {
+        std::string& line = context.take_line();
+        if (empty_line_first)
+            line.push_back('\n');
+        line.append(std::size_t(std::max(context.get_indent(), 0)), ' ');
+        line.push_back('<');
+        line += tag_name(type);
+        line += " isa=";
+        append_quoted(line, *base);
+        line += ">\n";
+        context.write_line();
+        return;
+    }
+    if (empty_line_first) {
+        char* line = context.line_room(1);
+        *line = '\n';
+        context.write_line(line + 1);
+    }
+    put_tag_line(context, "<", tag_name(type));
 }
 
 } // namespace
@@ -143,16 +175,19 @@ void sElement::write(sWritableContext& context)
     context.current = this;
     void* cookie = signal_pre_write(&context);
     // A plain element written through a plain context writes its stages itself: the dispatch
-    // would come back to the same code.
-    const bool plain = typeid(*this) == typeid(sElement) && typeid(context) == typeid(sWritableContext);
-    auto write_stage = [&](iostage stage) {
-        if (plain)
-            sElement::do_write(&context, stage, cookie);
-        else
-            context.dispatch_write(this, stage, cookie);
+    // would come back to the same code, and the stages that write nothing are left out.
+    const bool plain =
+        typeid(*this) == typeid(sElement) && typeid(context) == typeid(sWritableContext);
+    auto write_stages = [&](iostage first, iostage last) {
+        for (int stage = first; stage <= last; ++stage)
+            context.dispatch_write(this, iostage(stage), cookie);
     };
-    for (int stage = io_empty_line; stage < io_attributes; ++stage)
-        write_stage(iostage(stage));
+    if (plain)
+        put_start_tag(context, type, post_fallback ? &post_fallback->get_type() : nullptr, true);
+    else
+        write_stages(io_empty_line, io_before_attributes);
+    // Whether an own attribute may keep the children back.
+    bool children_key_held = false;
     {
         // Each attribute with an alias may head or continue a chain of aliases: each chain is
         // followed once. Each value's text is a block of its own: while the attributes are
@@ -162,17 +197,33 @@ void sElement::write(sWritableContext& context)
         for (int i = 0; i < get_n_attrs(); ++i) {
             const sAttribute* attr = get_attr(i);
             prefetch_for_read(attr->get_value().get_held_text());
+            children_key_held |= attr->get_key() == children_key;
             if (!chains && static_cast<const char*>(attr->get_alias()))
                 chains.emplace(this);
         }
-        write_stage(io_attributes);
+        if (plain && !context.with_view && !context.with_alias)
+            write_attribute_lines(context, *this);
+        else if (plain)
+            sElement::do_write(&context, io_attributes, cookie);
+        else
+            write_stages(io_attributes, io_attributes);
     }
-    // Only a value that reads as the number 0 keeps the children back: "no" or "" does not.
-    const sValue& children = get_value(children_key);
-    if (children.is_nill() || children != zero)
-        write_stage(io_children);
-    write_stage(io_stop_tag);
-    write_stage(io_after_stop_tag);
+    // Only a value that reads as the number 0 keeps the children back: "no" or "" does not. A
+    // plain element without defaults has that value only among its own attributes.
+    bool children_written = true;
+    if (!plain || children_key_held || pre_fallback || post_fallback) {
+        const sValue& children = get_value(children_key);
+        children_written = children.is_nill() || children != zero;
+    }
+    if (plain) {
+        if (children_written)
+            sElement::do_write(&context, io_children, cookie);
+        put_tag_line(context, "</", tag_name(type));
+    } else {
+        if (children_written)
+            write_stages(io_children, io_children);
+        write_stages(io_stop_tag, io_after_stop_tag);
+    }
     signal_post_write(cookie);
     context.current = outer;
     if (!outer)
@@ -188,25 +239,10 @@ void sElement::do_write(sWritableContext* context, iostage stage, void* cookie)
         context->write_line(line + 1);
         break;
     }
-    case io_start_tag: {
-        // A base type is written only where the default's type says more than the own type.
-        if (post_fallback && post_fallback->get_type() != sType() &&
-            post_fallback->get_type() != type) {
-            std::string& line = context->take_line();
-            line.append(std::size_t(std::max(context->get_indent(), 0)), ' ');
-            line.push_back('<');
-            line += tag_name(type);
-            line += " isa=";
-            append_quoted(line, post_fallback->get_type());
-            line += ">\n";
-            context->write_line();
-        } else {
-            put_tag_line(*context, "<", tag_name(type));
-        }
+    case io_start_tag:
+        put_start_tag(*context, type, post_fallback ? &post_fallback->get_type() : nullptr, false);
         break;
-    }
-    case io_attributes:
-    {
+    case io_attributes: {
         // The attributes in their order, each writing its own line.
         for (int i = 0; i < get_n_attrs(); ++i)
             get_attr(i)->write(*context);

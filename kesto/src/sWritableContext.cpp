@@ -64,12 +64,14 @@ void sWritableContext::release_lines()
     flush();
     // Another tree may hold other keys at the addresses of this one's.
     line_starts.reset();
+    line_start_slots.reset();
+    n_line_starts = 0;
 }
 
 const sWritableContext::LineStart* sWritableContext::make_line_start(const sKey& key)
 {
     const sString* interned = key;
-    if (!interned || !holding)
+    if (!interned || !holding || n_line_starts == max_line_starts)
         return nullptr;
     static constexpr char head[] = "<atr name=";
     const char* text = key;
@@ -77,15 +79,20 @@ const sWritableContext::LineStart* sWritableContext::make_line_start(const sKey&
     // Each byte of the key quoted takes at most two.
     if (sizeof head - 1 + 2 + 2 * n + 1 > sizeof(LineStart::text))
         return nullptr;
-    if (!line_starts)
-        line_starts.reset(new LineStart[n_line_starts]); // only the keys need to be cleared
-    LineStart* pair = line_starts.get() + line_start_pair(interned);
-    pair[1] = pair[0];
-    LineStart& slot = pair[0];
-    std::memcpy(slot.text, head, sizeof head - 1);
-    char* end = put_quoted(slot.text + sizeof head - 1, text, n);
+    if (!line_starts) {
+        // The starts are written before they are read: only the slots need clearing.
+        line_starts.reset(new LineStart[max_line_starts]);
+        line_start_slots.reset(new std::uint16_t[n_line_start_slots]());
+    }
+    std::size_t at = line_start_slot(interned);
+    while (line_start_slots[at])
+        at = (at + 1) & (n_line_start_slots - 1);
+    LineStart& start = line_starts[n_line_starts];
+    std::memcpy(start.text, head, sizeof head - 1);
+    char* end = put_quoted(start.text + sizeof head - 1, text, n);
     *end++ = '>';
-    slot.length = std::uint32_t(end - slot.text);
-    slot.key = interned;
-    return &slot;
+    start.length = std::uint32_t(end - start.text);
+    start.key = interned;
+    line_start_slots[at] = std::uint16_t(++n_line_starts);
+    return &start;
 }

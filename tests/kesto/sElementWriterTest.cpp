@@ -116,34 +116,51 @@ TEST(sElementWriterTest, TagNameAndIsaFollowTheTypes)
 
 TEST(sElementWriterTest, OnlyANumericZeroKeepsTheChildrenBack)
 {
+    // Where the element's default stands, and where the value is set.
+    enum class Default { none, post, pre };
+    enum class On { own, fallback };
     const struct
     {
         const char* label;
         sValue value; // nil: not set
-        bool on_default;
+        Default fallback;
+        On on;
         bool children;
     } cases[] = {
-        {"text 0", sValue("0"), false, false},
-        {"long 0", sValue(0L), false, false},
-        {"text 0 on the default", sValue("0"), true, false},
-        {"no", sValue("no"), false, true},
-        {"empty text", sValue(""), false, true},
-        {"1", sValue("1"), false, true},
-        {"missing", sValue(), false, true},
+        {"text 0", sValue("0"), Default::post, On::own, false},
+        {"text 0 without a default", sValue("0"), Default::none, On::own, false},
+        {"long 0 without a default", sValue(0L), Default::none, On::own, false},
+        {"long 0", sValue(0L), Default::post, On::own, false},
+        {"text 0 on the default", sValue("0"), Default::post, On::fallback, false},
+        {"text 0 on the default asked first", sValue("0"), Default::pre, On::fallback, false},
+        {"1 on the default asked first", sValue("1"), Default::pre, On::fallback, true},
+        {"no", sValue("no"), Default::post, On::own, true},
+        {"no without a default", sValue("no"), Default::none, On::own, true},
+        {"empty text", sValue(""), Default::post, On::own, true},
+        {"1", sValue("1"), Default::post, On::own, true},
+        {"missing", sValue(), Default::post, On::own, true},
+        {"missing without a default", sValue(), Default::none, On::own, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         sElement defaults(sType("node"));
         Tree tree("node");
         tree.add(tree.root, "leaf");
-        tree.root.set_post_fallback(&defaults);
+        if (c.fallback == Default::post)
+            tree.root.set_post_fallback(&defaults);
+        else if (c.fallback == Default::pre)
+            tree.root.set_pre_fallback(&defaults);
+        // Other attributes around it, as in a settings file.
+        set(tree.root, "width", sValue("120"));
         if (!c.value.is_nill())
-            set(c.on_default ? defaults : tree.root, "should_children_be_written", c.value);
+            set(c.on == On::fallback ? defaults : tree.root, "should_children_be_written", c.value);
+        set(tree.root, "height", sValue("80"));
 
         const std::string out = written(tree.root);
         EXPECT_EQ(out.find("<leaf>") != std::string::npos, c.children) << out;
         // The element itself is always written whole.
         EXPECT_EQ(out.rfind("\n<node>\n", 0), 0u) << out;
+        EXPECT_NE(out.find("  <atr name=\"height\">80</atr>\n"), std::string::npos) << out;
         EXPECT_NE(out.find("</node>\n"), std::string::npos) << out;
     }
 }
@@ -508,4 +525,49 @@ TEST(sElementWriterTest, ALineLongerThanABatchArrivesWholeBetweenTheOthers)
                              "</notes>\n"
                              "\n<next>\n  <atr name=\"last\">three</atr>\n</next>\n";
     EXPECT_EQ(out.str(), want);
+}
+
+// Settings of many panes, each with keys of its own beside the common ones: every line carries
+// its own key, whichever keys came before it in the tree or in the tree written before.
+TEST(sElementWriterTest, ThousandsOfDistinctKeysEachWriteTheirOwnLine)
+{
+    const struct
+    {
+        const char* label;
+        int panes;
+        int own_keys; // per pane
+    } cases[] = {
+        {"a few keys", 2, 3},
+        {"1,200 keys", 12, 100},
+        {"3,000 keys", 30, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::ostringstream out;
+        std::string want;
+        {
+            sWritableContext context(out);
+            // Two trees through one context, the second with other keys.
+            for (const char* prefix : {"k", "other_"}) {
+                Tree tree("settings");
+                want += "\n<settings>\n";
+                for (int p = 0; p < c.panes; ++p) {
+                    sElement* pane = tree.add(tree.root, "pane");
+                    want += "\n  <pane>\n";
+                    auto line = [&](const std::string& key, const std::string& value) {
+                        set(*pane, key.c_str(), sValue(value.c_str()));
+                        want += "    <atr name=\"" + key + "\">" + value + "</atr>\n";
+                    };
+                    line("name", "pane " + std::to_string(p));
+                    for (int k = 0; k < c.own_keys; ++k)
+                        line(prefix + std::to_string(p * c.own_keys + k), std::to_string(k));
+                    line("width", std::to_string(100 + p));
+                    want += "  </pane>\n";
+                }
+                want += "</settings>\n";
+                tree.root.write(context);
+            }
+        }
+        EXPECT_EQ(out.str(), want);
+    }
 }

@@ -93,22 +93,28 @@ public:
     // The start of a key's attribute line, `<atr name="key">` with the key quoted.
     struct LineStart
     {
-        const sString* key = nullptr; // null: the slot is free
-        std::uint32_t length = 0;
+        const sString* key; // the interned key
+        std::uint32_t length;
         char text[52];
     };
     // That start for a key while lines are held (the keys of one tree stay interned while it is
-    // written), made once per key; null for the null key, for a key too long for a slot and
-    // while no lines are held.
+    // written), made once per key; null for the null key, for a key too long for a slot, once
+    // max_line_starts keys have their starts and while no lines are held.
     const LineStart* line_start(const sKey& key)
     {
         const sString* interned = key;
         if (line_starts && interned) {
-            LineStart* pair = line_starts.get() + line_start_pair(interned);
-            if (pair[0].key == interned)
-                return pair;
-            if (pair[1].key == interned)
-                return pair + 1;
+            // Most keys find their start at the first slot they look at: the branch is taken
+            // alike for every line.
+            for (std::size_t at = line_start_slot(interned);;
+                 at = (at + 1) & (n_line_start_slots - 1)) {
+                const std::uint16_t made = line_start_slots[at];
+                if (!made)
+                    break;
+                const LineStart& start = line_starts[made - 1];
+                if (start.key == interned)
+                    return &start;
+            }
         }
         return make_line_start(key);
     }
@@ -132,14 +138,19 @@ private:
     std::size_t held_room = 0;      // the bytes of held
     mutable std::size_t n_held = 0; // the bytes of held that are lines
     bool holding = false;
-    // The starts of attribute lines met in the tree being written, in pairs of slots chosen by a
-    // hash of the key's address, the one made last first; freed when the tree is written.
-    static constexpr std::size_t n_line_starts = 256;
-    static std::size_t line_start_pair(const sString* key)
+    // The starts of attribute lines met in the tree being written, in the order they were made,
+    // and the slots that find them, each the start's index + 1 (0: free), chosen by a hash of the
+    // key's address and the free slots after it; freed when the tree is written.
+    static constexpr int line_start_slot_bits = 11;
+    static constexpr std::size_t n_line_start_slots = std::size_t(1) << line_start_slot_bits;
+    static constexpr std::size_t max_line_starts = n_line_start_slots / 4;
+    static std::size_t line_start_slot(const sString* key)
     {
-        const auto address = reinterpret_cast<std::uintptr_t>(key);
-        return ((address >> 4) ^ (address >> 12)) & (n_line_starts - 2);
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+        return std::size_t((address * 0x9E3779B97F4A7C15u) >> (64 - line_start_slot_bits));
     }
     const LineStart* make_line_start(const sKey& key);
     std::unique_ptr<LineStart[]> line_starts;
+    std::unique_ptr<std::uint16_t[]> line_start_slots;
+    std::size_t n_line_starts = 0;
 };
