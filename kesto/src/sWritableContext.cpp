@@ -66,6 +66,7 @@ void sWritableContext::release_lines()
     line_starts.reset();
     line_start_slots.reset();
     n_line_starts = 0;
+    line_starts_room = 0;
 }
 
 const sWritableContext::LineStart* sWritableContext::make_line_start(const sKey& key)
@@ -79,10 +80,16 @@ const sWritableContext::LineStart* sWritableContext::make_line_start(const sKey&
     // Each byte of the key quoted takes at most two.
     if (sizeof head - 1 + 2 + 2 * n + 1 > sizeof(LineStart::text))
         return nullptr;
-    if (!line_starts) {
-        // The starts are written before they are read: only the slots need clearing.
-        line_starts.reset(new LineStart[max_line_starts]);
+    if (!line_start_slots)
         line_start_slots.reset(new std::uint16_t[n_line_start_slots]());
+    if (n_line_starts == line_starts_room) {
+        // Room for the starts of the keys met so far and as many more: a tree of few keys takes
+        // little. The starts are written before they are read: none needs clearing.
+        line_starts_room = std::max<std::size_t>(2 * line_starts_room, 32);
+        std::unique_ptr<LineStart[]> grown(new LineStart[line_starts_room]);
+        if (n_line_starts)
+            std::memcpy(grown.get(), line_starts.get(), n_line_starts * sizeof(LineStart));
+        line_starts = std::move(grown);
     }
     std::size_t at = line_start_slot(interned);
     while (line_start_slots[at])

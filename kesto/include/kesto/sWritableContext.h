@@ -103,7 +103,7 @@ public:
     const LineStart* line_start(const sKey& key)
     {
         const sString* interned = key;
-        if (line_starts && interned) {
+        if (line_start_slots && interned) {
             // Most keys find their start at the first slot they look at: the branch is taken
             // alike for every line.
             for (std::size_t at = line_start_slot(interned);;
@@ -151,6 +151,7 @@ private:
     }
     const LineStart* make_line_start(const sKey& key);
     std::unique_ptr<LineStart[]> line_starts;
-    std::unique_ptr<std::uint16_t[]> line_start_slots;
     std::size_t n_line_starts = 0;
+    std::size_t line_starts_room = 0;
+    std::unique_ptr<std::uint16_t[]> line_start_slots;
 };
