@@ -138,8 +138,46 @@ bool needs_guard(const char* text)
     return is_blank(*text) || *text == '%';
 }
 
-// Makes the n bytes of text at `out` (room for value_byte_room * n bytes) as an attribute line
-// carries them; returns the end of what it made.
+// What each byte of a value becomes in its line: itself, or its entity or character reference,
+// in eight bytes to be copied at once, and how many of them it takes.
+struct ValueByte
+{
+    char text[8];
+    std::uint8_t length;
+};
+constexpr struct ValueBytes
+{
+    ValueByte of[256] = {};
+    constexpr ValueBytes()
+    {
+        for (int c = 0; c < 256; ++c) {
+            of[c].text[0] = char(c);
+            of[c].length = 1;
+        }
+        put('<', "&lt;");
+        put('>', "&gt;");
+        put('&', "&amp;");
+        put('\n', "&#10;");
+        put('\r', "&#13;");
+    }
+    constexpr void put(char c, const char* text)
+    {
+        ValueByte& to = of[static_cast<unsigned char>(c)];
+        to.length = 0;
+        while (text[to.length]) {
+            to.text[to.length] = text[to.length];
+            ++to.length;
+        }
+    }
+} value_bytes;
+
+// The bytes past value_byte_room for each byte of a value that put_value_text may overwrite:
+// the last byte's eight are copied where at most value_byte_room of them are made.
+constexpr std::size_t value_text_slack = 8 - value_byte_room;
+
+// Makes the n bytes of text at `out` (room for value_byte_room * n + value_text_slack bytes) as
+// an attribute line carries them; returns the end of what it made. Each byte is looked up and
+// copied alike, without a branch on what it is.
 char* put_value_text(char* out, const char* text, std::size_t n)
 {
     const char* const end = text + n;
@@ -161,27 +199,10 @@ char* put_value_text(char* out, const char* text, std::size_t n)
             p = guarded + 1;
         }
     }
-    for (;;) {
-        // The scan stops at the text's NUL as well.
-        const std::size_t run = plain_length(p);
-        out = put_text(out, p, run);
-        p += run;
-        if (p == end)
-            break;
-        switch (*p) {
-        case '<':
-            out = put_text(out, "&lt;", 4);
-            break;
-        case '>':
-            out = put_text(out, "&gt;", 4);
-            break;
-        case '&':
-            out = put_text(out, "&amp;", 5);
-            break;
-        default:
-            out = put_code(out, *p);
-        }
-        ++p;
+    for (; p != end; ++p) {
+        const ValueByte& made = value_bytes.of[static_cast<unsigned char>(*p)];
+        std::memcpy(out, made.text, 8);
+        out += made.length;
     }
     return out;
 }
@@ -257,7 +278,7 @@ void append_value_text(std::string& out, const char* text)
         return;
     const std::size_t n = std::strlen(text);
     const std::size_t old_size = out.size();
-    out.resize(old_size + value_byte_room * n);
+    out.resize(old_size + value_byte_room * n + value_text_slack);
     char* const begin = out.data() + old_size;
     out.resize(old_size + std::size_t(put_value_text(begin, text, n) - begin));
 }
