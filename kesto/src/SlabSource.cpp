@@ -58,19 +58,17 @@ char* set_aside(std::size_t bytes)
     return aside;
 }
 
-// Makes the next `bytes` (whole regions) of the addresses set aside into memory, marked for huge
-// pages when asked (where the system keeps none the advice fails, and they stay small pages).
+// Makes the next `bytes` (whole regions) of the addresses set aside into memory, its pages
+// filled in at once when asked (where the system cannot, they come as they are first written).
 // False when too few addresses are left or the system has no more memory.
-bool add_regions(Source& s, std::size_t bytes, bool huge_pages)
+bool add_regions(Source& s, std::size_t bytes, bool fill_in)
 {
     if (!s.end || static_cast<std::size_t>(s.reserved - s.end) < bytes)
         return false;
-    void* mapped = ::mmap(s.end, bytes, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | (fill_in ? MAP_POPULATE : 0);
+    void* mapped = ::mmap(s.end, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (mapped == MAP_FAILED)
         return false;
-    if (huge_pages)
-        static_cast<void>(::madvise(s.end, bytes, MADV_HUGEPAGE));
     s.end += bytes;
     s.regions += bytes / kesto_slabs::region_bytes;
     return true;
@@ -85,8 +83,8 @@ void* kesto_slabs::take(std::size_t bytes)
     const std::lock_guard<std::mutex> guard(s.lock);
     const std::size_t rest = static_cast<std::size_t>(s.end - s.next);
     if (bytes > rest) {
-        const bool huge_pages = s.regions >= small_page_regions;
-        if (!add_regions(s, whole_regions(bytes - rest), huge_pages)) {
+        const bool fill_in = s.regions >= regions_filled_as_written;
+        if (!add_regions(s, whole_regions(bytes - rest), fill_in)) {
             // The addresses set aside are used up: the rest of the last region is lost.
             const std::size_t own = whole_regions(bytes);
             const std::size_t aside = own > reserved_bytes ? own : reserved_bytes;
@@ -97,7 +95,7 @@ void* kesto_slabs::take(std::size_t bytes)
             s.next = start;
             s.end = start;
             s.reserved = start + aside;
-            if (!add_regions(s, own, huge_pages))
+            if (!add_regions(s, own, fill_in))
                 throw std::bad_alloc();
         }
     }

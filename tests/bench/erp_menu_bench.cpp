@@ -7,9 +7,10 @@
 //   process of its own (scripts/bench.sh does), so that no earlier case has warmed the heap.
 //   "floor_ratio" is the bare parse plus writing the bytes the data model makes the objects hold
 //   at the least (see BM_MenuObjectMemory) into memory fresh from the system, over the bare
-//   parse: what the first round pays for its memory however it lays it out; "huge_floor_ratio"
-//   the same with that memory marked for huge pages, as the pools' slabs after their first
-//   region are (see kesto_slabs). The bench sets its heap up as the program does.
+//   parse: what the first round pays for its memory however it lays it out;
+//   "filled_floor_ratio" the same with that memory filled in when it is mapped, as the pools'
+//   regions after the first few are (see kesto_slabs), "huge_floor_ratio" in huge pages. The
+//   bench sets its heap up as the program does.
 // - BM_MenuBesideLiveObjects/<entries>: the same load and deletion while 500,000 other core
 //   objects live, over the same work with none alive, both timed in this process ("ratio", aim:
 //   at most 1.2). A registry or heap whose cost grows with the objects alive shows here.
@@ -195,20 +196,26 @@ double fresh_write_seconds(long bytes)
     return seconds_since(start);
 }
 
-// The same into memory taken from the system as the pools take their slabs after the first
-// region: a mapping starting on a multiple of a region, marked for huge pages.
-double fresh_huge_write_seconds(long bytes)
+// The same into a mapping of memory fresh from the system: its pages filled in when it is
+// made, as the pools' regions after the first few are (see kesto_slabs), or marked for huge
+// pages (which the pools' regions are not: on a machine whose system hands its free huge pages
+// back to the machine it runs on, writing them costs more than small pages).
+enum class Mapping { filled_in, huge_pages };
+
+double fresh_mapped_write_seconds(long bytes, Mapping how)
 {
     const auto start = Clock::now();
     constexpr std::size_t region = kesto_slabs::region_bytes;
     const std::size_t size = (static_cast<std::size_t>(bytes) + region - 1) / region * region;
+    const int populate = how == Mapping::filled_in ? MAP_POPULATE : 0;
     void* mapped = ::mmap(nullptr, size + region, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                          MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
     if (mapped == MAP_FAILED)
         return 0;
     auto* aligned = reinterpret_cast<char*>(
         (reinterpret_cast<std::uintptr_t>(mapped) + region - 1) & ~std::uintptr_t(region - 1));
-    static_cast<void>(::madvise(aligned, size, MADV_HUGEPAGE));
+    if (how == Mapping::huge_pages)
+        static_cast<void>(::madvise(aligned, size, MADV_HUGEPAGE));
     std::memset(aligned, 1, static_cast<std::size_t>(bytes));
     benchmark::DoNotOptimize(aligned);
     benchmark::ClobberMemory();
@@ -346,6 +353,7 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
     double bare = 0;
     double again = 0;
     double written = 0;
+    double written_filled_in = 0;
     double written_huge = 0;
     LoadTimes total;
     for (auto _ : state) {
@@ -362,7 +370,8 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
         const LoadTimes second = load_and_delete(path, true);
         again += second.load + second.deletion;
         written += fresh_write_seconds(second.floor_bytes);
-        written_huge += fresh_huge_write_seconds(second.floor_bytes);
+        written_filled_in += fresh_mapped_write_seconds(second.floor_bytes, Mapping::filled_in);
+        written_huge += fresh_mapped_write_seconds(second.floor_bytes, Mapping::huge_pages);
         state.ResumeTiming();
     }
     state.counters["ratio"] = bare > 0 ? (total.load + total.deletion) / bare : 0;
@@ -370,7 +379,8 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
     // The bare parse and the writing of what the objects hold at the least into fresh memory,
     // over the bare parse: a floor of "ratio" that no code of the menu's can go below.
     state.counters["floor_ratio"] = bare > 0 ? (bare + written) / bare : 0;
-    // The same with the bytes in memory marked for huge pages, as the pools' slabs are.
+    // The same with the bytes in memory filled in at once, and in huge pages.
+    state.counters["filled_floor_ratio"] = bare > 0 ? (bare + written_filled_in) / bare : 0;
     state.counters["huge_floor_ratio"] = bare > 0 ? (bare + written_huge) / bare : 0;
     state.counters["load_ratio"] = bare > 0 ? total.load / bare : 0;
     state.counters["delete_ratio"] = bare > 0 ? total.deletion / bare : 0;

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 // This program takes no slab but its own: the pools of the object store are not used here, so
 // the first slab taken opens the first region.
@@ -25,58 +26,37 @@ std::uintptr_t address(const void* p)
     return reinterpret_cast<std::uintptr_t>(p);
 }
 
-// The flags the system keeps for the mapping that holds p ("hg": marked for huge pages), from
-// the process's own map; empty when no mapping holds p.
-std::string mapping_flags(const void* p)
+// Whether the page that holds p is in memory: filled in already, not waiting for its first write.
+bool page_in_memory(const void* p)
 {
-    std::ifstream maps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(maps, line)) {
-        unsigned long long from = 0;
-        unsigned long long to = 0;
-        char dash = 0;
-        std::istringstream head(line);
-        if (head >> std::hex >> from >> dash >> to && dash == '-' &&
-            line.find(':') > line.find(' ')) {
-            inside = address(p) >= from && address(p) < to;
-            continue;
-        }
-        if (inside && line.rfind("VmFlags:", 0) == 0)
-            return line.substr(8) + " ";
-    }
-    return {};
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    unsigned char in_memory = 0;
+    if (::mincore(reinterpret_cast<void*>(address(p) & ~(page - 1)), 1, &in_memory) != 0)
+        return false;
+    return (in_memory & 1) != 0;
 }
 
-bool marked_for_huge_pages(const void* p)
-{
-    return mapping_flags(p).find(" hg ") != std::string::npos;
-}
-
-// First in this file: it needs the first regions.
-TEST(SlabSourceTest, FirstRegionsStaySmallPagesAndTheNextAreMarkedForHugePages)
+// First in this file: it needs the first regions. The test only reads the pages it asks about.
+TEST(SlabSourceTest, RegionsAfterTheFirstFewAreFilledInWhenMade)
 {
     ASSERT_EQ(kesto_slabs::bytes_taken(), 0U) << "a slab was taken before this test";
     constexpr std::size_t slab = 65536;
-    const std::size_t small_page_bytes =
-        kesto_slabs::small_page_regions * kesto_slabs::region_bytes;
-    void* first = kesto_slabs::take(slab);
-    ASSERT_FALSE(mapping_flags(first).empty());
-    EXPECT_FALSE(marked_for_huge_pages(first));
-    void* last_small = first;
-    while (kesto_slabs::bytes_taken() + slab <= small_page_bytes)
-        last_small = kesto_slabs::take(slab);
-    EXPECT_FALSE(marked_for_huge_pages(last_small));
-    void* later = first;
-    while (kesto_slabs::bytes_taken() < small_page_bytes + 2 * slab)
-        later = kesto_slabs::take(slab);
-    EXPECT_TRUE(marked_for_huge_pages(later));
-    EXPECT_FALSE(marked_for_huge_pages(first));
-    EXPECT_FALSE(marked_for_huge_pages(last_small));
-    // The later regions start on a multiple of their size, where a huge page can lie.
-    const std::uintptr_t region_start =
-        address(later) & ~std::uintptr_t(kesto_slabs::region_bytes - 1);
-    EXPECT_TRUE(marked_for_huge_pages(reinterpret_cast<const void*>(region_start)));
+    constexpr std::size_t region = kesto_slabs::region_bytes;
+    const std::size_t filled_as_written = kesto_slabs::regions_filled_as_written * region;
+    auto* first = static_cast<char*>(kesto_slabs::take(slab));
+    // The rest of the first region: no page of it written yet, none in memory.
+    EXPECT_FALSE(page_in_memory(first + slab));
+    EXPECT_FALSE(page_in_memory(first + region - 1));
+    auto* last_as_written = first;
+    while (kesto_slabs::bytes_taken() + slab <= filled_as_written)
+        last_as_written = static_cast<char*>(kesto_slabs::take(slab));
+    EXPECT_FALSE(page_in_memory(last_as_written + slab / 2));
+    auto* later = static_cast<char*>(kesto_slabs::take(slab));
+    // The whole of the next region is in memory as soon as it is made, before any write.
+    EXPECT_TRUE(page_in_memory(later));
+    EXPECT_TRUE(page_in_memory(later + slab - 1));
+    EXPECT_TRUE(page_in_memory(first + filled_as_written + region - 1));
+    EXPECT_FALSE(page_in_memory(first + filled_as_written + region));
 }
 
 // Each slab aligned as the heap aligns its blocks, zero-filled, and right after the one before,

@@ -3,22 +3,22 @@
 #include <cstddef>
 
 // The memory the object store's pools cut their blocks from (see the pools of elements,
-// attributes, texts and pointer arrays), taken from the system in regions of region_bytes, each
-// starting on a multiple of region_bytes, and handed out as slabs one after the other, so that
-// the slabs of all the pools lie side by side. A tree of many objects then touches few pages,
-// and takes them from the system a large step at a time: every region after the first
-// small_page_regions is marked for huge pages, which the system fills in one step each where it
-// can (and as small pages where it cannot). The first ones are left as small pages, touched one
-// by one as the slabs fill them, so that a program holding few objects holds no more memory than
-// before: a huge page is held whole as soon as its first byte is written. Slabs are never given
-// back, as blocks of globals may be freed after every other destructor; the pools reuse their
-// blocks instead. Safe to call from any thread.
+// attributes, texts and pointer arrays), taken from the system in regions of region_bytes and
+// handed out as slabs one after the other, so that the slabs of all the pools lie side by side.
+// A tree of many objects then takes its memory from the system a large step at a time: the
+// pages of every region after the first regions_filled_as_written are filled in when the region
+// is made, in one call for the region, where each would otherwise cost a fault of its own when
+// first written; the pools fill the region next. The first ones are left to be filled in page by
+// page as they are written, so that a program holding few objects holds no more memory than
+// before. Slabs are never given back, as blocks of globals may be freed after every other
+// destructor; the pools reuse their blocks instead. Safe to call from any thread.
 namespace kesto_slabs {
 
-// The size and alignment of a region: that of a huge page.
+// The size and alignment of a region (that of a huge page).
 constexpr std::size_t region_bytes = std::size_t(2) << 20;
-// The regions left as small pages: about what a menu of 5,000 entries takes.
-constexpr int small_page_regions = 2;
+// The regions filled in page by page as they are written: about what a menu of 5,000 entries
+// takes.
+constexpr int regions_filled_as_written = 2;
 
 // A slab of at least `bytes` bytes (and at least one), aligned as the general heap aligns its
 // blocks (16 bytes), zero-filled, never given back. A slab that the last region cannot hold
