@@ -78,6 +78,9 @@ bool add_regions(Source& s, std::size_t bytes, bool fill_in)
 
 void* kesto_slabs::take(std::size_t bytes)
 {
+    // More than any system maps: rounded up, it would wrap round to a small slab.
+    if (bytes > std::size_t(1) << 56)
+        throw std::bad_alloc();
     bytes = bytes == 0 ? slab_alignment : (bytes + slab_alignment - 1) & ~(slab_alignment - 1);
     Source& s = source();
     const std::lock_guard<std::mutex> guard(s.lock);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
@@ -95,6 +96,15 @@ TEST(SlabSourceTest, SlabsAreAlignedZeroFilledAndLaidSideBySide)
             EXPECT_EQ(slab, previous_end);
         previous_end = slab + c.bytes;
     }
+}
+
+// A slab larger than any system maps is refused, not wrapped round to a small one.
+TEST(SlabSourceTest, SlabBeyondWhatTheSystemMapsIsRefused)
+{
+    const std::size_t before = kesto_slabs::bytes_taken();
+    for (const std::size_t bytes : {SIZE_MAX, SIZE_MAX - 8, SIZE_MAX / 2})
+        EXPECT_THROW(static_cast<void>(kesto_slabs::take(bytes)), std::bad_alloc) << bytes;
+    EXPECT_EQ(kesto_slabs::bytes_taken(), before);
 }
 
 // Threads taking slabs at once get slabs that never overlap, each whole.
