@@ -207,19 +207,23 @@ double fresh_mapped_write_seconds(long bytes, Mapping how)
     const auto start = Clock::now();
     constexpr std::size_t region = kesto_slabs::region_bytes;
     const std::size_t size = (static_cast<std::size_t>(bytes) + region - 1) / region * region;
-    const int populate = how == Mapping::filled_in ? MAP_POPULATE : 0;
-    void* mapped = ::mmap(nullptr, size + region, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
+    // Huge pages need a start on a multiple of their size: one region more is mapped for that.
+    const bool huge = how == Mapping::huge_pages;
+    const std::size_t mapped_bytes = huge ? size + region : size;
+    void* mapped = ::mmap(nullptr, mapped_bytes, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | (huge ? 0 : MAP_POPULATE), -1, 0);
     if (mapped == MAP_FAILED)
         return 0;
-    auto* aligned = reinterpret_cast<char*>(
-        (reinterpret_cast<std::uintptr_t>(mapped) + region - 1) & ~std::uintptr_t(region - 1));
-    if (how == Mapping::huge_pages)
-        static_cast<void>(::madvise(aligned, size, MADV_HUGEPAGE));
-    std::memset(aligned, 1, static_cast<std::size_t>(bytes));
-    benchmark::DoNotOptimize(aligned);
+    auto* first = static_cast<char*>(mapped);
+    if (huge) {
+        first = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(mapped) + region - 1) &
+                                        ~std::uintptr_t(region - 1));
+        static_cast<void>(::madvise(first, size, MADV_HUGEPAGE));
+    }
+    std::memset(first, 1, static_cast<std::size_t>(bytes));
+    benchmark::DoNotOptimize(first);
     benchmark::ClobberMemory();
-    ::munmap(mapped, size + region);
+    ::munmap(mapped, mapped_bytes);
     return seconds_since(start);
 }
 
