@@ -182,27 +182,16 @@ LoadTimes load_and_delete(const std::string& path, bool with_floor = false)
     return times;
 }
 
-// Writes that many bytes into memory freshly taken from the system and gives it back: the least
-// a fresh process spends on memory that a load must fill, whatever it fills it with.
-double fresh_write_seconds(long bytes)
-{
-    const auto start = Clock::now();
-    {
-        std::unique_ptr<char[]> block(new char[static_cast<std::size_t>(bytes)]);
-        std::memset(block.get(), 1, static_cast<std::size_t>(bytes));
-        benchmark::DoNotOptimize(block.get());
-        benchmark::ClobberMemory();
-    }
-    return seconds_since(start);
-}
+// Writes that many bytes into a mapping of memory fresh from the system and gives it back: the
+// least a fresh process spends on memory that a load must fill, whatever it fills it with
+// (`plain`, the pages filled in as they are first written; a block of the heap might reuse pages
+// the heap kept). The same with the pages filled in when the mapping is made, as the pools'
+// regions after the first few are (see kesto_slabs), or marked for huge pages (which the pools'
+// regions are not: on a machine whose system hands its free huge pages back to the machine it
+// runs on, writing them costs more than small pages).
+enum class Mapping { plain, filled_in, huge_pages };
 
-// The same into a mapping of memory fresh from the system: its pages filled in when it is
-// made, as the pools' regions after the first few are (see kesto_slabs), or marked for huge
-// pages (which the pools' regions are not: on a machine whose system hands its free huge pages
-// back to the machine it runs on, writing them costs more than small pages).
-enum class Mapping { filled_in, huge_pages };
-
-double fresh_mapped_write_seconds(long bytes, Mapping how)
+double fresh_write_seconds(long bytes, Mapping how = Mapping::plain)
 {
     const auto start = Clock::now();
     constexpr std::size_t region = kesto_slabs::region_bytes;
@@ -210,8 +199,9 @@ double fresh_mapped_write_seconds(long bytes, Mapping how)
     // Huge pages need a start on a multiple of their size: one region more is mapped for that.
     const bool huge = how == Mapping::huge_pages;
     const std::size_t mapped_bytes = huge ? size + region : size;
+    const int populate = how == Mapping::filled_in ? MAP_POPULATE : 0;
     void* mapped = ::mmap(nullptr, mapped_bytes, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | (huge ? 0 : MAP_POPULATE), -1, 0);
+                          MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
     if (mapped == MAP_FAILED)
         return 0;
     auto* first = static_cast<char*>(mapped);
@@ -374,8 +364,8 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
         const LoadTimes second = load_and_delete(path, true);
         again += second.load + second.deletion;
         written += fresh_write_seconds(second.floor_bytes);
-        written_filled_in += fresh_mapped_write_seconds(second.floor_bytes, Mapping::filled_in);
-        written_huge += fresh_mapped_write_seconds(second.floor_bytes, Mapping::huge_pages);
+        written_filled_in += fresh_write_seconds(second.floor_bytes, Mapping::filled_in);
+        written_huge += fresh_write_seconds(second.floor_bytes, Mapping::huge_pages);
         state.ResumeTiming();
     }
     state.counters["ratio"] = bare > 0 ? (total.load + total.deletion) / bare : 0;
