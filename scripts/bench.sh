@@ -115,15 +115,20 @@ for entries in 5000 50000 500000; do
     name="BM_MenuLoadAndDelete/$entries"
     samples=$(for sample in 1 2 3 4 5; do
         "$dir/tests/bench/erp_menu_bench" --benchmark_filter="^$name\$" --benchmark_min_time=0 \
-            2>/dev/null | grep -o ' \(second_round_\|floor_\)\?ratio=[0-9.]*' | tr '\n' ' '
+            2>/dev/null | grep -o ' \(second_round_\|\(filled_\|huge_\)\?floor_\)\?ratio=[0-9.]*' |
+            tr '\n' ' '
         echo
     done)
     menu_row "$name" "$(grep -o ' ratio=[0-9.]*' <<<"$samples" | cut -d= -f2 | median)" 1.5 \
         "bare expat parse, fresh processes"
     what_if_row "second round of $name" "$(grep -o 'second_round_ratio=[0-9.]*' <<<"$samples" | cut -d= -f2 |
         median)" "the same again, pages mapped"
-    what_if_row "floor of $name" "$(grep -o 'floor_ratio=[0-9.]*' <<<"$samples" | cut -d= -f2 |
+    what_if_row "floor of $name" "$(grep -o ' floor_ratio=[0-9.]*' <<<"$samples" | cut -d= -f2 |
         median)" "parse + least bytes into fresh pages"
+    what_if_row "filled-in floor of $name" "$(grep -o 'filled_floor_ratio=[0-9.]*' <<<"$samples" |
+        cut -d= -f2 | median)" "the same, pages filled in at once"
+    what_if_row "huge-page floor of $name" "$(grep -o 'huge_floor_ratio=[0-9.]*' <<<"$samples" |
+        cut -d= -f2 | median)" "the same, pages marked huge"
 done
 # The heap of one menu object against one node of expat's DOM of the same file, each size in a
 # fresh process of its own (the pools then start empty), one sample: the heap does not vary.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <kesto/SlabSource.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,10 +12,11 @@
 #include <vector>
 
 // Blocks of one size kept for reuse. Each thread keeps its own list of free blocks; the slabs
-// they are cut from stay listed for the whole run and are never given back to the heap, so that
-// a block freed on another thread than the one that took it is simply reused there, and nothing
-// is lost when a thread ends. Under the address sanitizer every block comes from the general
-// heap, so that it still sees every use of a freed block.
+// they are cut from (taken from kesto_slabs, beside those of every other size) stay listed for
+// the whole run and are never given back, so that a block freed on another thread than the one
+// that took it is simply reused there, and nothing is lost when a thread ends. Under the address
+// sanitizer every block comes from the general heap, so that it still sees every use of a freed
+// block.
 //
 // A tree going away gives its blocks back in the order it is torn down, which may be far from
 // the order of their addresses, and the next tree, taking them from the front of the list, would
@@ -83,8 +86,8 @@ private:
     // block at least). The pool's last slab, of which part may stay unused, and the heap's
     // header of each slab then together cost the least: a pool that few blocks are taken from,
     // such as that of a rare size of array, holds little it does not use, and a large one costs
-    // few calls to the heap. Each slab ends with the link to the slab made before it, and the
-    // slab with its link and the heap's header fills whole 16-byte units of those bytes.
+    // few calls for slabs. Each slab ends with the link to the slab made before it, and the slab
+    // with its link and a heap's header would fill whole 16-byte units of those bytes.
     static constexpr std::size_t smallest_slab_bytes = 1024;
     static constexpr std::size_t largest_slab_bytes = 65536;
     static constexpr std::size_t slab_overhead = 2 * sizeof(void*);
@@ -175,7 +178,7 @@ private:
     static void add_slab(FreeBlock*& head, Counts& counts)
     {
         const std::size_t blocks = blocks_in_slab(counts.slab_bytes);
-        char* slab = static_cast<char*>(::operator new(blocks * BlockSize + sizeof(void*)));
+        char* slab = static_cast<char*>(kesto_slabs::take(blocks * BlockSize + sizeof(void*)));
         {
             // The slabs of the size, each linked to the one before: never destroyed, as blocks of
             // globals may be freed after every other destructor.

@@ -1,7 +1,8 @@
-// lindral: the workplace program. The application object does the work; main() only makes the
-// Qt application and passes the arguments on.
+// lindral: the workplace program. The application object does the work; main() only sets the heap
+// up, makes the Qt application and passes the arguments on.
 #include <app/CLindralApp.h>
 #include <app/ProgramServices.h>
+#include <model/core/ProgramHeap.h>
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before the first large block: the document's trees of objects live on this heap.
+    program_heap::tune();
     // The web engine of the information pane shares its GL contexts with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qt(argc, argv);

@@ -7,7 +7,10 @@
 //   process of its own (scripts/bench.sh does), so that no earlier case has warmed the heap.
 //   "floor_ratio" is the bare parse plus writing the bytes the data model makes the objects hold
 //   at the least (see BM_MenuObjectMemory) into memory fresh from the system, over the bare
-//   parse: what the first round pays for its memory however it lays it out.
+//   parse: what the first round pays for its memory however it lays it out;
+//   "filled_floor_ratio" the same with that memory filled in when it is mapped, as the pools'
+//   regions after the first few are (see kesto_slabs), "huge_floor_ratio" in huge pages. The
+//   bench sets its heap up as the program does.
 // - BM_MenuBesideLiveObjects/<entries>: the same load and deletion while 500,000 other core
 //   objects live, over the same work with none alive, both timed in this process ("ratio", aim:
 //   at most 1.2). A registry or heap whose cost grows with the objects alive shows here.
@@ -23,16 +26,19 @@
 // Run with a Release build: scripts/bench.sh.
 
 #include <model/core/CoreObject.h>
+#include <model/core/ProgramHeap.h>
 #include <document/ExpatFileReader.h>
 #include <document/TaggedERPReceiver.h>
 #include <document/erpFolderObject.h>
 #include <document/erpObject.h>
 #include <document/erpSessionObject.h>
+#include <kesto/SlabSource.h>
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +50,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -175,25 +182,47 @@ LoadTimes load_and_delete(const std::string& path, bool with_floor = false)
     return times;
 }
 
-// Writes that many bytes into memory freshly taken from the system and gives it back: the least
-// a fresh process spends on memory that a load must fill, whatever it fills it with.
-double fresh_write_seconds(long bytes)
+// Writes that many bytes into a mapping of memory fresh from the system and gives it back: the
+// least a fresh process spends on memory that a load must fill, whatever it fills it with
+// (`plain`, the pages filled in as they are first written; a block of the heap might reuse pages
+// the heap kept). The same with the pages filled in when the mapping is made, as the pools'
+// regions after the first few are (see kesto_slabs), or marked for huge pages (which the pools'
+// regions are not: on a machine whose system hands its free huge pages back to the machine it
+// runs on, writing them costs more than small pages).
+enum class Mapping { plain, filled_in, huge_pages };
+
+double fresh_write_seconds(long bytes, Mapping how = Mapping::plain)
 {
     const auto start = Clock::now();
-    {
-        std::unique_ptr<char[]> block(new char[static_cast<std::size_t>(bytes)]);
-        std::memset(block.get(), 1, static_cast<std::size_t>(bytes));
-        benchmark::DoNotOptimize(block.get());
-        benchmark::ClobberMemory();
+    constexpr std::size_t region = kesto_slabs::region_bytes;
+    const std::size_t size = (static_cast<std::size_t>(bytes) + region - 1) / region * region;
+    // Huge pages need a start on a multiple of their size: one region more is mapped for that.
+    const bool huge = how == Mapping::huge_pages;
+    const std::size_t mapped_bytes = huge ? size + region : size;
+    const int populate = how == Mapping::filled_in ? MAP_POPULATE : 0;
+    void* mapped = ::mmap(nullptr, mapped_bytes, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
+    if (mapped == MAP_FAILED)
+        return 0;
+    auto* first = static_cast<char*>(mapped);
+    if (huge) {
+        first = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(mapped) + region - 1) &
+                                        ~std::uintptr_t(region - 1));
+        static_cast<void>(::madvise(first, size, MADV_HUGEPAGE));
     }
+    std::memset(first, 1, static_cast<std::size_t>(bytes));
+    benchmark::DoNotOptimize(first);
+    benchmark::ClobberMemory();
+    ::munmap(mapped, mapped_bytes);
     return seconds_since(start);
 }
 
-// The bytes the heap has handed out and not had back, chunk overheads included.
+// The bytes the heap has handed out and not had back, chunk overheads included, and the slabs
+// the object store's pools have taken beside it.
 long heap_in_use()
 {
     const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<long>(info.uordblks + info.hblkhd);
+    return static_cast<long>(info.uordblks + info.hblkhd + kesto_slabs::bytes_taken());
 }
 
 // What a program holding the file as a plain DOM keeps of each element.
@@ -318,6 +347,8 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
     double bare = 0;
     double again = 0;
     double written = 0;
+    double written_filled_in = 0;
+    double written_huge = 0;
     LoadTimes total;
     for (auto _ : state) {
         state.PauseTiming();
@@ -333,6 +364,8 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
         const LoadTimes second = load_and_delete(path, true);
         again += second.load + second.deletion;
         written += fresh_write_seconds(second.floor_bytes);
+        written_filled_in += fresh_write_seconds(second.floor_bytes, Mapping::filled_in);
+        written_huge += fresh_write_seconds(second.floor_bytes, Mapping::huge_pages);
         state.ResumeTiming();
     }
     state.counters["ratio"] = bare > 0 ? (total.load + total.deletion) / bare : 0;
@@ -340,6 +373,9 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
     // The bare parse and the writing of what the objects hold at the least into fresh memory,
     // over the bare parse: a floor of "ratio" that no code of the menu's can go below.
     state.counters["floor_ratio"] = bare > 0 ? (bare + written) / bare : 0;
+    // The same with the bytes in memory filled in at once, and in huge pages.
+    state.counters["filled_floor_ratio"] = bare > 0 ? (bare + written_filled_in) / bare : 0;
+    state.counters["huge_floor_ratio"] = bare > 0 ? (bare + written_huge) / bare : 0;
     state.counters["load_ratio"] = bare > 0 ? total.load / bare : 0;
     state.counters["delete_ratio"] = bare > 0 ? total.deletion / bare : 0;
     state.counters["top_level_folders"] = static_cast<double>(total.objects);
@@ -405,6 +441,8 @@ BENCHMARK(BM_MenuObjectMemory)->Arg(5000)->Arg(50000)->Arg(500000)->Iterations(1
 
 int main(int argc, char** argv)
 {
+    // As the program sets its heap up when it starts.
+    program_heap::tune();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

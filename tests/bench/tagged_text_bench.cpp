@@ -13,6 +13,7 @@
 //   the same kind of stream (2).
 // Run with a Release build: scripts/bench.sh.
 
+#include <kesto/SlabSource.h>
 #include <kesto/kesto.h>
 
 #include <benchmark/benchmark.h>
@@ -540,11 +541,11 @@ void BM_ReadElementsVsPugixml(benchmark::State& state)
 }
 
 // The bytes the heap hands out, small blocks and mapped ones (the main thread's heap: the
-// probe below runs on it alone).
+// probe below runs on it alone), and the slabs the object store's pools take beside it.
 std::size_t heap_in_use()
 {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + kesto_slabs::bytes_taken();
 }
 
 // Reads the tagged file into a tree and keeps it, then reads it again and expat's DOM of the XML

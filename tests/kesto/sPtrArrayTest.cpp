@@ -1,4 +1,5 @@
 #include <kesto/sPtrArray.h>
+#include <kesto/SlabSource.h>
 
 #include <gtest/gtest.h>
 
@@ -405,7 +406,7 @@ TEST(sPtrArrayTest, PooledBlocksCostLittleMoreThanTheirBytes)
 {
     auto in_use = [] {
         const struct mallinfo2 info = ::mallinfo2();
-        return static_cast<long>(info.uordblks + info.hblkhd);
+        return static_cast<long>(info.uordblks + info.hblkhd + kesto_slabs::bytes_taken());
     };
     const struct
     {

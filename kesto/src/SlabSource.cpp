@@ -1,0 +1,116 @@
+#include <kesto/SlabSource.h>
+
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::size_t slab_alignment = 16;
+// The addresses set aside at a time, so that regions follow one another and a slab may run on
+// from one region into the next: only addresses, which take no memory until a region is made
+// of them.
+constexpr std::size_t reserved_bytes = std::size_t(1) << 30;
+
+struct Source
+{
+    std::mutex lock;
+    char* next = nullptr;     // the free part of the last region
+    char* end = nullptr;      // the end of the last region
+    char* reserved = nullptr; // the end of the addresses set aside after it
+    std::size_t taken = 0;
+    std::size_t regions = 0;
+};
+
+Source& source()
+{
+    // Never destroyed: blocks of globals may be freed, and slabs taken, after every destructor.
+    static auto* s = new Source();
+    return *s;
+}
+
+std::size_t whole_regions(std::size_t bytes)
+{
+    return (bytes + kesto_slabs::region_bytes - 1) / kesto_slabs::region_bytes *
+           kesto_slabs::region_bytes;
+}
+
+// Sets `bytes` of addresses aside (no access), starting on a multiple of region_bytes: the
+// system places a mapping on a page, so one region more is mapped and the ends cut off. Null
+// when the system has no more addresses to give.
+char* set_aside(std::size_t bytes)
+{
+    constexpr std::size_t align = kesto_slabs::region_bytes;
+    void* mapped = ::mmap(nullptr, bytes + align, PROT_NONE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    char* start = static_cast<char*>(mapped);
+    char* aside = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + align - 1) &
+                                          ~std::uintptr_t(align - 1));
+    if (aside > start)
+        ::munmap(start, static_cast<std::size_t>(aside - start));
+    char* mapped_end = start + bytes + align;
+    if (mapped_end > aside + bytes)
+        ::munmap(aside + bytes, static_cast<std::size_t>(mapped_end - (aside + bytes)));
+    return aside;
+}
+
+// Makes the next `bytes` (whole regions) of the addresses set aside into memory, its pages
+// filled in at once when asked (where the system cannot, they come as they are first written).
+// False when too few addresses are left or the system has no more memory.
+bool add_regions(Source& s, std::size_t bytes, bool fill_in)
+{
+    if (!s.end || static_cast<std::size_t>(s.reserved - s.end) < bytes)
+        return false;
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | (fill_in ? MAP_POPULATE : 0);
+    void* mapped = ::mmap(s.end, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    s.end += bytes;
+    s.regions += bytes / kesto_slabs::region_bytes;
+    return true;
+}
+
+} // namespace
+
+void* kesto_slabs::take(std::size_t bytes)
+{
+    // More than any system maps: rounded up, it would wrap round to a small slab.
+    if (bytes > std::size_t(1) << 56)
+        throw std::bad_alloc();
+    bytes = bytes == 0 ? slab_alignment : (bytes + slab_alignment - 1) & ~(slab_alignment - 1);
+    Source& s = source();
+    const std::lock_guard<std::mutex> guard(s.lock);
+    const std::size_t rest = static_cast<std::size_t>(s.end - s.next);
+    if (bytes > rest) {
+        const bool fill_in = s.regions >= regions_filled_as_written;
+        if (!add_regions(s, whole_regions(bytes - rest), fill_in)) {
+            // The addresses set aside are used up: the rest of the last region is lost.
+            const std::size_t own = whole_regions(bytes);
+            const std::size_t aside = own > reserved_bytes ? own : reserved_bytes;
+            char* start = set_aside(aside);
+            if (!start)
+                throw std::bad_alloc();
+            s.taken += rest;
+            s.next = start;
+            s.end = start;
+            s.reserved = start + aside;
+            if (!add_regions(s, own, fill_in))
+                throw std::bad_alloc();
+        }
+    }
+    void* slab = s.next;
+    s.next += bytes;
+    s.taken += bytes;
+    return slab;
+}
+
+std::size_t kesto_slabs::bytes_taken()
+{
+    Source& s = source();
+    const std::lock_guard<std::mutex> guard(s.lock);
+    return s.taken;
+}

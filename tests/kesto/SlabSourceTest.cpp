@@ -1,0 +1,140 @@
+#include <kesto/SlabSource.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+// This program takes no slab but its own: the pools of the object store are not used here, so
+// the first slab taken opens the first region.
+
+namespace {
+
+constexpr std::size_t alignment = 16;
+
+std::uintptr_t address(const void* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// Whether the page that holds p is in memory: filled in already, not waiting for its first write.
+bool page_in_memory(const void* p)
+{
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    unsigned char in_memory = 0;
+    if (::mincore(reinterpret_cast<void*>(address(p) & ~(page - 1)), 1, &in_memory) != 0)
+        return false;
+    return (in_memory & 1) != 0;
+}
+
+// First in this file: it needs the first regions. The test only reads the pages it asks about.
+TEST(SlabSourceTest, RegionsAfterTheFirstFewAreFilledInWhenMade)
+{
+    ASSERT_EQ(kesto_slabs::bytes_taken(), 0U) << "a slab was taken before this test";
+    constexpr std::size_t slab = 65536;
+    constexpr std::size_t region = kesto_slabs::region_bytes;
+    const std::size_t filled_as_written = kesto_slabs::regions_filled_as_written * region;
+    auto* first = static_cast<char*>(kesto_slabs::take(slab));
+    // The rest of the first region: no page of it written yet, none in memory.
+    EXPECT_FALSE(page_in_memory(first + slab));
+    EXPECT_FALSE(page_in_memory(first + region - 1));
+    auto* last_as_written = first;
+    while (kesto_slabs::bytes_taken() + slab <= filled_as_written)
+        last_as_written = static_cast<char*>(kesto_slabs::take(slab));
+    EXPECT_FALSE(page_in_memory(last_as_written + slab / 2));
+    auto* later = static_cast<char*>(kesto_slabs::take(slab));
+    // The whole of the next region is in memory as soon as it is made, before any write.
+    EXPECT_TRUE(page_in_memory(later));
+    EXPECT_TRUE(page_in_memory(later + slab - 1));
+    EXPECT_TRUE(page_in_memory(first + filled_as_written + region - 1));
+    EXPECT_FALSE(page_in_memory(first + filled_as_written + region));
+}
+
+// Each slab aligned as the heap aligns its blocks, zero-filled, and right after the one before,
+// also where it runs on into a new region or takes several; its size counted in bytes_taken.
+TEST(SlabSourceTest, SlabsAreAlignedZeroFilledAndLaidSideBySide)
+{
+    constexpr std::size_t region = kesto_slabs::region_bytes;
+    const struct
+    {
+        std::size_t asked;
+        std::size_t bytes; // the bytes it takes
+    } slabs[] = {{1, 16},
+                 {15, 16},
+                 {16, 16},
+                 {17, 32},
+                 {24, 32},
+                 {1000, 1008},
+                 {4096, 4096},
+                 {65544, 65552},
+                 {0, 16},
+                 {40, 48},
+                 {2 * region + 100, 2 * region + 112},
+                 {8, 16},
+                 {region, region}};
+    char* previous_end = nullptr;
+    for (const auto& c : slabs) {
+        SCOPED_TRACE("slab of " + std::to_string(c.asked) + " bytes");
+        const std::size_t before = kesto_slabs::bytes_taken();
+        auto* slab = static_cast<char*>(kesto_slabs::take(c.asked));
+        ASSERT_NE(slab, nullptr);
+        EXPECT_EQ(address(slab) % alignment, 0U);
+        EXPECT_EQ(std::count(slab, slab + c.bytes, '\0'), static_cast<long>(c.bytes));
+        std::memset(slab, 0x5a, c.bytes);
+        EXPECT_EQ(kesto_slabs::bytes_taken() - before, c.bytes);
+        if (previous_end)
+            EXPECT_EQ(slab, previous_end);
+        previous_end = slab + c.bytes;
+    }
+}
+
+// A slab larger than any system maps is refused, not wrapped round to a small one.
+TEST(SlabSourceTest, SlabBeyondWhatTheSystemMapsIsRefused)
+{
+    const std::size_t before = kesto_slabs::bytes_taken();
+    for (const std::size_t bytes : {SIZE_MAX, SIZE_MAX - 8, SIZE_MAX / 2})
+        EXPECT_THROW(static_cast<void>(kesto_slabs::take(bytes)), std::bad_alloc) << bytes;
+    EXPECT_EQ(kesto_slabs::bytes_taken(), before);
+}
+
+// Threads taking slabs at once get slabs that never overlap, each whole.
+TEST(SlabSourceTest, SlabsTakenOnManyThreadsNeverOverlap)
+{
+    constexpr int threads = 4;
+    constexpr int slabs_each = 300;
+    constexpr std::size_t bytes = 4096;
+    std::vector<std::vector<char*>> taken(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t, &taken] {
+            for (int i = 0; i < slabs_each; ++i) {
+                auto* slab = static_cast<char*>(kesto_slabs::take(bytes));
+                std::memset(slab, t + 1, bytes);
+                taken[static_cast<std::size_t>(t)].push_back(slab);
+            }
+        });
+    for (auto& worker : workers)
+        worker.join();
+    std::vector<std::pair<char*, int>> all;
+    for (int t = 0; t < threads; ++t)
+        for (char* slab : taken[static_cast<std::size_t>(t)]) {
+            EXPECT_EQ(std::count(slab, slab + bytes, static_cast<char>(t + 1)),
+                      static_cast<long>(bytes));
+            all.emplace_back(slab, t);
+        }
+    std::sort(all.begin(), all.end());
+    for (std::size_t i = 1; i < all.size(); ++i)
+        EXPECT_GE(all[i].first, all[i - 1].first + bytes);
+}
+
+} // namespace
