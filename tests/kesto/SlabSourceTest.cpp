@@ -92,8 +92,9 @@ TEST(SlabSourceTest, SlabsAreAlignedZeroFilledAndLaidSideBySide)
         EXPECT_EQ(std::count(slab, slab + c.bytes, '\0'), static_cast<long>(c.bytes));
         std::memset(slab, 0x5a, c.bytes);
         EXPECT_EQ(kesto_slabs::bytes_taken() - before, c.bytes);
-        if (previous_end)
+        if (previous_end) {
             EXPECT_EQ(slab, previous_end);
+        }
         previous_end = slab + c.bytes;
     }
 }
