@@ -297,3 +297,92 @@ TEST(TaggedAttributeLine, ElementReadWholeKeepsNoRoomBeyondItsAttributes)
         }
     }
 }
+
+namespace {
+
+// The element receiver taking lines whole, putting "m" = "set" into the element after every
+// line of the key "j" (as a derived receiver may), and "k" = "opened" into every element it
+// opens.
+class SettingReceiver : public TaggedElementReceiver
+{
+public:
+    using TaggedElementReceiver::TaggedElementReceiver;
+    bool signal_attribute_line(std::string_view key, std::string_view value) override
+    {
+        const bool taken = TaggedElementReceiver::signal_attribute_line(key, value);
+        if (taken && key == "j")
+            (void)current()->set_value(sKey("m"), sValue("set"));
+        return taken;
+    }
+    void signal_start_creation(sElement* element) override
+    {
+        (void)element->set_value(sKey("k"), sValue("opened"));
+    }
+};
+
+// The own keys of the first element of the container, in order, with their values.
+std::string own_attributes(const std::string& text, bool setting)
+{
+    sElement container(sType("container"));
+    sElementFactory factory;
+    {
+        std::istringstream in(text);
+        if (setting) {
+            SettingReceiver receiver(&factory, nullptr, &container, 1, nullptr);
+            TaggedFileReader reader(&receiver);
+            (void)reader.read(in);
+        } else {
+            TaggedElementReceiver receiver(&factory, nullptr, &container, 1, nullptr);
+            TaggedFileReader reader(&receiver);
+            (void)reader.read(in);
+        }
+    }
+    std::string made;
+    const sElement* f = container.get_member(0);
+    for (int i = 0; f && i < f->get_n_attrs(); ++i)
+        made += std::string(f->get_attr(i)->get_key()) + "=" +
+                f->get_attr(i)->get_value().get_string() + ";";
+    return made;
+}
+
+} // namespace
+
+TEST(TaggedAttributeLine, KeyMetAgainReplacesItsAttribute)
+{
+    // Each key once in the list, with the value of its last line, placed where that line put it.
+    struct Replacing
+    {
+        const char* lines;
+        bool setting;
+        const char* attributes;
+    };
+    const Replacing cases[] = {
+        {"<atr name=\"k\">1</atr>\n<atr name=\"j\">x</atr>\n<atr name=\"k\">2</atr>\n", false,
+         "j=x;k=2;"},
+        {"<atr name=\"k\">1</atr>\n<atr name=\"k\">2</atr>\n<atr name=\"k\">3</atr>\n", false,
+         "k=3;"},
+        // After children, the element's own lines again.
+        {"<atr name=\"k\">1</atr>\n<g>\n<atr name=\"k\">c</atr>\n</g>\n<atr name=\"k\">2</atr>\n",
+         false, "k=2;"},
+        // What the receiver put in before or between the lines is replaced as well.
+        {"<atr name=\"k\">1</atr>\n", true, "k=1;"},
+        {"<atr name=\"a\">1</atr>\n<atr name=\"j\">x</atr>\n<atr name=\"m\">2</atr>\n", true,
+         "k=opened;a=1;j=x;m=2;"},
+    };
+    for (const Replacing& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EXPECT_EQ(own_attributes(std::string("<f>\n") + c.lines + "</f>\n", c.setting),
+                  c.attributes);
+    }
+    // Lists of more keys than a search without an index covers, each key met twice.
+    std::string lines;
+    std::string expected;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 70; ++i) {
+            lines += "<atr name=\"key" + std::to_string(i) + "\">" + std::to_string(round) +
+                     "</atr>\n";
+            if (round == 1)
+                expected += "key" + std::to_string(i) + "=1;";
+        }
+    EXPECT_EQ(own_attributes("<f>\n" + lines + "</f>\n", false), expected);
+}
