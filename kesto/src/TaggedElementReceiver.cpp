@@ -336,23 +336,33 @@ sKey TaggedElementReceiver::key_of(std::string_view text)
         n ? (n * 131 + byte(0) * 31 + byte(n / 2) * 7 + byte(n - 1) * 1031 + byte(n - 1 - n / 3)) %
                 known_keys.size()
           : 0;
-    const KnownKey& known = known_keys[slot];
-    if (known.text && known.size == n && std::memcmp(known.text, text.data(), n) == 0)
-        return known.key;
-    return learn_key(known_keys[slot], text);
+    // Each key has two slots, side by side: a few keys of a file always share one.
+    const auto same = [&text, n](const KnownKey& known) {
+        return known.text && known.size == n && std::memcmp(known.text, text.data(), n) == 0;
+    };
+    if (same(known_keys[slot]))
+        return known_keys[slot].key;
+    if (same(known_keys[slot ^ 1]))
+        return known_keys[slot ^ 1].key;
+    return learn_key(slot, text);
 }
 
 // Apart from key_of, which then takes no more than a few registers.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-sKey TaggedElementReceiver::learn_key(KnownKey& slot, std::string_view text)
+sKey TaggedElementReceiver::learn_key(std::size_t slot, std::string_view text)
 {
+    // The new key takes its first slot, the key there moves to the other and the one there goes:
+    // the two keys last learnt of a pair of slots stay.
+    KnownKey& first = known_keys[slot];
+    if (first.text)
+        known_keys[slot ^ 1] = first;
     key_text.assign(text);
-    slot.key = sKey(key_text.c_str());
-    slot.text = slot.key;
-    slot.size = text.size();
-    return slot.key;
+    first.key = sKey(key_text.c_str());
+    first.text = first.key;
+    first.size = text.size();
+    return first.key;
 }
 
 void TaggedElementReceiver::close_attribute()

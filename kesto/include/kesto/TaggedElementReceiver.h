@@ -147,8 +147,8 @@ private:
         sKey key;
     };
     std::array<KnownKey, 1024> known_keys{};
-    // key_of for a text its slot does not hold: interns it and puts it in the slot.
-    sKey learn_key(KnownKey& slot, std::string_view text);
+    // key_of for a text neither of its slots holds: interns it and puts it in its first slot.
+    sKey learn_key(std::size_t slot, std::string_view text);
     // The types of element tags read, in the same way: a file names a handful of types.
     std::array<sType, 64> known_types{};
     // How many attributes the last element read of a type held, by a hash of the type: a new
