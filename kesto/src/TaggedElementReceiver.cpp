@@ -5,6 +5,8 @@
 #include <kesto/sElementFactory.h>
 #include <kesto/sValue.h>
 
+#include "ValueTexts.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -108,6 +110,7 @@ int TaggedElementReceiver::signal_parse_start()
         container->set_post_fallback(repository);
     text.clear();
     has_text = false;
+    value_texts = std::make_unique<sValueTexts>();
     line = 0;
     bytes = 0;
     n_made = 0;
@@ -119,6 +122,7 @@ int TaggedElementReceiver::signal_parse_start()
 
 int TaggedElementReceiver::signal_parse_stop()
 {
+    value_texts.reset();
     if (attribute) {
         // Its stop tag never came: its text may be cut.
         delete attribute;
@@ -316,13 +320,20 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
     if (value.find('&') == std::string_view::npos) {
         // No text is the empty text, not nil.
         place_attribute(
-            new sAttribute(key_of(key), sValue(value.empty() ? "" : value.data(), value.size())));
+            new sAttribute(key_of(key), value_of(value.empty() ? "" : value.data(), value.size())));
         return true;
     }
     translated.clear();
     translate_into(translated, value, translations ? *translations : default_translations);
-    place_attribute(new sAttribute(key_of(key), sValue(translated.data(), translated.size())));
+    place_attribute(new sAttribute(key_of(key), value_of(translated.data(), translated.size())));
     return true;
+}
+
+sValue TaggedElementReceiver::value_of(const char* text, std::size_t size)
+{
+    if (!value_texts)
+        value_texts = std::make_unique<sValueTexts>();
+    return value_texts->make(text, size);
 }
 
 sKey TaggedElementReceiver::key_of(std::string_view text)
@@ -369,7 +380,7 @@ void TaggedElementReceiver::close_attribute()
 {
     sAttribute* a = attribute;
     attribute = nullptr;
-    a->set_value(sValue(text.c_str())); // the one copy of the text: the value is moved in
+    a->set_value(value_of(text.data(), text.size())); // the one copy: the value is moved in
     text.clear();
     has_text = false;
     place_attribute(a);

@@ -2,14 +2,20 @@
 
 #include <kesto/sPtrArray.h>
 
+#include "BlockPool.h"
+#include "ValueTexts.h"
+
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <mutex>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -53,9 +59,38 @@ std::mutex& reading_lock()
 // going away then touches each text only to give its block back.
 enum : unsigned char {
     not_owned = 0,    // null, or the shared empty text or a byte text: nothing to free
+    chunk_text = 254, // in a chunk of sValueTexts
     heap_block = 255, // from new[]
     // Else the block's size in pointers (1 to kesto_pointer_blocks::largest_pooled).
 };
+
+// The chunks of sValueTexts: each begins with the count below, lies at an address that is a
+// multiple of its size, and is freed when its count comes down to 0. Its maker adds far more
+// to the count than it will ever cut texts from it, when it takes the chunk, so that cutting a
+// text costs no change of the count, and takes off what it did not use when it lets go.
+constexpr std::size_t chunk_bytes = 32 * 1024;
+constexpr long held_by_maker = long(1) << 40;
+// Longer texts take blocks of their own.
+constexpr std::size_t longest_chunk_text = 256;
+
+struct TextChunk
+{
+    std::atomic<long> count;
+};
+
+void drop_from_chunk(void* chunk, long n) noexcept
+{
+    auto* head = static_cast<TextChunk*>(chunk);
+    if (head->count.fetch_sub(n, std::memory_order_acq_rel) == n) {
+        head->~TextChunk();
+        ::operator delete(chunk, std::align_val_t(chunk_bytes));
+    }
+}
+
+void* chunk_of(const char* text)
+{
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(text) & ~(chunk_bytes - 1));
+}
 
 char* new_text_block(std::size_t n, unsigned char& block) // n counts the terminating null
 {
@@ -72,6 +107,8 @@ void delete_text_block(char* text, unsigned char block) noexcept
 {
     if (block == heap_block)
         delete[] text;
+    else if (block == chunk_text)
+        drop_from_chunk(chunk_of(text), 1);
     else if (block != not_owned)
         kesto_pointer_blocks::give_back(text, block);
 }
@@ -471,4 +508,43 @@ void sValue::copy_string(const char* new_text)
     clear_string(); // after the copy: the new text may lie inside the old one
     text = copy;
     block = copy_block;
+}
+
+sValueTexts::~sValueTexts()
+{
+    let_go();
+}
+
+void sValueTexts::let_go() noexcept
+{
+    if (chunk)
+        drop_from_chunk(chunk, held_by_maker - handed_out);
+    chunk = nullptr;
+    next = end = nullptr;
+    handed_out = 0;
+}
+
+sValue sValueTexts::make(const char* text, std::size_t size)
+{
+    // Under the address sanitizer every text takes a block of its own, as the pools' blocks do,
+    // so that it sees every use of a freed text.
+    if (!text || size <= 1 || size > longest_chunk_text || !kesto_pool::pooled)
+        return sValue(text, size);
+    if (std::size_t(end - next) < size + 1) {
+        let_go();
+        void* made = ::operator new(chunk_bytes, std::align_val_t(chunk_bytes));
+        new (made) TextChunk{held_by_maker};
+        chunk = made;
+        next = static_cast<char*>(made) + sizeof(TextChunk);
+        end = static_cast<char*>(made) + chunk_bytes;
+    }
+    sValue value;
+    std::memcpy(next, text, size);
+    next[size] = '\0';
+    value.text = next;
+    value.block = chunk_text;
+    value.flags = sValue::is_set;
+    next += size + 1;
+    ++handed_out;
+    return value;
 }

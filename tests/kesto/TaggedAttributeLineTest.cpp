@@ -8,14 +8,19 @@
 #include <kesto/sElementFactory.h>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -385,4 +390,122 @@ TEST(TaggedAttributeLine, KeyMetAgainReplacesItsAttribute)
                 expected += "key" + std::to_string(i) + "=1;";
         }
     EXPECT_EQ(own_attributes("<f>\n" + lines + "</f>\n", false), expected);
+}
+
+namespace {
+
+// The text the line i of lines_of_every_length holds.
+std::string text_of_line(int i)
+{
+    return std::string(std::size_t(i % 300), char('a' + i % 26)) + (i % 9 ? "" : " &");
+}
+
+// Elements "f" of 20 attribute lines each, n lines in all, of texts of every length up to past
+// the longest read side by side.
+std::string lines_of_every_length(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        if (i % 20 == 0)
+            text += "<f>\n";
+        text += "  <atr name=\"key" + std::to_string(i % 20) + "\">" +
+                std::string(std::size_t(i % 300), char('a' + i % 26)) + (i % 9 ? "" : " &amp;") +
+                "</atr>\n";
+        if (i % 20 == 19 || i == n - 1)
+            text += "</f>\n";
+    }
+    return text;
+}
+
+std::unique_ptr<sElement> read_lines(const std::string& text)
+{
+    auto container = std::make_unique<sElement>(sType("container"));
+    sElementFactory factory;
+    TaggedElementReceiver receiver(&factory, nullptr, container.get(), 1, nullptr);
+    std::istringstream in(text);
+    TaggedFileReader reader(&receiver);
+    EXPECT_EQ(reader.read(in), TaggedDataReceiver::read_done);
+    return container;
+}
+
+// The attribute's value moved out, as a class deriving from the attribute may take it.
+sValue take_value(sAttribute& attribute)
+{
+    return std::move(const_cast<sValue&>(attribute.get_value()));
+}
+
+std::size_t heap_in_use()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+TEST(TaggedAttributeLine, ValuesReadKeepTheirTextsUntilEachIsFreedAndThenGiveThemBack)
+{
+    constexpr int n = 3000;
+    const std::string text = lines_of_every_length(n);
+    (void)read_lines(text); // the keys interned, the pools grown
+    const std::size_t before = heap_in_use();
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        auto tree = read_lines(text);
+        ASSERT_EQ(tree->get_n_members(), n / 20);
+        // Values changed, removed, and taken out of the tree to outlive it.
+        std::vector<std::pair<int, sValue>> kept;
+        for (int i = 0; i < n; ++i) {
+            sElement* f = tree->get_member(i / 20);
+            const sKey key(("key" + std::to_string(i % 20)).c_str());
+            if (i % 3 == 0)
+                ASSERT_EQ(f->set_value(key, sValue(("changed" + std::to_string(i)).c_str())), 0);
+            else if (i % 5 == 0)
+                ASSERT_EQ(f->remove_value(key), 0);
+            else if (i % 7 == 0)
+                kept.emplace_back(i, take_value(*f->find(key, 0)));
+        }
+        for (int i = 1; i < n; i += 11)
+            if (i % 3 && i % 5 && i % 7) {
+                const sElement* f = tree->get_member(i / 20);
+                EXPECT_EQ(std::string(f->get_value(sKey(("key" + std::to_string(i % 20)).c_str()))
+                                          .get_string()),
+                          text_of_line(i));
+            }
+        tree.reset();
+        for (const auto& [i, value] : kept)
+            EXPECT_EQ(std::string(value.get_string()), text_of_line(i)) << i;
+    }
+    // Thirty trees of some 450 KB of texts each came and went: what stays is about one read's.
+    EXPECT_LT(heap_in_use(), before + 512 * 1024);
+}
+
+TEST(TaggedAttributeLine, TreesReadAreFreedOnSeveralThreadsAtOnce)
+{
+    // Elements of a few lines each, every other one moved into a second tree: the texts of the
+    // two trees lie side by side, and the trees are freed on two threads at once.
+    std::string text;
+    for (int e = 0; e < 800; ++e) {
+        text += "<e>\n";
+        for (int i = 0; i < 5; ++i)
+            text += "  <atr name=\"key" + std::to_string(i) + "\">" + text_of_line(e * 5 + i) +
+                    "</atr>\n";
+        text += "</e>\n";
+    }
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        auto first = read_lines(text);
+        auto second = std::make_unique<sElement>(sType("second"));
+        std::vector<sElement*> moved;
+        for (int e = 1; e < first->get_n_members(); e += 2)
+            moved.push_back(first->get_member(e));
+        for (sElement* e : moved)
+            ASSERT_EQ(second->insert(e), 0);
+        ASSERT_EQ(first->get_n_members(), 400);
+        ASSERT_EQ(second->get_n_members(), 400);
+        EXPECT_EQ(std::string(second->get_member(399)->get_attr(4)->get_value().get_string()),
+                  text_of_line(799 * 5 + 4));
+        std::thread other([&first] { first.reset(); });
+        second.reset();
+        other.join();
+    }
 }

@@ -8,12 +8,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class sAttribute;
 class sElement;
 class sElementFactory;
+class sValueTexts;
 
 // Builds element trees from tagged text: element tags become elements made by the factory,
 // "atr" tags attributes of the element they stand in, an isa pair gives the tag's type a base,
@@ -179,6 +181,11 @@ private:
     HeldKeys held;
     std::string key_text; // where a key's text is made before it is interned, kept for its room
     std::string translated; // an attribute line's text, entities undone; kept for its room
+    // The texts of the values read, side by side in shared chunks; made for each read and let
+    // go at its end (the values keep their texts).
+    std::unique_ptr<sValueTexts> value_texts;
+    // A value of the size bytes at text, its text among value_texts.
+    sValue value_of(const char* text, std::size_t size);
     // The factory takes the "atr" tag for an attribute (asked at the start of a read).
     bool atr_is_attribute = false;
     int strictness = 0;

@@ -101,6 +101,8 @@ protected:
     void copy_string(const char* text);
 
 private:
+    friend class sValueTexts; // makes values of texts in its chunks
+
     enum : unsigned char {
         is_set = 1,
         has_long = 2,
