@@ -479,33 +479,24 @@ TEST(TaggedAttributeLine, ValuesReadKeepTheirTextsUntilEachIsFreedAndThenGiveThe
     EXPECT_LT(heap_in_use(), before + 512 * 1024);
 }
 
-TEST(TaggedAttributeLine, TreesReadAreFreedOnSeveralThreadsAtOnce)
+TEST(TaggedAttributeLine, TextsReadAreFreedOnSeveralThreadsAtOnce)
 {
-    // Elements of a few lines each, every other one moved into a second tree: the texts of the
-    // two trees lie side by side, and the trees are freed on two threads at once.
-    std::string text;
-    for (int e = 0; e < 800; ++e) {
-        text += "<e>\n";
-        for (int i = 0; i < 5; ++i)
-            text += "  <atr name=\"key" + std::to_string(i) + "\">" + text_of_line(e * 5 + i) +
-                    "</atr>\n";
-        text += "</e>\n";
-    }
+    // Every other value of a tree read moves out to another thread, whose values' texts lie
+    // side by side with those the tree keeps: the values there and the tree here are freed at
+    // the same time.
+    constexpr int n = 4000;
+    const std::string text = lines_of_every_length(n);
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
-        auto first = read_lines(text);
-        auto second = std::make_unique<sElement>(sType("second"));
-        std::vector<sElement*> moved;
-        for (int e = 1; e < first->get_n_members(); e += 2)
-            moved.push_back(first->get_member(e));
-        for (sElement* e : moved)
-            ASSERT_EQ(second->insert(e), 0);
-        ASSERT_EQ(first->get_n_members(), 400);
-        ASSERT_EQ(second->get_n_members(), 400);
-        EXPECT_EQ(std::string(second->get_member(399)->get_attr(4)->get_value().get_string()),
-                  text_of_line(799 * 5 + 4));
-        std::thread other([&first] { first.reset(); });
-        second.reset();
+        auto tree = read_lines(text);
+        std::vector<sValue> moved;
+        for (int i = 0; i < n; i += 2)
+            moved.push_back(take_value(*tree->get_member(i / 20)->get_attr(i % 20)));
+        EXPECT_EQ(std::string(moved.back().get_string()), text_of_line(n - 2));
+        EXPECT_EQ(std::string(tree->get_member(0)->get_attr(1)->get_value().get_string()),
+                  text_of_line(1));
+        std::thread other([values = std::move(moved)]() mutable { values.clear(); });
+        tree.reset();
         other.join();
     }
 }
