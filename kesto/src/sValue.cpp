@@ -19,6 +19,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,11 +79,46 @@ struct TextChunk
     std::atomic<long> count;
 };
 
+// Chunks whose texts have all gone, kept for the next maker as the pools keep their blocks: a
+// program that reads file after file takes their memory from the heap once. Never destroyed:
+// the values of globals may go after every other destructor.
+struct FreeChunks
+{
+    std::mutex lock;
+    std::vector<void*> chunks;
+};
+
+FreeChunks& free_chunks()
+{
+    static auto* made = new FreeChunks();
+    return *made;
+}
+
+void* take_chunk()
+{
+    {
+        FreeChunks& free = free_chunks();
+        const std::lock_guard<std::mutex> guard(free.lock);
+        if (!free.chunks.empty()) {
+            void* chunk = free.chunks.back();
+            free.chunks.pop_back();
+            return chunk;
+        }
+    }
+    return ::operator new(chunk_bytes, std::align_val_t(chunk_bytes));
+}
+
 void drop_from_chunk(void* chunk, long n) noexcept
 {
     auto* head = static_cast<TextChunk*>(chunk);
-    if (head->count.fetch_sub(n, std::memory_order_acq_rel) == n) {
-        head->~TextChunk();
+    if (head->count.fetch_sub(n, std::memory_order_acq_rel) != n)
+        return;
+    head->~TextChunk();
+    FreeChunks& free = free_chunks();
+    const std::lock_guard<std::mutex> guard(free.lock);
+    try {
+        free.chunks.push_back(chunk);
+    } catch (const std::bad_alloc&) {
         ::operator delete(chunk, std::align_val_t(chunk_bytes));
     }
 }
@@ -532,7 +568,7 @@ sValue sValueTexts::make(const char* text, std::size_t size)
         return sValue(text, size);
     if (std::size_t(end - next) < size + 1) {
         let_go();
-        void* made = ::operator new(chunk_bytes, std::align_val_t(chunk_bytes));
+        void* made = take_chunk();
         new (made) TextChunk{held_by_maker};
         chunk = made;
         next = static_cast<char*>(made) + sizeof(TextChunk);
