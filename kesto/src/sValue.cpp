@@ -45,7 +45,6 @@ constexpr ByteTexts make_byte_texts()
 
 constinit ByteTexts single_byte_texts = make_byte_texts();
 
-
 // Held while a reading of a value is made and published, so that two threads reading one value
 // for the first time make it once.
 std::mutex& reading_lock()
@@ -66,9 +65,10 @@ enum : unsigned char {
 };
 
 // The chunks of sValueTexts: each begins with the count below, lies at an address that is a
-// multiple of its size, and is freed when its count comes down to 0. Its maker adds far more
-// to the count than it will ever cut texts from it, when it takes the chunk, so that cutting a
-// text costs no change of the count, and takes off what it did not use when it lets go.
+// multiple of its size, and is free again when its count comes down to 0. Its maker adds far
+// more to the count than it will ever cut texts from it, when it takes the chunk, so that
+// cutting a text costs no change of the count, and takes off what it did not use when it lets
+// go.
 constexpr std::size_t chunk_bytes = 32 * 1024;
 constexpr long held_by_maker = long(1) << 40;
 // Longer texts take blocks of their own.
@@ -352,8 +352,8 @@ const char* sValue::make_text() const
         return nullptr;
     const std::lock_guard<std::mutex> reading(reading_lock());
     if (!text) {
-        char* made = (flags & has_long) ? format_number(number.l, block)
-                                        : format_number(number.d, block);
+        char* made =
+            (flags & has_long) ? format_number(number.l, block) : format_number(number.d, block);
         std::atomic_ref<char*>(text).store(made, std::memory_order_release);
     }
     return text;

@@ -384,8 +384,8 @@ TEST(TaggedAttributeLine, KeyMetAgainReplacesItsAttribute)
     std::string expected;
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < 70; ++i) {
-            lines += "<atr name=\"key" + std::to_string(i) + "\">" + std::to_string(round) +
-                     "</atr>\n";
+            lines +=
+                "<atr name=\"key" + std::to_string(i) + "\">" + std::to_string(round) + "</atr>\n";
             if (round == 1)
                 expected += "key" + std::to_string(i) + "=1;";
         }
@@ -467,9 +467,10 @@ TEST(TaggedAttributeLine, ValuesReadKeepTheirTextsUntilEachIsFreedAndThenGiveThe
         for (int i = 1; i < n; i += 11)
             if (i % 3 && i % 5 && i % 7) {
                 const sElement* f = tree->get_member(i / 20);
-                EXPECT_EQ(std::string(f->get_value(sKey(("key" + std::to_string(i % 20)).c_str()))
-                                          .get_string()),
-                          text_of_line(i));
+                EXPECT_EQ(
+                    std::string(
+                        f->get_value(sKey(("key" + std::to_string(i % 20)).c_str())).get_string()),
+                    text_of_line(i));
             }
         tree.reset();
         for (const auto& [i, value] : kept)

@@ -179,7 +179,7 @@ private:
         std::uint64_t bits = 0;
     };
     HeldKeys held;
-    std::string key_text; // where a key's text is made before it is interned, kept for its room
+    std::string key_text;   // where a key's text is made before it is interned, kept for its room
     std::string translated; // an attribute line's text, entities undone; kept for its room
     // The texts of the values read, side by side in shared chunks; made for each read and let
     // go at its end (the values keep their texts).
