@@ -5,6 +5,8 @@
 #include <kesto/sElementFactory.h>
 #include <kesto/sValue.h>
 
+#include "ValueTexts.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +40,13 @@ long count_up_to(const sElement* e, long limit)
             todo.push_back(next->get_member(i));
     }
     return n;
+}
+
+// The bit of a key in a set of 64 (keys are interned: their address tells them apart).
+std::uint64_t key_bit(const sKey& key)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(static_cast<sString*>(key));
+    return std::uint64_t(1) << ((address >> 4 ^ address >> 10) & 63);
 }
 
 } // namespace
@@ -83,7 +92,7 @@ int TaggedElementReceiver::signal_parse_start()
     if (!factory)
         return read_refused;
     atr_is_attribute = factory->is_attribute("atr");
-    known_keys.fill(sKey());
+    known_keys.fill(KnownKey());
     known_types.fill(sType());
     attribute_counts.fill(AttributeCount());
     if (!repository) {
@@ -95,11 +104,13 @@ int TaggedElementReceiver::signal_parse_start()
     unwind();
     stack.empty();
     stack.append(container ? container : repository);
+    held = HeldKeys();
     // A repository the receiver made dies with it: a container must not keep falling back on it.
     if (container && container != repository && !container->get_post_fallback() && !owns_repository)
         container->set_post_fallback(repository);
     text.clear();
     has_text = false;
+    value_texts = std::make_unique<sValueTexts>();
     line = 0;
     bytes = 0;
     n_made = 0;
@@ -111,6 +122,7 @@ int TaggedElementReceiver::signal_parse_start()
 
 int TaggedElementReceiver::signal_parse_stop()
 {
+    value_texts.reset();
     if (attribute) {
         // Its stop tag never came: its text may be cut.
         delete attribute;
@@ -195,6 +207,7 @@ int TaggedElementReceiver::open_element(TagToken* tag)
     if (mode == 0) {
         if (sElement* existing = here->get_member(0, type, 1)) {
             stack.append(existing);
+            held = HeldKeys();
             return 0;
         }
     }
@@ -216,6 +229,7 @@ int TaggedElementReceiver::open_element(TagToken* tag)
     if (known.type == static_cast<const sTypeInfo*>(type) && known.count > made->get_n_attrs())
         made->reserve_attrs(std::min(known.count, most_attributes_reserved));
     stack.append(made);
+    held = HeldKeys();
     if (here->insert(made) != 0) {
         refused.append(made);
         ++n_rejected;
@@ -306,13 +320,20 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
     if (value.find('&') == std::string_view::npos) {
         // No text is the empty text, not nil.
         place_attribute(
-            new sAttribute(key_of(key), sValue(value.empty() ? "" : value.data(), value.size())));
+            new sAttribute(key_of(key), value_of(value.empty() ? "" : value.data(), value.size())));
         return true;
     }
     translated.clear();
     translate_into(translated, value, translations ? *translations : default_translations);
-    place_attribute(new sAttribute(key_of(key), sValue(translated.data(), translated.size())));
+    place_attribute(new sAttribute(key_of(key), value_of(translated.data(), translated.size())));
     return true;
+}
+
+sValue TaggedElementReceiver::value_of(const char* text, std::size_t size)
+{
+    if (!value_texts)
+        value_texts = std::make_unique<sValueTexts>();
+    return value_texts->make(text, size);
 }
 
 sKey TaggedElementReceiver::key_of(std::string_view text)
@@ -326,21 +347,40 @@ sKey TaggedElementReceiver::key_of(std::string_view text)
         n ? (n * 131 + byte(0) * 31 + byte(n / 2) * 7 + byte(n - 1) * 1031 + byte(n - 1 - n / 3)) %
                 known_keys.size()
           : 0;
-    const char* known = known_keys[slot];
-    if (known && known_sizes[slot] == text.size() &&
-        std::memcmp(known, text.data(), text.size()) == 0)
-        return known_keys[slot];
+    // Each key has two slots, side by side: a few keys of a file always share one.
+    const auto same = [&text, n](const KnownKey& known) {
+        return known.text && known.size == n && std::memcmp(known.text, text.data(), n) == 0;
+    };
+    if (same(known_keys[slot]))
+        return known_keys[slot].key;
+    if (same(known_keys[slot ^ 1]))
+        return known_keys[slot ^ 1].key;
+    return learn_key(slot, text);
+}
+
+// Apart from key_of, which then takes no more than a few registers.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+sKey TaggedElementReceiver::learn_key(std::size_t slot, std::string_view text)
+{
+    // The new key takes its first slot, the key there moves to the other and the one there goes:
+    // the two keys last learnt of a pair of slots stay.
+    KnownKey& first = known_keys[slot];
+    if (first.text)
+        known_keys[slot ^ 1] = first;
     key_text.assign(text);
-    known_keys[slot] = sKey(key_text.c_str());
-    known_sizes[slot] = text.size();
-    return known_keys[slot];
+    first.key = sKey(key_text.c_str());
+    first.text = first.key;
+    first.size = text.size();
+    return first.key;
 }
 
 void TaggedElementReceiver::close_attribute()
 {
     sAttribute* a = attribute;
     attribute = nullptr;
-    a->set_value(sValue(text.c_str())); // the one copy of the text: the value is moved in
+    a->set_value(value_of(text.data(), text.size())); // the one copy: the value is moved in
     text.clear();
     has_text = false;
     place_attribute(a);
@@ -361,7 +401,9 @@ void TaggedElementReceiver::place_attribute(sAttribute* a)
         // holds itself: the own list is searched without the guards of a deep lookup.
         const bool alone =
             !here->get_pre_attribs() && !here->get_post_attribs() && !here->get_post_attribs2();
-        if (const sAttribute* known = here->find(a->get_key(), alone ? 0 : 1)) {
+        if (alone && !may_hold(here, a->get_key())) {
+            absent = true;
+        } else if (const sAttribute* known = here->find(a->get_key(), alone ? 0 : 1)) {
             a->set_view(known->get_view());
             a->set_type(known->get_type());
         } else {
@@ -375,7 +417,30 @@ void TaggedElementReceiver::place_attribute(sAttribute* a)
     if (a->get_group() != here) {
         delete a;
         ++n_rejected;
+        return;
     }
+    if (held.element == here && held.count + 1 == here->get_n_attrs() &&
+        held.key_changes + 1 == here->key_changes) {
+        held.bits |= key_bit(a->get_key());
+        held.count = here->get_n_attrs();
+        held.key_changes = here->key_changes;
+    }
+}
+
+bool TaggedElementReceiver::may_hold(const sElement* e, const sKey& key)
+{
+    const int count = e->get_n_attrs();
+    if (count > sAttributes::indexed_size)
+        return true;
+    if (held.element != e || held.count != count || held.key_changes != e->key_changes) {
+        held.bits = 0;
+        for (int i = 0; i < count; ++i)
+            held.bits |= key_bit(e->get_attr(i)->get_key());
+        held.element = e;
+        held.count = count;
+        held.key_changes = e->key_changes;
+    }
+    return (held.bits & key_bit(key)) != 0;
 }
 
 void TaggedElementReceiver::close_element(bool stopped)
@@ -385,6 +450,7 @@ void TaggedElementReceiver::close_element(bool stopped)
         return;
     sElement* e = current();
     stack.remove(e);
+    held = HeldKeys();
     if (is_refused(e)) {
         refused.remove(e);
         return;

@@ -214,11 +214,29 @@ void translate_into(std::string& out, std::string_view text, const TranslationTa
         const char* name = amp + 1;
         const std::size_t n = std::size_t(semicolon - name);
         const long code = reference_code(name, n);
-        const char* replacement = nullptr;
-        if (code < 0 && n <= table.get_longest_name())
-            replacement = table.translate(std::string_view(name, n));
         if (code >= 0) {
             append_utf8(out, code);
+            p = semicolon + 1;
+            continue;
+        }
+        // A table of few names, as the five of XML, is searched here, and the replacement
+        // appended with the length it has.
+        const std::string* few_replacement = nullptr;
+        const char* replacement = nullptr;
+        if (n > table.longest) {
+            // No name of the table.
+        } else if (!table.many) {
+            for (const auto& [known, replaced] : table.few)
+                if (known.size() == n && (n == 0 || known[0] == name[0]) &&
+                    std::memcmp(known.data(), name, n) == 0) {
+                    few_replacement = &replaced;
+                    break;
+                }
+        } else {
+            replacement = table.translate(std::string_view(name, n));
+        }
+        if (few_replacement) {
+            out += *few_replacement;
             p = semicolon + 1;
         } else if (replacement) {
             out += replacement;

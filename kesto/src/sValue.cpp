@@ -1,19 +1,25 @@
 #include <kesto/sValue.h>
 
-#include "BlockPool.h"
+#include <kesto/sPtrArray.h>
 
+#include "BlockPool.h"
+#include "ValueTexts.h"
+
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <locale>
 #include <mutex>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,13 +45,6 @@ constexpr ByteTexts make_byte_texts()
 
 constinit ByteTexts single_byte_texts = make_byte_texts();
 
-bool is_single_byte_text(const char* text)
-{
-    const char* first = &single_byte_texts.texts[0][0];
-    return std::greater_equal<const char*>()(text, first) &&
-           std::less<const char*>()(text, first + sizeof single_byte_texts.texts);
-}
-
 // Held while a reading of a value is made and published, so that two threads reading one value
 // for the first time make it once.
 std::mutex& reading_lock()
@@ -54,57 +53,118 @@ std::mutex& reading_lock()
     return lock;
 }
 
-// Texts of up to 31 bytes, most values read from files, take blocks kept for reuse instead of
-// heap blocks of their own, in steps of eight bytes. A text's length never changes while a value
-// holds it, so its length tells which kind of block it has when it is freed.
-using TinyTexts = kesto_pool::BlockPool<8>;
-using SmallTexts = kesto_pool::BlockPool<16>;
-using LongerTexts = kesto_pool::BlockPool<24>;
-using MediumTexts = kesto_pool::BlockPool<32>;
+// Texts of up to 256 bytes, nearly all values read from files, take blocks kept for reuse (the
+// pointer arrays' pools, in steps of eight bytes) instead of heap blocks of their own. The value
+// keeps the kind of block its text lies in, so that freeing the text never reads it: a tree
+// going away then touches each text only to give its block back.
+enum : unsigned char {
+    not_owned = 0,    // null, or the shared empty text or a byte text: nothing to free
+    chunk_text = 254, // in a chunk of sValueTexts
+    heap_block = 255, // from new[]
+    // Else the block's size in pointers (1 to kesto_pointer_blocks::largest_pooled).
+};
 
-char* new_text_block(std::size_t n) // n counts the terminating null
+// The chunks of sValueTexts: each begins with the count below, lies at an address that is a
+// multiple of its size, and is free again when its count comes down to 0. Its maker adds far
+// more to the count than it will ever cut texts from it, when it takes the chunk, so that
+// cutting a text costs no change of the count, and takes off what it did not use when it lets
+// go.
+constexpr std::size_t chunk_bytes = 32 * 1024;
+constexpr long held_by_maker = long(1) << 40;
+// Longer texts take blocks of their own.
+constexpr std::size_t longest_chunk_text = 256;
+
+struct TextChunk
 {
-    if (n <= 8)
-        return static_cast<char*>(TinyTexts::take());
-    if (n <= 16)
-        return static_cast<char*>(SmallTexts::take());
-    if (n <= 24)
-        return static_cast<char*>(LongerTexts::take());
-    if (n <= 32)
-        return static_cast<char*>(MediumTexts::take());
+    std::atomic<long> count;
+};
+
+// Chunks whose texts have all gone, kept for the next maker as the pools keep their blocks: a
+// program that reads file after file takes their memory from the heap once. Never destroyed:
+// the values of globals may go after every other destructor.
+struct FreeChunks
+{
+    std::mutex lock;
+    std::vector<void*> chunks;
+};
+
+FreeChunks& free_chunks()
+{
+    static auto* made = new FreeChunks();
+    return *made;
+}
+
+void* take_chunk()
+{
+    {
+        FreeChunks& free = free_chunks();
+        const std::lock_guard<std::mutex> guard(free.lock);
+        if (!free.chunks.empty()) {
+            void* chunk = free.chunks.back();
+            free.chunks.pop_back();
+            return chunk;
+        }
+    }
+    return ::operator new(chunk_bytes, std::align_val_t(chunk_bytes));
+}
+
+void drop_from_chunk(void* chunk, long n) noexcept
+{
+    auto* head = static_cast<TextChunk*>(chunk);
+    if (head->count.fetch_sub(n, std::memory_order_acq_rel) != n)
+        return;
+    head->~TextChunk();
+    FreeChunks& free = free_chunks();
+    const std::lock_guard<std::mutex> guard(free.lock);
+    try {
+        free.chunks.push_back(chunk);
+    } catch (const std::bad_alloc&) {
+        ::operator delete(chunk, std::align_val_t(chunk_bytes));
+    }
+}
+
+void* chunk_of(const char* text)
+{
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(text) & ~(chunk_bytes - 1));
+}
+
+char* new_text_block(std::size_t n, unsigned char& block) // n counts the terminating null
+{
+    const std::size_t pointers = (n + sizeof(void*) - 1) / sizeof(void*);
+    if (pointers <= std::size_t(kesto_pointer_blocks::largest_pooled)) {
+        block = static_cast<unsigned char>(pointers);
+        return static_cast<char*>(kesto_pointer_blocks::take(int(pointers)));
+    }
+    block = heap_block;
     return new char[n];
 }
 
-void delete_text_block(char* text)
+void delete_text_block(char* text, unsigned char block) noexcept
 {
-    if (is_single_byte_text(text))
-        return;
-    const std::size_t n = std::strlen(text) + 1;
-    if (n <= 8)
-        TinyTexts::give_back(text);
-    else if (n <= 16)
-        SmallTexts::give_back(text);
-    else if (n <= 24)
-        LongerTexts::give_back(text);
-    else if (n <= 32)
-        MediumTexts::give_back(text);
-    else
+    if (block == heap_block)
         delete[] text;
+    else if (block == chunk_text)
+        drop_from_chunk(chunk_of(text), 1);
+    else if (block != not_owned)
+        kesto_pointer_blocks::give_back(text, block);
 }
 
-char* copy_text(const char* text, std::size_t length)
+// A copy of the text of length bytes (one byte at least), and in block the kind of its block.
+char* copy_text(const char* text, std::size_t length, unsigned char& block)
 {
-    if (length == 1)
+    if (length == 1) {
+        block = not_owned;
         return single_byte_texts.texts[static_cast<unsigned char>(text[0])];
-    char* copy = new_text_block(length + 1);
+    }
+    char* copy = new_text_block(length + 1, block);
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
 }
 
-char* copy_text(const char* text)
+char* copy_text(const char* text, unsigned char& block)
 {
-    return copy_text(text, std::strlen(text));
+    return copy_text(text, std::strlen(text), block);
 }
 
 bool is_c_space(char c)
@@ -155,13 +215,13 @@ long round_to_long(double x)
     return static_cast<long>(r);
 }
 
-template <typename T> char* format_number(T v)
+template <typename T> char* format_number(T v, unsigned char& block)
 {
     std::ostringstream os;
     os.imbue(std::locale::classic()); // stored texts never take a user's digit grouping
     os << v;
     const std::string made = os.str();
-    return copy_text(made.data(), made.size());
+    return copy_text(made.data(), made.size(), block);
 }
 
 } // namespace
@@ -178,7 +238,7 @@ sValue::sValue(const char* text, std::size_t size)
 {
     if (!text)
         return;
-    this->text = size ? copy_text(text, size) : shared_empty_text;
+    this->text = size ? copy_text(text, size, block) : shared_empty_text;
     flags = is_set;
 }
 
@@ -202,7 +262,8 @@ sValue& sValue::operator=(const sValue& other)
     return *this;
 }
 
-sValue::sValue(sValue&& other) noexcept : text(other.text), flags(other.flags), number(other.number)
+sValue::sValue(sValue&& other) noexcept
+    : text(other.text), flags(other.flags), block(other.block), number(other.number)
 {
     other.init();
 }
@@ -214,6 +275,7 @@ sValue& sValue::operator=(sValue&& other) noexcept
     clear_string();
     text = other.text;
     flags = other.flags;
+    block = other.block;
     number = other.number;
     other.init();
     return *this;
@@ -290,7 +352,8 @@ const char* sValue::make_text() const
         return nullptr;
     const std::lock_guard<std::mutex> reading(reading_lock());
     if (!text) {
-        char* made = (flags & has_long) ? format_number(number.l) : format_number(number.d);
+        char* made =
+            (flags & has_long) ? format_number(number.l, block) : format_number(number.d, block);
         std::atomic_ref<char*>(text).store(made, std::memory_order_release);
     }
     return text;
@@ -422,6 +485,7 @@ void sValue::init()
 {
     text = nullptr;
     flags = 0;
+    block = not_owned;
     number.l = 0;
 }
 
@@ -447,9 +511,9 @@ void sValue::set_double(double v)
 
 void sValue::clear_string() const
 {
-    if (text && text != shared_empty_text)
-        delete_text_block(text);
+    delete_text_block(text, block);
     text = nullptr;
+    block = not_owned;
 }
 
 void sValue::assign_string(char* new_text)
@@ -458,10 +522,13 @@ void sValue::assign_string(char* new_text)
         return;
     // The values' own texts come in blocks of their own kind: the given one is copied into one
     // and freed.
-    char* own = new_text ? (*new_text ? copy_text(new_text) : shared_empty_text) : nullptr;
+    unsigned char own_block = not_owned;
+    char* own =
+        new_text ? (*new_text ? copy_text(new_text, own_block) : shared_empty_text) : nullptr;
     delete[] new_text;
     clear_string();
     text = own;
+    block = own_block;
 }
 
 void sValue::copy_string(const char* new_text)
@@ -472,7 +539,48 @@ void sValue::copy_string(const char* new_text)
         clear_string();
         return;
     }
-    char* copy = *new_text ? copy_text(new_text) : shared_empty_text;
+    unsigned char copy_block = not_owned;
+    char* copy = *new_text ? copy_text(new_text, copy_block) : shared_empty_text;
     clear_string(); // after the copy: the new text may lie inside the old one
     text = copy;
+    block = copy_block;
+}
+
+sValueTexts::~sValueTexts()
+{
+    let_go();
+}
+
+void sValueTexts::let_go() noexcept
+{
+    if (chunk)
+        drop_from_chunk(chunk, held_by_maker - handed_out);
+    chunk = nullptr;
+    next = end = nullptr;
+    handed_out = 0;
+}
+
+sValue sValueTexts::make(const char* text, std::size_t size)
+{
+    // Under the address sanitizer every text takes a block of its own, as the pools' blocks do,
+    // so that it sees every use of a freed text.
+    if (!text || size <= 1 || size > longest_chunk_text || !kesto_pool::pooled)
+        return sValue(text, size);
+    if (std::size_t(end - next) < size + 1) {
+        let_go();
+        void* made = take_chunk();
+        new (made) TextChunk{held_by_maker};
+        chunk = made;
+        next = static_cast<char*>(made) + sizeof(TextChunk);
+        end = static_cast<char*>(made) + chunk_bytes;
+    }
+    sValue value;
+    std::memcpy(next, text, size);
+    next[size] = '\0';
+    value.text = next;
+    value.block = chunk_text;
+    value.flags = sValue::is_set;
+    next += size + 1;
+    ++handed_out;
+    return value;
 }

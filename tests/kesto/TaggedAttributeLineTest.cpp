@@ -8,14 +8,19 @@
 #include <kesto/sElementFactory.h>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -295,5 +300,204 @@ TEST(TaggedAttributeLine, ElementReadWholeKeepsNoRoomBeyondItsAttributes)
         if (counts[j] > 0) {
             EXPECT_STREQ(e->get_value(sKey("key0")).get_string(), "v0");
         }
+    }
+}
+
+namespace {
+
+// The element receiver taking lines whole, putting "m" = "set" into the element after every
+// line of the key "j" (as a derived receiver may), and "k" = "opened" into every element it
+// opens.
+class SettingReceiver : public TaggedElementReceiver
+{
+public:
+    using TaggedElementReceiver::TaggedElementReceiver;
+    bool signal_attribute_line(std::string_view key, std::string_view value) override
+    {
+        const bool taken = TaggedElementReceiver::signal_attribute_line(key, value);
+        if (taken && key == "j")
+            (void)current()->set_value(sKey("m"), sValue("set"));
+        return taken;
+    }
+    void signal_start_creation(sElement* element) override
+    {
+        (void)element->set_value(sKey("k"), sValue("opened"));
+    }
+};
+
+// The own keys of the first element of the container, in order, with their values.
+std::string own_attributes(const std::string& text, bool setting)
+{
+    sElement container(sType("container"));
+    sElementFactory factory;
+    {
+        std::istringstream in(text);
+        if (setting) {
+            SettingReceiver receiver(&factory, nullptr, &container, 1, nullptr);
+            TaggedFileReader reader(&receiver);
+            (void)reader.read(in);
+        } else {
+            TaggedElementReceiver receiver(&factory, nullptr, &container, 1, nullptr);
+            TaggedFileReader reader(&receiver);
+            (void)reader.read(in);
+        }
+    }
+    std::string made;
+    const sElement* f = container.get_member(0);
+    for (int i = 0; f && i < f->get_n_attrs(); ++i)
+        made += std::string(f->get_attr(i)->get_key()) + "=" +
+                f->get_attr(i)->get_value().get_string() + ";";
+    return made;
+}
+
+} // namespace
+
+TEST(TaggedAttributeLine, KeyMetAgainReplacesItsAttribute)
+{
+    // Each key once in the list, with the value of its last line, placed where that line put it.
+    struct Replacing
+    {
+        const char* lines;
+        bool setting;
+        const char* attributes;
+    };
+    const Replacing cases[] = {
+        {"<atr name=\"k\">1</atr>\n<atr name=\"j\">x</atr>\n<atr name=\"k\">2</atr>\n", false,
+         "j=x;k=2;"},
+        {"<atr name=\"k\">1</atr>\n<atr name=\"k\">2</atr>\n<atr name=\"k\">3</atr>\n", false,
+         "k=3;"},
+        // After children, the element's own lines again.
+        {"<atr name=\"k\">1</atr>\n<g>\n<atr name=\"k\">c</atr>\n</g>\n<atr name=\"k\">2</atr>\n",
+         false, "k=2;"},
+        // What the receiver put in before or between the lines is replaced as well.
+        {"<atr name=\"k\">1</atr>\n", true, "k=1;"},
+        {"<atr name=\"a\">1</atr>\n<atr name=\"j\">x</atr>\n<atr name=\"m\">2</atr>\n", true,
+         "k=opened;a=1;j=x;m=2;"},
+    };
+    for (const Replacing& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EXPECT_EQ(own_attributes(std::string("<f>\n") + c.lines + "</f>\n", c.setting),
+                  c.attributes);
+    }
+    // Lists of more keys than a search without an index covers, each key met twice.
+    std::string lines;
+    std::string expected;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 70; ++i) {
+            lines +=
+                "<atr name=\"key" + std::to_string(i) + "\">" + std::to_string(round) + "</atr>\n";
+            if (round == 1)
+                expected += "key" + std::to_string(i) + "=1;";
+        }
+    EXPECT_EQ(own_attributes("<f>\n" + lines + "</f>\n", false), expected);
+}
+
+namespace {
+
+// The text the line i of lines_of_every_length holds.
+std::string text_of_line(int i)
+{
+    return std::string(std::size_t(i % 300), char('a' + i % 26)) + (i % 9 ? "" : " &");
+}
+
+// Elements "f" of 20 attribute lines each, n lines in all, of texts of every length up to past
+// the longest read side by side.
+std::string lines_of_every_length(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        if (i % 20 == 0)
+            text += "<f>\n";
+        text += "  <atr name=\"key" + std::to_string(i % 20) + "\">" +
+                std::string(std::size_t(i % 300), char('a' + i % 26)) + (i % 9 ? "" : " &amp;") +
+                "</atr>\n";
+        if (i % 20 == 19 || i == n - 1)
+            text += "</f>\n";
+    }
+    return text;
+}
+
+std::unique_ptr<sElement> read_lines(const std::string& text)
+{
+    auto container = std::make_unique<sElement>(sType("container"));
+    sElementFactory factory;
+    TaggedElementReceiver receiver(&factory, nullptr, container.get(), 1, nullptr);
+    std::istringstream in(text);
+    TaggedFileReader reader(&receiver);
+    EXPECT_EQ(reader.read(in), TaggedDataReceiver::read_done);
+    return container;
+}
+
+// The attribute's value moved out, as a class deriving from the attribute may take it.
+sValue take_value(sAttribute& attribute)
+{
+    return std::move(const_cast<sValue&>(attribute.get_value()));
+}
+
+std::size_t heap_in_use()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+TEST(TaggedAttributeLine, ValuesReadKeepTheirTextsUntilEachIsFreedAndThenGiveThemBack)
+{
+    constexpr int n = 3000;
+    const std::string text = lines_of_every_length(n);
+    (void)read_lines(text); // the keys interned, the pools grown
+    const std::size_t before = heap_in_use();
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        auto tree = read_lines(text);
+        ASSERT_EQ(tree->get_n_members(), n / 20);
+        // Values changed, removed, and taken out of the tree to outlive it.
+        std::vector<std::pair<int, sValue>> kept;
+        for (int i = 0; i < n; ++i) {
+            sElement* f = tree->get_member(i / 20);
+            const sKey key(("key" + std::to_string(i % 20)).c_str());
+            if (i % 3 == 0)
+                ASSERT_EQ(f->set_value(key, sValue(("changed" + std::to_string(i)).c_str())), 0);
+            else if (i % 5 == 0)
+                ASSERT_EQ(f->remove_value(key), 0);
+            else if (i % 7 == 0)
+                kept.emplace_back(i, take_value(*f->find(key, 0)));
+        }
+        for (int i = 1; i < n; i += 11)
+            if (i % 3 && i % 5 && i % 7) {
+                const sElement* f = tree->get_member(i / 20);
+                EXPECT_EQ(
+                    std::string(
+                        f->get_value(sKey(("key" + std::to_string(i % 20)).c_str())).get_string()),
+                    text_of_line(i));
+            }
+        tree.reset();
+        for (const auto& [i, value] : kept)
+            EXPECT_EQ(std::string(value.get_string()), text_of_line(i)) << i;
+    }
+    // Thirty trees of some 450 KB of texts each came and went: what stays is about one read's.
+    EXPECT_LT(heap_in_use(), before + 512 * 1024);
+}
+
+TEST(TaggedAttributeLine, TextsReadAreFreedOnSeveralThreadsAtOnce)
+{
+    // Every other value of a tree read moves out to another thread, whose values' texts lie
+    // side by side with those the tree keeps: the values there and the tree here are freed at
+    // the same time.
+    constexpr int n = 4000;
+    const std::string text = lines_of_every_length(n);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        auto tree = read_lines(text);
+        std::vector<sValue> moved;
+        for (int i = 0; i < n; i += 2)
+            moved.push_back(take_value(*tree->get_member(i / 20)->get_attr(i % 20)));
+        EXPECT_EQ(std::string(moved.back().get_string()), text_of_line(n - 2));
+        EXPECT_EQ(std::string(tree->get_member(0)->get_attr(1)->get_value().get_string()),
+                  text_of_line(1));
+        std::thread other([values = std::move(moved)]() mutable { values.clear(); });
+        tree.reset();
+        other.join();
     }
 }

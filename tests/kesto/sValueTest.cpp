@@ -389,15 +389,23 @@ TEST(sValueTest, ValuesReadForTheFirstTimeOnSeveralThreadsAtOnceReadAsOnOne)
 
 TEST(sValueTest, TextsOfEveryLengthKeepTheirBytesBesideEachOther)
 {
-    // Short texts share blocks of a few sizes: each length up to past the largest, many of
-    // each alive at once, freed in another order than they were made.
+    // Texts of up to a few hundred bytes share blocks of many sizes: each length up to past the
+    // largest, many of each alive at once, made as C texts, as spans or moved, and freed in
+    // another order than they were made.
     std::vector<std::string> texts;
-    for (std::size_t length = 0; length <= 40; ++length)
+    for (std::size_t length = 0; length <= 270; ++length)
         for (char c = 'a'; c < 'a' + 5; ++c)
             texts.emplace_back(length, c);
     std::vector<std::unique_ptr<sValue>> values;
-    for (const std::string& t : texts)
-        values.push_back(std::make_unique<sValue>(t.c_str()));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& t = texts[i];
+        if (i % 3 == 0)
+            values.push_back(std::make_unique<sValue>(t.c_str()));
+        else if (i % 3 == 1)
+            values.push_back(std::make_unique<sValue>(t.data(), t.size()));
+        else
+            values.push_back(std::make_unique<sValue>(sValue(t.c_str())));
+    }
     for (std::size_t i = 0; i < texts.size(); i += 2)
         values[i].reset();
     std::vector<sValue> again;

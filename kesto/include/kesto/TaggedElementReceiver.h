@@ -7,12 +7,15 @@
 #include <kesto/sType.h>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class sAttribute;
 class sElement;
 class sElementFactory;
+class sValueTexts;
 
 // Builds element trees from tagged text: element tags become elements made by the factory,
 // "atr" tags attributes of the element they stand in, an isa pair gives the tag's type a base,
@@ -107,6 +110,9 @@ private:
     void close_attribute();
     // The attribute, its value set, goes into the current element, as close_attribute says.
     void place_attribute(sAttribute* a);
+    // Whether the element may hold an own attribute of the key: false only when it surely holds
+    // none (see HeldKeys).
+    bool may_hold(const sElement* e, const sKey& key);
     // The key of the text, interned once per read for each slot of known_keys.
     sKey key_of(std::string_view text);
     // The type of the tag name, looked up once per read for each slot of known_types.
@@ -136,8 +142,15 @@ private:
     // The keys of attribute lines read, by a hash of their text: a settings file names a few
     // hundred keys over and over, and a slot answers with one comparison where interning takes
     // the key table's lock and search. Emptied at the start of every read.
-    std::array<sKey, 1024> known_keys{};
-    std::array<std::size_t, 1024> known_sizes{}; // the length of each slot's key
+    struct KnownKey
+    {
+        const char* text = nullptr; // the key's text, null in an empty slot
+        std::size_t size = 0;       // its length
+        sKey key;
+    };
+    std::array<KnownKey, 1024> known_keys{};
+    // key_of for a text neither of its slots holds: interns it and puts it in its first slot.
+    sKey learn_key(std::size_t slot, std::string_view text);
     // The types of element tags read, in the same way: a file names a handful of types.
     std::array<sType, 64> known_types{};
     // How many attributes the last element read of a type held, by a hash of the type: a new
@@ -153,8 +166,26 @@ private:
     // The most room an element is given before its attributes come.
     static constexpr int most_attributes_reserved = 64;
     AttributeCount& attribute_count_of(const sType& type);
-    std::string key_text; // where a key's text is made before it is interned, kept for its room
+    // The keys an element of up to 32 attributes holds (a longer list finds its own through an
+    // index), each as one bit of 64 chosen by the key: a key whose bit is not set is not held,
+    // and the attribute of an attribute line read into the element needs no search of it. Made
+    // again whenever the element, its count of attributes or its count of key changes differ
+    // from those noted, and forgotten whenever an element opens or closes.
+    struct HeldKeys
+    {
+        const sElement* element = nullptr;
+        int count = 0;
+        unsigned key_changes = 0;
+        std::uint64_t bits = 0;
+    };
+    HeldKeys held;
+    std::string key_text;   // where a key's text is made before it is interned, kept for its room
     std::string translated; // an attribute line's text, entities undone; kept for its room
+    // The texts of the values read, side by side in shared chunks; made for each read and let
+    // go at its end (the values keep their texts).
+    std::unique_ptr<sValueTexts> value_texts;
+    // A value of the size bytes at text, its text among value_texts.
+    sValue value_of(const char* text, std::size_t size);
     // The factory takes the "atr" tag for an attribute (asked at the start of a read).
     bool atr_is_attribute = false;
     int strictness = 0;

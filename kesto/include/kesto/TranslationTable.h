@@ -55,6 +55,9 @@ public:
     void write(std::ostream& out) const;
 
 private:
+    friend void translate_into(std::string& out, std::string_view text,
+                               const TranslationTable& table);
+
     Avl<sString, sString> entries;
     std::size_t longest = 0; // bytes of the longest name added since the last empty()
     // The entries again while there are few of them (as the five of XML): a lookup then

@@ -122,6 +122,7 @@ protected:
 
 private:
     friend class sAttribute;
+    friend class TaggedElementReceiver; // sees key_changes: what it noted of a list still holds
     friend struct sAttributesFallbackMarks;
     struct KeyIndex;
 

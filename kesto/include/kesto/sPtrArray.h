@@ -2,10 +2,11 @@
 
 #include <climits>
 
-// The blocks the arrays keep their entries in. A block of up to largest_pooled pointers comes
-// from blocks of its size kept for reuse, which carry no heap header and cost less than the
-// general heap both ways (a tree of a hundred thousand elements holds two arrays for each); a
-// larger one comes from the general heap. A block goes back with the count it was taken for.
+// The blocks the arrays keep their entries in, which the values' texts take too. A block of up to
+// largest_pooled pointers comes from blocks of its size kept for reuse, which carry no heap
+// header and cost less than the general heap both ways (a tree of a hundred thousand elements
+// holds two arrays for each); a larger one comes from the general heap. A block goes back with
+// the count it was taken for.
 namespace kesto_pointer_blocks {
 constexpr int largest_pooled = 32;
 void* take(int n);

@@ -101,6 +101,8 @@ protected:
     void copy_string(const char* text);
 
 private:
+    friend class sValueTexts; // makes values of texts in its chunks
+
     enum : unsigned char {
         is_set = 1,
         has_long = 2,
@@ -133,6 +135,8 @@ private:
     // The text (heap or the shared empty text) and the cached readings change on first reading.
     mutable char* text = nullptr;
     mutable unsigned char flags = 0;
+    // The kind of block the text lies in, set with the text (see sValue.cpp).
+    mutable unsigned char block = 0;
     mutable union {
         long l;
         double d;
