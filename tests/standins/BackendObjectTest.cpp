@@ -371,6 +371,26 @@ TEST_F(BackendObjectTest, DelayHoldsBackTheExecuteAnswerOnly)
     EXPECT_EQ(result.lVal(), 0);
 }
 
+TEST_F(BackendObjectTest, AnswerDelayHoldsBackTheErrorCodeReadOnly)
+{
+    BackendSwitches faults;
+    faults.answer_delay_ms = 400;
+    set_switches(faults);
+    install();
+    const ComPtr<IDispatch> server = create();
+    ASSERT_TRUE(server);
+    QElapsedTimer clock;
+    clock.start();
+    VARIANT result;
+    EXPECT_EQ(execute(server.get(), release5.execute, session_library, start_session_text, result),
+              S_OK);
+    EXPECT_EQ(get(server.get(), release5.reply).hr, S_OK);
+    EXPECT_LT(clock.elapsed(), 400);
+    clock.restart();
+    EXPECT_EQ(get(server.get(), release5.error_code).hr, S_OK);
+    EXPECT_GE(clock.elapsed(), 400);
+}
+
 TEST_F(BackendObjectTest, DiesAfterTheGivenNumberOfCalls)
 {
     const struct

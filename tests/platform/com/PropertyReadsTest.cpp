@@ -1,9 +1,10 @@
 #include "ComFixture.h"
 
+#include <support/BusTrace.h>
+
 #include <com/Com.h>
 
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -13,69 +14,6 @@
 namespace {
 
 using PropertyReadsTest = ComFixture;
-
-// The messages between this process and `server` as the bus routes them, one "call" (an Invoke
-// sent to the server) or "answer" (a reply or error from it) each, in the bus's order.
-class BusTrace
-{
-public:
-    explicit BusTrace(const std::string& server) : server(QString::fromStdString(server))
-    {
-        monitor.start(QStringLiteral("dbus-monitor"),
-                      {QStringLiteral("--session"), QStringLiteral("--profile"),
-                       QStringLiteral("destination='%1'").arg(this->server),
-                       QStringLiteral("sender='%1'").arg(this->server)});
-    }
-    ~BusTrace()
-    {
-        monitor.kill();
-        monitor.waitForFinished();
-    }
-
-    // True once the monitor has seen `probe` cross: the messages after it are all seen.
-    bool ready(const std::function<void()>& probe)
-    {
-        if (!monitor.waitForStarted(5000))
-            return false;
-        const bool seen = serve_until([&] {
-            probe();
-            return !events().empty();
-        });
-        // The monitor's word on the last probe may still be on its way.
-        serve_until([] { return false; }, 300);
-        skipped = events().size();
-        return seen;
-    }
-
-    // The events after the probe.
-    std::vector<std::string> since_ready()
-    {
-        std::vector<std::string> all = events();
-        return std::vector<std::string>(all.begin() + static_cast<long>(skipped), all.end());
-    }
-
-private:
-    std::vector<std::string> events()
-    {
-        text += monitor.readAllStandardOutput();
-        std::vector<std::string> found;
-        for (const QByteArray& line : text.split('\n')) {
-            const QList<QByteArray> fields = line.split('\t');
-            if (fields.size() >= 8 && fields[0] == "mc" && fields[4] == server.toUtf8() &&
-                fields[7] == "Invoke")
-                found.emplace_back("call");
-            else if (fields.size() >= 5 && (fields[0] == "mr" || fields[0] == "err") &&
-                     fields[3] == server.toUtf8())
-                found.emplace_back("answer");
-        }
-        return found;
-    }
-
-    const QString server;
-    QProcess monitor;
-    QByteArray text;
-    std::size_t skipped = 0;
-};
 
 } // namespace
 
@@ -125,9 +63,8 @@ TEST_F(PropertyReadsTest, EveryReadIsSentBeforeTheFirstAnswer)
     DispGetProperties(server.get(), {TEST_SLOW, TEST_NUMBER, TEST_TEXT}, values, results);
     EXPECT_EQ(results, (std::vector<HRESULT>{S_OK, S_OK, S_OK}));
     EXPECT_EQ(values[0].lVal(), 300);
-    ASSERT_TRUE(serve_until([&] { return trace.since_ready().size() >= 6; }));
-    EXPECT_EQ(trace.since_ready(), (std::vector<std::string>{"call", "call", "call", "answer",
-                                                             "answer", "answer"}));
+    EXPECT_EQ(trace.since_ready(6), (std::vector<std::string>{"call", "call", "call", "answer",
+                                                              "answer", "answer"}));
 }
 
 // Each read has the call time-out from the answer before it, as if it were sent only then; a
