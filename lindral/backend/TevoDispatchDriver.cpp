@@ -224,8 +224,7 @@ std::string TevoDispatchDriver::get_reply()
     return get_text(ids.reply);
 }
 
-void TevoDispatchDriver::get_answers(int& error_code, std::string& reply,
-                                     std::string& return_value)
+void TevoDispatchDriver::get_answers(int& error_code, std::string& reply, std::string& return_value)
 {
     std::vector<VARIANT> values;
     std::vector<HRESULT> results;

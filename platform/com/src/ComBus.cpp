@@ -607,8 +607,8 @@ HRESULT ComBus::invoke(const QString& owner, const QString& path, DISPID member,
             named << params->rgdispidNamedArgs[i];
     }
     QDBusMessage reply;
-    const HRESULT hr =
-        call(invoke_message(owner, path, member, flags, args, named), reply, CoGetTimeouts().call_ms);
+    const HRESULT hr = call(invoke_message(owner, path, member, flags, args, named), reply,
+                            CoGetTimeouts().call_ms);
     if (FAILED(hr))
         return hr;
     return invoke_answer(reply, result);

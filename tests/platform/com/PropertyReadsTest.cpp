@@ -63,8 +63,8 @@ TEST_F(PropertyReadsTest, EveryReadIsSentBeforeTheFirstAnswer)
     DispGetProperties(server.get(), {TEST_SLOW, TEST_NUMBER, TEST_TEXT}, values, results);
     EXPECT_EQ(results, (std::vector<HRESULT>{S_OK, S_OK, S_OK}));
     EXPECT_EQ(values[0].lVal(), 300);
-    EXPECT_EQ(trace.since_ready(6), (std::vector<std::string>{"call", "call", "call", "answer",
-                                                              "answer", "answer"}));
+    EXPECT_EQ(trace.since_ready(6),
+              (std::vector<std::string>{"call", "call", "call", "answer", "answer", "answer"}));
 }
 
 // Each read has the call time-out from the answer before it, as if it were sent only then; a
