@@ -361,8 +361,10 @@ TEST_F(BackendObjectTest, EachDelayHoldsBackItsOwnAnswerOnly)
     ASSERT_TRUE(server);
     const auto call_execute = [&] {
         VARIANT result;
-        return execute(server.get(), release5.execute, session_library, start_session_text,
-                       result);
+        const HRESULT hr =
+            execute(server.get(), release5.execute, session_library, start_session_text, result);
+        EXPECT_EQ(result.lVal(), 0);
+        return hr;
     };
     const auto read_timeout = [&] { return get(server.get(), release5.timeout).hr; };
     const auto read_error_code = [&] { return get(server.get(), release5.error_code).hr; };
