@@ -45,8 +45,9 @@ run diagram_load "$dir/tests/bench/diagram_load_bench" "$@"
 # Work tab filled, against an empty QMainWindow program to its first paint, each in a fresh
 # process; a second row with the back end's client program already running (started as a user
 # starts it, untimed), so that the program connects to it instead of starting a server; and the
-# 38 round trips to the back end that the start-up makes, timed alone against the empty window
-# (a what-if: what the back end's protocol alone takes of the figure).
+# 37 calls of the back end that the start-up makes, made the same way (the three answers of each
+# query read together) and timed alone against the empty window (a what-if: what the back end's
+# protocol alone takes of the figure).
 run startup "$dir/tests/bench/startup_bench" "$@"
 # Find All on the search thread against a plain traversal of the same tree.
 run tree_search "$dir/tests/bench/tree_search_bench" "$@"

@@ -8,6 +8,8 @@ packages=(
     libexpat1-dev
     qt6-base-dev
     dbus-daemon dbus-session-bus-common
+    # The tests watch the calls on the bus with dbus-monitor.
+    dbus-bin
     # The COM tests type into a window while a call waits, through the window-system interface.
     qt6-base-private-dev
     # Qt Widgets at run time; libqt6gui6 holds the offscreen platform that the GUI tests use,

@@ -224,6 +224,26 @@ std::string TevoDispatchDriver::get_reply()
     return get_text(ids.reply);
 }
 
+void TevoDispatchDriver::get_answers(int& error_code, std::string& reply, std::string& return_value)
+{
+    std::vector<VARIANT> values;
+    std::vector<HRESULT> results;
+    {
+        const NotRespondingHandling handling;
+        DispGetProperties(dispatch.get(), {ids.error_code, ids.reply, ids.return_value}, values,
+                          results);
+    }
+    // The first failure counts, as if the reads behind it had not been made.
+    for (const HRESULT hr : results)
+        check(hr);
+    const int code = coerced(values[0], VT_I4).lVal();
+    std::string text = coerced(values[1], VT_BSTR).bstrVal();
+    std::string value = coerced(values[2], VT_BSTR).bstrVal();
+    error_code = code;
+    reply = std::move(text);
+    return_value = std::move(value);
+}
+
 int TevoDispatchDriver::execute(const std::string& library, const std::string& function_text)
 {
     VARIANT result;

@@ -63,6 +63,9 @@ public:
     int get_error_code();
     std::string get_return_value();
     std::string get_reply();
+    // The three answers of the last execute, read together (see DispGetProperties): the
+    // error code, the reply and the return value, asked in that order.
+    void get_answers(int& error_code, std::string& reply, std::string& return_value);
     int execute(const std::string& library, const std::string& function_text);
     void quit();
 

@@ -228,9 +228,10 @@ int TevoLink::execute(TevoRequest& request)
         // Execute has answered, so the function ran: a failure from here on is reported, and
         // the call is not repeated on another server.
         try {
-            const int error_code = get_error_code();
-            std::string reply = get_reply();
-            std::string return_value = get_return_value();
+            int error_code = 0;
+            std::string reply;
+            std::string return_value;
+            get_answers(error_code, reply, return_value);
             request.result = result;
             request.error_code = error_code;
             request.reply = std::move(reply);

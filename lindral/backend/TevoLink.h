@@ -58,6 +58,14 @@ public:
     virtual std::string get_return_value() = 0;
     virtual void set_server_timeout(int n) = 0;
     virtual int get_server_timeout() = 0;
+    // The three answers of the last call_function, in the order get_error_code, get_reply,
+    // get_return_value; a release may ask them of the server at once.
+    virtual void get_answers(int& error_code, std::string& reply, std::string& return_value)
+    {
+        error_code = get_error_code();
+        reply = get_reply();
+        return_value = get_return_value();
+    }
     // Forgets the connection without asking the server to quit.
     virtual void release() = 0;
     // True when this program started the connected server and no other link uses it.

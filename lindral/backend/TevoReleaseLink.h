@@ -65,6 +65,10 @@ public:
     int get_error_code() override { return bound().get_error_code(); }
     std::string get_reply() override { return bound().get_reply(); }
     std::string get_return_value() override { return bound().get_return_value(); }
+    void get_answers(int& error_code, std::string& reply, std::string& return_value) override
+    {
+        bound().get_answers(error_code, reply, return_value);
+    }
     void set_server_timeout(int n) override { bound().set_timeout(n); }
     int get_server_timeout() override { return bound().get_timeout(); }
     void release() override

@@ -5,10 +5,11 @@
 // back-end stand-in, so its start-up connects, reads the menus and fills the Work tab with the
 // document's work tree before that paint. Reported: the median of the per-pair ratios
 // (program / empty window), goal at most 2, and the medians of both times.
-// A what-if row times, in this process, the 38 calls that the start-up makes of the back end (the
-// connection's time-out reads and sets, and per query the liveness read, the call and its three
-// answers, each a round trip), as that many reads of the time-out property, against the empty
-// window: the part of the figure that the back end's protocol alone takes.
+// A what-if row times, in this process, the 37 calls that the start-up makes of the back end (the
+// connection's liveness read and time-out set, and for each of its seven queries the liveness
+// read, the call, and its three answers read together), as that many reads of the time-out
+// property made the same way, against the empty window: the part of the figure that the back
+// end's protocol alone takes.
 // A second row times the same start-up where the back end's client program already runs, as a
 // user who works in it has it: the stand-in is started beforehand as a user starts it (not timed)
 // and the program connects to that running object instead of starting a server of its own.
@@ -239,7 +240,7 @@ BENCHMARK(BM_StartupWithRunningBackEndAgainstEmptyWindow)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
-// The 38 round trips to a running back end, timed alone, beside the empty window's start-up.
+// The start-up's calls of a running back end, timed alone, beside the empty window's start-up.
 void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
 {
     std::string problem;
@@ -247,7 +248,8 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
         state.SkipWithError(problem.c_str());
         return;
     }
-    constexpr int round_trips = 38;
+    constexpr int connection_calls = 2;
+    constexpr int queries = 7;
     constexpr DISPID timeout_property = 1; // the release-5 server of the demo
     constexpr DISPID quit_method = 7;
     std::vector<double> ratios;
@@ -265,15 +267,30 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
             state.SkipWithError("the running back end could not be reached");
             return;
         }
-        const std::int64_t started = now_ns();
-        for (int i = 0; i < round_trips; ++i) {
+        bool failed = false;
+        const auto read_one = [&] {
             VARIANT value;
-            if (FAILED(DispGetProperty(dispatch.get(), timeout_property, value))) {
-                state.SkipWithError("a call of the back end failed");
-                return;
-            }
+            failed = failed || FAILED(DispGetProperty(dispatch.get(), timeout_property, value));
+        };
+        const std::int64_t started = now_ns();
+        for (int i = 0; i < connection_calls; ++i)
+            read_one();
+        for (int i = 0; i < queries; ++i) {
+            read_one(); // the liveness read
+            read_one(); // the call
+            std::vector<VARIANT> answers;
+            std::vector<HRESULT> results;
+            DispGetProperties(dispatch.get(),
+                              {timeout_property, timeout_property, timeout_property}, answers,
+                              results);
+            for (const HRESULT hr : results)
+                failed = failed || FAILED(hr);
         }
         const std::int64_t took = now_ns() - started;
+        if (failed) {
+            state.SkipWithError("a call of the back end failed");
+            return;
+        }
         static_cast<void>(DispCallMethod(dispatch.get(), quit_method, {}));
         dispatch.reset();
         running.reset();

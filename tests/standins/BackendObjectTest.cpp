@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 constexpr const char* session_library = "oqzstpextstart";
@@ -351,24 +354,48 @@ TEST_F(BackendObjectTest, TransportFailureAlwaysEndsEveryServer)
     EXPECT_EQ(entries("end").size(), 2u);
 }
 
-TEST_F(BackendObjectTest, DelayHoldsBackTheExecuteAnswerOnly)
+TEST_F(BackendObjectTest, EachDelayHoldsBackItsOwnAnswerOnly)
 {
-    BackendSwitches faults;
-    faults.delay_ms = 600;
-    set_switches(faults);
     install();
     const ComPtr<IDispatch> server = create();
     ASSERT_TRUE(server);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(get(server.get(), release5.timeout).hr, S_OK);
-    EXPECT_LT(clock.elapsed(), 600);
-    clock.restart();
-    VARIANT result;
-    EXPECT_EQ(execute(server.get(), release5.execute, session_library, start_session_text, result),
-              S_OK);
-    EXPECT_GE(clock.elapsed(), 600);
-    EXPECT_EQ(result.lVal(), 0);
+    const auto call_execute = [&] {
+        VARIANT result;
+        const HRESULT hr =
+            execute(server.get(), release5.execute, session_library, start_session_text, result);
+        EXPECT_EQ(result.lVal(), 0);
+        return hr;
+    };
+    const auto read_timeout = [&] { return get(server.get(), release5.timeout).hr; };
+    const auto read_error_code = [&] { return get(server.get(), release5.error_code).hr; };
+    const auto read_reply = [&] { return get(server.get(), release5.reply).hr; };
+    const struct
+    {
+        const char* name;
+        int BackendSwitches::*delay;
+        std::function<HRESULT()> held;
+        std::vector<std::function<HRESULT()>> others;
+    } cases[] = {
+        {"delay: Execute", &BackendSwitches::delay_ms, call_execute, {read_timeout}},
+        {"answer delay: the error code",
+         &BackendSwitches::answer_delay_ms,
+         read_error_code,
+         {read_timeout, call_execute, read_reply}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackendSwitches faults;
+        faults.*c.delay = 500;
+        set_switches(faults);
+        QElapsedTimer clock;
+        clock.start();
+        for (const auto& other : c.others)
+            EXPECT_EQ(other(), S_OK);
+        EXPECT_LT(clock.elapsed(), 500);
+        clock.restart();
+        EXPECT_EQ(c.held(), S_OK);
+        EXPECT_GE(clock.elapsed(), 500);
+    }
 }
 
 TEST_F(BackendObjectTest, DiesAfterTheGivenNumberOfCalls)

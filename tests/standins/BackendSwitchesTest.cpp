@@ -16,6 +16,7 @@ TEST_F(BackendSwitchesTest, WrittenSwitchesReadBackAsTheyWere)
     all.return_value = " \"x\" ";
     all.transport_failure = BackendSwitches::Transport::Always;
     all.delay_ms = 2000;
+    all.answer_delay_ms = 300;
     all.die_after = 0;
     all.refuse_creation = true;
     BackendSwitches empty_text;
@@ -32,6 +33,7 @@ TEST_F(BackendSwitchesTest, WrittenSwitchesReadBackAsTheyWere)
         EXPECT_EQ(read.return_value, switches->return_value);
         EXPECT_EQ(read.transport_failure, switches->transport_failure);
         EXPECT_EQ(read.delay_ms, switches->delay_ms);
+        EXPECT_EQ(read.answer_delay_ms, switches->answer_delay_ms);
         EXPECT_EQ(read.die_after, switches->die_after);
         EXPECT_EQ(read.refuse_creation, switches->refuse_creation);
     }

@@ -293,6 +293,26 @@ std::string CoGetServerName(IUnknown* object)
     return name;
 }
 
+bool com_detail::get_remote_properties(IDispatch* object, const DISPID* members, unsigned count,
+                                       VARIANT* values, HRESULT* results)
+{
+    ComPtr<IDispatch> remote;
+    if (!object || FAILED(object->QueryInterface(RemoteDispatch::iid(), remote.put_void())) ||
+        !remote)
+        return false;
+    const auto* proxy = static_cast<RemoteDispatch*>(remote.get());
+    ComBus* bus = ComBus::live(proxy->generation);
+    if (!bus) {
+        for (unsigned i = 0; i < count; ++i) {
+            values[i].Clear();
+            results[i] = RPC_E_DISCONNECTED;
+        }
+        return true;
+    }
+    bus->get_properties(proxy->owner, proxy->path, members, count, values, results);
+    return true;
+}
+
 ComBus::ComBus(ComRuntime& runtime)
     : runtime(runtime), bus_generation(++generations),
       connection_name(QStringLiteral("lindral-com-%1").arg(bus_generation)),
@@ -369,29 +389,45 @@ HRESULT ComBus::call(const QDBusMessage& message, QDBusMessage& reply, int timeo
     if (!connected())
         return RPC_E_DISCONNECTED;
     QDBusPendingCall pending = connection.asyncCall(message, timeout_ms < 0 ? INT_MAX : timeout_ms);
+    return await_reply(pending, message.service(), -1, reply);
+}
+
+HRESULT ComBus::await_reply(const QDBusPendingCall& pending, const QString& callee, int limit_ms,
+                            QDBusMessage& reply)
+{
     if (!pending.isFinished()) {
         QDBusPendingCallWatcher watcher(pending);
         QEventLoop loop;
         connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        const QString owner = message.service();
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer);
+        if (limit_ms >= 0) {
+            connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+            limit.start(limit_ms);
+        }
         const bool waited =
-            com_detail::serve_while_waiting(loop, [this, owner] { return server_task(owner); });
+            com_detail::serve_while_waiting(loop, [this, callee] { return server_task(callee); });
         // An answer that came in while the user was asked still counts.
         if (!waited && !pending.isFinished())
             return RPC_E_CALL_CANCELED;
+        if (!pending.isFinished())
+            return peer_registered(callee) ? RPC_E_SERVERCALL_RETRYLATER : RPC_E_DISCONNECTED;
     }
     reply = pending.reply();
     if (reply.type() != QDBusMessage::ErrorMessage)
         return S_OK;
-    const QString callee = message.service();
-    const HRESULT hr = transport_fault(reply, [this, &callee] {
-        const QDBusReply<bool> owned = connection.interface()->isServiceRegistered(callee);
-        return owned.isValid() && owned.value();
-    });
+    const HRESULT hr = transport_fault(reply, [this, &callee] { return peer_registered(callee); });
     // Unique names are never given again: a peer that left will hold nothing of ours.
-    if (peer_gone(reply, hr) && message.service().startsWith(QLatin1Char(':')))
-        drop_peer(message.service());
+    if (peer_gone(reply, hr) && callee.startsWith(QLatin1Char(':')))
+        drop_peer(callee);
     return hr;
+}
+
+bool ComBus::peer_registered(const QString& name)
+{
+    const QDBusReply<bool> owned = connection.interface()->isServiceRegistered(name);
+    return owned.isValid() && owned.value();
 }
 
 HTASK ComBus::server_task(const QString& owner)
@@ -529,6 +565,31 @@ HRESULT ComBus::ids_of_names(const QString& owner, const QString& path, const ch
     return answer;
 }
 
+QDBusMessage ComBus::invoke_message(const QString& owner, const QString& path, DISPID member,
+                                    WORD flags, const QList<WireValue>& args,
+                                    const QList<int>& named)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(owner, path, com_interface, QStringLiteral("Invoke"));
+    message.setAutoStartService(false);
+    message << member << QVariant::fromValue(static_cast<ushort>(flags))
+            << QVariant::fromValue(args) << QVariant::fromValue(named);
+    return message;
+}
+
+HRESULT ComBus::invoke_answer(const QDBusMessage& reply, VARIANT* result)
+{
+    HRESULT answer = S_OK;
+    // Read even when not wanted, so that a dispatch in it is given back.
+    VARIANT value;
+    const HRESULT read = read_reply(reply, answer, value);
+    if (FAILED(read))
+        return read;
+    if (result)
+        *result = std::move(value);
+    return answer;
+}
+
 HRESULT ComBus::invoke(const QString& owner, const QString& path, DISPID member, WORD flags,
                        const DISPPARAMS* params, VARIANT* result)
 {
@@ -545,24 +606,43 @@ HRESULT ComBus::invoke(const QString& owner, const QString& path, DISPID member,
         for (unsigned i = 0; i < params->cNamedArgs; ++i)
             named << params->rgdispidNamedArgs[i];
     }
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(owner, path, com_interface, QStringLiteral("Invoke"));
-    message.setAutoStartService(false);
-    message << member << QVariant::fromValue(static_cast<ushort>(flags))
-            << QVariant::fromValue(args) << QVariant::fromValue(named);
     QDBusMessage reply;
-    const HRESULT hr = call(message, reply, CoGetTimeouts().call_ms);
+    const HRESULT hr = call(invoke_message(owner, path, member, flags, args, named), reply,
+                            CoGetTimeouts().call_ms);
     if (FAILED(hr))
         return hr;
-    HRESULT answer = S_OK;
-    // Read even when not wanted, so that a dispatch in it is given back.
-    VARIANT value;
-    const HRESULT read = read_reply(reply, answer, value);
-    if (FAILED(read))
-        return read;
-    if (result)
-        *result = std::move(value);
-    return answer;
+    return invoke_answer(reply, result);
+}
+
+void ComBus::get_properties(const QString& owner, const QString& path, const DISPID* members,
+                            unsigned count, VARIANT* values, HRESULT* results)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        values[i].Clear();
+        results[i] = RPC_E_DISCONNECTED;
+    }
+    if (!connected())
+        return;
+    // All are sent before the first answer is awaited; the server answers them in this order.
+    // Each answer gets the call time-out from the moment the one before it came in, as it
+    // would if it were sent only then.
+    std::vector<QDBusPendingCall> pending;
+    pending.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        pending.push_back(connection.asyncCall(
+            invoke_message(owner, path, members[i], DISPATCH_PROPERTYGET, {}, {}), INT_MAX));
+    const int limit = CoGetTimeouts().call_ms;
+    for (unsigned i = 0; i < count; ++i) {
+        QDBusMessage reply;
+        const HRESULT hr = await_reply(pending[i], owner, limit, reply);
+        if (FAILED(hr)) {
+            // The rest are not waited for: the caller sees the first failure.
+            for (unsigned rest = i; rest < count; ++rest)
+                results[rest] = hr;
+            return;
+        }
+        results[i] = invoke_answer(reply, &values[i]);
+    }
 }
 
 void ComBus::forget_proxy(const QString& owner, const QString& path)

@@ -5,6 +5,7 @@
 #include <com/IDispatch.h>
 
 #include <QDBusConnection>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 class QDBusMessage;
+class QDBusPendingCall;
 class QDBusServiceWatcher;
 class ComRuntime;
 struct WireValue;
@@ -67,6 +69,11 @@ public:
                          unsigned count, DISPID* ids);
     HRESULT invoke(const QString& owner, const QString& path, DISPID member, WORD flags,
                    const DISPPARAMS* params, VARIANT* result);
+    // Reads `count` properties of the object at once: every read is sent before the first
+    // answer is awaited. `results` holds each read's outcome; after a transport failure the
+    // reads behind it are not waited for and fail alike.
+    void get_properties(const QString& owner, const QString& path, const DISPID* members,
+                        unsigned count, VARIANT* values, HRESULT* results);
     void release_remote(const QString& owner, const QString& path);
     // The proxy of that object has been released for the last time.
     void forget_proxy(const QString& owner, const QString& path);
@@ -95,6 +102,15 @@ private:
 
     // Sends a call and waits for its answer under the message filter. S_OK or a transport fault.
     HRESULT call(const QDBusMessage& message, QDBusMessage& reply, int timeout_ms);
+    // Waits under the message filter for the answer of a call sent to `callee`, at most
+    // `limit_ms` when that is not negative; S_OK or a transport fault.
+    HRESULT await_reply(const QDBusPendingCall& pending, const QString& callee, int limit_ms,
+                        QDBusMessage& reply);
+    bool peer_registered(const QString& name);
+    QDBusMessage invoke_message(const QString& owner, const QString& path, DISPID member,
+                                WORD flags, const QList<WireValue>& args, const QList<int>& named);
+    // The answer of an Invoke's reply, its value into `result` when that is not null.
+    HRESULT invoke_answer(const QDBusMessage& reply, VARIANT* result);
     // The answer of a call's reply and the value it carries, unmarshalled. RPC_E_SERVERFAULT for a
     // reply that holds no result, DISP_E_TYPEMISMATCH for a value no peer sends, else S_OK.
     HRESULT read_reply(const QDBusMessage& reply, HRESULT& answer, VARIANT& value);
@@ -119,3 +135,10 @@ private:
     // The live proxy of each remote object (owner, path); not owned: each removes itself.
     std::map<std::pair<QString, QString>, IDispatch*> proxies;
 };
+
+namespace com_detail {
+// Reads the properties of a proxy of another process's object all at once (see
+// ComBus::get_properties); false, with nothing read, for any other object.
+bool get_remote_properties(IDispatch* object, const DISPID* members, unsigned count,
+                           VARIANT* values, HRESULT* results);
+} // namespace com_detail

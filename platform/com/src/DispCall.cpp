@@ -1,5 +1,7 @@
 #include <com/DispCall.h>
 
+#include "ComBus.h"
+
 #include <string>
 
 HRESULT DispGetIDOfName(IDispatch* dispatch, std::string_view name, DISPID& id)
@@ -46,4 +48,19 @@ HRESULT DispCallMethod(IDispatch* dispatch, DISPID member, std::vector<VARIANT> 
     DISPPARAMS params{reversed.data(), nullptr, static_cast<unsigned>(reversed.size()), 0};
     return dispatch->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
                             result);
+}
+
+void DispGetProperties(IDispatch* dispatch, const std::vector<DISPID>& members,
+                       std::vector<VARIANT>& values, std::vector<HRESULT>& results)
+{
+    const auto count = static_cast<unsigned>(members.size());
+    values.assign(count, VARIANT());
+    results.assign(count, E_POINTER);
+    if (!dispatch || count == 0)
+        return;
+    if (com_detail::get_remote_properties(dispatch, members.data(), count, values.data(),
+                                          results.data()))
+        return;
+    for (unsigned i = 0; i < count; ++i)
+        results[i] = DispGetProperty(dispatch, members[i], values[i]);
 }

@@ -113,6 +113,8 @@ HRESULT BackendObject::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, V
         break;
     case Member::ErrorCode:
         if (get) {
+            if (switches.answer_delay_ms > 0)
+                QThread::msleep(static_cast<unsigned long>(switches.answer_delay_ms));
             answer(VARIANT::I4(error_code), std::to_string(error_code));
         }
         break;

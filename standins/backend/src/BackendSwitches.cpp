@@ -49,6 +49,7 @@ BackendSwitches BackendSwitches::read(const std::string& file)
     else if (transport == "always")
         switches.transport_failure = Transport::Always;
     switches.delay_ms = number_of("delay", file).value_or(0);
+    switches.answer_delay_ms = number_of("answer_delay", file).value_or(0);
     switches.die_after = number_of("die_after", file).value_or(-1);
     switches.refuse_creation = number_of("refuse_creation", file).value_or(0) != 0;
     return switches;
@@ -72,6 +73,8 @@ bool BackendSwitches::write(const std::string& file) const
                 (transport_failure == Transport::Once ? "once" : "always") + "\n";
     if (delay_ms > 0)
         text += "delay=" + std::to_string(delay_ms) + "\n";
+    if (answer_delay_ms > 0)
+        text += "answer_delay=" + std::to_string(answer_delay_ms) + "\n";
     if (die_after >= 0)
         text += "die_after=" + std::to_string(die_after) + "\n";
     if (refuse_creation)

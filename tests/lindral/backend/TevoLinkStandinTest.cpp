@@ -2,6 +2,7 @@
 // reaches the real one: by ProgID, activation of the registered command line and calls over the
 // private session bus.
 #include <support/BackendStandinFixture.h>
+#include <support/BusTrace.h>
 #include <support/PromptRecorder.h>
 #include <support/TevoTestKit.h>
 
@@ -488,6 +489,36 @@ TEST_P(TevoLinkStandinTest, CallThatTheServerAnsweredIsNeverSentAgain)
     EXPECT_EQ(setting->log(), (std::vector<LoggedEntry>{{11, ""},
                                                         {10, std::string(session_library) + "," +
                                                                  session_text + ",0xffffffec"}}));
+}
+
+// The three answers of a call are asked at once: the server, holding back the first, finds the
+// other two waiting, so that they cost one round trip rather than three; it answers them in the
+// order asked.
+TEST_P(TevoLinkStandinTest, TheAnswersOfACallAreAskedAllAtOnce)
+{
+    install_release(GetParam());
+    auto link = make_link(GetParam());
+    ASSERT_EQ(link->connect("Tevo.Application"), 0);
+    BackendSwitches faults;
+    faults.answer_delay_ms = 300;
+    set_switches(faults);
+    const QDBusReply<QString> owner = QDBusConnection::sessionBus().interface()->serviceOwner(
+        QString::fromStdString(ClassBusName(BackendStandinClsid)));
+    ASSERT_TRUE(owner.isValid());
+    BusTrace trace(owner.value().toStdString());
+    ASSERT_TRUE(trace.ready([&] { EXPECT_EQ(link->get_timeout(), 1000); }));
+    std::filesystem::remove(journal());
+
+    TevoRequest request(session_text, session_library, -1);
+    EXPECT_EQ(link->execute(request), 0);
+    EXPECT_EQ(request.error_code, 0);
+    EXPECT_EQ(request.reply, session_text);
+    // The liveness read, Execute, and its three answers.
+    EXPECT_EQ(trace.since_ready(10),
+              (Calls{"call", "answer", "call", "answer", "call", "call", "call", "answer", "answer",
+                     "answer"}));
+    EXPECT_EQ(calls(), (Calls{"get Timeout", "method Execute", "get ErrorCode", "get Reply",
+                              "get ReturnValue"}));
 }
 
 TEST_P(TevoLinkStandinTest, StoppedServerEndsACallWithItsTimeOut)

@@ -22,4 +22,5 @@ enum ComTestMember : DISPID {
     TEST_ECHO = 10,    // method (any) -> the same value
     TEST_PID = 11,     // property, I4: the server's process id
     TEST_HOLD = 12,    // method (DISPATCH): the server keeps that object until it ends
+    TEST_SLOW = 13,    // property, I4: Number, answered after blocking for Number ms
 };

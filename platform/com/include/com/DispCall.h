@@ -15,3 +15,9 @@
 // Calls a method with `args` in call order; `result` may be null.
 [[nodiscard]] HRESULT DispCallMethod(IDispatch* dispatch, DISPID member, std::vector<VARIANT> args,
                                      VARIANT* result = nullptr);
+// Reads the properties `members` of one object in that order: `values` and `results` get one
+// value and one HRESULT per member. Of an object in another process every read is sent before
+// the first answer is awaited, so that the reads together take about one round trip; the server
+// still answers them in order. After a failure of the connection the reads behind it fail alike.
+void DispGetProperties(IDispatch* dispatch, const std::vector<DISPID>& members,
+                       std::vector<VARIANT>& values, std::vector<HRESULT>& results);

@@ -11,6 +11,7 @@
 //   transport_failure  "once" or "always": Execute ends the server without an answer; "once"
 //                      is spent first (written back as "none"), so the next server works
 //   delay              milliseconds that Execute waits before it answers
+//   answer_delay       milliseconds that a read of the error code waits before it answers
 //   die_after          the server answers this many calls of its object and then ends (at the
 //                      next call, or a moment after the last answer, whichever comes first)
 //   refuse_creation    1: the class object refuses every creation (E_ACCESSDENIED)
@@ -23,6 +24,7 @@ struct BackendSwitches
     std::optional<std::string> return_value;
     Transport transport_failure = Transport::None;
     int delay_ms = 0;
+    int answer_delay_ms = 0;
     int die_after = -1; // -1: never
     bool refuse_creation = false;
 

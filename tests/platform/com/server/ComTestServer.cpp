@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -39,7 +40,8 @@ public:
                           {"Objects", TEST_OBJECTS},
                           {"Echo", TEST_ECHO},
                           {"Pid", TEST_PID},
-                          {"Hold", TEST_HOLD}}),
+                          {"Hold", TEST_HOLD},
+                          {"Slow", TEST_SLOW}}),
           number(number)
     {
         ++live_objects;
@@ -109,6 +111,10 @@ protected:
             if (FAILED(argument(args, 0, VT_DISPATCH, a)))
                 return DISP_E_TYPEMISMATCH;
             held.push_back(a);
+            return S_OK;
+        case TEST_SLOW:
+            QThread::msleep(static_cast<unsigned long>(std::max(number, 0)));
+            result = VARIANT::I4(number);
             return S_OK;
         default:
             return DISP_E_MEMBERNOTFOUND;
