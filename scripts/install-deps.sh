@@ -7,8 +7,6 @@ packages=(
     libgtest-dev libgmock-dev
     libexpat1-dev
     qt6-base-dev
-    # The program starts the font configuration before the Qt application.
-    libfontconfig-dev
     dbus-daemon dbus-session-bus-common
     # The COM tests type into a window while a call waits, through the window-system interface.
     qt6-base-private-dev
