@@ -20,6 +20,7 @@
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <shell/AppWaitCursor.h>
+#include <shell/StandardIconStyle.h>
 #include <shell/servers/ComServers.h>
 
 #include <com/ClassFactory.h>
@@ -205,6 +206,7 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
     // main frame as File/Exit does.
     QGuiApplication::setDesktopFileName(QStringLiteral("lindral"));
     QApplication::setWindowIcon(ProgramIcon());
+    StandardIconStyle::Install();
     session_end = std::make_unique<SessionEnd>([this] {
         if (main_frame)
             QMetaObject::invokeMethod(main_frame.get(), &QWidget::close, Qt::QueuedConnection);

@@ -4,6 +4,8 @@
 
 #include <model/places/lxPlace.h>
 #include <model/text/lxFileName.h>
+#include <shell/CBitmap.h>
+#include <shell/image/DibBlock.h>
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -13,6 +15,19 @@
 namespace {
 bool enabled = false;
 CSplashWnd* the_window = nullptr; // owned by itself: deleted by HideSplashScreen
+
+// The bitmap, read by the program's own BMP reader: a file named to QPixmap is first offered to
+// every image format plug-in, which loads them all. A file that reader refuses is still offered
+// to Qt's readers.
+QPixmap splash_bitmap(const std::string& path)
+{
+    if (const DibHandle block = ReadBmpFile(path)) {
+        const QImage image = DibToImage(*block);
+        if (!image.isNull())
+            return QPixmap::fromImage(image);
+    }
+    return QPixmap(QString::fromUtf8(path));
+}
 } // namespace
 
 void CSplashWnd::EnableSplashScreen(bool enable)
@@ -36,7 +51,7 @@ void CSplashWnd::ShowSplashScreen(QWidget* parent)
         return;
     lxFileName name("LXsplash", "bitmap", 4);
     lxPlace place(name.get_path(), "bitmap");
-    QPixmap image(QString::fromUtf8(place.get_path()));
+    const QPixmap image = splash_bitmap(place.get_path());
     if (image.isNull())
         return;
     the_window = new CSplashWnd(parent, image);

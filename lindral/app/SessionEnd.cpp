@@ -1,17 +1,13 @@
 #include <app/SessionEnd.h>
 
+#include <shell/PngIcon.h>
+
 #include <QGuiApplication>
 #include <QIcon>
-#include <QIconEngine>
-#include <QImageReader>
-#include <QPainter>
-#include <QPixmap>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
-#include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,81 +29,12 @@ extern "C" void on_terminate(int)
 
 } // namespace
 
-namespace {
-
-// The program's icon, rendered at these sizes into PNG files compiled in (":/lindral/lindral-<size>.png").
-constexpr int icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
-
-// The program's icon as Qt's own icon of all the sizes would show it, but with each size read
-// only when it is first asked for: most windows never draw theirs, and decoding every size
-// would cost more than the rest of the window. Read as PNG outright, since a file named to
-// QIcon is first offered to every image format plug-in.
-class ProgramIconEngine final : public QIconEngine
-{
-public:
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return loaded_for(size).pixmap(size, mode, state);
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        loaded_for(rect.size()).paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return loaded_for(size).actualSize(size, mode, state);
-    }
-
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
-    {
-        QList<QSize> sizes;
-        for (const int side : icon_sizes)
-            sizes.append(QSize(side, side));
-        return sizes;
-    }
-
-    QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
-
-    QString key() const override { return QStringLiteral("lindral-program-icon"); }
-
-private:
-    // The icon holding the size Qt's icon would pick for `size` (the smallest that covers it,
-    // else the largest), read now if it was not read before.
-    const QIcon& loaded_for(const QSize& size)
-    {
-        int pick = icon_sizes[std::size(icon_sizes) - 1];
-        for (const int side : icon_sizes) {
-            if (side >= size.width() && side >= size.height()) {
-                pick = side;
-                break;
-            }
-        }
-        if (!(read_sizes & (1u << pick_index(pick)))) {
-            read_sizes |= 1u << pick_index(pick);
-            QImageReader reader(QStringLiteral(":/lindral/lindral-%1.png").arg(pick), "png");
-            reader.setAutoDetectImageFormat(false);
-            icon.addPixmap(QPixmap::fromImage(reader.read()));
-        }
-        return icon;
-    }
-
-    static unsigned pick_index(int side)
-    {
-        return unsigned(std::find(std::begin(icon_sizes), std::end(icon_sizes), side) -
-                        std::begin(icon_sizes));
-    }
-
-    QIcon icon;              // the sizes read so far
-    unsigned read_sizes = 0; // bit i: icon_sizes[i] was read
-};
-
-} // namespace
-
 QIcon ProgramIcon()
 {
-    return QIcon(new ProgramIconEngine);
+    // Rendered at these sizes into PNG files compiled in; most windows never draw theirs, and
+    // decoding every size would cost more than the rest of the window.
+    return PngIcon(QStringLiteral(":/lindral/lindral-%1.png"),
+                   SquarePngFiles({16, 24, 32, 48, 64, 128, 256}));
 }
 
 SessionEnd::SessionEnd(std::function<void()> end) : end(std::move(end))

@@ -1,5 +1,5 @@
-// The splash window (shown only while enabled, one at a time, centred, as large as its bitmap,
-// repainted every 25 ms; none without its bitmap) and the about box's texts.
+// The splash window (shown only while enabled, one at a time, centred, as large as its bitmap and
+// showing it, repainted every 25 ms; none without its bitmap) and the about box's texts.
 #include "AppTestKit.h"
 
 #include <app/AboutDlg.h>
@@ -64,6 +64,9 @@ TEST_F(CSplashWndTest, EnabledShowsOneCentredWindowWithItsTimer)
     EXPECT_EQ(CSplashWnd::timer_ms, 25);
     const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
     EXPECT_LE((splash->geometry().center() - centre).manhattanLength(), 2);
+    // It shows the bitmap's pixels as Qt's BMP reader reads them.
+    EXPECT_EQ(splash->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              bitmap.convertToFormat(QImage::Format_RGB32));
     CSplashWnd::ShowSplashScreen(nullptr);
     EXPECT_EQ(CSplashWnd::GetSplashWindow(), splash);
     CSplashWnd::HideSplashScreen();

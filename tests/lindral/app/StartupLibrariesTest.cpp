@@ -1,13 +1,15 @@
 // The program started on its workplace document, as the user reopens it, to the first paint of
 // its window: Qt's network and print support libraries stay unloaded until a web page is fetched
 // or something is printed, as do the program's modules behind them; Qt's XML library is never
-// loaded (the list of recent files is read with Qt Core's reader); Qt's SVG library comes in
-// only with the SVG image plug-in that Qt's own image reader loads, never from the program.
+// loaded (the list of recent files is read with Qt Core's reader); no image format plug-in is
+// loaded, nor Qt's SVG library behind one of them: the style's icons of the bars, the program's
+// icon and the splash bitmap are read without offering their files to every plug-in.
 #include "DemoKit.h"
 
 #include <app/CLindralDoc.h>
 #include <document/OC_Document.h>
 #include <model/places/Installation.h>
+#include <model/places/lxPlace.h>
 
 #include <platform/Prompt.h>
 
@@ -24,19 +26,22 @@ using namespace demo_test;
 
 namespace {
 
-// Every line of the dynamic loader's "files" trace that names `library`.
+// Every line of the dynamic loader's "files" trace whose file names `library` (a file's name or
+// a part of its path).
 std::vector<std::string> lines_naming(const std::string& trace, const std::string& library)
 {
     std::vector<std::string> found;
     std::istringstream lines(trace);
     std::string line;
-    while (std::getline(lines, line))
-        if (line.find("file=" + library) != std::string::npos)
+    while (std::getline(lines, line)) {
+        const std::size_t file = line.find("file=");
+        if (file != std::string::npos && line.find(library, file) != std::string::npos)
             found.push_back(line);
+    }
     return found;
 }
 
-TEST_F(DemoRunTest, ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintXmlAndSvgLibraries)
+TEST_F(DemoRunTest, ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintXmlSvgOrImagePlugins)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_demo());
     use_the_program();
@@ -93,12 +98,12 @@ TEST_F(DemoRunTest, ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintXm
         const std::vector<std::string> named = lines_naming(loaded, unloaded);
         EXPECT_TRUE(named.empty()) << unloaded << ": " << named.front();
     }
-    // Each line that says who wanted the SVG library names the plug-in.
-    for (const std::string& line : lines_naming(loaded, "libQt6Svg.so")) {
-        if (line.find(" by ") != std::string::npos) {
-            EXPECT_NE(line.find("imageformats/libqsvg.so"), std::string::npos) << line;
-        }
+    for (const char* unloaded : {"libQt6Svg.so", "/imageformats/", "libjpeg.so"}) {
+        const std::vector<std::string> named = lines_naming(loaded, unloaded);
+        EXPECT_TRUE(named.empty()) << unloaded << ": " << named.front();
     }
+    // The splash bitmap the start-up shows is there to be read.
+    EXPECT_TRUE(std::filesystem::exists(lxPlace("LXsplash.bmp", "bitmap").get_path()));
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+#include <shell/StandardIconStyle.h>
+
+#include <shell/PngIcon.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <vector>
+
+namespace {
+
+// The common style's bitmaps: its images folder, each name followed by -<side>.png.
+const QString images = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+
+struct IconFiles
+{
+    QStyle::StandardPixmap icon;
+    const char* name;
+    const char* right_to_left_name; // the mirrored pictures; null where the same ones serve
+    std::vector<PngIconFile> files;
+};
+
+const std::vector<IconFiles>& icon_files()
+{
+    // The extension buttons' arrows are wider than high across the bar and higher than wide
+    // along it; their files are named by their width.
+    static const std::vector<IconFiles> files = {
+        {QStyle::SP_FileIcon, "file", nullptr, SquarePngFiles({16, 32, 128})},
+        {QStyle::SP_DialogOpenButton, "standardbutton-open", nullptr,
+         SquarePngFiles({16, 32, 128})},
+        {QStyle::SP_DialogSaveButton, "standardbutton-save", nullptr,
+         SquarePngFiles({16, 32, 128})},
+        {QStyle::SP_ToolBarHorizontalExtensionButton,
+         "toolbar-ext-h",
+         "toolbar-ext-h-rtl",
+         {{8, QSize(8, 5)}, {16, QSize(16, 10)}, {32, QSize(32, 20)}}},
+        {QStyle::SP_ToolBarVerticalExtensionButton,
+         "toolbar-ext-v",
+         nullptr,
+         {{5, QSize(5, 8)}, {10, QSize(10, 16)}, {20, QSize(20, 32)}}},
+        {QStyle::SP_MediaPlay, "media-play", nullptr, SquarePngFiles({16, 32})},
+        {QStyle::SP_FileLinkIcon, "filelink", nullptr, SquarePngFiles({16, 32, 128})},
+        {QStyle::SP_TitleBarMaxButton, "titlebar-max", nullptr, SquarePngFiles({16, 32, 48})},
+    };
+    return files;
+}
+
+bool right_to_left(const QStyleOption* option)
+{
+    return (option ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+}
+
+} // namespace
+
+StandardIconStyle::StandardIconStyle()
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+{
+}
+
+QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                      const QWidget* widget) const
+{
+    if (QIcon::themeName().isEmpty()) {
+        for (const IconFiles& files : icon_files()) {
+            if (files.icon != icon)
+                continue;
+            const char* name = files.right_to_left_name && right_to_left(option)
+                                   ? files.right_to_left_name
+                                   : files.name;
+            const QString pattern = images + QLatin1String(name) + QStringLiteral("-%1.png");
+            // A Qt without these bitmaps has icons of its own.
+            if (!QFile::exists(pattern.arg(files.files.front().number)))
+                break;
+            return PngIcon(pattern, files.files);
+        }
+    }
+    return QProxyStyle::standardIcon(icon, option, widget);
+}
+
+void StandardIconStyle::Install()
+{
+    if (!dynamic_cast<StandardIconStyle*>(QApplication::style()))
+        QApplication::setStyle(new StandardIconStyle);
+}
