@@ -27,7 +27,16 @@
 // unless the run already left it so, stretch by stretch.
 namespace kesto_pool {
 
+// GCC names the address sanitizer by a macro, clang (before 15) only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define KESTO_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTO_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(KESTO_UNDER_ADDRESS_SANITIZER)
 constexpr bool pooled = false;
 #else
 constexpr bool pooled = true;
