@@ -173,6 +173,9 @@ void BM_LoadLargeDiagram(benchmark::State& state)
     }
     state.counters["load_vs_read_ratio"] = read > 0 ? ours / read : 0;
     state.counters["goal"] = 2;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = ours / runs * 1e3;
+    state.counters["read_ms"] = read / runs * 1e3;
 }
 BENCHMARK(BM_LoadLargeDiagram)->Unit(benchmark::kMillisecond)->Iterations(3);
 
