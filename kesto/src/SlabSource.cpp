@@ -90,8 +90,14 @@ void* kesto_slabs::take(std::size_t bytes)
         if (!add_regions(s, whole_regions(bytes - rest), fill_in)) {
             // The addresses set aside are used up: the rest of the last region is lost.
             const std::size_t own = whole_regions(bytes);
-            const std::size_t aside = own > reserved_bytes ? own : reserved_bytes;
+            std::size_t aside = own > reserved_bytes ? own : reserved_bytes;
             char* start = set_aside(aside);
+            if (!start && aside > own) {
+                // A process whose addresses are limited may not have a gigabyte to spare, yet
+                // still the memory of this slab.
+                aside = own;
+                start = set_aside(aside);
+            }
             if (!start)
                 throw std::bad_alloc();
             s.taken += rest;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // This program takes no slab but its own: the pools of the object store are not used here, so
@@ -136,6 +138,37 @@ TEST(SlabSourceTest, SlabsTakenOnManyThreadsNeverOverlap)
     std::sort(all.begin(), all.end());
     for (std::size_t i = 1; i < all.size(); ++i)
         EXPECT_GE(all[i].first, all[i - 1].first + bytes);
+}
+
+// Limits this process's addresses to what it uses and 256 MiB more, less than the gigabyte the
+// source sets aside at a time, and takes a slab: ends with 0 when it got one, 1 when the source
+// refused it, 2 when the limit could not be set.
+[[noreturn]] void take_a_slab_with_few_addresses()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const auto in_use = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const rlim_t limit = in_use + (std::size_t(256) << 20);
+    const rlimit addresses{limit, limit};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &addresses) != 0)
+        std::_Exit(2);
+    try {
+        auto* slab = static_cast<char*>(kesto_slabs::take(65536));
+        std::memset(slab, 1, 65536);
+        std::_Exit(0);
+    } catch (const std::bad_alloc&) {
+        std::_Exit(1);
+    }
+}
+
+// A process whose addresses are limited still gets the slabs its memory allows. Run in a fresh
+// process of its own (the death tests' "threadsafe" style starts the program again), where no
+// addresses were set aside yet.
+TEST(SlabSourceTest, AProcessWithFewAddressesStillGetsItsSlabs)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(take_a_slab_with_few_addresses(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

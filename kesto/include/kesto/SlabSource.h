@@ -22,9 +22,9 @@ constexpr int regions_filled_as_written = 2;
 
 // A slab of at least `bytes` bytes (and at least one), aligned as the general heap aligns its
 // blocks (16 bytes), zero-filled, never given back. A slab that the last region cannot hold
-// runs on into the next, made right after it from addresses set aside a gigabyte at a time; only
-// when those are used up does the next region lie elsewhere, the rest of the last one being lost
-// to the pools. A slab larger than a region takes as many as it needs. Throws std::bad_alloc
+// runs on into the next, made right after it from addresses set aside a gigabyte at a time (or
+// just what the slab needs, in a process whose addresses are limited); only when those are used
+// up does the next region lie elsewhere, the rest of the last one being lost to the pools. A slab larger than a region takes as many as it needs. Throws std::bad_alloc
 // when the system has no more memory.
 void* take(std::size_t bytes);
 
