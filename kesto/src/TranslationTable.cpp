@@ -112,14 +112,20 @@ const char* TranslationTable::translate(const char* name) const
     return node ? Avl<sString, sString>::item(node).value.get() : nullptr;
 }
 
+const std::string* TranslationTable::few_replacement(std::string_view name) const
+{
+    for (const auto& [known, replacement] : few)
+        if (known.size() == name.size() && (name.empty() || known[0] == name[0]) &&
+            std::memcmp(known.data(), name.data(), name.size()) == 0)
+            return &replacement;
+    return nullptr;
+}
+
 const char* TranslationTable::translate(std::string_view name) const
 {
     if (!many) {
-        for (const auto& [known, replacement] : few)
-            if (known.size() == name.size() &&
-                std::memcmp(known.data(), name.data(), name.size()) == 0)
-                return replacement.c_str();
-        return nullptr;
+        const std::string* replacement = few_replacement(name);
+        return replacement ? replacement->c_str() : nullptr;
     }
     return translate(std::string(name).c_str());
 }
@@ -221,22 +227,17 @@ void translate_into(std::string& out, std::string_view text, const TranslationTa
         }
         // A table of few names, as the five of XML, is searched here, and the replacement
         // appended with the length it has.
-        const std::string* few_replacement = nullptr;
+        const std::string* listed = nullptr;
         const char* replacement = nullptr;
         if (n > table.longest) {
             // No name of the table.
         } else if (!table.many) {
-            for (const auto& [known, replaced] : table.few)
-                if (known.size() == n && (n == 0 || known[0] == name[0]) &&
-                    std::memcmp(known.data(), name, n) == 0) {
-                    few_replacement = &replaced;
-                    break;
-                }
+            listed = table.few_replacement(std::string_view(name, n));
         } else {
             replacement = table.translate(std::string_view(name, n));
         }
-        if (few_replacement) {
-            out += *few_replacement;
+        if (listed) {
+            out += *listed;
             p = semicolon + 1;
         } else if (replacement) {
             out += replacement;

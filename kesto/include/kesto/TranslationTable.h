@@ -66,6 +66,8 @@ private:
     static constexpr std::size_t most_few = 8;
     std::vector<std::pair<std::string, std::string>> few;
     bool many = false;
+    // The replacement of the name among the few entries; null when none has that name.
+    const std::string* few_replacement(std::string_view name) const;
 };
 
 // The receiver's name for the table.

@@ -99,7 +99,8 @@ public:
     };
     // That start for a key while lines are held (the keys of one tree stay interned while it is
     // written), made once per key; null for the null key, for a key too long for a slot, once
-    // max_line_starts keys have their starts and while no lines are held.
+    // max_line_starts keys have their starts and while no lines are held. The start stays where
+    // it is only until the next key's start is made (the starts then may move): use it at once.
     const LineStart* line_start(const sKey& key)
     {
         const sString* interned = key;
