@@ -46,14 +46,28 @@ void CoreObjectLinker::process(sElement* element)
 {
     static_cast<void>(element);
     if (!current->link_core_object(context))
-        static_cast<void>(make_temporary(current));
+        static_cast<void>(make_temporary(current, &parent_values, &last_kind));
 }
 
 bool CoreObjectLinker::make_temporary(lxObject* element)
 {
+    return make_temporary(element, nullptr, nullptr);
+}
+
+bool CoreObjectLinker::make_temporary(lxObject* element, ParentValues* known, KindAnswer* kind)
+{
     auto* property = class_cast<lxProperty>(element);
-    if ((property && !property->has_content()) || stands_for_no_object(element))
+    if (property && !property->has_content())
         return false;
+    if (!kind || !kind->asked || kind->type != element->get_type()) {
+        const bool none = stands_for_no_object(element);
+        if (kind)
+            *kind = {element->get_type(), true, none};
+        if (none)
+            return false;
+    } else if (kind->none) {
+        return false;
+    }
     auto* parent_object = class_cast<lxObject>(element->get_parent());
     CoreObject* parent = parent_object ? parent_object->get_core_object() : nullptr;
 
@@ -77,10 +91,15 @@ bool CoreObjectLinker::make_temporary(lxObject* element)
     object->inherit_ids();
 
     if (activity) {
-        const sValue& nested = parent->get_value(keys::nested_proc_id);
-        const sValue& id = nested.is_empty() ? parent->get_value(keys::id) : nested;
-        set(object, keys::process_id, id.get_string());
-        set(object, keys::proc_vers, parent->get_value(keys::proc_vers));
+        ParentValues read;
+        ParentValues& values = known ? *known : read;
+        if (!known || known->parent != parent) {
+            const sValue& nested = parent->get_value(keys::nested_proc_id);
+            const sValue& id = nested.is_empty() ? parent->get_value(keys::id) : nested;
+            values = {parent, sValue(id.get_string()), parent->get_value(keys::proc_vers)};
+        }
+        set(object, keys::process_id, values.process_id);
+        set(object, keys::proc_vers, values.proc_vers);
         if (application) {
             set(object, keys::component, element->get_value(keys::component));
             set(object, keys::release, element->get_value(keys::release));

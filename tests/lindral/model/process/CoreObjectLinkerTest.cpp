@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using core_test::set;
 using core_test::text;
@@ -104,6 +105,64 @@ TEST_F(Linking, AnActivityWithoutCoreObjectGetsATemporaryOne)
         EXPECT_EQ(text(made_app, keys::component), "FIN");
         EXPECT_EQ(text(made_app, keys::release), "7.2");
     }
+}
+
+// One pass over two diagrams of two processes, symbols of kinds that stand for no object mixed in:
+// each temporary takes the process and version of its own diagram's process.
+TEST_F(Linking, OnePassGivesEachTemporaryItsOwnProcess)
+{
+    CoreObject other;
+    other.set_type(types::process);
+    set(&other, keys::id, "8");
+    set(&other, keys::nested_proc_id, "12");
+    set(&other, keys::proc_vers, "4");
+    auto* second =
+        dynamic_cast<lxObject*>(factory.create_element(sType("business_process_diagram")));
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(holder.insert(second), 0);
+    second->set_core_object(&other);
+
+    const struct
+    {
+        lxObject* diagram;
+        const char* type;
+        const char* id;
+        const char* process_id; // null: no temporary object
+        const char* proc_vers;
+    } cases[] = {
+        {diagram, "activity", "41", "5", "3"},       {diagram, "control", "42", nullptr, nullptr},
+        {second, "activity", "43", "12", "4"},       {diagram, "control", "44", nullptr, nullptr},
+        {diagram, "activity", "45", "5", "3"},       {second, "control", "46", nullptr, nullptr},
+        {second, "control", "48", nullptr, nullptr}, {second, "activity", "47", "12", "4"},
+    };
+    std::vector<lxObject*> made;
+    for (const auto& c : cases) {
+        auto* element = dynamic_cast<lxObject*>(factory.create_element(sType(c.type)));
+        ASSERT_NE(element, nullptr);
+        ASSERT_EQ(c.diagram->insert(element), 0);
+        set(element, keys::object_type, "manual");
+        set(element, keys::activity_type, "1");
+        set(element, keys::id, c.id);
+        made.push_back(element);
+    }
+    CoreObjectLinker linker(nullptr);
+    holder.recurse(linker);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.id);
+        CoreObject* object = made[i]->get_core_object();
+        if (!c.process_id) {
+            EXPECT_EQ(object, nullptr);
+            continue;
+        }
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->get_parent(), c.diagram->get_core_object());
+        EXPECT_EQ(text(object, keys::id), c.id);
+        EXPECT_EQ(text(object, keys::process_id), c.process_id);
+        EXPECT_EQ(text(object, keys::proc_vers), c.proc_vers);
+    }
+    EXPECT_EQ(process.get_n_members(), 2);
+    EXPECT_EQ(other.get_n_members(), 2);
 }
 
 TEST_F(Linking, KindsThatStandForNoObjectStayUnlinked)
