@@ -12,14 +12,24 @@
 
 #include <kesto/sElementFactory.h>
 
+#include <type_traits>
 #include <utility>
 
 namespace {
 
-// Taken by value: a value made for the call is moved into the attribute, not copied again.
-void set(sAttributes* a, const sKey& key, sValue value)
+// A temporary object is built here before anything else sees it, and no core object class
+// vetoes a change: each value is appended without the change hook (set_new_value), unless the
+// object already holds the key or has fallback sets, where set_value decides as ever. Taken by
+// value: a value made for the call is moved into the attribute, not copied again.
+template <class Object>
+constexpr bool hook_allows_all =
+    std::is_same_v<decltype(&Object::signal_attribute_change),
+                   int (sAttributes::*)(const sAttribute*, sChangeCode::mode, const sValue*)>;
+static_assert(hook_allows_all<CoreObject>);
+
+void set(CoreObject* object, const sKey& key, sValue value)
 {
-    set_attribute(a, key, std::move(value));
+    static_cast<void>(object->set_new_value(key, std::move(value)));
 }
 
 // Kinds that stand for no object of their own, or for one the back end makes on demand.
