@@ -13,6 +13,56 @@ Service<MemberIndex*>& member_index()
     return index;
 }
 
+std::size_t MemberIndex::NumberSlots::home(long number) const
+{
+    std::uint64_t mixed = static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15ULL;
+    mixed ^= mixed >> 29;
+    return static_cast<std::size_t>(mixed) & (cells.size() - 1);
+}
+
+int* MemberIndex::NumberSlots::find(long number)
+{
+    if (cells.empty())
+        return nullptr;
+    for (std::size_t at = home(number);; at = (at + 1) & (cells.size() - 1)) {
+        Cell& cell = cells[at];
+        if (!cell.used)
+            return nullptr;
+        if (cell.number == number)
+            return &cell.position;
+    }
+}
+
+int* MemberIndex::NumberSlots::add(long number)
+{
+    if ((used + 1) * 2 > cells.size())
+        grow();
+    for (std::size_t at = home(number);; at = (at + 1) & (cells.size() - 1)) {
+        Cell& cell = cells[at];
+        if (!cell.used) {
+            cell = {number, -1, true};
+            ++used;
+            return &cell.position;
+        }
+        if (cell.number == number)
+            return &cell.position;
+    }
+}
+
+void MemberIndex::NumberSlots::grow()
+{
+    std::vector<Cell> old(cells.empty() ? 16 : cells.size() * 2);
+    old.swap(cells);
+    for (const Cell& cell : old) {
+        if (!cell.used)
+            continue;
+        std::size_t at = home(cell.number);
+        while (cells[at].used)
+            at = (at + 1) & (cells.size() - 1);
+        cells[at] = cell;
+    }
+}
+
 // Values equal as sValue compares them share a slot: numbers by value, texts by their bytes.
 int* MemberIndex::slot(Entry& entry, const sValue& id, bool add)
 {
@@ -20,20 +70,20 @@ int* MemberIndex::slot(Entry& entry, const sValue& id, bool add)
         const auto found = map.find(key);
         return found == map.end() ? nullptr : &found->second;
     };
-    const auto number = [add, &in](auto& map, auto key) -> int* {
-        return add ? &map.try_emplace(key, -1).first->second : in(map, key);
+    const auto whole = [add, &entry](long key) -> int* {
+        return add ? entry.numbers.add(key) : entry.numbers.find(key);
     };
     if (id.is_long())
-        return number(entry.numbers, long(id));
+        return whole(long(id));
     if (id.is_nill())
         return &entry.nil;
     if (id.is_double()) {
         const double d = double(id);
         if (std::floor(d) == d && std::fabs(d) < 9.2e18)
-            return number(entry.numbers, static_cast<long>(d));
+            return whole(static_cast<long>(d));
         std::uint64_t bits = 0;
         std::memcpy(&bits, &d, sizeof d);
-        return number(entry.doubles, bits);
+        return add ? &entry.doubles.try_emplace(bits, -1).first->second : in(entry.doubles, bits);
     }
     const char* chars = id.get_string();
     const std::string_view text(chars ? chars : "");

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class sElement;
 class sType;
@@ -40,12 +41,34 @@ private:
             return std::hash<std::string_view>()(text);
         }
     };
+    // Positions by whole number, in one block rather than a node for each: the ids of a
+    // diagram's symbols are mostly numbers. Open addressing, at most half full.
+    class NumberSlots
+    {
+    public:
+        int* find(long number);
+        // The number's position, -1 when it is new.
+        int* add(long number);
+
+    private:
+        struct Cell
+        {
+            long number = 0;
+            int position = 0;
+            bool used = false;
+        };
+        std::size_t home(long number) const;
+        void grow();
+
+        std::vector<Cell> cells; // a power of two of them, or none
+        std::size_t used = 0;
+    };
     // Position of the last child with each id: whole numbers (also those held as doubles) by
     // value, other doubles by their bits, texts by their bytes; nil ids in `nil` (-1: none).
     struct Entry
     {
         int indexed = 0; // children indexed so far, from the first
-        std::unordered_map<long, int> numbers;
+        NumberSlots numbers;
         std::unordered_map<std::uint64_t, int> doubles;
         std::unordered_map<std::string, int, TextHash, std::equal_to<>> texts;
         int nil = -1;
