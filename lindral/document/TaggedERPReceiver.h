@@ -34,7 +34,8 @@ public:
     void set_root(erpObject* object);
 
     int signal_parse_start() override;
-    // Links the children made by this read to the metamodel, also after a parse error.
+    // Links the objects still open to the metamodel (after a parse error, say): the others
+    // were linked as each ended, once it held its attributes and before its parent.
     int signal_parse_stop() override;
     int signal_incoming(const char*) override { return 1; }
     int signal_pushing(const LifeLine<TagToken>& tag) override;
@@ -68,7 +69,9 @@ private:
     int ghost_counter = 0;       // "ghost" values met in this file
     int tag_counter = -1;        // "MENU" and "SESSION" tags met, starts and ends
     erpObject* root = nullptr;   // not owned
-    int first_new_child = 0;     // the root's children before this read
+    // The definitions in the metamodel that the open objects made by this read will fall back
+    // on, the innermost last: one for each object from the root's child down to current.
+    std::vector<sElement*> definitions;
     // The attribute names met other than "CODE" and "DESCRIPTION", with their keys: a file has
     // few, and interning one costs more than finding it here.
     std::vector<std::pair<std::string, sKey>> other_keys;
