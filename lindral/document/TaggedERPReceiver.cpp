@@ -89,7 +89,7 @@ int TaggedERPReceiver::start(Tag kind, int n_attributes)
         delete object;
         return 1;
     }
-    definitions.push_back(definition);
+    definitions.push(definition);
     current = object;
     return 0;
 }
@@ -107,8 +107,7 @@ int TaggedERPReceiver::stop(Tag kind)
     }
     // Its attributes are all stored now: linked only after them, so that none of them was
     // stored against its definition.
-    current->set_post_fallback(definitions.back());
-    definitions.pop_back();
+    current->set_post_fallback(definitions.pop());
     current->fit_members();
     current = current->get_parent();
     return 0;
@@ -212,9 +211,7 @@ int TaggedERPReceiver::signal_parse_stop()
 {
     // The objects still open, after a parse error or an element nested too deep, are linked
     // now; every other object made by this read was linked when it ended.
-    for (sElement* open = current; !definitions.empty(); open = open->get_parent()) {
-        open->set_post_fallback(definitions.back());
-        definitions.pop_back();
-    }
+    for (sElement* open = current; !definitions.empty(); open = open->get_parent())
+        open->set_post_fallback(definitions.pop());
     return 0;
 }

@@ -70,8 +70,43 @@ private:
     int tag_counter = -1;        // "MENU" and "SESSION" tags met, starts and ends
     erpObject* root = nullptr;   // not owned
     // The definitions in the metamodel that the open objects made by this read will fall back
-    // on, the innermost last: one for each object from the root's child down to current.
-    std::vector<sElement*> definitions;
+    // on, the innermost last: one for each object from the root's child down to current. A
+    // menu is a few levels deep: those levels are held in place, so that a usual read takes
+    // nothing from the heap for them; only deeper ones are held on the heap.
+    class OpenDefinitions
+    {
+    public:
+        bool empty() const { return count == 0; }
+        sElement* back() const { return count <= in_place ? shallow[count - 1] : deeper.back(); }
+        void push(sElement* definition)
+        {
+            if (count < in_place)
+                shallow[count] = definition;
+            else
+                deeper.push_back(definition);
+            ++count;
+        }
+        sElement* pop()
+        {
+            sElement* definition = back();
+            if (count > in_place)
+                deeper.pop_back();
+            --count;
+            return definition;
+        }
+        void clear()
+        {
+            deeper.clear();
+            count = 0;
+        }
+
+    private:
+        static constexpr int in_place = 16;
+        sElement* shallow[in_place] = {};
+        std::vector<sElement*> deeper;
+        int count = 0;
+    };
+    OpenDefinitions definitions;
     // The attribute names met other than "CODE" and "DESCRIPTION", with their keys: a file has
     // few, and interning one costs more than finding it here.
     std::vector<std::pair<std::string, sKey>> other_keys;
