@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -431,5 +432,45 @@ TEST_F(TaggedERPReceiverTest, AttributesReadAreStoredAsTheFileGivesThemWhateverT
         ASSERT_NE(own, nullptr);
         EXPECT_STREQ(own->get_value().get_string(), "x");
         EXPECT_EQ(own->get_view(), 0);
+    }
+}
+
+TEST_F(TaggedERPReceiverTest, FoldersNestedDeepFallBackOnTheDefinitionsOfTheirLevels)
+{
+    // Twenty folders one in the other, each level's definition below the one above, the file
+    // whole or cut off inside the deepest (a parse error, after which the folders still open are
+    // linked as well).
+    const int levels = 20;
+    std::vector<sElement*> definitions{meta->get_member(0)};
+    while (static_cast<int>(definitions.size()) < levels) {
+        auto* below = new sElement(types::erp_folder);
+        static_cast<void>(definitions.back()->insert(below));
+        definitions.push_back(below);
+    }
+    std::string opening = "<MENU>";
+    for (int i = 0; i < levels; ++i)
+        opening += "<MENU CODE=\"F" + std::to_string(i) + "\">";
+    std::string closing;
+    for (int i = 0; i <= levels; ++i)
+        closing += "</MENU>";
+    const struct
+    {
+        const char* label;
+        std::string content;
+    } cases[] = {{"whole file", opening + closing}, {"cut off", opening + "<SESSION CODE="}};
+    for (const auto& c : cases) {
+        const std::string path = write(c.content);
+        for (const bool tokens : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (tokens ? ", tokens" : ", whole elements"));
+            const std::unique_ptr<erpObject> top = read_linked(path, meta.get(), tokens);
+            const sElement* folder = top.get();
+            for (int i = 0; i < levels; ++i) {
+                ASSERT_EQ(folder->get_n_members(), 1) << i;
+                folder = folder->get_member(0);
+                EXPECT_EQ(text(folder, "id"), "F" + std::to_string(i));
+                EXPECT_EQ(folder->get_post_fallback(), definitions[i]) << i;
+            }
+            EXPECT_EQ(folder->get_n_members(), 0);
+        }
     }
 }
