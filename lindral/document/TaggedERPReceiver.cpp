@@ -6,8 +6,23 @@
 #include <model/core/Attributes.h>
 #include <model/core/RecursiveMetaLinker.h>
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
+
+namespace {
+
+// Whether the text is the word, compared byte by byte up to the first that differs: the names
+// and values here are short and mostly differ from the words at their first byte.
+template <std::size_t N> bool is_word(const char* text, const char (&word)[N])
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (text[i] != word[i])
+            return false;
+    return true;
+}
+
+} // namespace
 
 // One comparison per tag: every element and every attribute of a menu file passes here.
 // The objects this receiver makes take their attributes without the change hook
@@ -20,16 +35,11 @@ static_assert(hook_allows_all<erpFolderObject> && hook_allows_all<erpSessionObje
 
 TaggedERPReceiver::Tag TaggedERPReceiver::kind_of(const char* name)
 {
-    switch (name[0]) {
-    case 'M':
-        return std::strcmp(name, "MENU") == 0 ? Tag::menu : Tag::other;
-    case 'S':
-        return std::strcmp(name, "SESSION") == 0 ? Tag::session : Tag::other;
-    case 'a':
-        return std::strcmp(name, "atr") == 0 ? Tag::atr : Tag::other;
-    default:
-        return Tag::other;
-    }
+    if (is_word(name, "MENU"))
+        return Tag::menu;
+    if (is_word(name, "SESSION"))
+        return Tag::session;
+    return is_word(name, "atr") ? Tag::atr : Tag::other;
 }
 
 void TaggedERPReceiver::set_root(erpObject* object)
@@ -37,12 +47,12 @@ void TaggedERPReceiver::set_root(erpObject* object)
     root = object;
     current = object;
     tag_counter = -1;
+    definitions.clear();
 }
 
 int TaggedERPReceiver::signal_parse_start()
 {
     ghost_counter = 0;
-    first_new_child = root ? root->get_n_members() : 0;
     return 0;
 }
 
@@ -69,10 +79,17 @@ int TaggedERPReceiver::start(Tag kind, int n_attributes)
     if (n_attributes > 0)
         object->reserve_attrs(n_attributes);
     static_cast<void>(object->set_new_value(keys::server_object, sValue(1L)));
+    // The definition the object will fall back on, from its parent's: the parent is linked
+    // only when it ends.
+    sElement* parent_definition =
+        current == root ? root->get_post_fallback() : definitions.back();
+    sElement* definition = RecursiveMetaLinker::definition_of(
+        object->get_type(), current->get_type(), parent_definition);
     if (current->insert(object) != 0) {
         delete object;
         return 1;
     }
+    definitions.push(definition);
     current = object;
     return 0;
 }
@@ -88,6 +105,9 @@ int TaggedERPReceiver::stop(Tag kind)
         current = nullptr;
         return 0;
     }
+    // Its attributes are all stored now: linked only after them, so that none of them was
+    // stored against its definition.
+    current->set_post_fallback(definitions.pop());
     current->fit_members();
     current = current->get_parent();
     return 0;
@@ -95,9 +115,9 @@ int TaggedERPReceiver::stop(Tag kind)
 
 sKey TaggedERPReceiver::key_of(const char* name)
 {
-    if (name[0] == 'C' && std::strcmp(name, "CODE") == 0)
+    if (is_word(name, "CODE"))
         return keys::id;
-    if (name[0] == 'D' && std::strcmp(name, "DESCRIPTION") == 0)
+    if (is_word(name, "DESCRIPTION"))
         return keys::description;
     for (const auto& [text, key] : other_keys)
         if (text[0] == name[0] && std::strcmp(text.c_str(), name) == 0)
@@ -108,7 +128,7 @@ sKey TaggedERPReceiver::key_of(const char* name)
 
 void TaggedERPReceiver::store(const sKey& key, const char* value)
 {
-    if (value[0] != 'g' || std::strcmp(value, "ghost") != 0) {
+    if (!is_word(value, "ghost")) {
         // An object made by this read is seen by nobody else until the read ends, and its
         // class's hook allows every change; the expanded object is the caller's.
         if (current != root)
@@ -170,11 +190,13 @@ void TaggedERPReceiver::element_started(const char* name, const char* const* att
         // ghost mark: its list is made that size at once.
         int n = 1;
         for (const char* const* a = attributes; a && a[0]; a += 2)
-            n += 1 + (a[1][0] == 'g' && std::strcmp(a[1], "ghost") == 0);
+            n += 1 + is_word(a[1], "ghost");
         static_cast<void>(start(kind, n));
     }
+    if (tag_counter <= 0 || !current)
+        return;
     for (const char* const* a = attributes; a && a[0]; a += 2)
-        if (tag_counter > 0 && current && a[0][0] != '\0')
+        if (a[0][0] != '\0')
             store(key_of(a[0]), a[1]);
 }
 
@@ -187,10 +209,9 @@ void TaggedERPReceiver::element_ended(const char* name)
 
 int TaggedERPReceiver::signal_parse_stop()
 {
-    if (!root)
-        return 0;
-    RecursiveMetaLinker linker(nullptr);
-    for (int i = first_new_child; i < root->get_n_members(); ++i)
-        root->get_member(i)->apply_and_recurse(linker);
+    // The objects still open, after a parse error or an element nested too deep, are linked
+    // now; every other object made by this read was linked when it ended.
+    for (sElement* open = current; !definitions.empty(); open = open->get_parent())
+        open->set_post_fallback(definitions.pop());
     return 0;
 }

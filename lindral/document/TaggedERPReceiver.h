@@ -34,7 +34,8 @@ public:
     void set_root(erpObject* object);
 
     int signal_parse_start() override;
-    // Links the children made by this read to the metamodel, also after a parse error.
+    // Links the objects still open to the metamodel (after a parse error, say): the others
+    // were linked as each ended, once it held its attributes and before its parent.
     int signal_parse_stop() override;
     int signal_incoming(const char*) override { return 1; }
     int signal_pushing(const LifeLine<TagToken>& tag) override;
@@ -68,7 +69,44 @@ private:
     int ghost_counter = 0;       // "ghost" values met in this file
     int tag_counter = -1;        // "MENU" and "SESSION" tags met, starts and ends
     erpObject* root = nullptr;   // not owned
-    int first_new_child = 0;     // the root's children before this read
+    // The definitions in the metamodel that the open objects made by this read will fall back
+    // on, the innermost last: one for each object from the root's child down to current. A
+    // menu is a few levels deep: those levels are held in place, so that a usual read takes
+    // nothing from the heap for them; only deeper ones are held on the heap.
+    class OpenDefinitions
+    {
+    public:
+        bool empty() const { return count == 0; }
+        sElement* back() const { return count <= in_place ? shallow[count - 1] : deeper.back(); }
+        void push(sElement* definition)
+        {
+            if (count < in_place)
+                shallow[count] = definition;
+            else
+                deeper.push_back(definition);
+            ++count;
+        }
+        sElement* pop()
+        {
+            sElement* definition = back();
+            if (count > in_place)
+                deeper.pop_back();
+            --count;
+            return definition;
+        }
+        void clear()
+        {
+            deeper.clear();
+            count = 0;
+        }
+
+    private:
+        static constexpr int in_place = 16;
+        sElement* shallow[in_place] = {};
+        std::vector<sElement*> deeper;
+        int count = 0;
+    };
+    OpenDefinitions definitions;
     // The attribute names met other than "CODE" and "DESCRIPTION", with their keys: a file has
     // few, and interning one costs more than finding it here.
     std::vector<std::pair<std::string, sKey>> other_keys;

@@ -11,4 +11,11 @@ public:
     explicit RecursiveMetaLinker(sElement* meta_root);
 
     void process(sElement* element) override;
+
+    // The definition that process gives an element of `type` whose parent, of `parent_type`,
+    // falls back on `parent_definition` (for the children of the first visited element's
+    // parent: the meta root): for a reader that links each element as it ends, before its
+    // parent is linked, and so keeps the definitions of the open elements itself.
+    static sElement* definition_of(const sType& type, const sType& parent_type,
+                                   sElement* parent_definition);
 };

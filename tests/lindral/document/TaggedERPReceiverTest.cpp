@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -364,4 +365,112 @@ TEST_F(TaggedERPReceiverTest, ObjectsReadOutliveTheirTreeWhenTakenOutAndDieWithI
     EXPECT_EQ(text(kept.get(), "server_object"), "1");
     kept.reset();
     EXPECT_EQ(sElement::get_count(), before - 5);
+}
+
+namespace {
+
+// Reads the file into a fresh root linked to `definitions`, the reader handing the receiver
+// whole elements or (`tokens`) only tokens.
+std::unique_ptr<erpObject> read_linked(const std::string& path, sElement* definitions,
+                                       bool tokens)
+{
+    auto root = std::make_unique<erpObject>();
+    root->set_type(types::erp_root);
+    root->set_post_fallback(definitions);
+    TaggedERPReceiver receiver;
+    receiver.set_root(root.get());
+    TokensOnly only_tokens(receiver);
+    ExpatFileReader reader(tokens ? static_cast<TaggedDataReceiver*>(&only_tokens) : &receiver);
+    EXPECT_EQ(reader.read(path.c_str()), 1);
+    return root;
+}
+
+} // namespace
+
+TEST_F(TaggedERPReceiverTest, NestedObjectsFallBackOnTheDefinitionsBelowTheirParents)
+{
+    // The folder's definition holds that of the sessions in folders; a folder in a folder finds
+    // none of its own there and shares its parent's.
+    sElement* folder_definition = meta->get_member(0);
+    auto* session_in_folder = new sElement(types::erp_session);
+    static_cast<void>(folder_definition->insert(session_in_folder));
+    const std::string path =
+        write("<MENU><MENU CODE=\"A\"><SESSION CODE=\"s1\"/><MENU CODE=\"B\">"
+              "<SESSION CODE=\"s2\"/></MENU></MENU><SESSION CODE=\"s0\"/></MENU>");
+    for (const bool tokens : {false, true}) {
+        SCOPED_TRACE(tokens ? "tokens" : "whole elements");
+        const std::unique_ptr<erpObject> top = read_linked(path, meta.get(), tokens);
+        ASSERT_EQ(top->get_n_members(), 2);
+        const sElement* a = top->get_member(0);
+        ASSERT_EQ(a->get_n_members(), 2);
+        const sElement* b = a->get_member(1);
+        ASSERT_EQ(b->get_n_members(), 1);
+        EXPECT_EQ(a->get_post_fallback(), folder_definition);
+        EXPECT_EQ(a->get_member(0)->get_post_fallback(), session_in_folder);
+        EXPECT_EQ(b->get_post_fallback(), folder_definition);
+        EXPECT_EQ(b->get_member(0)->get_post_fallback(), session_in_folder);
+        EXPECT_EQ(top->get_member(1)->get_post_fallback(), meta->get_member(1));
+    }
+}
+
+TEST_F(TaggedERPReceiverTest, AttributesReadAreStoredAsTheFileGivesThemWhateverTheDefinitionsHold)
+{
+    // The folders' definition gives "TEXT" a view of its own; a folder's "TEXT", given by an
+    // element inside it after the folder's own attributes, is still the file's plain attribute.
+    sElement* folder_definition = meta->get_member(0);
+    static_cast<void>(folder_definition->set_value(sKey("TEXT"), sValue("default")));
+    folder_definition->find(sKey("TEXT"), 0)->set_view(4);
+    const std::string path =
+        write("<MENU><MENU CODE=\"A\"><NOTE TEXT=\"x\"/><SESSION CODE=\"s\"/></MENU></MENU>");
+    for (const bool tokens : {false, true}) {
+        SCOPED_TRACE(tokens ? "tokens" : "whole elements");
+        const std::unique_ptr<erpObject> top = read_linked(path, meta.get(), tokens);
+        ASSERT_EQ(top->get_n_members(), 1);
+        const sElement* folder = top->get_member(0);
+        EXPECT_EQ(folder->get_post_fallback(), folder_definition);
+        const sAttribute* own = folder->find(sKey("TEXT"), 0);
+        ASSERT_NE(own, nullptr);
+        EXPECT_STREQ(own->get_value().get_string(), "x");
+        EXPECT_EQ(own->get_view(), 0);
+    }
+}
+
+TEST_F(TaggedERPReceiverTest, FoldersNestedDeepFallBackOnTheDefinitionsOfTheirLevels)
+{
+    // Twenty folders one in the other, each level's definition below the one above, the file
+    // whole or cut off inside the deepest (a parse error, after which the folders still open are
+    // linked as well).
+    const int levels = 20;
+    std::vector<sElement*> definitions{meta->get_member(0)};
+    while (static_cast<int>(definitions.size()) < levels) {
+        auto* below = new sElement(types::erp_folder);
+        static_cast<void>(definitions.back()->insert(below));
+        definitions.push_back(below);
+    }
+    std::string opening = "<MENU>";
+    for (int i = 0; i < levels; ++i)
+        opening += "<MENU CODE=\"F" + std::to_string(i) + "\">";
+    std::string closing;
+    for (int i = 0; i <= levels; ++i)
+        closing += "</MENU>";
+    const struct
+    {
+        const char* label;
+        std::string content;
+    } cases[] = {{"whole file", opening + closing}, {"cut off", opening + "<SESSION CODE="}};
+    for (const auto& c : cases) {
+        const std::string path = write(c.content);
+        for (const bool tokens : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (tokens ? ", tokens" : ", whole elements"));
+            const std::unique_ptr<erpObject> top = read_linked(path, meta.get(), tokens);
+            const sElement* folder = top.get();
+            for (int i = 0; i < levels; ++i) {
+                ASSERT_EQ(folder->get_n_members(), 1) << i;
+                folder = folder->get_member(0);
+                EXPECT_EQ(text(folder, "id"), "F" + std::to_string(i));
+                EXPECT_EQ(folder->get_post_fallback(), definitions[i]) << i;
+            }
+            EXPECT_EQ(folder->get_n_members(), 0);
+        }
+    }
 }
