@@ -29,9 +29,27 @@ struct Wire
     QDBusObjectPath path{QStringLiteral("/")};
 };
 
+// The body of an Invoke: member, flags, arguments (the last first), named arguments.
+struct Call
+{
+    qint32 member = 0;
+    quint16 flags = 0;
+    QList<Wire> args;
+    QList<int> named;
+};
+
+// The answer of CreateInstance and Invoke: the code and the value.
+struct Answer
+{
+    qint32 hr = 0;
+    Wire value;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Wire)
+Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(Answer)
 
 namespace {
 
@@ -53,7 +71,40 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, Wire& wire)
     return argument;
 }
 
+QDBusArgument& operator<<(QDBusArgument& argument, const Call& call)
+{
+    argument.beginStructure();
+    argument << call.member << call.flags << call.args << call.named;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Call& call)
+{
+    argument.beginStructure();
+    argument >> call.member >> call.flags >> call.args >> call.named;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Answer& answer)
+{
+    argument.beginStructure();
+    argument << answer.hr << answer.value;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Answer& answer)
+{
+    argument.beginStructure();
+    argument >> answer.hr >> answer.value;
+    argument.endStructure();
+    return argument;
+}
+
 const QString com_interface = QStringLiteral("org.lindral.Com");
+const QString answer_signature = QStringLiteral("(i(qnibayso))");
 constexpr quint16 vt_i4 = 3;
 constexpr quint16 vt_dispatch = 9;
 
@@ -78,6 +129,8 @@ protected:
         ComFixture::SetUp();
         qDBusRegisterMetaType<Wire>();
         qDBusRegisterMetaType<QList<Wire>>();
+        qDBusRegisterMetaType<Call>();
+        qDBusRegisterMetaType<Answer>();
     }
 
     // A new instance of the test server, made by hand: its owner and object path.
@@ -90,9 +143,9 @@ protected:
             QStringLiteral("/org/lindral/com/class/") + hex, com_interface,
             QStringLiteral("CreateInstance"));
         const QDBusMessage reply = connection.call(create, QDBus::Block, 5000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != answer_signature)
             return false;
-        instance = qdbus_cast<Wire>(reply.arguments().at(1));
+        instance = qdbus_cast<Answer>(reply.arguments().at(0)).value;
         return instance.vt == vt_dispatch && !instance.owner.isEmpty();
     }
 
@@ -106,12 +159,11 @@ protected:
         QList<Wire> args{id, object};
         QDBusMessage invoke = QDBusMessage::createMethodCall(
             instance.owner, instance.path.path(), com_interface, QStringLiteral("Invoke"));
-        invoke << static_cast<int>(TEST_CALLBACK) << QVariant::fromValue(static_cast<ushort>(1))
-               << QVariant::fromValue(args) << QVariant::fromValue(QList<int>());
+        invoke << QVariant::fromValue(Call{TEST_CALLBACK, 1, args, {}});
         const QDBusMessage reply = connection.call(invoke, QDBus::Block, 5000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != answer_signature)
             return 0;
-        return reply.arguments().at(0).toInt();
+        return qdbus_cast<Answer>(reply.arguments().at(0)).hr;
     }
 };
 
@@ -164,8 +216,8 @@ TEST_F(ForgedValueTest, ObjectValuesOfNoPeerAreATypeMismatchAndTheServerLives)
         EXPECT_EQ(pid_of(server.get()), pid) << "the server must answer on";
     }
     serve_until([] { return false; }, 300);
-    EXPECT_TRUE(recorder.members.empty()) << "a message reached the named program: "
-                                          << recorder.members.front().toStdString();
+    EXPECT_TRUE(recorder.members.empty())
+        << "a message reached the named program: " << recorder.members.front().toStdString();
     other.unregisterObject(QStringLiteral("/org/lindral/com"), QDBusConnection::UnregisterTree);
     QDBusConnection::disconnectFromBus(QStringLiteral("forger"));
     QDBusConnection::disconnectFromBus(QStringLiteral("other"));
