@@ -43,36 +43,47 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, WireInvoke& call)
     return argument;
 }
 
-QDBusArgument& operator<<(QDBusArgument& argument, const WireResult& result)
+namespace {
+
+// An answer's code and what it answers, as one struct.
+template <class Field>
+QDBusArgument& write_answer(QDBusArgument& argument, qint32 hr, const Field& field)
 {
     argument.beginStructure();
-    argument << result.hr << result.value;
+    argument << hr << field;
     argument.endStructure();
     return argument;
+}
+
+template <class Field>
+const QDBusArgument& read_answer(const QDBusArgument& argument, qint32& hr, Field& field)
+{
+    argument.beginStructure();
+    argument >> hr >> field;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+QDBusArgument& operator<<(QDBusArgument& argument, const WireResult& result)
+{
+    return write_answer(argument, result.hr, result.value);
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& argument, WireResult& result)
 {
-    argument.beginStructure();
-    argument >> result.hr >> result.value;
-    argument.endStructure();
-    return argument;
+    return read_answer(argument, result.hr, result.value);
 }
 
 QDBusArgument& operator<<(QDBusArgument& argument, const WireIds& ids)
 {
-    argument.beginStructure();
-    argument << ids.hr << ids.ids;
-    argument.endStructure();
-    return argument;
+    return write_answer(argument, ids.hr, ids.ids);
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& argument, WireIds& ids)
 {
-    argument.beginStructure();
-    argument >> ids.hr >> ids.ids;
-    argument.endStructure();
-    return argument;
+    return read_answer(argument, ids.hr, ids.ids);
 }
 
 namespace com_wire {

@@ -2,13 +2,11 @@
 // each call is refused with a type mismatch, the server lives on, and no message reaches the
 // process that a forged value names.
 #include "ComFixture.h"
+#include "HandWire.h"
 
 #include <com/ComApi.h>
 
-#include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 
 #include <gtest/gtest.h>
@@ -17,96 +15,7 @@
 
 namespace {
 
-// The wire form of one value: type, I2, I4, BOOL, text bytes, owner, object path.
-struct Wire
-{
-    quint16 vt = 0;
-    qint16 i2 = 0;
-    qint32 i4 = 0;
-    bool boolean = false;
-    QByteArray text;
-    QString owner;
-    QDBusObjectPath path{QStringLiteral("/")};
-};
-
-// The body of an Invoke: member, flags, arguments (the last first), named arguments.
-struct Call
-{
-    qint32 member = 0;
-    quint16 flags = 0;
-    QList<Wire> args;
-    QList<int> named;
-};
-
-// The answer of CreateInstance and Invoke: the code and the value.
-struct Answer
-{
-    qint32 hr = 0;
-    Wire value;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(Wire)
-Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(Answer)
-
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Wire& wire)
-{
-    argument.beginStructure();
-    argument << wire.vt << wire.i2 << wire.i4 << wire.boolean << wire.text << wire.owner
-             << wire.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Wire& wire)
-{
-    argument.beginStructure();
-    argument >> wire.vt >> wire.i2 >> wire.i4 >> wire.boolean >> wire.text >> wire.owner >>
-        wire.path;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Call& call)
-{
-    argument.beginStructure();
-    argument << call.member << call.flags << call.args << call.named;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Call& call)
-{
-    argument.beginStructure();
-    argument >> call.member >> call.flags >> call.args >> call.named;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Answer& answer)
-{
-    argument.beginStructure();
-    argument << answer.hr << answer.value;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Answer& answer)
-{
-    argument.beginStructure();
-    argument >> answer.hr >> answer.value;
-    argument.endStructure();
-    return argument;
-}
-
-const QString com_interface = QStringLiteral("org.lindral.Com");
-const QString answer_signature = QStringLiteral("(i(qnibayso))");
-constexpr quint16 vt_i4 = 3;
-constexpr quint16 vt_dispatch = 9;
+using namespace hand_wire;
 
 // Records every message that reaches the objects of a connection.
 class Recorder : public QDBusVirtualObject
@@ -127,10 +36,7 @@ protected:
     void SetUp() override
     {
         ComFixture::SetUp();
-        qDBusRegisterMetaType<Wire>();
-        qDBusRegisterMetaType<QList<Wire>>();
-        qDBusRegisterMetaType<Call>();
-        qDBusRegisterMetaType<Answer>();
+        register_types();
     }
 
     // A new instance of the test server, made by hand: its owner and object path.

@@ -4,15 +4,13 @@
 // than one field travels as one struct: Invoke((iqa(value)ai)) -> ((i(value))), GetIDsOfNames(as)
 // -> ((iai)), GetObject() -> ((i(value))), with a value the struct (qnibayso).
 #include "ComFixture.h"
+#include "HandWire.h"
 
 #include <com/ComApi.h>
 #include <com/DispCall.h>
 
-#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 
 #include <gtest/gtest.h>
@@ -22,115 +20,9 @@
 
 namespace {
 
+using namespace hand_wire;
+
 constexpr CLSID CLSID_HandMadePeer = make_guid("3201039E-7271-4ADD-8DBA-17C3CAC02463");
-constexpr quint16 vt_i4 = 3;
-constexpr quint16 vt_dispatch = 9;
-
-struct Value
-{
-    quint16 vt = 0;
-    qint16 i2 = 0;
-    qint32 i4 = 0;
-    bool boolean = false;
-    QByteArray text;
-    QString owner;
-    QDBusObjectPath path{QStringLiteral("/")};
-};
-
-struct Call
-{
-    qint32 member = 0;
-    quint16 flags = 0;
-    QList<Value> args;
-    QList<int> named;
-};
-
-struct Answer
-{
-    qint32 hr = 0;
-    Value value;
-};
-
-struct Ids
-{
-    qint32 hr = 0;
-    QList<int> ids;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(Value)
-Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(Answer)
-Q_DECLARE_METATYPE(Ids)
-
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Value& value)
-{
-    argument.beginStructure();
-    argument << value.vt << value.i2 << value.i4 << value.boolean << value.text << value.owner
-             << value.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Value& value)
-{
-    argument.beginStructure();
-    argument >> value.vt >> value.i2 >> value.i4 >> value.boolean >> value.text >> value.owner >>
-        value.path;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Call& call)
-{
-    argument.beginStructure();
-    argument << call.member << call.flags << call.args << call.named;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Call& call)
-{
-    argument.beginStructure();
-    argument >> call.member >> call.flags >> call.args >> call.named;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Answer& answer)
-{
-    argument.beginStructure();
-    argument << answer.hr << answer.value;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Answer& answer)
-{
-    argument.beginStructure();
-    argument >> answer.hr >> answer.value;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Ids& ids)
-{
-    argument.beginStructure();
-    argument << ids.hr << ids.ids;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Ids& ids)
-{
-    argument.beginStructure();
-    argument >> ids.hr >> ids.ids;
-    argument.endStructure();
-    return argument;
-}
 
 // What reached the peer: the member and the signature of its body.
 struct Received
@@ -154,14 +46,14 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
         received.push_back({message.member(), message.signature()});
-        Value value;
+        Wire value;
         if (message.member() == QLatin1String("GetObject")) {
             value.vt = vt_dispatch;
             value.owner = connection.baseService();
             value.path = QDBusObjectPath(QStringLiteral("/org/lindral/com/object/1"));
             connection.send(message.createReply(QVariant::fromValue(Answer{0, value})));
         } else if (message.member() == QLatin1String("Invoke")) {
-            if (message.signature() == QLatin1String("(iqa(qnibayso)ai)"))
+            if (message.signature() == invoke_signature)
                 invoked.push_back(qdbus_cast<Call>(message.arguments().at(0)));
             value.vt = vt_i4;
             value.i4 = 42;
@@ -184,11 +76,7 @@ protected:
     void SetUp() override
     {
         ComFixture::SetUp();
-        qDBusRegisterMetaType<Value>();
-        qDBusRegisterMetaType<QList<Value>>();
-        qDBusRegisterMetaType<Call>();
-        qDBusRegisterMetaType<Answer>();
-        qDBusRegisterMetaType<Ids>();
+        register_types();
         connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peer_connection);
         ASSERT_TRUE(connection.isConnected());
         ASSERT_TRUE(connection.registerVirtualObject(QStringLiteral("/org/lindral/com"), &peer,
