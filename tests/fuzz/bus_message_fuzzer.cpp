@@ -102,7 +102,7 @@ public:
         const QString signature = message.signature();
         com_wire::InvokeCall call;
         const bool invoke = com_wire::read_invoke(message, call);
-        check(invoke == (signature == QLatin1String("iqa(qnibayso)ai")),
+        check(invoke == (signature == QLatin1String("(iqa(qnibayso)ai)")),
               "an Invoke body read otherwise than its signature says");
         for (const WireValue& wire : call.arguments)
             read_value(wire);
@@ -114,9 +114,9 @@ public:
         if (com_wire::read_result(message, hr, value))
             read_value(value);
         else
-            check(signature != QLatin1String("i(qnibayso)"), "an answer of the protocol refused");
+            check(signature != QLatin1String("(i(qnibayso))"), "an answer of the protocol refused");
         QList<int> ids;
-        check(com_wire::read_ids(message, hr, ids) == (signature == QLatin1String("iai")),
+        check(com_wire::read_ids(message, hr, ids) == (signature == QLatin1String("(iai)")),
               "a GetIDsOfNames answer read otherwise than its signature says");
         return true;
     }

@@ -572,8 +572,7 @@ QDBusMessage ComBus::invoke_message(const QString& owner, const QString& path, D
     QDBusMessage message =
         QDBusMessage::createMethodCall(owner, path, com_interface, QStringLiteral("Invoke"));
     message.setAutoStartService(false);
-    message << member << QVariant::fromValue(static_cast<ushort>(flags))
-            << QVariant::fromValue(args) << QVariant::fromValue(named);
+    message << QVariant::fromValue(WireInvoke{member, flags, args, named});
     return message;
 }
 
@@ -822,8 +821,8 @@ void ComBus::send_result(const QDBusMessage& message, HRESULT hr, const VARIANT&
 {
     if (!message.isReplyRequired())
         return;
-    connection.send(message.createReply({QVariant::fromValue(static_cast<int>(hr)),
-                                         QVariant::fromValue(marshal(value, message.service()))}));
+    connection.send(message.createReply(QVariant::fromValue(
+        WireResult{static_cast<qint32>(hr), marshal(value, message.service())})));
 }
 
 void ComBus::handle(const QDBusMessage& message)
@@ -914,8 +913,8 @@ void ComBus::answer_ids_of_names(const QDBusMessage& message, const ComPtr<IDisp
     if (!message.isReplyRequired())
         return;
     const QList<int> answered(ids.begin(), ids.end());
-    connection.send(message.createReply(
-        {QVariant::fromValue(static_cast<int>(hr)), QVariant::fromValue(answered)}));
+    connection.send(
+        message.createReply(QVariant::fromValue(WireIds{static_cast<qint32>(hr), answered})));
 }
 
 void ComBus::answer_invoke(const QDBusMessage& message, const ComPtr<IDispatch>& object)

@@ -27,12 +27,13 @@ struct WireValue;
 // objects that other processes reach through their bus names, and the calls to other processes.
 //
 // Protocol (interface "org.lindral.Com"; a value travels as the struct (qnibayso): type, I2, I4,
-// BOOL, text bytes, and for a dispatch the owner's unique bus name and the object path):
-//   /org/lindral/com/class/<clsid hex>   CreateInstance() -> (i hr, value)
-//   /org/lindral/com/active/<clsid hex>  GetObject() -> (i hr, value)
-//   /org/lindral/com/object/<n>          GetIDsOfNames(as) -> (i hr, ai ids)
-//                                        Invoke(i id, q flags, a(value) args, ai named)
-//                                            -> (i hr, value)
+// BOOL, text bytes, and for a dispatch the owner's unique bus name and the object path; a body
+// of more than one field is one struct, see ComWire.h):
+//   /org/lindral/com/class/<clsid hex>   CreateInstance() -> ((i hr, value))
+//   /org/lindral/com/active/<clsid hex>  GetObject() -> ((i hr, value))
+//   /org/lindral/com/object/<n>          GetIDsOfNames(as) -> ((i hr, ai ids))
+//                                        Invoke((i id, q flags, a(value) args, ai named))
+//                                            -> ((i hr, value))
 //                                        AddRef(), Release()   (no reply: one reference of the
 //                                            sender more or less)
 // Every dispatch value received holds one reference of the receiver until its proxy is released;

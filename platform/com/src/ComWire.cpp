@@ -22,6 +22,70 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, WireValue& wire)
     return argument;
 }
 
+QDBusArgument& operator<<(QDBusArgument& argument, const WireInvoke& call)
+{
+    argument.beginStructure();
+    argument << static_cast<qint32>(call.member) << static_cast<quint16>(call.flags)
+             << call.arguments << call.named;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, WireInvoke& call)
+{
+    qint32 member = 0;
+    quint16 flags = 0;
+    argument.beginStructure();
+    argument >> member >> flags >> call.arguments >> call.named;
+    argument.endStructure();
+    call.member = member;
+    call.flags = flags;
+    return argument;
+}
+
+namespace {
+
+// An answer's code and what it answers, as one struct.
+template <class Field>
+QDBusArgument& write_answer(QDBusArgument& argument, qint32 hr, const Field& field)
+{
+    argument.beginStructure();
+    argument << hr << field;
+    argument.endStructure();
+    return argument;
+}
+
+template <class Field>
+const QDBusArgument& read_answer(const QDBusArgument& argument, qint32& hr, Field& field)
+{
+    argument.beginStructure();
+    argument >> hr >> field;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+QDBusArgument& operator<<(QDBusArgument& argument, const WireResult& result)
+{
+    return write_answer(argument, result.hr, result.value);
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, WireResult& result)
+{
+    return read_answer(argument, result.hr, result.value);
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const WireIds& ids)
+{
+    return write_answer(argument, ids.hr, ids.ids);
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, WireIds& ids)
+{
+    return read_answer(argument, ids.hr, ids.ids);
+}
+
 namespace com_wire {
 
 void register_types()
@@ -29,6 +93,9 @@ void register_types()
     static const bool registered = [] {
         qDBusRegisterMetaType<WireValue>();
         qDBusRegisterMetaType<QList<WireValue>>();
+        qDBusRegisterMetaType<WireInvoke>();
+        qDBusRegisterMetaType<WireResult>();
+        qDBusRegisterMetaType<WireIds>();
         return true;
     }();
     (void)registered;
@@ -52,13 +119,9 @@ std::optional<quint64> object_number(const QString& path)
 bool read_invoke(const QDBusMessage& message, InvokeCall& call)
 {
     const QList<QVariant> args = message.arguments();
-    if (message.signature() != QLatin1String("iqa") + value_signature + QLatin1String("ai") ||
-        args.size() != 4)
+    if (message.signature() != invoke_signature || args.size() != 1)
         return false;
-    call.member = args.at(0).toInt();
-    call.flags = static_cast<WORD>(args.at(1).value<ushort>());
-    call.arguments = qdbus_cast<QList<WireValue>>(args.at(2));
-    call.named = qdbus_cast<QList<int>>(args.at(3));
+    call = qdbus_cast<WireInvoke>(args.at(0));
     return true;
 }
 
@@ -74,20 +137,22 @@ bool read_names(const QDBusMessage& message, QStringList& names)
 bool read_result(const QDBusMessage& reply, HRESULT& hr, WireValue& value)
 {
     const QList<QVariant> args = reply.arguments();
-    if (reply.signature() != QLatin1String("i") + value_signature || args.size() != 2)
+    if (reply.signature() != result_signature || args.size() != 1)
         return false;
-    hr = args.at(0).toInt();
-    value = qdbus_cast<WireValue>(args.at(1));
+    const WireResult result = qdbus_cast<WireResult>(args.at(0));
+    hr = result.hr;
+    value = result.value;
     return true;
 }
 
 bool read_ids(const QDBusMessage& reply, HRESULT& hr, QList<int>& ids)
 {
     const QList<QVariant> args = reply.arguments();
-    if (reply.signature() != QLatin1String("iai") || args.size() != 2)
+    if (reply.signature() != ids_signature || args.size() != 1)
         return false;
-    hr = args.at(0).toInt();
-    ids = qdbus_cast<QList<int>>(args.at(1));
+    const WireIds answer = qdbus_cast<WireIds>(args.at(0));
+    hr = answer.hr;
+    ids = answer.ids;
     return true;
 }
 

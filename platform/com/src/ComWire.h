@@ -29,8 +29,45 @@ struct WireValue
 };
 Q_DECLARE_METATYPE(WireValue)
 
+// Every message of the protocol carries its body as one struct: the bus library rewrites the
+// message's header for each argument at the top of a body, which costs more than the body.
+
+// The body of an Invoke: the struct (iqa(value)ai) of the member, the flags, the arguments (the
+// last first) and the named arguments' ids.
+struct WireInvoke
+{
+    DISPID member = 0;
+    WORD flags = 0;
+    QList<WireValue> arguments;
+    QList<int> named;
+};
+Q_DECLARE_METATYPE(WireInvoke)
+
+// The answer of CreateInstance, GetObject and Invoke: the struct (i(value)) of the code and the
+// value.
+struct WireResult
+{
+    qint32 hr = S_OK;
+    WireValue value;
+};
+Q_DECLARE_METATYPE(WireResult)
+
+// The answer of GetIDsOfNames: the struct (iai) of the code and the ids.
+struct WireIds
+{
+    qint32 hr = S_OK;
+    QList<int> ids;
+};
+Q_DECLARE_METATYPE(WireIds)
+
 QDBusArgument& operator<<(QDBusArgument& argument, const WireValue& wire);
 const QDBusArgument& operator>>(const QDBusArgument& argument, WireValue& wire);
+QDBusArgument& operator<<(QDBusArgument& argument, const WireInvoke& call);
+const QDBusArgument& operator>>(const QDBusArgument& argument, WireInvoke& call);
+QDBusArgument& operator<<(QDBusArgument& argument, const WireResult& result);
+const QDBusArgument& operator>>(const QDBusArgument& argument, WireResult& result);
+QDBusArgument& operator<<(QDBusArgument& argument, const WireIds& ids);
+const QDBusArgument& operator>>(const QDBusArgument& argument, WireIds& ids);
 
 // The readers of the protocol's message bodies, as they arrive from another process: each
 // takes a body only in the form the protocol sends it, and a value only once it is known to be
@@ -38,6 +75,9 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, WireValue& wire);
 namespace com_wire {
 
 inline const QString value_signature = QStringLiteral("(qnibayso)");
+inline const QString invoke_signature = QStringLiteral("(iqa(qnibayso)ai)");
+inline const QString result_signature = QStringLiteral("(i(qnibayso))");
+inline const QString ids_signature = QStringLiteral("(iai)");
 inline const QString object_prefix = QStringLiteral("/org/lindral/com/object/");
 
 // Makes the value types known to QtDBus; once a process, before the first message.
@@ -47,24 +87,17 @@ void register_types();
 // none for any other path.
 std::optional<quint64> object_number(const QString& path);
 
-struct InvokeCall
-{
-    DISPID member = 0;
-    WORD flags = 0;
-    QList<WireValue> arguments;
-    QList<int> named;
-};
-// Invoke(i id, q flags, a(value) args, ai named). False for another body.
+using InvokeCall = WireInvoke;
+// Invoke((i id, q flags, a(value) args, ai named)). False for another body.
 bool read_invoke(const QDBusMessage& message, InvokeCall& call);
 // GetIDsOfNames(as). False for another body.
 bool read_names(const QDBusMessage& message, QStringList& names);
-// The answer (i hr, value) of CreateInstance, GetObject and Invoke. False for another body.
+// The answer ((i hr, value)) of CreateInstance, GetObject and Invoke. False for another body.
 bool read_result(const QDBusMessage& reply, HRESULT& hr, WireValue& value);
-// The answer (i hr, ai ids) of GetIDsOfNames. False for another body.
+// The answer ((i hr, ai ids)) of GetIDsOfNames. False for another body.
 bool read_ids(const QDBusMessage& reply, HRESULT& hr, QList<int>& ids);
 
-enum class ValueKind
-{
+enum class ValueKind {
     plain,         // no object: the value is in `plain`
     no_object,     // a dispatch holding nothing
     own_object,    // an object of the process `self` (the receiver)

@@ -2,13 +2,11 @@
 // each call is refused with a type mismatch, the server lives on, and no message reaches the
 // process that a forged value names.
 #include "ComFixture.h"
+#include "HandWire.h"
 
 #include <com/ComApi.h>
 
-#include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 
 #include <gtest/gtest.h>
@@ -17,45 +15,7 @@
 
 namespace {
 
-// The wire form of one value: type, I2, I4, BOOL, text bytes, owner, object path.
-struct Wire
-{
-    quint16 vt = 0;
-    qint16 i2 = 0;
-    qint32 i4 = 0;
-    bool boolean = false;
-    QByteArray text;
-    QString owner;
-    QDBusObjectPath path{QStringLiteral("/")};
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(Wire)
-
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Wire& wire)
-{
-    argument.beginStructure();
-    argument << wire.vt << wire.i2 << wire.i4 << wire.boolean << wire.text << wire.owner
-             << wire.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Wire& wire)
-{
-    argument.beginStructure();
-    argument >> wire.vt >> wire.i2 >> wire.i4 >> wire.boolean >> wire.text >> wire.owner >>
-        wire.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QString com_interface = QStringLiteral("org.lindral.Com");
-constexpr quint16 vt_i4 = 3;
-constexpr quint16 vt_dispatch = 9;
+using namespace hand_wire;
 
 // Records every message that reaches the objects of a connection.
 class Recorder : public QDBusVirtualObject
@@ -76,8 +36,7 @@ protected:
     void SetUp() override
     {
         ComFixture::SetUp();
-        qDBusRegisterMetaType<Wire>();
-        qDBusRegisterMetaType<QList<Wire>>();
+        register_types();
     }
 
     // A new instance of the test server, made by hand: its owner and object path.
@@ -90,9 +49,9 @@ protected:
             QStringLiteral("/org/lindral/com/class/") + hex, com_interface,
             QStringLiteral("CreateInstance"));
         const QDBusMessage reply = connection.call(create, QDBus::Block, 5000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != answer_signature)
             return false;
-        instance = qdbus_cast<Wire>(reply.arguments().at(1));
+        instance = qdbus_cast<Answer>(reply.arguments().at(0)).value;
         return instance.vt == vt_dispatch && !instance.owner.isEmpty();
     }
 
@@ -106,12 +65,11 @@ protected:
         QList<Wire> args{id, object};
         QDBusMessage invoke = QDBusMessage::createMethodCall(
             instance.owner, instance.path.path(), com_interface, QStringLiteral("Invoke"));
-        invoke << static_cast<int>(TEST_CALLBACK) << QVariant::fromValue(static_cast<ushort>(1))
-               << QVariant::fromValue(args) << QVariant::fromValue(QList<int>());
+        invoke << QVariant::fromValue(Call{TEST_CALLBACK, 1, args, {}});
         const QDBusMessage reply = connection.call(invoke, QDBus::Block, 5000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != answer_signature)
             return 0;
-        return reply.arguments().at(0).toInt();
+        return qdbus_cast<Answer>(reply.arguments().at(0)).hr;
     }
 };
 
@@ -164,8 +122,8 @@ TEST_F(ForgedValueTest, ObjectValuesOfNoPeerAreATypeMismatchAndTheServerLives)
         EXPECT_EQ(pid_of(server.get()), pid) << "the server must answer on";
     }
     serve_until([] { return false; }, 300);
-    EXPECT_TRUE(recorder.members.empty()) << "a message reached the named program: "
-                                          << recorder.members.front().toStdString();
+    EXPECT_TRUE(recorder.members.empty())
+        << "a message reached the named program: " << recorder.members.front().toStdString();
     other.unregisterObject(QStringLiteral("/org/lindral/com"), QDBusConnection::UnregisterTree);
     QDBusConnection::disconnectFromBus(QStringLiteral("forger"));
     QDBusConnection::disconnectFromBus(QStringLiteral("other"));
