@@ -501,3 +501,73 @@ TEST(TaggedAttributeLine, TextsReadAreFreedOnSeveralThreadsAtOnce)
         other.join();
     }
 }
+
+TEST(TaggedAttributeLine, ListOfTextsOfTwoReadsFreesEachChunkWithItsLastText)
+{
+    // One list takes the values of two reads by turns, so that its texts change chunk from
+    // each to the next, while every other value of both reads is kept apart: the list going
+    // away must leave those texts whole, the reads after it taking the chunks it freed, and
+    // must free every chunk once its last text has gone.
+    constexpr int n = 2000;
+    const std::string text = lines_of_every_length(n);
+    (void)read_lines(text); // the keys interned, the pools grown
+    std::size_t after_first_round = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        auto first = read_lines(text);
+        auto second = read_lines(text);
+        std::vector<std::pair<int, sValue>> kept;
+        {
+            sAttributes mixed;
+            for (int i = 0; i < n; ++i) {
+                sAttribute& a = *(i % 2 ? second : first)->get_member(i / 20)->get_attr(i % 20);
+                if (i % 4 < 2)
+                    ASSERT_EQ(mixed.set_value(sKey(("m" + std::to_string(i)).c_str()),
+                                              take_value(a)),
+                              0);
+                else
+                    kept.emplace_back(i, take_value(a));
+            }
+            first.reset();
+            second.reset();
+            EXPECT_EQ(std::string(mixed.get_value(sKey("m1001")).get_string()),
+                      text_of_line(1001));
+        }
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(read_lines(text)->get_n_members(), n / 20);
+        for (const auto& [i, value] : kept)
+            ASSERT_EQ(std::string(value.get_string()), text_of_line(i)) << i;
+        kept.clear();
+        if (round == 0)
+            after_first_round = heap_in_use();
+    }
+    // Each round read four trees of some 300 KB of texts: the chunks came back every time.
+    EXPECT_LT(heap_in_use(), after_first_round + 512 * 1024);
+}
+
+TEST(TaggedAttributeLine, KeysDifferingInAnyOneByteReadAsTheirOwn)
+{
+    // Keys of every length up to past sixteen bytes, each beside keys that differ from it in
+    // one byte only, at each place in turn, read one after the other: each value reaches its
+    // own key.
+    std::string text = "<f>\n";
+    std::vector<std::pair<std::string, std::string>> wanted;
+    for (std::size_t n = 1; n <= 20; ++n) {
+        const std::string base = std::string("keyofmanybytes_ABCDEFGH").substr(0, n);
+        for (std::size_t at = 0; at <= n; ++at) {
+            std::string key = base;
+            if (at < n)
+                key[at] = key[at] == 'Z' ? 'Y' : 'Z';
+            const std::string value = "value " + std::to_string(wanted.size());
+            text += "  <atr name=\"" + key + "\">" + value + "</atr>\n";
+            wanted.emplace_back(key, value);
+        }
+    }
+    text += "</f>\n";
+    auto tree = read_lines(text);
+    const sElement* f = tree->get_member(0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->get_n_attrs(), int(wanted.size()));
+    for (const auto& [key, value] : wanted)
+        EXPECT_EQ(std::string(f->get_value(sKey(key.c_str())).get_string()), value) << key;
+}
