@@ -434,6 +434,23 @@ sValue take_value(sAttribute& attribute)
     return std::move(const_cast<sValue&>(attribute.get_value()));
 }
 
+// An attribute of a derived class that tells, as it goes, the text it still holds then.
+class TellingAttribute : public sAttribute
+{
+public:
+    TellingAttribute(const sKey& key, sValue&& value, std::vector<std::string>& told)
+        : sAttribute(key, std::move(value)), told(told)
+    {
+    }
+    ~TellingAttribute() override
+    {
+        told.push_back(get_value().is_nill() ? "(nil)" : get_value().get_string());
+    }
+
+private:
+    std::vector<std::string>& told;
+};
+
 std::size_t heap_in_use()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -570,4 +587,50 @@ TEST(TaggedAttributeLine, KeysDifferingInAnyOneByteReadAsTheirOwn)
     ASSERT_EQ(f->get_n_attrs(), int(wanted.size()));
     for (const auto& [key, value] : wanted)
         EXPECT_EQ(std::string(f->get_value(sKey(key.c_str())).get_string()), value) << key;
+}
+
+// A list going away frees the texts of its plain attributes together; an attribute of a derived
+// class, among them, still holds its own value when its destructor runs, whatever the text.
+TEST(TaggedAttributeLine, DerivedAttributeStillHoldsItsValueWhenItsListGoes)
+{
+    const std::string long_text(300, 'x');
+    const struct
+    {
+        const char* name;
+        int kind; // 0 a text read, 1 a text of its own, 2 a number
+        const char* text;
+    } cases[] = {
+        {"read", 0, "second text read"}, {"own", 1, "a text of its own"},
+        {"long", 1, long_text.c_str()},  {"one byte", 1, "Y"},
+        {"empty", 1, ""},                {"number", 2, "42"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Plain attributes of texts read from one file lie on both sides of the derived one,
+        // whose text, when read, lies between theirs.
+        auto tree = read_lines("<e>\n  <atr name=\"a\">first text read</atr>\n"
+                               "  <atr name=\"b\">second text read</atr>\n"
+                               "  <atr name=\"c\">third text read</atr>\n</e>\n");
+        sElement* e = tree->get_member(0);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->get_n_attrs(), 3);
+        sValue value;
+        if (c.kind == 0)
+            value = take_value(*e->get_attr(1));
+        else if (c.kind == 2)
+            value = sValue(42L);
+        else
+            value = sValue(c.text);
+        std::vector<std::string> told;
+        {
+            sAttributes list;
+            ASSERT_EQ(list.set_value(sKey("before"), take_value(*e->get_attr(0))), 0);
+            list.add(*new TellingAttribute(sKey("derived"), std::move(value), told));
+            ASSERT_EQ(list.set_value(sKey("after"), take_value(*e->get_attr(2))), 0);
+            tree.reset();
+            EXPECT_STREQ(list.get_value(sKey("before")).get_string(), "first text read");
+            EXPECT_STREQ(list.get_value(sKey("after")).get_string(), "third text read");
+        }
+        EXPECT_EQ(told, std::vector<std::string>{c.text});
+    }
 }

@@ -1,12 +1,8 @@
-#include <kesto/TaggedElementReceiver.h>
-#include <kesto/TaggedFileReader.h>
 #include <kesto/kesto.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,37 +82,6 @@ public:
 std::string text_of(const sValue& v)
 {
     return v.is_nill() ? "(nil)" : v.get_string();
-}
-
-// An attribute of a derived class that tells, as it goes, the value it still holds then.
-class TellingAttribute : public sAttribute
-{
-public:
-    TellingAttribute(const sKey& key, sValue&& value, std::vector<std::string>& told)
-        : sAttribute(key, std::move(value)), told(told)
-    {
-    }
-    ~TellingAttribute() override { told.push_back(text_of(get_value())); }
-
-private:
-    std::vector<std::string>& told;
-};
-
-// The element "e" of the text, read as a file is read.
-std::unique_ptr<sElement> read_element(const std::string& text)
-{
-    auto container = std::make_unique<sElement>(sType("container"));
-    sElementFactory factory;
-    TaggedElementReceiver receiver(&factory, nullptr, container.get(), 1, nullptr);
-    std::istringstream in(text);
-    TaggedFileReader reader(&receiver);
-    EXPECT_EQ(reader.read(in), TaggedDataReceiver::read_done);
-    return container;
-}
-
-sValue moved_out(const sAttribute& attr)
-{
-    return std::move(const_cast<sValue&>(attr.get_value()));
 }
 
 } // namespace
@@ -310,52 +275,6 @@ TEST(sAttributesTest, SetValueOfAMovedValueTakesItsTextAndLeavesItNil)
     EXPECT_EQ(list.set_value(sKey("k"), kept), 0);
     EXPECT_STREQ(kept.get_pointer(), "kept");
     EXPECT_NE(list.find(sKey("k"), 0)->get_value().get_pointer(), kept.get_pointer());
-}
-
-// A list going away frees the texts of its plain attributes together; an attribute of a derived
-// class, among them, still holds its own value when its destructor runs, whatever the text.
-TEST(sAttributesTest, DerivedAttributeStillHoldsItsValueWhenItsListGoes)
-{
-    const std::string long_text(300, 'x');
-    const struct
-    {
-        const char* name;
-        int kind; // 0 a text read, 1 a text of its own, 2 a long one, 3 a number
-        const char* text;
-    } cases[] = {
-        {"read", 0, "second text read"}, {"own", 1, "a text of its own"},
-        {"long", 2, long_text.c_str()},  {"one byte", 1, "Y"},
-        {"empty", 1, ""},                {"number", 3, "42"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Plain attributes of texts read from one file lie on both sides of the derived one,
-        // whose text, when read, lies between theirs.
-        auto tree = read_element("<e>\n  <atr name=\"a\">first text read</atr>\n"
-                                 "  <atr name=\"b\">second text read</atr>\n"
-                                 "  <atr name=\"c\">third text read</atr>\n</e>\n");
-        sElement* e = tree->get_member(0);
-        ASSERT_NE(e, nullptr);
-        ASSERT_EQ(e->get_n_attrs(), 3);
-        sValue value;
-        if (c.kind == 0)
-            value = moved_out(*e->get_attr(1));
-        else if (c.kind == 3)
-            value = sValue(42L);
-        else
-            value = sValue(c.text);
-        std::vector<std::string> told;
-        {
-            sAttributes list;
-            ASSERT_EQ(list.set_value(sKey("before"), moved_out(*e->get_attr(0))), 0);
-            list.add(*new TellingAttribute(sKey("derived"), std::move(value), told));
-            ASSERT_EQ(list.set_value(sKey("after"), moved_out(*e->get_attr(2))), 0);
-            tree.reset();
-            EXPECT_EQ(text_of(list.get_value(sKey("before"))), "first text read");
-            EXPECT_EQ(text_of(list.get_value(sKey("after"))), "third text read");
-        }
-        EXPECT_EQ(told, std::vector<std::string>{c.text});
-    }
 }
 
 TEST(sAttributesTest, NewAttributeTakesViewAndTypeFromWhicheverFallbackHoldsTheKey)
