@@ -5,6 +5,7 @@
 #include <kesto/sElementFactory.h>
 #include <kesto/sValue.h>
 
+#include "ByteSearch.h"
 #include "ValueTexts.h"
 
 #include <algorithm>
@@ -344,7 +345,7 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
         return false;
     // As open_attribute, signal_data and close_attribute make it: the key from the name pair,
     // the text with its entities undone, no view, alias or type.
-    if (value.find('&') == std::string_view::npos) {
+    if (!find_byte(value.data(), value.data() + value.size(), '&')) {
         // No text is the empty text, not nil.
         place_attribute(
             new sAttribute(key_of(key), value_of(value.empty() ? "" : value.data(), value.size())));
