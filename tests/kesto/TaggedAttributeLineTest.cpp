@@ -634,3 +634,28 @@ TEST(TaggedAttributeLine, DerivedAttributeStillHoldsItsValueWhenItsListGoes)
         EXPECT_EQ(told, std::vector<std::string>{c.text});
     }
 }
+
+TEST(TaggedAttributeLine, MarkupAnywhereInAValueTakesTheGeneralWay)
+{
+    // Values of every length up to past two times sixteen bytes, with a tag at each place in
+    // turn or with none: a line whose value holds a tag is not taken whole, every other one is,
+    // and the tree is the one read tag by tag.
+    std::string text = "<f>\n";
+    int plain = 0;
+    for (int n = 0; n <= 40; ++n)
+        for (int at = -1; at < n; ++at) {
+            std::string value(std::size_t(n), char('a' + n % 26));
+            if (at >= 0)
+                value.insert(std::size_t(at), "<b/>");
+            else
+                ++plain;
+            text += "  <atr name=\"k" + std::to_string(n) + "_" + std::to_string(at + 1) + "\">" +
+                    value + "</atr>\n";
+        }
+    text += "</f>\n";
+    const Read whole = read<CountingReceiver>(text);
+    const Read tag_by_tag = read<TagByTagReceiver>(text);
+    EXPECT_EQ(whole.result, TaggedDataReceiver::read_done);
+    EXPECT_EQ(whole.n_taken, plain);
+    EXPECT_EQ(whole.tree, tag_by_tag.tree);
+}
