@@ -54,14 +54,10 @@ public:
             return ::operator new(BlockSize);
         FreeBlock*& head = free_blocks();
         Counts& counts = thread_counts();
-        if (counts.given_back_in_a_row >= long_run &&
-            counts.given_back_in_a_row * 4 >= counts.listed &&
-            counts.out_of_order_in_a_row * stretch > counts.given_back_in_a_row)
-            sort_by_address(head);
-        counts.given_back_in_a_row = 0;
-        counts.out_of_order_in_a_row = 0;
-        if (!head)
-            add_slab(head, counts);
+        // The usual case, a block taken after another, costs a few instructions; the first
+        // after blocks given back, or from an empty list, takes the way round.
+        if (counts.given_back_in_a_row != 0 || !head) [[unlikely]]
+            return take_after_gifts(head, counts);
         FreeBlock* block = head;
         head = block->next;
         --counts.listed;
@@ -182,6 +178,25 @@ private:
             free_block->next = head;
             head = free_block;
         }
+    }
+
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    static void* take_after_gifts(FreeBlock*& head, Counts& counts)
+    {
+        if (counts.given_back_in_a_row >= long_run &&
+            counts.given_back_in_a_row * 4 >= counts.listed &&
+            counts.out_of_order_in_a_row * stretch > counts.given_back_in_a_row)
+            sort_by_address(head);
+        counts.given_back_in_a_row = 0;
+        counts.out_of_order_in_a_row = 0;
+        if (!head)
+            add_slab(head, counts);
+        FreeBlock* block = head;
+        head = block->next;
+        --counts.listed;
+        return block;
     }
 
     static void add_slab(FreeBlock*& head, Counts& counts)

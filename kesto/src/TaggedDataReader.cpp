@@ -4,6 +4,8 @@
 #include <kesto/TagLexer.h>
 #include <kesto/TaggedDataReceiver.h>
 
+#include "ByteSearch.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -170,7 +172,7 @@ bool TaggedDataReader::take_attribute_line(const char* text, const char* end)
         std::memcmp(tail - closing_size, closing, closing_size) != 0)
         return false;
     const char* value_end = tail - closing_size;
-    if (std::memchr(value, '<', std::size_t(value_end - value)))
+    if (find_byte(value, value_end, '<'))
         return false;
     // Blanks alone are no text; a "%" where the text would begin is a comment or text, as the
     // receiver wants it after the start tag: that one goes the general way.

@@ -5,6 +5,7 @@
 #include <kesto/sElementFactory.h>
 #include <kesto/sValue.h>
 
+#include "ByteSearch.h"
 #include "ValueTexts.h"
 
 #include <algorithm>
@@ -14,6 +15,33 @@
 #include <vector>
 
 namespace {
+
+// Whether the n bytes at a and at b are the same. Keys are short: up to 16 bytes are compared in
+// two loads of each side that overlap, without a call.
+bool same_bytes(const char* a, const char* b, std::size_t n)
+{
+    const auto load8 = [](const char* p) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    const auto load4 = [](const char* p) {
+        std::uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    if (n >= 8 && n <= 16)
+        return ((load8(a) ^ load8(b)) | (load8(a + n - 8) ^ load8(b + n - 8))) == 0;
+    if (n >= 4 && n < 8)
+        return ((load4(a) ^ load4(b)) | (load4(a + n - 4) ^ load4(b + n - 4))) == 0;
+    if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
 
 TranslationTable make_default_translations()
 {
@@ -317,7 +345,7 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
         return false;
     // As open_attribute, signal_data and close_attribute make it: the key from the name pair,
     // the text with its entities undone, no view, alias or type.
-    if (value.find('&') == std::string_view::npos) {
+    if (!find_byte(value.data(), value.data() + value.size(), '&')) {
         // No text is the empty text, not nil.
         place_attribute(
             new sAttribute(key_of(key), value_of(value.empty() ? "" : value.data(), value.size())));
@@ -349,7 +377,7 @@ sKey TaggedElementReceiver::key_of(std::string_view text)
           : 0;
     // Each key has two slots, side by side: a few keys of a file always share one.
     const auto same = [&text, n](const KnownKey& known) {
-        return known.text && known.size == n && std::memcmp(known.text, text.data(), n) == 0;
+        return known.text && known.size == n && same_bytes(known.text, text.data(), n);
     };
     if (same(known_keys[slot]))
         return known_keys[slot].key;

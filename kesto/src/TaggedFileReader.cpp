@@ -2,6 +2,8 @@
 
 #include <kesto/TaggedDataReceiver.h>
 
+#include "ByteSearch.h"
+
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -103,8 +105,9 @@ int TaggedFileReader::read(const char* path)
         stopped = feed(line, n) != 0;
     };
     while (!stopped) {
-        if (const void* found = std::memchr(buffer.data() + scanned, '\n', end - scanned)) {
-            const std::size_t at = std::size_t(static_cast<const char*>(found) - buffer.data());
+        if (const char* found =
+                find_byte(buffer.data() + scanned, buffer.data() + end, '\n')) {
+            const std::size_t at = std::size_t(found - buffer.data());
             hand_on(begin, at);
             begin = scanned = at + 1;
             continue;

@@ -5,6 +5,8 @@
 #include <kesto/TaggedDataReceiver.h>
 #include <kesto/TaggedFileReader.h>
 
+#include "ByteSearch.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ostream>
@@ -208,12 +210,11 @@ void translate_into(std::string& out, std::string_view text, const TranslationTa
     // Most replacements are shorter than their entities.
     out.reserve(out.size() + text.size());
     for (;;) {
-        const char* amp = static_cast<const char*>(std::memchr(p, '&', std::size_t(end - p)));
+        const char* amp = find_byte(p, end, '&');
         if (!amp)
             break;
         if (!semicolon || semicolon < amp)
-            semicolon =
-                static_cast<const char*>(std::memchr(amp + 1, ';', std::size_t(end - amp - 1)));
+            semicolon = find_byte(amp + 1, end, ';');
         if (!semicolon)
             break;
         out.append(p, std::size_t(amp - p));

@@ -3,6 +3,7 @@
 #include <kesto/sValue.h>
 
 #include <cstddef>
+#include <cstdint>
 
 // The texts of values made one after another by one maker, such as a reader making the values
 // of a tree: each text is cut from a chunk of memory the texts share, right after the one before,
@@ -19,6 +20,61 @@ public:
 
     // A value holding a copy of the size bytes at text, as sValue(text, size) makes it.
     sValue make(const char* text, std::size_t size);
+
+    // Frees the texts of values that go away together, as the values of one list's attributes
+    // do: the texts of a run cut side by side from one chunk take the chunk's count down once
+    // for the whole run, when the run ends, instead of once each. Any other text is freed at
+    // once. A value freed is left nil, so that its destructor has nothing left to do.
+    class Freeing
+    {
+    public:
+        Freeing() = default;
+        Freeing(const Freeing&) = delete;
+        Freeing& operator=(const Freeing&) = delete;
+        ~Freeing() { end_run(); }
+
+        void free_text(sValue& value) noexcept
+        {
+            if (value.block == chunk_text) {
+                // The text's chunk follows from its address: the text itself is not read.
+                void* of = chunk_of(value.text);
+                if (of != chunk) {
+                    end_run();
+                    chunk = of;
+                }
+                ++texts;
+            } else if (value.block != 0) {
+                value.clear_string();
+            }
+            value.text = nullptr;
+            value.block = 0;
+            value.flags = 0;
+        }
+
+    private:
+        void end_run() noexcept
+        {
+            if (texts)
+                drop(chunk, texts);
+            texts = 0;
+        }
+
+        void* chunk = nullptr; // the chunk of the run's texts
+        long texts = 0;        // the texts of the run
+    };
+
+    // The kind of block (sValue::block) of a text cut from a chunk.
+    static constexpr unsigned char chunk_text = 254;
+    // The bytes of a chunk, which lies at a multiple of them.
+    static constexpr std::size_t chunk_bytes = 32 * 1024;
+
+    static void* chunk_of(const char* text)
+    {
+        return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(text) &
+                                       ~std::uintptr_t(chunk_bytes - 1));
+    }
+    // Takes n texts off the chunk's count, freeing the chunk when none is left.
+    static void drop(void* chunk, long n) noexcept;
 
 private:
     // The maker lets go of its chunk: the chunk is freed with its last text.

@@ -1,35 +1,21 @@
 #include <kesto/sAttribute.h>
 #include <kesto/sAttributes.h>
 
-#include "BlockPool.h"
+#include "AttributeBlocks.h"
 
 #include <cstring>
 #include <string>
 #include <utility>
 
-namespace {
-
-// Plain attributes come from blocks of their own size (see BlockPool).
-using AttributeBlocks = kesto_pool::BlockPool<sizeof(sAttribute)>;
-
-} // namespace
 
 void* sAttribute::operator new(std::size_t size)
 {
-    if (!kesto_pool::pooled || size != sizeof(sAttribute))
-        return ::operator new(size);
-    return AttributeBlocks::take();
+    return kesto_attribute_blocks::take(size);
 }
 
 void sAttribute::operator delete(void* p, std::size_t size) noexcept
 {
-    if (!p)
-        return;
-    if (!kesto_pool::pooled || size != sizeof(sAttribute)) {
-        ::operator delete(p);
-        return;
-    }
-    AttributeBlocks::give_back(p);
+    kesto_attribute_blocks::give_back(p, size);
 }
 
 sAttribute::sAttribute()

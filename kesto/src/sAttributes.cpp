@@ -1,6 +1,8 @@
 #include <kesto/sAttributes.h>
 
 #include "AliasChainMemo.h"
+#include "AttributeBlocks.h"
+#include "ValueTexts.h"
 
 #include <atomic>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <iostream>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_set>
 #include <unordered_map>
 #include <utility>
@@ -267,6 +270,20 @@ sAttributes::~sAttributes()
 {
     note_fallbacks_changed();
     delete by_key.load(std::memory_order_relaxed);
+    // The attributes go in one pass, the last first as the array would delete them. A plain
+    // attribute is taken apart here, its text freed with those of the others, so that the texts
+    // a read cut side by side from one chunk take the chunk's count down once; one of a derived
+    // class, whose destructor may still want its value, is deleted as it stands.
+    sValueTexts::Freeing texts;
+    attrs.empty([&texts](sAttribute* attr) {
+        if (attr && typeid(*attr) == typeid(sAttribute)) {
+            texts.free_text(attr->value);
+            attr->sAttribute::~sAttribute();
+            kesto_attribute_blocks::give_back(attr, sizeof(sAttribute));
+        } else {
+            delete attr;
+        }
+    });
 }
 
 void sAttributes::note_fallbacks_changed() const

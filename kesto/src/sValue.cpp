@@ -59,17 +59,18 @@ std::mutex& reading_lock()
 // going away then touches each text only to give its block back.
 enum : unsigned char {
     not_owned = 0,    // null, or the shared empty text or a byte text: nothing to free
-    chunk_text = 254, // in a chunk of sValueTexts
+    chunk_text = sValueTexts::chunk_text, // in a chunk of sValueTexts
     heap_block = 255, // from new[]
     // Else the block's size in pointers (1 to kesto_pointer_blocks::largest_pooled).
 };
+static_assert(not_owned == 0, "the destructor in the header frees nothing for block 0");
 
 // The chunks of sValueTexts: each begins with the count below, lies at an address that is a
 // multiple of its size, and is free again when its count comes down to 0. Its maker adds far
 // more to the count than it will ever cut texts from it, when it takes the chunk, so that
 // cutting a text costs no change of the count, and takes off what it did not use when it lets
 // go.
-constexpr std::size_t chunk_bytes = 32 * 1024;
+constexpr std::size_t chunk_bytes = sValueTexts::chunk_bytes;
 constexpr long held_by_maker = long(1) << 40;
 // Longer texts take blocks of their own.
 constexpr std::size_t longest_chunk_text = 256;
@@ -125,7 +126,7 @@ void drop_from_chunk(void* chunk, long n) noexcept
 
 void* chunk_of(const char* text)
 {
-    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(text) & ~(chunk_bytes - 1));
+    return sValueTexts::chunk_of(text);
 }
 
 char* new_text_block(std::size_t n, unsigned char& block) // n counts the terminating null
@@ -262,12 +263,6 @@ sValue& sValue::operator=(const sValue& other)
     return *this;
 }
 
-sValue::sValue(sValue&& other) noexcept
-    : text(other.text), flags(other.flags), block(other.block), number(other.number)
-{
-    other.init();
-}
-
 sValue& sValue::operator=(sValue&& other) noexcept
 {
     if (this == &other)
@@ -279,11 +274,6 @@ sValue& sValue::operator=(sValue&& other) noexcept
     number = other.number;
     other.init();
     return *this;
-}
-
-sValue::~sValue()
-{
-    clear_string();
 }
 
 bool sValue::is_empty() const
@@ -558,6 +548,11 @@ void sValueTexts::let_go() noexcept
     chunk = nullptr;
     next = end = nullptr;
     handed_out = 0;
+}
+
+void sValueTexts::drop(void* chunk, long n) noexcept
+{
+    drop_from_chunk(chunk, n);
 }
 
 sValue sValueTexts::make(const char* text, std::size_t size)

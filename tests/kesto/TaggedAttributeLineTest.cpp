@@ -434,6 +434,23 @@ sValue take_value(sAttribute& attribute)
     return std::move(const_cast<sValue&>(attribute.get_value()));
 }
 
+// An attribute of a derived class that tells, as it goes, the text it still holds then.
+class TellingAttribute : public sAttribute
+{
+public:
+    TellingAttribute(const sKey& key, sValue&& value, std::vector<std::string>& told)
+        : sAttribute(key, std::move(value)), told(told)
+    {
+    }
+    ~TellingAttribute() override
+    {
+        told.push_back(get_value().is_nill() ? "(nil)" : get_value().get_string());
+    }
+
+private:
+    std::vector<std::string>& told;
+};
+
 std::size_t heap_in_use()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -500,4 +517,145 @@ TEST(TaggedAttributeLine, TextsReadAreFreedOnSeveralThreadsAtOnce)
         tree.reset();
         other.join();
     }
+}
+
+TEST(TaggedAttributeLine, ListOfTextsOfTwoReadsFreesEachChunkWithItsLastText)
+{
+    // One list takes the values of two reads by turns, so that its texts change chunk from
+    // each to the next, while every other value of both reads is kept apart: the list going
+    // away must leave those texts whole, the reads after it taking the chunks it freed, and
+    // must free every chunk once its last text has gone.
+    constexpr int n = 2000;
+    const std::string text = lines_of_every_length(n);
+    (void)read_lines(text); // the keys interned, the pools grown
+    std::size_t after_first_round = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        auto first = read_lines(text);
+        auto second = read_lines(text);
+        std::vector<std::pair<int, sValue>> kept;
+        {
+            sAttributes mixed;
+            for (int i = 0; i < n; ++i) {
+                sAttribute& a = *(i % 2 ? second : first)->get_member(i / 20)->get_attr(i % 20);
+                if (i % 4 < 2)
+                    ASSERT_EQ(mixed.set_value(sKey(("m" + std::to_string(i)).c_str()),
+                                              take_value(a)),
+                              0);
+                else
+                    kept.emplace_back(i, take_value(a));
+            }
+            first.reset();
+            second.reset();
+            EXPECT_EQ(std::string(mixed.get_value(sKey("m1001")).get_string()),
+                      text_of_line(1001));
+        }
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(read_lines(text)->get_n_members(), n / 20);
+        for (const auto& [i, value] : kept)
+            ASSERT_EQ(std::string(value.get_string()), text_of_line(i)) << i;
+        kept.clear();
+        if (round == 0)
+            after_first_round = heap_in_use();
+    }
+    // Each round read four trees of some 300 KB of texts: the chunks came back every time.
+    EXPECT_LT(heap_in_use(), after_first_round + 512 * 1024);
+}
+
+TEST(TaggedAttributeLine, KeysDifferingInAnyOneByteReadAsTheirOwn)
+{
+    // Keys of every length up to past sixteen bytes, each beside keys that differ from it in
+    // one byte only, at each place in turn, read one after the other: each value reaches its
+    // own key.
+    std::string text = "<f>\n";
+    std::vector<std::pair<std::string, std::string>> wanted;
+    for (std::size_t n = 1; n <= 20; ++n) {
+        const std::string base = std::string("keyofmanybytes_ABCDEFGH").substr(0, n);
+        for (std::size_t at = 0; at <= n; ++at) {
+            std::string key = base;
+            if (at < n)
+                key[at] = key[at] == 'Z' ? 'Y' : 'Z';
+            const std::string value = "value " + std::to_string(wanted.size());
+            text += "  <atr name=\"" + key + "\">" + value + "</atr>\n";
+            wanted.emplace_back(key, value);
+        }
+    }
+    text += "</f>\n";
+    auto tree = read_lines(text);
+    const sElement* f = tree->get_member(0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->get_n_attrs(), int(wanted.size()));
+    for (const auto& [key, value] : wanted)
+        EXPECT_EQ(std::string(f->get_value(sKey(key.c_str())).get_string()), value) << key;
+}
+
+// A list going away frees the texts of its plain attributes together; an attribute of a derived
+// class, among them, still holds its own value when its destructor runs, whatever the text.
+TEST(TaggedAttributeLine, DerivedAttributeStillHoldsItsValueWhenItsListGoes)
+{
+    const std::string long_text(300, 'x');
+    const struct
+    {
+        const char* name;
+        int kind; // 0 a text read, 1 a text of its own, 2 a number
+        const char* text;
+    } cases[] = {
+        {"read", 0, "second text read"}, {"own", 1, "a text of its own"},
+        {"long", 1, long_text.c_str()},  {"one byte", 1, "Y"},
+        {"empty", 1, ""},                {"number", 2, "42"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Plain attributes of texts read from one file lie on both sides of the derived one,
+        // whose text, when read, lies between theirs.
+        auto tree = read_lines("<e>\n  <atr name=\"a\">first text read</atr>\n"
+                               "  <atr name=\"b\">second text read</atr>\n"
+                               "  <atr name=\"c\">third text read</atr>\n</e>\n");
+        sElement* e = tree->get_member(0);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->get_n_attrs(), 3);
+        sValue value;
+        if (c.kind == 0)
+            value = take_value(*e->get_attr(1));
+        else if (c.kind == 2)
+            value = sValue(42L);
+        else
+            value = sValue(c.text);
+        std::vector<std::string> told;
+        {
+            sAttributes list;
+            ASSERT_EQ(list.set_value(sKey("before"), take_value(*e->get_attr(0))), 0);
+            list.add(*new TellingAttribute(sKey("derived"), std::move(value), told));
+            ASSERT_EQ(list.set_value(sKey("after"), take_value(*e->get_attr(2))), 0);
+            tree.reset();
+            EXPECT_STREQ(list.get_value(sKey("before")).get_string(), "first text read");
+            EXPECT_STREQ(list.get_value(sKey("after")).get_string(), "third text read");
+        }
+        EXPECT_EQ(told, std::vector<std::string>{c.text});
+    }
+}
+
+TEST(TaggedAttributeLine, MarkupAnywhereInAValueTakesTheGeneralWay)
+{
+    // Values of every length up to past two times sixteen bytes, with a tag at each place in
+    // turn or with none: a line whose value holds a tag is not taken whole, every other one is,
+    // and the tree is the one read tag by tag.
+    std::string text = "<f>\n";
+    int plain = 0;
+    for (int n = 0; n <= 40; ++n)
+        for (int at = -1; at < n; ++at) {
+            std::string value(std::size_t(n), char('a' + n % 26));
+            if (at >= 0)
+                value.insert(std::size_t(at), "<b/>");
+            else
+                ++plain;
+            text += "  <atr name=\"k" + std::to_string(n) + "_" + std::to_string(at + 1) + "\">" +
+                    value + "</atr>\n";
+        }
+    text += "</f>\n";
+    const Read whole = read<CountingReceiver>(text);
+    const Read tag_by_tag = read<TagByTagReceiver>(text);
+    EXPECT_EQ(whole.result, TaggedDataReceiver::read_done);
+    EXPECT_EQ(whole.n_taken, plain);
+    EXPECT_EQ(whole.tree, tag_by_tag.tree);
 }

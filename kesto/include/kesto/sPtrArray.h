@@ -128,6 +128,16 @@ public:
         count = 0;
         capacity = 0;
     }
+    // As empty, handing each entry (the last first) to release instead of deleting it.
+    template <class Release> void empty(Release&& release)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            release(items[i]);
+        free_block(items, capacity);
+        items = nullptr;
+        count = 0;
+        capacity = 0;
+    }
     int get_capacity() const { return capacity; }
     // Makes room for n entries in all (nothing when there is room already), so that an array
     // whose final size is known takes one block of just that size. Growing beyond it, and any

@@ -36,9 +36,21 @@ public:
     sValue(const sValue& other);
     sValue& operator=(const sValue& other);
     // Takes the other's text and number; the other is left nil.
-    sValue(sValue&& other) noexcept;
+    sValue(sValue&& other) noexcept
+        : text(other.text), flags(other.flags), block(other.block), number(other.number)
+    {
+        other.text = nullptr;
+        other.flags = 0;
+        other.block = 0;
+        other.number.l = 0;
+    }
     sValue& operator=(sValue&& other) noexcept;
-    ~sValue();
+    // A value whose block is 0 holds no text of its own (nil, a number, or a shared text).
+    ~sValue()
+    {
+        if (block != 0)
+            clear_string();
+    }
 
     // Nothing set.
     bool is_nill() const { return state() == 0; }
