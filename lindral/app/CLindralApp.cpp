@@ -24,6 +24,7 @@
 #include <shell/servers/ComServers.h>
 
 #include <com/ClassFactory.h>
+#include <com/ServerStart.h>
 #include <com/Com.h>
 #include <com/DispatchObject.h>
 
@@ -47,6 +48,16 @@
 #include <unistd.h>
 
 namespace {
+
+// A backup document the program keeps ("~$" names it, ".lxb" ends it, both exactly): opened only
+// when the user insists.
+bool is_backup_document(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    return file.compare(0, 2, "~$") == 0 && path.size() >= 4 &&
+           path.compare(path.size() - 4, 4, ".lxb") == 0;
+}
 
 CLindralApp* the_app = nullptr; // not owned
 
@@ -220,6 +231,9 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
     const bool unclean = read_setting_int(true, "Settings", "LindralClosedCorrectly") == 0;
     if (unclean)
         command_line.file_name.clear();
+    // The document that step 18 reopens, known before the marker's write goes on beside the
+    // steps below.
+    const std::string reopened = unclean ? std::string() : ReopenCandidate();
     WriteRunningMarker(unclean);
     // 3: the root folder.
     SetRootFolder(command_line.root.empty() ? Folders::install_root() : command_line.root);
@@ -246,6 +260,11 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
         services.CheckInstalledEnvironment();
     // 8: the application core and its metamodel.
     static_cast<void>(ObjectCore::instance());
+    // The reopened document's back end takes longer to come up than the windows take to be
+    // built: its server starts now, and the document's connection waits for what is left.
+    if (StartsWithDocument() && !reopened.empty() && reopened != "-" &&
+        !is_backup_document(reopened))
+        CLindralDoc::StartBackEndAhead(reopened);
     wait_cursor = std::make_unique<AppWaitCursor>();
     // 9: the back end's message filter.
     message_filter = std::make_unique<TevoMessageFilter>();
@@ -288,15 +307,7 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
     // 18: the document.
     if (command_line.shell_command == LXCommandLineInfo::FileNew ||
         command_line.shell_command == LXCommandLineInfo::FileNothing) {
-        std::string candidate;
-        if (!command_line.HasConnectionSwitches() && !IsFirstStart())
-            candidate = command_line.file_name.empty()
-                            ? read_setting_string(true, "Settings", "LastDocName")
-                            : command_line.file_name;
-        // The placeholder name of a document never saved is no document (an earlier run may
-        // have recorded it).
-        if (candidate == OC_Document::placeholder_path)
-            candidate = "-";
+        std::string candidate = ReopenCandidate();
         if (candidate == "-" || (candidate.empty() && !is_local_installation())) {
             candidate.clear();
             ObjectCore::instance().set_active_document(nullptr);
@@ -305,6 +316,8 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
         if (!candidate.empty()) {
             main_frame->show_with(show);
             static_cast<void>(OpenDocumentFile(candidate));
+            // A server started for a document that did not connect to it serves no one.
+            CoEndUnusedLocalServers();
         } else if (command_line.shell_command == LXCommandLineInfo::FileNew) {
             if (!doc_template->OpenDocumentFile(""))
                 return false;
@@ -329,6 +342,28 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
         static_cast<void>(::chdir(folder.c_str()));
     initialized = true;
     return true;
+}
+
+std::string CLindralApp::ReopenCandidate() const
+{
+    std::string candidate;
+    if (!command_line.HasConnectionSwitches() && !IsFirstStart())
+        candidate = command_line.file_name.empty()
+                        ? read_setting_string(true, "Settings", "LastDocName")
+                        : command_line.file_name;
+    // The placeholder name of a document never saved is no document (an earlier run may have
+    // recorded it).
+    if (candidate == OC_Document::placeholder_path)
+        candidate = "-";
+    return candidate;
+}
+
+bool CLindralApp::StartsWithDocument() const
+{
+    return mode == LXCommandLineInfo::run_mode && !command_line.run_embedded &&
+           !command_line.run_automated &&
+           (command_line.shell_command == LXCommandLineInfo::FileNew ||
+            command_line.shell_command == LXCommandLineInfo::FileNothing);
 }
 
 bool CLindralApp::StartComServer()
@@ -463,10 +498,7 @@ CLindralDoc* CLindralApp::OpenDocumentGuarded(const std::string& path, bool quie
         core.set_active_document(nullptr);
         return nullptr;
     }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (file.compare(0, 2, "~$") == 0 && path.size() >= 4 &&
-        path.compare(path.size() - 4, 4, ".lxb") == 0) {
+    if (is_backup_document(path)) {
         if (message_box(format_path(string_ids::BackupDocumentWarning, path),
                         Prompt::Icon::question, true) != IDYES) {
             core.set_active_document(nullptr);

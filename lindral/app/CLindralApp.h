@@ -118,6 +118,10 @@ public:
     CLindralDoc* GetActiveDocument() const;
 
 private:
+    // The document that the start-up reopens: the named or last one, "-" or empty for none.
+    std::string ReopenCandidate() const;
+    // Whether this run goes on to open a document at the end of its start-up.
+    bool StartsWithDocument() const;
     bool StartComServer();
     void StopComServer();
     // The unclean-exit marker in the per-user settings ("LindralClosedCorrectly" 0, and

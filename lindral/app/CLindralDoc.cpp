@@ -18,6 +18,7 @@
 #include <dialogs/OnlineDialog.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
+#include <document/SettingsStore.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/nodes/lxTree.h>
@@ -37,6 +38,8 @@
 #include <platform/RegKey.h>
 
 #include <com/COleMessageFilter.h>
+#include <com/ComApi.h>
+#include <com/ServerStart.h>
 
 #include <QWidget>
 
@@ -101,6 +104,24 @@ CLindralDoc::~CLindralDoc()
         holds_lock = false;
         AfxOleUnlockApp();
     }
+}
+
+void CLindralDoc::StartBackEndAhead(const std::string& path)
+{
+    if (!ObjectCore::instance().document_exists(path))
+        return;
+    // Only looked at: the document's own read, when it opens, tells of files it cannot read.
+    SettingsStore settings(path);
+    settings.look_only();
+    const sElement* connection =
+        settings.get_settings(types::sct, {types::erp, types::TevoConnection});
+    // The connection would fail on a configuration file that is gone, before starting anything.
+    const std::string configuration = text_of(connection, keys::twc_filename);
+    if (!configuration.empty() && !Folders::exists(configuration))
+        return;
+    CLSID clsid;
+    if (SUCCEEDED(CLSIDFromProgID(wanted_prog_id(connection), clsid)))
+        static_cast<void>(CoStartLocalServer(clsid)); // the connection reports what fails
 }
 
 bool CLindralDoc::OnNewDocument()

@@ -49,6 +49,13 @@ public:
     using SignOnWizard = std::function<int(CLindralDoc& doc, QWidget* parent)>;
     static Service<SignOnWizard>& sign_on_wizard();
 
+    // Starts the local server of the back end that the document at `path` connects to, without
+    // waiting for it, so that it comes up while the program builds its windows; the document's
+    // connection then waits only for what is left. Nothing is started for a document whose
+    // connection would start no server (its client configuration file gone, its class not
+    // registered) or where one already serves the class or runs as the user's client.
+    static void StartBackEndAhead(const std::string& path);
+
     CLindralDoc();
     // Closes the Find dialog, disconnects and gives back the document's own application lock.
     ~CLindralDoc() override;

@@ -266,8 +266,9 @@ std::string SettingsStore::last_whole_sct(const std::string& file)
 void SettingsStore::refuse(const sType& kind, const std::string& file, const std::string& why)
 {
     damaged |= kind_bit(kind);
-    notify_user("The settings file " + file + why +
-                            ", and the file is not written again while the document is open.");
+    if (!quiet)
+        notify_user("The settings file " + file + why +
+                    ", and the file is not written again while the document is open.");
 }
 
 std::string SettingsStore::get_file_name(const sType& kind)

@@ -35,6 +35,9 @@ public:
     ~SettingsStore();
 
     void set_document_path(const std::string& path) { document_path = path; }
+    // A store that is only looked at tells the user nothing of the files it could not read: the
+    // document's own store reads them again and tells.
+    void look_only() { quiet = true; }
     const std::string& get_document_path() const { return document_path; }
 
     // The element reached from the kind's "settings" element through the types, each level
@@ -76,6 +79,7 @@ private:
     std::string document_path;               // the document file, or the record's placeholder
     std::unique_ptr<sElement> settings_root; // owned; "LX_settings", one child per kind
     bool gct_from_shared = false;
+    bool quiet = false;
     // The highest save count read or written: every save stamps both settings files with the
     // next one.
     unsigned long long save_count = 0;

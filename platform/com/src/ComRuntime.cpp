@@ -1,6 +1,7 @@
 #include "ComRuntime.h"
 
 #include "ComBus.h"
+#include "ServerStart.h"
 
 #include <com/ComApi.h>
 #include <com/IClassFactory.h>
@@ -104,7 +105,9 @@ HRESULT create_local(ComRuntime& rt, const CLSID& clsid, IUnknown* outer, const 
         const auto failed = rt.failed_activations.find(clsid);
         if (failed != rt.failed_activations.end() && failed->second == command)
             return CO_E_SERVER_EXEC_FAILURE;
-        hr = bus->activate(clsid, SplitCommandLine(command));
+        // A server started ahead for this command line is awaited instead of starting another.
+        if (!com_detail::await_server_started_ahead(*bus, clsid, command, hr))
+            hr = bus->activate(clsid, SplitCommandLine(command));
         if (FAILED(hr)) {
             rt.failed_activations[clsid] = command;
             return hr;

@@ -17,6 +17,9 @@
 
 #include <QProcess>
 
+#include <algorithm>
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,7 +44,14 @@ std::vector<std::string> lines_naming(const std::string& trace, const std::strin
     return found;
 }
 
-TEST_F(DemoRunTest, ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintXmlSvgOrImagePlugins)
+// The demo home with a workplace document saved by a first run, which the next start reopens.
+class DemoReopenTest : public DemoRunTest
+{
+protected:
+    void save_a_document_to_reopen();
+};
+
+void DemoReopenTest::save_a_document_to_reopen()
 {
     ASSERT_NO_FATAL_FAILURE(set_up_demo());
     use_the_program();
@@ -66,7 +76,12 @@ TEST_F(DemoRunTest, ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintXm
     app.reset();
     CLindralDoc::sign_on_wizard().install({});
     ASSERT_NE(setting("LastDocName"), "-");
+}
 
+TEST_F(DemoReopenTest,
+       ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintXmlSvgOrImagePlugins)
+{
+    ASSERT_NO_FATAL_FAILURE(save_a_document_to_reopen());
     const std::string probe = top + "/first-paint.txt";
     const std::string trace = top + "/loader";
     QProcess program;
@@ -106,4 +121,100 @@ TEST_F(DemoRunTest, ReopeningItsDocumentTheProgramPaintsWithoutQtsNetworkPrintXm
     EXPECT_TRUE(std::filesystem::exists(lxPlace("LXsplash.bmp", "bitmap").get_path()));
 }
 
+// Hears every event of the application while it lives.
+class EventSpy final : public QObject
+{
+public:
+    explicit EventSpy(std::function<void(QObject*, QEvent*)> heard) : heard(std::move(heard))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EventSpy() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        heard(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> heard;
+};
+
+// The processes this process started whose command line runs `program` with `word` among its
+// arguments.
+std::vector<int> children_running(const std::string& program, const std::string& word)
+{
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 2));
+        char state = 0;
+        int parent = 0;
+        fields >> state >> parent;
+        if (parent != ::getpid() || state == 'Z')
+            continue;
+        std::ifstream cmdline(entry.path() / "cmdline");
+        std::vector<std::string> words;
+        for (std::string part; std::getline(cmdline, part, '\0');)
+            words.push_back(part);
+        if (!words.empty() && words.front() == program &&
+            std::find(words.begin() + 1, words.end(), word) != words.end())
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// The back end's server that the reopened document connects to comes up while the windows are
+// built: it runs, started for embedding, by the time the main frame is first shown, and it is
+// the one server of the run, the one the document's connection created its object in.
+TEST_F(DemoReopenTest, TheReopenedDocumentsBackEndRunsWhenTheMainFrameIsFirstShown)
+{
+    ASSERT_NO_FATAL_FAILURE(save_a_document_to_reopen());
+    const std::string journal = demo + "/journal.jsonl";
+    std::filesystem::remove(journal);
+    std::vector<int> at_first_show;
+    bool shown = false;
+    EventSpy spy([&](QObject* watched, QEvent* event) {
+        if (!shown && event->type() == QEvent::Show && dynamic_cast<CMainFrame*>(watched)) {
+            shown = true;
+            at_first_show = children_running(BACKEND_STANDIN, "-Embedding");
+        }
+    });
+    app = std::make_unique<CLindralApp>(*static_cast<QApplication*>(QCoreApplication::instance()));
+    ASSERT_TRUE(app->InitInstance({}));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(at_first_show.size(), 1u);
+    CLindralDoc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetConnectionState(), CLindralDoc::online);
+
+    std::ifstream in(journal);
+    std::vector<std::string> starts;
+    std::vector<std::string> creations;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("\"event\":\"start\"") != std::string::npos)
+            starts.push_back(line);
+        if (line.find("\"event\":\"create\"") != std::string::npos)
+            creations.push_back(line);
+    }
+    const std::string pid = "\"pid\":" + std::to_string(at_first_show.front()) + ",";
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_NE(starts.front().find(pid), std::string::npos) << starts.front();
+    EXPECT_NE(starts.front().find("\"embedding\":true"), std::string::npos) << starts.front();
+    ASSERT_FALSE(creations.empty());
+    for (const std::string& creation : creations)
+        EXPECT_NE(creation.find(pid), std::string::npos) << creation;
+}
+
 } // namespace
+
