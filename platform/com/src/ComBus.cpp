@@ -3,6 +3,7 @@
 #include "ComRuntime.h"
 #include "ComWait.h"
 #include "ComWire.h"
+#include "ServerStart.h"
 
 #include <com/ComApi.h>
 #include <com/IClassFactory.h>
@@ -31,7 +32,6 @@
 #include <functional>
 #include <optional>
 
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,33 +85,11 @@ void collect_ended_servers()
     });
 }
 
-// Starts a server as the leader of a session of its own, as a detached start would, with the
-// signals at their defaults and none blocked. The child shares the address space until it runs
-// the program (no copy of this process's memory tables, which a fork of a large program costs).
+// Starts a server (see com_detail::spawn_embedded) and collects it once it has ended.
 bool start_server(const std::vector<std::string>& command, qint64& pid, QObject* owner)
 {
-    std::vector<std::string> words = command;
-    words.emplace_back("-Embedding");
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    if (::posix_spawnattr_init(&attributes) != 0)
-        return false;
-    sigset_t none;
-    sigset_t defaults;
-    sigemptyset(&none);
-    sigfillset(&defaults);
-    static_cast<void>(::posix_spawnattr_setsigmask(&attributes, &none));
-    static_cast<void>(::posix_spawnattr_setsigdefault(&attributes, &defaults));
-    static_cast<void>(::posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
-    pid_t child = 0;
-    const int failed =
-        ::posix_spawnp(&child, argv.front(), nullptr, &attributes, argv.data(), environ);
-    ::posix_spawnattr_destroy(&attributes);
-    if (failed)
+    const pid_t child = com_detail::spawn_embedded(command);
+    if (child == 0)
         return false;
     started_servers().push_back(child);
     pid = child;

@@ -75,36 +75,6 @@ std::string local_server_command(const CLSID& clsid)
     return command;
 }
 
-// Runs the words with "-Embedding" appended as the leader of a new session, with every signal at
-// its default and none blocked; 0 when the program could not be run.
-pid_t spawn_embedded(const std::string& command)
-{
-    std::vector<std::string> words = SplitCommandLine(command);
-    if (words.empty() || words.front().empty())
-        return 0;
-    words.emplace_back("-Embedding");
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    if (::posix_spawnattr_init(&attributes) != 0)
-        return 0;
-    sigset_t mask;
-    sigemptyset(&mask);
-    static_cast<void>(::posix_spawnattr_setsigmask(&attributes, &mask));
-    sigfillset(&mask);
-    static_cast<void>(::posix_spawnattr_setsigdefault(&attributes, &mask));
-    static_cast<void>(::posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
-    pid_t pid = 0;
-    const int failed =
-        ::posix_spawnp(&pid, argv.front(), nullptr, &attributes, argv.data(), environ);
-    ::posix_spawnattr_destroy(&attributes);
-    return failed ? 0 : pid;
-}
-
 // Collects the server as soon as the kernel tells that it ended.
 void collect_when_ended(const std::shared_ptr<StartedServer>& server)
 {
@@ -156,7 +126,10 @@ HRESULT CoStartLocalServer(const CLSID& clsid)
     server->clsid = clsid;
     server->command = command;
     server->clock.start();
-    server->pid = spawn_embedded(command);
+    server->pid = [&]() -> pid_t {
+        std::vector<std::string> words = SplitCommandLine(command);
+        return words.empty() || words.front().empty() ? 0 : com_detail::spawn_embedded(words);
+    }();
     if (!server->pid)
         return CO_E_SERVER_EXEC_FAILURE;
     started_ahead().push_back(server);
@@ -221,4 +194,29 @@ bool com_detail::await_server_started_ahead(ComBus& bus, const CLSID& clsid,
     if (FAILED(result))
         end_server(*server, SIGKILL);
     return true;
+}
+
+pid_t com_detail::spawn_embedded(std::vector<std::string> words)
+{
+    words.emplace_back("-Embedding");
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0)
+        return 0;
+    sigset_t mask;
+    sigemptyset(&mask);
+    static_cast<void>(::posix_spawnattr_setsigmask(&attributes, &mask));
+    sigfillset(&mask);
+    static_cast<void>(::posix_spawnattr_setsigdefault(&attributes, &mask));
+    static_cast<void>(::posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+    pid_t pid = 0;
+    const int failed =
+        ::posix_spawnp(&pid, argv.front(), nullptr, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    return failed ? 0 : pid;
 }
