@@ -78,6 +78,11 @@ public:
 
 void unfile(sPtrArray<sSubscription>& list, sSubscription* x)
 {
+    // Outside any delivery no position needs moving: the removal's own search is the only one.
+    if (!deliveries) {
+        static_cast<void>(list.remove(x));
+        return;
+    }
     const int index = list.find(x);
     if (index < 0)
         return;
