@@ -124,11 +124,6 @@ void drop_from_chunk(void* chunk, long n) noexcept
     }
 }
 
-void* chunk_of(const char* text)
-{
-    return sValueTexts::chunk_of(text);
-}
-
 char* new_text_block(std::size_t n, unsigned char& block) // n counts the terminating null
 {
     const std::size_t pointers = (n + sizeof(void*) - 1) / sizeof(void*);
@@ -145,7 +140,7 @@ void delete_text_block(char* text, unsigned char block) noexcept
     if (block == heap_block)
         delete[] text;
     else if (block == chunk_text)
-        drop_from_chunk(chunk_of(text), 1);
+        drop_from_chunk(sValueTexts::chunk_of(text), 1);
     else if (block != not_owned)
         kesto_pointer_blocks::give_back(text, block);
 }
