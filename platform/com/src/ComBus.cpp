@@ -463,37 +463,46 @@ HRESULT ComBus::activate(const CLSID& clsid, const std::vector<std::string>& com
     if (command.empty() || command.front().empty())
         return CO_E_SERVER_EXEC_FAILURE;
     collect_ended_servers();
-    const QString name = QString::fromStdString(ClassBusName(clsid));
-    // The bus tells when the server has taken its name, watched before the server starts so
-    // that no registration is missed; the poll below notices a server that ended or took too
-    // long.
-    QDBusServiceWatcher registered(name, connection, QDBusServiceWatcher::WatchForRegistration);
     qint64 pid = 0;
     if (!start_server(command, pid, this))
         return CO_E_SERVER_EXEC_FAILURE;
-
-    const int limit = CoGetTimeouts().activation_ms;
     QElapsedTimer clock;
     clock.start();
-    HRESULT result = CO_E_SERVER_EXEC_FAILURE;
-    QEventLoop loop;
-    QTimer poll;
-    const auto check = [&] {
-        const QDBusReply<bool> owned = connection.interface()->isServiceRegistered(name);
-        if (owned.isValid() && owned.value()) {
-            result = S_OK;
-            loop.quit();
-        } else if (!process_alive(pid) || (limit >= 0 && clock.elapsed() >= limit)) {
-            loop.quit();
-        }
-    };
-    connect(&poll, &QTimer::timeout, &loop, check);
-    connect(&registered, &QDBusServiceWatcher::serviceRegistered, &loop, check);
-    poll.start(20);
-    com_detail::serve_while_waiting(loop, [pid] { return static_cast<HTASK>(pid); });
+    const HRESULT result =
+        await_registration(clsid, pid, clock, [pid] { return !process_alive(pid); });
     // A server that did not register in time is of no use to anyone and would run on unseen.
     if (FAILED(result) && process_alive(pid))
         ::kill(static_cast<pid_t>(pid), SIGKILL);
+    return result;
+}
+
+HRESULT ComBus::await_registration(const CLSID& clsid, qint64 pid, const QElapsedTimer& since,
+                                   const std::function<bool()>& ended)
+{
+    const QString name = QString::fromStdString(ClassBusName(clsid));
+    // The bus tells when the server has taken its name; the look at once finds a name taken
+    // before the watch began, and the poll notices a server that ended or took too long.
+    QDBusServiceWatcher registered(name, connection, QDBusServiceWatcher::WatchForRegistration);
+    const int limit = CoGetTimeouts().activation_ms;
+    HRESULT result = CO_E_SERVER_EXEC_FAILURE;
+    bool over = false;
+    QEventLoop loop;
+    const auto look = [&] {
+        const QDBusReply<bool> owned = connection.interface()->isServiceRegistered(name);
+        if (owned.isValid() && owned.value())
+            result = S_OK;
+        over = SUCCEEDED(result) || ended() || (limit >= 0 && since.elapsed() >= limit);
+        if (over)
+            loop.quit();
+    };
+    look();
+    if (over)
+        return result;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, look);
+    connect(&registered, &QDBusServiceWatcher::serviceRegistered, &loop, look);
+    poll.start(20);
+    com_detail::serve_while_waiting(loop, [pid] { return static_cast<HTASK>(pid); });
     return result;
 }
 

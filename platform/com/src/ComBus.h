@@ -19,6 +19,7 @@ class QDBusMessage;
 class QDBusPendingCall;
 class QDBusServiceWatcher;
 class ComRuntime;
+class QElapsedTimer;
 struct WireValue;
 
 // The D-Bus side of the runtime: a private connection to the session bus, the objects of this
@@ -64,6 +65,12 @@ public:
     // Starts `command` (program and arguments, "-Embedding" appended) and waits until the class's
     // bus name is owned.
     HRESULT activate(const CLSID& clsid, const std::vector<std::string>& command);
+    // Waits, serving calls as an outgoing call does, until the class's bus name is owned (S_OK),
+    // or until `ended` says that the started server has gone or the activation time-out has
+    // passed since `since` (CO_E_SERVER_EXEC_FAILURE). `pid` is the server's, for the message
+    // filter.
+    HRESULT await_registration(const CLSID& clsid, qint64 pid, const QElapsedTimer& since,
+                               const std::function<bool()>& ended);
     // The running object of another process; MK_E_UNAVAILABLE when none owns the name.
     HRESULT get_active(const CLSID& clsid, ComPtr<IDispatch>& out);
 

@@ -2,7 +2,6 @@
 
 #include "ComBus.h"
 #include "ComRuntime.h"
-#include "ComWait.h"
 
 #include <com/ComApi.h>
 #include <com/ServerStart.h>
@@ -11,11 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -165,31 +161,8 @@ bool com_detail::await_server_started_ahead(ComBus& bus, const CLSID& clsid,
         return false;
     server->claimed = true;
 
-    const QDBusConnection connection = bus.bus_connection();
-    const QString name = QString::fromStdString(ClassBusName(clsid));
-    QDBusServiceWatcher registered(name, connection, QDBusServiceWatcher::WatchForRegistration);
-    const int limit = CoGetTimeouts().activation_ms;
-    result = CO_E_SERVER_EXEC_FAILURE;
-    bool over = false;
-    QEventLoop loop;
-    const auto look = [&] {
-        const QDBusReply<bool> owned = connection.interface()->isServiceRegistered(name);
-        if (owned.isValid() && owned.value())
-            result = S_OK;
-        over = SUCCEEDED(result) || collected(*server) ||
-               (limit >= 0 && server->clock.elapsed() >= limit);
-        if (over)
-            loop.quit();
-    };
-    look();
-    if (!over) {
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, look);
-        QObject::connect(&registered, &QDBusServiceWatcher::serviceRegistered, &loop, look);
-        poll.start(20);
-        const pid_t pid = server->pid;
-        com_detail::serve_while_waiting(loop, [pid] { return static_cast<HTASK>(pid); });
-    }
+    result = bus.await_registration(clsid, server->pid, server->clock,
+                                    [&server] { return collected(*server); });
     // A server that did not register in time is of no use to anyone and would run on unseen.
     if (FAILED(result))
         end_server(*server, SIGKILL);
