@@ -49,11 +49,13 @@ constexpr int image_role = Qt::UserRole + 1;
 
 // A result row: its node, the node's image name and icon, its label and its path (one text that
 // the node's siblings share). The row hands these to the list straight from its own fields,
-// without the per-column lists of roles a plain item would fill for them.
+// without the per-column lists of roles a plain item would fill for them. The label is kept as
+// the node gave it and turned into the list's text when asked for: of a long result list only
+// the rows shown and measured are asked.
 class ResultItem final : public QTreeWidgetItem
 {
 public:
-    ResultItem(lxNode* node, QString image, QIcon icon, QString label, QString path)
+    ResultItem(lxNode* node, QString image, QIcon icon, std::string label, QString path)
         : QTreeWidgetItem(UserType), node(node), image(std::move(image)), icon(std::move(icon)),
           label(std::move(label)), path(std::move(path))
     {
@@ -63,7 +65,7 @@ public:
     {
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
             if (column == 1)
-                return label;
+                return QString::fromStdString(label);
             if (column == 2)
                 return path;
         } else if (column == 0) {
@@ -81,7 +83,7 @@ private:
     lxNode* node;
     QString image;
     QIcon icon;
-    QString label;
+    std::string label; // UTF-8
     QString path;
 };
 
@@ -561,12 +563,13 @@ void SearchDialog::add_result(lxNode* node)
 QTreeWidgetItem* SearchDialog::make_item(lxNode* node)
 {
     const std::string& image = node->get_image(0);
-    // A node without image leaves both empty; the "Type" column then sorts it first.
-    QString image_name;
-    QIcon icon;
-    if (!image.empty()) {
-        icon = cached_icon(icons, image);
-        image_name = QString::fromStdString(image);
+    // Results come mostly in runs of one image file: the last file's name and icon are shared
+    // (neither copied nor looked up) until another file comes. A node without image leaves both
+    // empty; the "Type" column then sorts it first.
+    if (image != last_image_file) {
+        last_image_file = image;
+        last_image_name = image.empty() ? QString() : QString::fromStdString(image);
+        last_icon = image.empty() ? QIcon() : cached_icon(icons, image);
     }
     // Results come mostly in runs of siblings, which share their path.
     sElement* parent = node->get_parent();
@@ -574,8 +577,7 @@ QTreeWidgetItem* SearchDialog::make_item(lxNode* node)
         path_parent = parent;
         path_text = QString::fromStdString(tree_path(node));
     }
-    return new ResultItem(node, std::move(image_name), std::move(icon),
-                          QString::fromStdString(node->get_text()), path_text);
+    return new ResultItem(node, last_image_name, last_icon, node->get_text(), path_text);
 }
 
 int SearchDialog::add_batch(const sPtrArray<sElement>& found, int from)

@@ -185,6 +185,10 @@ private:
     std::vector<std::string> look_in_images;              // the image file of each entry
     sAttributes* look_in_object = nullptr;                // not owned
     std::map<std::string, QIcon> icons;                   // by image file
+    // The image file of the last result made, with its name and icon.
+    std::string last_image_file;
+    QString last_image_name;
+    QIcon last_icon;
 
     bool find_all_mode = false;
     bool prepared = false;

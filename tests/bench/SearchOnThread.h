@@ -11,8 +11,17 @@
 #include <QObject>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
+
+// The median of interleaved pairs' ratios (the upper one of an even count); 0 for none.
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 // Seconds the search took; `found` := the number of matches.
 inline double search_on_thread(lxSearchCriteria& criteria, int* found)

@@ -2,8 +2,11 @@
 // (100 folders of 999 nodes under the user's node, every tenth node a match: 10,000 results), in
 // a shown dialog, against the search alone: the same walk on a QThread with the walk's node work
 // handed to the UI thread by blocking queued calls, collecting the matches and listing nothing.
-// The counter "dialog_vs_search_ratio" is the dialog's time over the search's, aim ("goal") at
-// most 1.5; "longest_stall_ms" is the longest the window's event loop stood still during the
+// The two run in interleaved pairs, the search alone first. The counter "dialog_vs_search_ratio"
+// is the median over the pairs of the dialog's time over the search's, aim ("goal") at most 1.5;
+// the walk over a tree far larger than a core's caches takes about twice as long on a core the
+// machine's other work slows, on either side, so the ratio of the sums of a few pairs turns on
+// where a handful of walks ran ("ratio_of_sums", for comparison). "longest_stall_ms" is the longest the window's event loop stood still during the
 // dialog's runs (the longest gap between the ticks of a 5 ms timer), aim at most 100.
 // Run with a Release build: scripts/bench.sh.
 
@@ -39,6 +42,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,24 +118,29 @@ void BM_FindAllThroughTheDialog(benchmark::State& state)
     lxSearchCriteria criteria;
     criteria.text = "needle";
     criteria.look_in = tree.user;
-    double ours = 0;
-    double alone = 0;
+    double ours_total = 0;
+    double alone_total = 0;
+    std::vector<double> ratios;
     qint64 longest_stall = 0;
     for (auto _ : state) {
         int found = 0;
-        alone += search_on_thread(criteria, &found);
-        ours += through_the_dialog(dialog, &longest_stall);
+        const double alone = search_on_thread(criteria, &found);
+        const double ours = through_the_dialog(dialog, &longest_stall);
         if (found != Matches || dialog.get_results()->topLevelItemCount() != Matches) {
             state.SkipWithError("Find All listed another number of nodes");
             return;
         }
+        alone_total += alone;
+        ours_total += ours;
+        ratios.push_back(ours / alone);
     }
-    state.counters["dialog_vs_search_ratio"] = ours / alone;
+    state.counters["dialog_vs_search_ratio"] = median(ratios);
     state.counters["goal"] = 1.5;
+    state.counters["ratio_of_sums"] = ours_total / alone_total;
     state.counters["longest_stall_ms"] = static_cast<double>(longest_stall);
     state.counters["longest_stall_ms_goal"] = 100;
 }
-BENCHMARK(BM_FindAllThroughTheDialog)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindAllThroughTheDialog)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 } // namespace
 

@@ -3,9 +3,13 @@
 // thread by blocking queued calls, as the Find dialog runs it, against a plain pre-order
 // traversal of the same tree on one thread that compares the same texts by the same rule
 // (ASCII case folded, anywhere in the text) with a compare of its own: the pattern folded once,
-// each text compared in place, nothing allocated. The counter "search_vs_traversal_ratio" is our
-// time over the traversal's; the aim ("goal") is at most 1.5. Run with a Release build:
-// scripts/bench.sh.
+// each text compared in place, nothing allocated. The two run in interleaved pairs, the
+// traversal first. The counter "search_vs_traversal_ratio" is the median over the pairs of our
+// time over the traversal's; the aim ("goal") is at most 1.5. Both sides walk a tree far larger
+// than a core's caches, so each takes about twice as long when the core it lands on is slowed by
+// the machine's other work: a ratio of the sums of a few pairs turns on where a handful of walks
+// ran, the median of many pairs does not. "ratio_of_sums" is the ratio of the sums, for comparison.
+// Run with a Release build: scripts/bench.sh.
 
 #include "SearchOnThread.h"
 
@@ -115,24 +119,29 @@ void BM_FindAllOnTheSearchThread(benchmark::State& state)
     std::string pattern = criteria.text.get();
     for (char& c : pattern)
         c = folded(c);
-    double ours = 0;
-    double plain = 0;
+    double ours_total = 0;
+    double plain_total = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const int expected = traverse(tree.user, pattern);
-        plain += seconds_since(start);
+        const double plain = seconds_since(start);
         int found = 0;
-        ours += search_on_thread(criteria, &found);
+        const double ours = search_on_thread(criteria, &found);
         // The look-in node is not listed; none of its matches may be lost.
         if (found != expected) {
             state.SkipWithError("Find All found another number of nodes");
             return;
         }
+        plain_total += plain;
+        ours_total += ours;
+        ratios.push_back(ours / plain);
     }
-    state.counters["search_vs_traversal_ratio"] = ours / plain;
+    state.counters["search_vs_traversal_ratio"] = median(ratios);
     state.counters["goal"] = 1.5;
+    state.counters["ratio_of_sums"] = ours_total / plain_total;
 }
-BENCHMARK(BM_FindAllOnTheSearchThread)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FindAllOnTheSearchThread)->Unit(benchmark::kMillisecond)->Iterations(41);
 
 } // namespace
 

@@ -39,17 +39,31 @@ bool TextMatcher::matches(const char* candidate) const
         }
     }
     const unsigned char first = folded[0];
-    // Without case a letter comes in two forms; other bytes compare as they are.
-    const unsigned char other =
-        !match_case && first >= 'A' && first <= 'Z' ? static_cast<unsigned char>(first + 32)
-                                                    : first;
+    // Without case a letter comes in two forms, which differ only in bit 5: one compare of the
+    // byte with that bit set finds either. Other bytes compare as they are.
+    const bool either_case = !match_case && first >= 'A' && first <= 'Z';
+    const char both[] = {static_cast<char>(first), static_cast<char>(first | 0x20), 0};
     // Every occurrence counts with whole word, not only the first: "AB" stands alone in "ABX AB".
-    for (const unsigned char* at = value; *at; ++at) {
-        if (*at != first && *at != other)
-            continue;
+    for (const unsigned char* at = value;; ++at) {
+        if (either_case) {
+            at = reinterpret_cast<const unsigned char*>(
+                std::strpbrk(reinterpret_cast<const char*>(at), both));
+            if (!at)
+                return false;
+        } else {
+            at = reinterpret_cast<const unsigned char*>(
+                std::strchr(reinterpret_cast<const char*>(at), first));
+            if (!at)
+                return false;
+        }
         std::size_t i = 1;
-        while (i < length && (match_case ? at[i] : ascii_upper(at[i])) == folded[i])
-            ++i;
+        if (match_case) {
+            while (i < length && at[i] == folded[i])
+                ++i;
+        } else {
+            while (i < length && ascii_upper(at[i]) == folded[i])
+                ++i;
+        }
         if (i < length) {
             // The text ended (its NUL differs from every byte of the pattern): no later start
             // has room.
@@ -62,7 +76,6 @@ bool TextMatcher::matches(const char* candidate) const
         if (!whole_word || alone)
             return true;
     }
-    return false;
 }
 
 bool SearchCriteria::matches(const char* candidate) const

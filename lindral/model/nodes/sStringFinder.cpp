@@ -46,6 +46,14 @@ bool needs_loading(const lxNode* node, CoreObject* object)
     return (object && !object->is_loaded()) || item_to_write(node);
 }
 
+// Whether the element's own attribute under the key (nothing inherited) holds a text the matcher
+// takes.
+bool own_text_matches(const sElement* element, const sKey& key, const TextMatcher& matcher)
+{
+    const sAttribute* attribute = element->find(key, 0);
+    return attribute && matcher.matches(attribute->get_value().get_string());
+}
+
 } // namespace
 
 void load_searched_node(lxNode* node)
@@ -68,12 +76,7 @@ void load_searched_node(lxNode* node)
 
 int sStringTester::test(sElement* element)
 {
-    if (!element || !criteria)
-        return 0;
-    const sAttribute* attribute = element->find(key, 0);
-    if (!attribute)
-        return 0;
-    return matcher.matches(attribute->get_value().get_string()) ? 1 : 0;
+    return element && criteria && own_text_matches(element, key, matcher) ? 1 : 0;
 }
 
 int sStringFinder::is_done()
@@ -145,7 +148,8 @@ int cStringCollector::test(sElement* element)
         needs_loading(current, current->get_core()) &&
         !current->is_end_node())
         load_searched_node(current);
-    if (!sStringFinder::test(element))
+    // The finder's count, with the text compared here rather than through two more calls.
+    if (!criteria || !own_text_matches(element, key, matcher) || ++counter != target)
         return 0;
     if (filtered(current)) {
         ++target;

@@ -54,6 +54,13 @@ TEST(SearchCriteriaTest, MatchesByCaseAndWholeWord)
         {"aab", "xAAAB", false, false, true},
         {"aab", "AB AAB", false, true, true},
         {"abcd", "abc", false, false, false},
+        // A text that starts with a byte without case is looked for as it is, with or without
+        // case; what follows it still folds.
+        {"7 ab", "Order 7 AB", false, false, true},
+        {"7 ab", "Order 7 AC, 7 AB", false, false, true},
+        {"7 ab", "Order 7 AC", false, false, false},
+        {"7 ab", "Order 7 AB", true, false, false},
+        {"-x", "a-b -X", false, true, true},
         // Texts longer than any short pattern compare the same way.
         {"maintain sales orders of the northern region, the warehouse and the shop",
          "Menu: Maintain Sales Orders of the Northern Region, the Warehouse and the Shop",
