@@ -5,10 +5,13 @@
 // (ASCII case folded, anywhere in the text) with a compare of its own: the pattern folded once,
 // each text compared in place, nothing allocated. The two run in interleaved pairs, the
 // traversal first. The counter "search_vs_traversal_ratio" is the median over the pairs of our
-// time over the traversal's; the aim ("goal") is at most 1.5. Both sides walk a tree far larger
-// than a core's caches, so each takes about twice as long when the core it lands on is slowed by
-// the machine's other work: a ratio of the sums of a few pairs turns on where a handful of walks
-// ran, the median of many pairs does not. "ratio_of_sums" is the ratio of the sums, for comparison.
+// time over the traversal's; the aim ("goal") is at most 1.5. The search's thread is started for
+// each search wherever the system finds room, and its walk first has to bring the tree into that
+// core's caches, while the traversal runs on the thread that built the tree: on a machine busy
+// with other work single pairs range from about 0.9 to 2, so a ratio of the sums of a few pairs
+// ("ratio_of_sums", for comparison) turns on where a handful of threads ran; the median of many
+// does not. "what_if_walk_on_this_thread" is the median of the same walk run on the traversal's
+// thread, after each pair, over the traversal: what the search's own work costs.
 // Run with a Release build: scripts/bench.sh.
 
 #include "SearchOnThread.h"
@@ -122,6 +125,7 @@ void BM_FindAllOnTheSearchThread(benchmark::State& state)
     double ours_total = 0;
     double plain_total = 0;
     std::vector<double> ratios;
+    std::vector<double> here_ratios;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const int expected = traverse(tree.user, pattern);
@@ -136,10 +140,21 @@ void BM_FindAllOnTheSearchThread(benchmark::State& state)
         plain_total += plain;
         ours_total += ours;
         ratios.push_back(ours / plain);
+        start = std::chrono::steady_clock::now();
+        lxSearchState here;
+        sPtrArray<sElement> results;
+        static_cast<void>(here.setup(&criteria));
+        here.collect_all(&results);
+        here_ratios.push_back(seconds_since(start) / plain);
+        if (results.get_count() != expected) {
+            state.SkipWithError("the walk on this thread found another number of nodes");
+            return;
+        }
     }
     state.counters["search_vs_traversal_ratio"] = median(ratios);
     state.counters["goal"] = 1.5;
     state.counters["ratio_of_sums"] = ours_total / plain_total;
+    state.counters["what_if_walk_on_this_thread"] = median(here_ratios);
 }
 BENCHMARK(BM_FindAllOnTheSearchThread)->Unit(benchmark::kMillisecond)->Iterations(41);
 
