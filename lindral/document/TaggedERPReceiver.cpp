@@ -136,9 +136,9 @@ sKey TaggedERPReceiver::key_of(const char* name, bool& repeatable)
 
 sValue TaggedERPReceiver::value_of(const char* text)
 {
-    if (!value_texts)
-        value_texts = std::make_unique<sValueTexts>();
-    return value_texts->make(text, std::strlen(text));
+    // A text of its own, from the pools the objects' other blocks come from: a menu is read
+    // into a fresh program, whose pools' memory is filled in a region at a time.
+    return sValue(text, std::strlen(text));
 }
 
 void TaggedERPReceiver::store(const sKey& key, const char* value)
@@ -268,7 +268,5 @@ int TaggedERPReceiver::signal_parse_stop()
     // now; every other object made by this read was linked when it ended.
     for (sElement* open = current; !definitions.empty(); open = open->get_parent())
         open->set_post_fallback(definitions.pop());
-    // The texts made from now on go elsewhere: the chunk is freed with its last text.
-    value_texts.reset();
     return 0;
 }

@@ -4,9 +4,7 @@
 
 #include <kesto/TaggedDataReceiver.h>
 #include <kesto/sKey.h>
-#include <kesto/sValueTexts.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,8 +71,8 @@ private:
     // none of them "ghost", none of a repeatable name, a few. False, and nothing stored, when
     // they are not such.
     bool append_all(const char* const* attributes, int n);
-    // A value of the text, cut from the texts this read shares.
-    sValue value_of(const char* text);
+    // A value of the text.
+    static sValue value_of(const char* text);
 
     sElement* current = nullptr; // not owned; where new objects go
     std::string attribute;       // the attribute whose value comes next; empty when none
@@ -129,6 +127,4 @@ private:
         bool repeatable;
     };
     std::vector<OtherKey> other_keys;
-    // The texts of the values made by this read, side by side; made on first use.
-    std::unique_ptr<sValueTexts> value_texts;
 };
