@@ -22,6 +22,23 @@ template <std::size_t N> bool is_word(const char* text, const char (&word)[N])
     return true;
 }
 
+// Whether two texts are the same, compared byte by byte: the names compared here are a few
+// bytes long.
+bool same_text(const char* a, const char* b)
+{
+    for (; *a == *b; ++a, ++b)
+        if (*a == '\0')
+            return true;
+    return false;
+}
+
+// A value of the text, in a block of the pools the objects' other blocks come from: a menu is
+// read into a fresh program, whose pools' memory is filled in a region at a time.
+inline sValue value_of(const char* text)
+{
+    return sValue(text, std::strlen(text));
+}
+
 } // namespace
 
 // One comparison per tag: every element and every attribute of a menu file passes here.
@@ -122,7 +139,7 @@ sKey TaggedERPReceiver::key_of(const char* name, bool& repeatable)
     if (is_word(name, "DESCRIPTION"))
         return keys::description;
     for (const OtherKey& other : other_keys)
-        if (other.name[0] == name[0] && std::strcmp(other.name.c_str(), name) == 0) {
+        if (same_text(other.name.c_str(), name)) {
             repeatable = other.repeatable;
             return other.key;
         }
@@ -132,13 +149,6 @@ sKey TaggedERPReceiver::key_of(const char* name, bool& repeatable)
                  key == ghost_key;
     other_keys.push_back({name, key, repeatable});
     return key;
-}
-
-sValue TaggedERPReceiver::value_of(const char* text)
-{
-    // A text of its own, from the pools the objects' other blocks come from: a menu is read
-    // into a fresh program, whose pools' memory is filled in a region at a time.
-    return sValue(text, std::strlen(text));
 }
 
 void TaggedERPReceiver::store(const sKey& key, const char* value)
@@ -174,7 +184,7 @@ bool TaggedERPReceiver::append_all(const char* const* attributes, int n)
     for (int i = 0; i < n; ++i) {
         const char* name = attributes[2 * i];
         bool repeatable = false;
-        if (name[0] == '\0' || is_word(attributes[2 * i + 1], "ghost"))
+        if (name[0] == '\0')
             return false;
         keys_made[i + 1] = key_of(name, repeatable);
         if (repeatable)
@@ -241,7 +251,7 @@ void TaggedERPReceiver::element_started(const char* name, const char* const* att
         const sElement* parent = current;
         static_cast<void>(start(kind, 1 + n_attributes + n_ghosts, true));
         if (current != parent) {
-            if (append_all(attributes, n_attributes))
+            if (n_ghosts == 0 && append_all(attributes, n_attributes))
                 return;
             static_cast<void>(current->set_new_value(keys::server_object, sValue(1L)));
         }

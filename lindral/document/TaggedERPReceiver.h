@@ -67,12 +67,10 @@ private:
     // Gives the current object the value of the attribute of the key.
     void store(const sKey& key, const char* value);
     // Gives the object just made, which holds nothing yet, "server_object" and the element's
-    // n attributes in one append, when that is what storing them one by one would come to:
-    // none of them "ghost", none of a repeatable name, a few. False, and nothing stored, when
+    // n attributes, none of them "ghost", in one append, when that is what storing them one by
+    // one would come to: none of a repeatable name, a few. False, and nothing stored, when
     // they are not such.
     bool append_all(const char* const* attributes, int n);
-    // A value of the text.
-    static sValue value_of(const char* text);
 
     sElement* current = nullptr; // not owned; where new objects go
     std::string attribute;       // the attribute whose value comes next; empty when none
