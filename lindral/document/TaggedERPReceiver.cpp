@@ -22,16 +22,6 @@ template <std::size_t N> bool is_word(const char* text, const char (&word)[N])
     return true;
 }
 
-// Whether two texts are the same, compared byte by byte: the names compared here are a few
-// bytes long.
-bool same_text(const char* a, const char* b)
-{
-    for (; *a == *b; ++a, ++b)
-        if (*a == '\0')
-            return true;
-    return false;
-}
-
 // A value of the text, in a block of the pools the objects' other blocks come from: a menu is
 // read into a fresh program, whose pools' memory is filled in a region at a time.
 inline sValue value_of(const char* text)
@@ -139,7 +129,7 @@ sKey TaggedERPReceiver::key_of(const char* name, bool& repeatable)
     if (is_word(name, "DESCRIPTION"))
         return keys::description;
     for (const OtherKey& other : other_keys)
-        if (same_text(other.name.c_str(), name)) {
+        if (other.name[0] == name[0] && std::strcmp(other.name.c_str(), name) == 0) {
             repeatable = other.repeatable;
             return other.key;
         }
