@@ -168,7 +168,9 @@ bool TaggedERPReceiver::append_all(const char* const* attributes, int n)
     if (n + 1 > most)
         return false;
     sKey keys_made[most];
+    sValue values[most];
     keys_made[0] = keys::server_object;
+    values[0] = sValue(1L);
     // expat hands no name twice, and two names other than the repeatable ones never come to
     // one key: then every key is new to the object.
     for (int i = 0; i < n; ++i) {
@@ -179,11 +181,8 @@ bool TaggedERPReceiver::append_all(const char* const* attributes, int n)
         keys_made[i + 1] = key_of(name, repeatable);
         if (repeatable)
             return false;
-    }
-    sValue values[most];
-    values[0] = sValue(1L);
-    for (int i = 0; i < n; ++i)
         values[i + 1] = value_of(attributes[2 * i + 1]);
+    }
     // Made by this read and not linked yet: it has no fallback sets.
     current->append_new(keys_made, values, n + 1);
     return true;
