@@ -4,9 +4,9 @@
 #include <kesto/sElement.h>
 #include <kesto/sElementFactory.h>
 #include <kesto/sValue.h>
+#include <kesto/sValueTexts.h>
 
 #include "ByteSearch.h"
-#include "ValueTexts.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -29,12 +29,6 @@ sAttribute::sAttribute(const sKey& key, const sValue& value, long view)
     last_changed.update();
 }
 
-sAttribute::sAttribute(const sKey& key, sValue&& value, long view)
-    : key(key), value(std::move(value)), view(view)
-{
-    last_changed.update();
-}
-
 sAttribute::sAttribute(const sAttribute& other)
     : key(other.key), value(other.value), view(other.view)
 {

@@ -1,10 +1,11 @@
 #include <kesto/sAttributes.h>
+#include <kesto/sValueTexts.h>
 
 #include "AliasChainMemo.h"
 #include "AttributeBlocks.h"
-#include "ValueTexts.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <algorithm>
@@ -771,6 +772,23 @@ int sAttributes::set_new_value(const sKey& key, sValue&& value)
     fresh->group = this;
     note_appended(*fresh);
     return 0;
+}
+
+void sAttributes::append_new(const sKey* keys, sValue* values, int n)
+{
+    if (n <= 0)
+        return;
+    assert(!get_pre_attribs() && !get_post_attribs() && !get_post_attribs2());
+    forget_chains();
+    // The keys changed, once for all of them; an index is made afresh when next asked for.
+    drop_index();
+    attrs.reserve(attrs.get_count() + n);
+    for (int i = 0; i < n; ++i) {
+        assert(!find_own(keys[i]));
+        auto* fresh = new sAttribute(keys[i], std::move(values[i]), 0);
+        fresh->group = this;
+        attrs.append(fresh);
+    }
 }
 
 int sAttributes::remove_value(const sKey& key)

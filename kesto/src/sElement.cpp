@@ -102,7 +102,15 @@ sElement::~sElement()
         invalidate(this, 1);
     being_destroyed = true;
     destroy_children();
-    set_parent(nullptr);
+    // A parent that is being destroyed takes its children off from the last and goes itself
+    // next: the last child leaves it without the search and the smaller block of a removal.
+    if (parent && parent->being_destroyed &&
+        parent->children.get_at(parent->children.get_count() - 1) == this) {
+        parent->children.drop_last();
+        parent = nullptr;
+    } else {
+        set_parent(nullptr);
+    }
     if (mgr)
         mgr->signoff(this);
     --n_elements;

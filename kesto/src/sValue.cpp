@@ -1,9 +1,9 @@
 #include <kesto/sValue.h>
 
 #include <kesto/sPtrArray.h>
+#include <kesto/sValueTexts.h>
 
 #include "BlockPool.h"
-#include "ValueTexts.h"
 
 #include <atomic>
 #include <cerrno>
@@ -72,8 +72,7 @@ static_assert(not_owned == 0, "the destructor in the header frees nothing for bl
 // go.
 constexpr std::size_t chunk_bytes = sValueTexts::chunk_bytes;
 constexpr long held_by_maker = long(1) << 40;
-// Longer texts take blocks of their own.
-constexpr std::size_t longest_chunk_text = 256;
+constexpr std::size_t longest_chunk_text = sValueTexts::longest_chunk_text;
 
 struct TextChunk
 {
@@ -255,19 +254,6 @@ sValue& sValue::operator=(const sValue& other)
         number.d = other.number.d;
     else if (flags & is_set)
         copy_string(other.text);
-    return *this;
-}
-
-sValue& sValue::operator=(sValue&& other) noexcept
-{
-    if (this == &other)
-        return *this;
-    clear_string();
-    text = other.text;
-    flags = other.flags;
-    block = other.block;
-    number = other.number;
-    other.init();
     return *this;
 }
 
@@ -550,27 +536,18 @@ void sValueTexts::drop(void* chunk, long n) noexcept
     drop_from_chunk(chunk, n);
 }
 
-sValue sValueTexts::make(const char* text, std::size_t size)
+sValue sValueTexts::make_in_new_chunk(const char* text, std::size_t size)
 {
     // Under the address sanitizer every text takes a block of its own, as the pools' blocks do,
     // so that it sees every use of a freed text.
     if (!text || size <= 1 || size > longest_chunk_text || !kesto_pool::pooled)
         return sValue(text, size);
-    if (std::size_t(end - next) < size + 1) {
-        let_go();
-        void* made = take_chunk();
-        new (made) TextChunk{held_by_maker};
-        chunk = made;
-        next = static_cast<char*>(made) + sizeof(TextChunk);
-        end = static_cast<char*>(made) + chunk_bytes;
-    }
-    sValue value;
-    std::memcpy(next, text, size);
-    next[size] = '\0';
-    value.text = next;
-    value.block = chunk_text;
-    value.flags = sValue::is_set;
-    next += size + 1;
-    ++handed_out;
-    return value;
+    let_go();
+    void* made = take_chunk();
+    new (made) TextChunk{held_by_maker};
+    chunk = made;
+    next = static_cast<char*>(made) + sizeof(TextChunk);
+    end = static_cast<char*>(made) + chunk_bytes;
+    // A fresh chunk has room for any text of a chunk.
+    return make(text, size);
 }

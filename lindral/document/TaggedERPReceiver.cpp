@@ -22,6 +22,13 @@ template <std::size_t N> bool is_word(const char* text, const char (&word)[N])
     return true;
 }
 
+// A value of the text, in a block of the pools the objects' other blocks come from: a menu is
+// read into a fresh program, whose pools' memory is filled in a region at a time.
+inline sValue value_of(const char* text)
+{
+    return sValue(text, std::strlen(text));
+}
+
 } // namespace
 
 // One comparison per tag: every element and every attribute of a menu file passes here.
@@ -66,7 +73,7 @@ bool TaggedERPReceiver::counted_only(Tag kind, int& answer)
     return outside || !menu_or_session;
 }
 
-int TaggedERPReceiver::start(Tag kind, int n_attributes)
+int TaggedERPReceiver::start(Tag kind, int n_attributes, bool bare)
 {
     int answer = 0;
     if (counted_only(kind, answer))
@@ -78,7 +85,8 @@ int TaggedERPReceiver::start(Tag kind, int n_attributes)
         object = new erpSessionObject();
     if (n_attributes > 0)
         object->reserve_attrs(n_attributes);
-    static_cast<void>(object->set_new_value(keys::server_object, sValue(1L)));
+    if (!bare)
+        static_cast<void>(object->set_new_value(keys::server_object, sValue(1L)));
     // The definition the object will fall back on, from its parent's: the parent is linked
     // only when it ends.
     sElement* parent_definition =
@@ -113,17 +121,24 @@ int TaggedERPReceiver::stop(Tag kind)
     return 0;
 }
 
-sKey TaggedERPReceiver::key_of(const char* name)
+sKey TaggedERPReceiver::key_of(const char* name, bool& repeatable)
 {
+    repeatable = false;
     if (is_word(name, "CODE"))
         return keys::id;
     if (is_word(name, "DESCRIPTION"))
         return keys::description;
-    for (const auto& [text, key] : other_keys)
-        if (text[0] == name[0] && std::strcmp(text.c_str(), name) == 0)
-            return key;
-    other_keys.emplace_back(name, sKey(name));
-    return other_keys.back().second;
+    for (const OtherKey& other : other_keys)
+        if (other.name[0] == name[0] && std::strcmp(other.name.c_str(), name) == 0) {
+            repeatable = other.repeatable;
+            return other.key;
+        }
+    const sKey key(name);
+    static const sKey ghost_key("is_ghost_menu");
+    repeatable = key == keys::id || key == keys::description || key == keys::server_object ||
+                 key == ghost_key;
+    other_keys.push_back({name, key, repeatable});
+    return key;
 }
 
 void TaggedERPReceiver::store(const sKey& key, const char* value)
@@ -132,9 +147,9 @@ void TaggedERPReceiver::store(const sKey& key, const char* value)
         // An object made by this read is seen by nobody else until the read ends, and its
         // class's hook allows every change; the expanded object is the caller's.
         if (current != root)
-            static_cast<void>(current->set_new_value(key, sValue(value)));
+            static_cast<void>(current->set_new_value(key, value_of(value)));
         else
-            set_attribute(current, key, sValue(value));
+            set_attribute(current, key, value_of(value));
         return;
     }
     ++ghost_counter;
@@ -147,6 +162,32 @@ void TaggedERPReceiver::store(const sKey& key, const char* value)
     set_attribute(current, key, sValue(code.c_str()));
 }
 
+bool TaggedERPReceiver::append_all(const char* const* attributes, int n)
+{
+    constexpr int most = 8;
+    if (n + 1 > most)
+        return false;
+    sKey keys_made[most];
+    sValue values[most];
+    keys_made[0] = keys::server_object;
+    values[0] = sValue(1L);
+    // expat hands no name twice, and two names other than the repeatable ones never come to
+    // one key: then every key is new to the object.
+    for (int i = 0; i < n; ++i) {
+        const char* name = attributes[2 * i];
+        bool repeatable = false;
+        if (name[0] == '\0')
+            return false;
+        keys_made[i + 1] = key_of(name, repeatable);
+        if (repeatable)
+            return false;
+        values[i + 1] = value_of(attributes[2 * i + 1]);
+    }
+    // Made by this read and not linked yet: it has no fallback sets.
+    current->append_new(keys_made, values, n + 1);
+    return true;
+}
+
 int TaggedERPReceiver::signal_pushing(const LifeLine<TagToken>& tag)
 {
     const Tag kind = kind_of(tag.get_object()->get_name());
@@ -157,8 +198,10 @@ int TaggedERPReceiver::signal_pushing(const LifeLine<TagToken>& tag)
     static const sKey name_key("name");
     const char* attribute_name = tag.get_object()->get_value(name_key);
     attribute = attribute_name ? attribute_name : "";
-    if (!attribute.empty())
-        attribute_key = key_of(attribute.c_str());
+    if (!attribute.empty()) {
+        bool repeatable = false;
+        attribute_key = key_of(attribute.c_str(), repeatable);
+    }
     return 0;
 }
 
@@ -188,16 +231,27 @@ void TaggedERPReceiver::element_started(const char* name, const char* const* att
     if (kind != Tag::atr) {
         // The object takes "server_object", each attribute and, for a "ghost" value, the
         // ghost mark: its list is made that size at once.
-        int n = 1;
-        for (const char* const* a = attributes; a && a[0]; a += 2)
-            n += 1 + is_word(a[1], "ghost");
-        static_cast<void>(start(kind, n));
+        int n_attributes = 0;
+        int n_ghosts = 0;
+        for (const char* const* a = attributes; a && a[0]; a += 2) {
+            ++n_attributes;
+            n_ghosts += is_word(a[1], "ghost");
+        }
+        const sElement* parent = current;
+        static_cast<void>(start(kind, 1 + n_attributes + n_ghosts, true));
+        if (current != parent) {
+            if (n_ghosts == 0 && append_all(attributes, n_attributes))
+                return;
+            static_cast<void>(current->set_new_value(keys::server_object, sValue(1L)));
+        }
     }
     if (tag_counter <= 0 || !current)
         return;
     for (const char* const* a = attributes; a && a[0]; a += 2)
-        if (a[0][0] != '\0')
-            store(key_of(a[0]), a[1]);
+        if (a[0][0] != '\0') {
+            bool repeatable = false;
+            store(key_of(a[0], repeatable), a[1]);
+        }
 }
 
 void TaggedERPReceiver::element_ended(const char* name)

@@ -55,13 +55,22 @@ private:
     // 0 outside the expanded object (or with nothing current) and 1 for another tag.
     bool counted_only(Tag kind, int& answer);
     // The start and the end of a "MENU", "SESSION" or other tag; 1 for a tag it does not know.
-    // A new object makes room for `n_attributes` attributes at once when that is above 0.
-    int start(Tag kind, int n_attributes);
+    // A new object makes room for `n_attributes` attributes at once when that is above 0, and
+    // is given "server_object" unless `bare` (the caller then gives it).
+    int start(Tag kind, int n_attributes, bool bare = false);
     int stop(Tag kind);
-    // The key the objects give the file's attribute name.
-    sKey key_of(const char* name);
+    // The key the objects give the file's attribute name. `repeatable` is set when another
+    // attribute of the same element may come to the same key: a name that an attribute of the
+    // file is renamed to ("id", "description") or that this reader sets itself
+    // ("server_object", "is_ghost_menu").
+    sKey key_of(const char* name, bool& repeatable);
     // Gives the current object the value of the attribute of the key.
     void store(const sKey& key, const char* value);
+    // Gives the object just made, which holds nothing yet, "server_object" and the element's
+    // n attributes, none of them "ghost", in one append, when that is what storing them one by
+    // one would come to: none of a repeatable name, a few. False, and nothing stored, when
+    // they are not such.
+    bool append_all(const char* const* attributes, int n);
 
     sElement* current = nullptr; // not owned; where new objects go
     std::string attribute;       // the attribute whose value comes next; empty when none
@@ -109,5 +118,11 @@ private:
     OpenDefinitions definitions;
     // The attribute names met other than "CODE" and "DESCRIPTION", with their keys: a file has
     // few, and interning one costs more than finding it here.
-    std::vector<std::pair<std::string, sKey>> other_keys;
+    struct OtherKey
+    {
+        std::string name;
+        sKey key;
+        bool repeatable;
+    };
+    std::vector<OtherKey> other_keys;
 };

@@ -376,6 +376,43 @@ TEST(sAttributesTest, SetNewValueKeepsTheIndexOfALongListInStep)
     EXPECT_EQ(list.get_n_attrs(), 41);
 }
 
+TEST(sAttributesTest, AppendNewAppendsEveryValueInOrder)
+{
+    // A short list made for them, and a long one whose index by key is made before.
+    for (const int before : {0, 40}) {
+        SCOPED_TRACE(before);
+        TestSet list;
+        for (int i = 0; i < before; ++i)
+            list.put(("k" + std::to_string(i)).c_str(), sValue(i));
+        if (before > 0)
+            ASSERT_NE(list.find(sKey("k39"), 0), nullptr);
+        list.calls.clear();
+        const sTick start(sTick::current());
+        const sKey keys[] = {sKey("name"), sKey("count"), sKey("empty"), sKey("none")};
+        sValue values[] = {sValue("a name of some length"), sValue(3L), sValue(""), sValue()};
+        list.append_new(keys, values, 4);
+
+        for (const sValue& value : values)
+            EXPECT_TRUE(value.is_nill());
+        EXPECT_TRUE(list.calls.empty()); // the hook is not asked
+        ASSERT_EQ(list.get_n_attrs(), before + 4);
+        for (int i = 0; i < 4; ++i) {
+            const sAttribute* attr = list.get_attr(before + i);
+            EXPECT_EQ(attr->get_key(), keys[i]);
+            EXPECT_EQ(attr->get_group(), &list);
+            EXPECT_TRUE(attr->has_changed(start));
+            EXPECT_EQ(list.find(keys[i], 0), attr);
+        }
+        EXPECT_STREQ(list.get_value(sKey("name")).get_string(), "a name of some length");
+        EXPECT_EQ(static_cast<long>(list.get_value(sKey("count"))), 3L);
+        EXPECT_TRUE(list.get_value(sKey("empty")).is_empty());
+        EXPECT_FALSE(list.get_value(sKey("empty")).is_nill());
+        EXPECT_TRUE(list.find(sKey("none"), 0)->get_value().is_nill());
+        if (before > 0)
+            EXPECT_STREQ(list.get_value(sKey("k39")).get_string(), "39");
+    }
+}
+
 TEST(sAttributesTest, SetValueChangeAdvancesTheTick)
 {
     TestSet list;

@@ -367,6 +367,36 @@ TEST(sElementTest, DestroyingAllChildrenEndsDespiteAVetoOfRemoval)
     }
 }
 
+// A child may take a sibling with it as it goes (its own destructor deletes it) while their
+// parent dies: each still leaves the parent as it goes, and every one goes once.
+TEST(sElementTest, ChildrenThatTakeASiblingWithThemLeaveTheDyingParentEachOnce)
+{
+    struct TakesTheFirst : Probe
+    {
+        using Probe::Probe;
+        ~TakesTheFirst() override
+        {
+            delete get_parent()->get_member(0);
+            // Its parent holds it alone now.
+            if (log)
+                log->push_back(get_parent()->get_n_members() == 1 &&
+                                       get_parent()->get_member(0) == this
+                                   ? "b alone"
+                                   : "b not alone");
+        }
+    };
+    std::vector<std::string> log;
+    auto* parent = new Probe("parent");
+    ASSERT_EQ(parent->insert(new Probe("a", &log)), 0);
+    ASSERT_EQ(parent->insert(new TakesTheFirst("b", &log)), 0);
+    ASSERT_EQ(parent->insert(new Probe("c", &log)), 0);
+    const long before = sElement::get_count();
+    delete parent;
+    EXPECT_EQ(log, (std::vector<std::string>{"invalidate a", "invalidate b", "invalidate c",
+                                             "~c", "~a", "b alone", "~b"}));
+    EXPECT_EQ(sElement::get_count(), before - 4);
+}
+
 TEST(sElementTest, DestructorInvalidatesThenDestroysChildrenLastFirstThenSignsOff)
 {
     std::vector<std::string> log;

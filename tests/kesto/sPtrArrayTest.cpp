@@ -62,6 +62,36 @@ TEST(sPtrArrayTest, OnlyAnOwningArrayDeletesWhatItRemoves)
     }
 }
 
+TEST(sPtrArrayTest, DropLastTakesTheLastEntryOffKeepingItAndTheRoom)
+{
+    for (int owns : {1, 0}) {
+        SCOPED_TRACE(owns);
+        std::vector<std::string> log;
+        Probe a(nullptr, "a");
+        Probe b(nullptr, "b");
+        Probe c(&log, "c");
+        sPtrArray<Probe> array(owns);
+        array.reserve(3);
+        array.append(&a);
+        array.append(&b);
+        array.append(&c);
+        array.drop_last();
+        EXPECT_EQ(names(array), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(array.get_capacity(), 3);
+        array.drop_last();
+        array.drop_last();
+        array.drop_last(); // nothing left to take off
+        EXPECT_EQ(array.get_count(), 0);
+        EXPECT_EQ(array.get_capacity(), 3);
+        EXPECT_EQ(array.get_at(0), nullptr);
+        // Not deleted by the array, owning or not (they live on the stack here).
+        EXPECT_TRUE(log.empty());
+        array.append(&b);
+        EXPECT_EQ(names(array), (std::vector<std::string>{"b"}));
+        array.drop_last();
+    }
+}
+
 TEST(sPtrArrayTest, OwningArrayDeletesItsEntriesLastFirst)
 {
     std::vector<std::string> log;

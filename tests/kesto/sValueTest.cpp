@@ -1,4 +1,5 @@
 #include <kesto/kesto.h>
+#include <kesto/sValueTexts.h>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,39 @@ TEST(sValueTest, MoveTakesTheValueAndLeavesNil)
     EXPECT_TRUE(target.is_empty());
     EXPECT_FALSE(target.is_nill());
     EXPECT_TRUE(empty.is_nill());
+}
+
+// A maker cuts its texts from chunks it shares among them: each value holds its own bytes,
+// whatever its length, wherever a chunk ends (a chunk takes about 32 KiB of texts, each with
+// its terminating null), and after the maker is gone.
+TEST(sValueTest, ValuesOfOneMakerHoldTheirOwnTexts)
+{
+    std::vector<std::string> texts;
+    for (const std::size_t length : {0, 1, 2, 7, 255, 256, 257, 1000})
+        texts.emplace_back(length, 'a' + static_cast<char>(length % 26));
+    // Runs of texts of a few lengths up to the longest a chunk takes, which end chunks at
+    // many places.
+    for (const std::size_t length : {252, 250, 127, 100, 3})
+        for (int i = 0; i < 600; ++i)
+            texts.push_back(std::to_string(i) + std::string(length - 3, 'x') + "end" +
+                            std::string(1, 'A' + static_cast<char>(i % 26)));
+    std::vector<sValue> values;
+    {
+        sValueTexts maker;
+        for (const std::string& text : texts)
+            values.push_back(maker.make(text.data(), text.size()));
+    }
+    ASSERT_EQ(values.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_FALSE(values[i].is_nill()) << i;
+        ASSERT_EQ(std::string(values[i].get_string()), texts[i]) << i;
+    }
+    EXPECT_TRUE(sValueTexts().make(nullptr, 0).is_nill());
+    // Freed in another order than made, the rest keep their texts.
+    for (std::size_t i = 0; i < values.size(); i += 2)
+        values[i] = sValue("changed");
+    for (std::size_t i = 1; i < values.size(); i += 2)
+        ASSERT_EQ(std::string(values[i].get_string()), texts[i]) << i;
 }
 
 TEST(sValueTest, NumbersGetTheirTextOnDemand)

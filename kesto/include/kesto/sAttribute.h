@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 class sAttributes;
 class sWritableContext;
@@ -22,7 +23,11 @@ public:
     sAttribute();
     sAttribute(const sKey& key, const sValue& value, long view = 0);
     // Takes the value's text over instead of copying it.
-    sAttribute(const sKey& key, sValue&& value, long view = 0);
+    sAttribute(const sKey& key, sValue&& value, long view = 0)
+        : key(key), value(std::move(value)), view(view)
+    {
+        last_changed.update();
+    }
     // Copies key, value and view only: alias, type and group stay with the original.
     sAttribute(const sAttribute& other);
     sAttribute& operator=(const sAttribute& other);

@@ -75,6 +75,11 @@ public:
     // searching fallbacks, as set_value would for such a list (0). A list that holds the key or
     // has fallback sets is given the value through set_value.
     [[nodiscard]] int set_new_value(const sKey& key, sValue&& value);
+    // The same for n attributes at once, for a caller that knows the list holds none of the
+    // keys, that they differ and that the list has no fallback sets (a reader filling in a
+    // list it has just made, from names that cannot repeat): appends them in order without
+    // searching, the values taken over (each left nil).
+    void append_new(const sKey* keys, sValue* values, int n);
     // 0 removed, 1 no own attribute of the key, 2 removal vetoed.
     [[nodiscard]] int remove_value(const sKey& key);
 

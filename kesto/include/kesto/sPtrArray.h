@@ -92,6 +92,13 @@ public:
             delete removed;
         return true;
     }
+    // Takes the last entry off, not deleted even when owned, and keeps the room: for an array
+    // emptied from its end just before it goes itself. Nothing when it is empty.
+    void drop_last()
+    {
+        if (count > 0)
+            --count;
+    }
     // The index of the last entry that is the item itself, or -1.
     int find(const T* item) const
     {

@@ -36,15 +36,16 @@ public:
     sValue(const sValue& other);
     sValue& operator=(const sValue& other);
     // Takes the other's text and number; the other is left nil.
-    sValue(sValue&& other) noexcept
-        : text(other.text), flags(other.flags), block(other.block), number(other.number)
+    sValue(sValue&& other) noexcept { take_from(other); }
+    sValue& operator=(sValue&& other) noexcept
     {
-        other.text = nullptr;
-        other.flags = 0;
-        other.block = 0;
-        other.number.l = 0;
+        if (this != &other) {
+            if (block != 0)
+                clear_string();
+            take_from(other);
+        }
+        return *this;
     }
-    sValue& operator=(sValue&& other) noexcept;
     // A value whose block is 0 holds no text of its own (nil, a number, or a shared text).
     ~sValue()
     {
@@ -124,6 +125,19 @@ private:
     };
 
     bool reads_as_number() const;
+    // Takes the other's text and number, this value holding no text of its own; the other is
+    // left nil.
+    void take_from(sValue& other) noexcept
+    {
+        text = other.text;
+        flags = other.flags;
+        block = other.block;
+        number = other.number;
+        other.text = nullptr;
+        other.flags = 0;
+        other.block = 0;
+        other.number.l = 0;
+    }
     // get_pointer where no text is held yet.
     const char* make_text() const;
     double number_as_double() const;

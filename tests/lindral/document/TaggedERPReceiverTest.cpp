@@ -310,6 +310,13 @@ TEST_F(TaggedERPReceiverTest, WholeElementsBuildWhatTheTokensBuild)
         {"a session as the root", "<SESSION CODE=\"R\"><SESSION CODE=\"in\"/></SESSION>"},
         {"a parse error keeps what came before",
          "<MENU><MENU CODE=\"A\"><SESSION CODE=\"s\" TYPE=\"1\"/><SESSION CODE="},
+        {"names that come to one key",
+         "<MENU><SESSION CODE=\"a\" id=\"b\"/><SESSION description=\"d\" DESCRIPTION=\"D\"/>"
+         "<SESSION server_object=\"7\" CODE=\"c\"/><MENU is_ghost_menu=\"0\" CODE=\"ghost\"/>"
+         "</MENU>"},
+        {"many attributes on one element",
+         "<MENU><SESSION A=\"1\" B=\"22\" C=\"333\" D=\"4\" E=\"5\" F=\"6\" G=\"7\" H=\"8\""
+         " I=\"9\" CODE=\"s\" DESCRIPTION=\"long enough\"/></MENU>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -330,6 +337,70 @@ TEST_F(TaggedERPReceiverTest, WholeElementsBuildWhatTheTokensBuild)
         }
         EXPECT_FALSE(built[1].empty());
         EXPECT_EQ(built[0], built[1]);
+    }
+}
+
+// Two attributes of one element whose names come to one key of the object ("CODE" is "id",
+// "DESCRIPTION" is "description", and "server_object" and "is_ghost_menu" are the reader's own
+// marks) leave the object one attribute of that key, holding what came last in the file.
+TEST_F(TaggedERPReceiverTest, NamesComingToOneKeyLeaveOneAttributeOfTheLastValue)
+{
+    ASSERT_EQ(read(write("<MENU CODE=\"R\">"
+                         "<SESSION CODE=\"first\" id=\"second\" TYPE=\"1\"/>"
+                         "<SESSION id=\"first\" CODE=\"second\"/>"
+                         "<SESSION description=\"first\" DESCRIPTION=\"second\"/>"
+                         "<SESSION DESCRIPTION=\"first\" description=\"second\"/>"
+                         "<SESSION CODE=\"s\" server_object=\"second\"/>"
+                         "<MENU CODE=\"m\" is_ghost_menu=\"second\"/>"
+                         "</MENU>")),
+              1);
+    const struct
+    {
+        const char* key;
+        int object;
+    } cases[] = {{"id", 0}, {"id", 1}, {"description", 2}, {"description", 3},
+                 {"server_object", 4}, {"is_ghost_menu", 5}};
+    ASSERT_EQ(root->get_n_members(), 6);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " of object " + std::to_string(c.object));
+        const sElement* object = root->get_member(c.object);
+        int held = 0;
+        for (int a = 0; a < object->get_n_attrs(); ++a)
+            held += object->get_attr(a)->get_key() == sKey(c.key);
+        EXPECT_EQ(held, 1);
+        EXPECT_EQ(text(object, c.key), "second");
+    }
+    // The reader's own mark stays on the objects whose file gives no such attribute.
+    EXPECT_EQ(text(root->get_member(0), "server_object"), "1");
+    EXPECT_EQ(text(root->get_member(0), "TYPE"), "1");
+}
+
+// An element with more attributes than a menu element usually has keeps every one of them, in
+// the file's order after the reader's mark, with texts of every length.
+TEST_F(TaggedERPReceiverTest, EveryAttributeOfAnElementIsStoredInTheFilesOrder)
+{
+    std::string long_text(300, 'x');
+    std::string content = "<MENU CODE=\"R\"><SESSION";
+    const std::vector<std::pair<std::string, std::string>> given = {
+        {"CODE", "tdsls4100m000"}, {"A", ""}, {"B", "1"}, {"C", "two"}, {"D", long_text},
+        {"E", std::string(255, 'e')}, {"F", std::string(256, 'f')}, {"G", std::string(257, 'g')},
+        {"DESCRIPTION", "Maintain sales orders"}, {"H", "h"}, {"I", "eye"}};
+    for (const auto& [name, value] : given)
+        content += " " + name + "=\"" + value + "\"";
+    content += "/></MENU>";
+    ASSERT_EQ(read(write(content)), 1);
+    ASSERT_EQ(root->get_n_members(), 1);
+    const sElement* session = root->get_member(0);
+    ASSERT_EQ(session->get_n_attrs(), static_cast<int>(given.size()) + 1);
+    EXPECT_EQ(static_cast<const char*>(session->get_attr(0)->get_key()),
+              std::string("server_object"));
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const sAttribute* attr = session->get_attr(static_cast<int>(i) + 1);
+        const std::string key = given[i].first == "CODE"          ? "id"
+                                : given[i].first == "DESCRIPTION" ? "description"
+                                                                  : given[i].first;
+        EXPECT_EQ(static_cast<const char*>(attr->get_key()), key);
+        EXPECT_EQ(attr->get_value().get_string(), given[i].second);
     }
 }
 

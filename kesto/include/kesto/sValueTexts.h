@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The texts of values made one after another by one maker, such as a reader making the values
 // of a tree: each text is cut from a chunk of memory the texts share, right after the one before,
@@ -19,7 +20,23 @@ public:
     ~sValueTexts();
 
     // A value holding a copy of the size bytes at text, as sValue(text, size) makes it.
-    sValue make(const char* text, std::size_t size);
+    sValue make(const char* text, std::size_t size)
+    {
+        // Texts of one byte are shared ones, and a chunk is only taken where the pools are
+        // used (see sValue.cpp): a chunk with room takes the text here.
+        if (size > 1 && size <= longest_chunk_text && text && std::size_t(end - next) > size) {
+            sValue value;
+            std::memcpy(next, text, size);
+            next[size] = '\0';
+            value.text = next;
+            value.block = chunk_text;
+            value.flags = sValue::is_set;
+            next += size + 1;
+            ++handed_out;
+            return value;
+        }
+        return make_in_new_chunk(text, size);
+    }
 
     // Frees the texts of values that go away together, as the values of one list's attributes
     // do: the texts of a run cut side by side from one chunk take the chunk's count down once
@@ -67,6 +84,8 @@ public:
     static constexpr unsigned char chunk_text = 254;
     // The bytes of a chunk, which lies at a multiple of them.
     static constexpr std::size_t chunk_bytes = 32 * 1024;
+    // Longer texts take blocks of their own.
+    static constexpr std::size_t longest_chunk_text = 256;
 
     static void* chunk_of(const char* text)
     {
@@ -77,6 +96,9 @@ public:
     static void drop(void* chunk, long n) noexcept;
 
 private:
+    // make where the chunk has no room for the text (or there is none yet, or the text is not
+    // one for a chunk).
+    sValue make_in_new_chunk(const char* text, std::size_t size);
     // The maker lets go of its chunk: the chunk is freed with its last text.
     void let_go() noexcept;
 
