@@ -200,3 +200,37 @@ TEST(sAttributeTest, AttributesFreedInTheReverseOfTheirMakingAreMadeAgainInTheSa
     EXPECT_EQ(r.next, r.first);
 #endif
 }
+
+TEST(sAttributeTest, AShortRunFreedAfterALongListStillComesBackInAddressOrder)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer attributes come from the general heap";
+#else
+    // A large tree gone in the reverse of its making leaves a long list in order; a small tree
+    // made from it and freed by a stride through it is a run of a tenth of the list: the blocks
+    // taken next still come in the order of their addresses.
+    const int many = 20000;
+    const int few = 2000;
+    std::vector<std::uintptr_t> next;
+    std::thread([&] {
+        const sKey key("k");
+        const sValue value(1L);
+        std::vector<std::unique_ptr<sAttribute>> alive(static_cast<std::size_t>(many));
+        for (auto& attribute : alive)
+            attribute = std::make_unique<sAttribute>(key, value);
+        for (int i = many - 1; i >= 0; --i)
+            alive[std::size_t(i)].reset();
+        std::vector<std::unique_ptr<sAttribute>> small(static_cast<std::size_t>(few));
+        for (auto& attribute : small)
+            attribute = std::make_unique<sAttribute>(key, value);
+        for (int i = 0; i < few; ++i)
+            small[std::size_t((i * 7919) % few)].reset();
+        for (auto& attribute : small) {
+            attribute = std::make_unique<sAttribute>(key, value);
+            next.push_back(reinterpret_cast<std::uintptr_t>(attribute.get()));
+        }
+    }).join();
+    for (int i = 1; i < few; ++i)
+        ASSERT_LT(next[std::size_t(i) - 1], next[std::size_t(i)]) << "attribute " << i;
+#endif
+}
