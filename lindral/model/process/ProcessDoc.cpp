@@ -13,7 +13,6 @@
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/lxEventFactory.h>
-#include <model/nodes/CachedCast.h>
 #include <model/nodes/cTree.h>
 #include <model/nodes/sFinder.h>
 #include <model/places/LogError.h>
@@ -25,10 +24,8 @@
 #include <kesto/TaggedElementReceiver.h>
 #include <kesto/TaggedFileReader.h>
 
-#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -51,113 +48,20 @@ void link_missing_definition(sElement* element, sElement* meta_root, const sElem
     element->set_post_fallback(definition);
 }
 
-// One walk below `top` does what a meta linking pass, a synchronising pass and then a linking
-// pass (CoreObjectLinker) would. Each element takes its missing definition on the way down,
-// before its children (which look in it), and synchronises on the way up, after its children, as
-// the reader closes elements: an element synchronising reads only itself, what it holds and its
-// ancestors, all linked by then, and the members it creates come with their definitions and
-// synchronise as they are made. The links are made in the order of a pass over the whole tree
-// (parent first; the members a synchronisation created after the others), each as soon as the
-// element its linking reads has synchronised (lxObject::synced_before_linking), and none before
-// an earlier one: mostly on the way down, while the element's values are at hand.
-class LoadWalk
+// One walk below `top` does what a meta linking pass and then a synchronising pass would: each
+// element takes its missing definition on the way down, before its children (which look in it),
+// and synchronises on the way up, after its children, as the reader closes elements. An element
+// synchronising reads only itself, what it holds and its ancestors, all linked by then; the
+// members it creates come with their definitions and synchronise as they are made.
+void link_and_synchronise_below(sElement* element, sElement* meta_root, const sElement* top)
 {
-public:
-    LoadWalk(sElement* meta_root, sElement* top, sElement* context)
-        : meta_root(meta_root), top(top), linker(context)
-    {
+    for (int i = 0; i < element->get_n_members(); ++i) {
+        sElement* child = element->get_member(i);
+        link_missing_definition(child, meta_root, top);
+        link_and_synchronise_below(child, meta_root, top);
+        child->sync_in();
     }
-
-    void run()
-    {
-        below(top);
-        link_due();
-    }
-
-private:
-    struct Due
-    {
-        sElement* element;
-        const sElement* waits_for; // null: waits for none
-        std::size_t depth_of_wait; // its place on the path while it synchronises
-        std::size_t depth;         // the element's own
-    };
-
-    void below(sElement* element)
-    {
-        for (int i = 0; i < element->get_n_members(); ++i) {
-            sElement* child = element->get_member(i);
-            link_missing_definition(child, meta_root, top);
-            path.push_back(child);
-            queue_link(child, path.size() - 1);
-            link_due();
-            below(child);
-            const int made_from = child->get_n_members();
-            child->sync_in();
-            path.pop_back();
-            queue_links_of_members(child, made_from, path.size());
-            link_due();
-        }
-    }
-
-    // An element at `depth` (its place on the path, top's children 0) is due for linking.
-    void queue_link(sElement* element, std::size_t depth)
-    {
-        auto* object = class_cast<lxObject>(element);
-        if (!object)
-            return;
-        Due due{element, object->synced_before_linking(), 0, depth};
-        if (due.waits_for) {
-            // An ancestor or the element itself; top is never synchronised here.
-            std::size_t steps = 0;
-            for (const sElement* e = element; e && e != due.waits_for; e = e->get_parent())
-                ++steps;
-            if (due.waits_for == top || steps > depth)
-                due.waits_for = nullptr;
-            else
-                due.depth_of_wait = depth - steps;
-        }
-        queue.push_back(due);
-    }
-
-    // The members of `element` (at `depth`) from `from` on, each with its subtree, are due.
-    void queue_links_of_members(sElement* element, int from, std::size_t depth)
-    {
-        for (int i = from; i < element->get_n_members(); ++i) {
-            sElement* member = element->get_member(i);
-            queue_link(member, depth + 1);
-            queue_links_of_members(member, 0, depth + 1);
-        }
-    }
-
-    bool waiting(const Due& due) const
-    {
-        return due.waits_for && due.depth_of_wait < path.size() &&
-               path[due.depth_of_wait] == due.waits_for;
-    }
-
-    void link_due()
-    {
-        while (!queue.empty() && !waiting(queue.front())) {
-            const Due due = queue.front();
-            queue.pop_front();
-            const int members = due.element->get_n_members();
-            if (linker.test(due.element))
-                linker.process(due.element);
-            // Linking a sub-process synchronises it again, after its walk: what that creates is
-            // linked after the rest of it, as a pass would reach it.
-            const bool walked = due.depth >= path.size() || path[due.depth] != due.element;
-            if (walked)
-                queue_links_of_members(due.element, members, due.depth);
-        }
-    }
-
-    sElement* meta_root; // not owned
-    sElement* top;       // not owned
-    CoreObjectLinker linker;
-    std::vector<sElement*> path; // the elements whose subtrees are being walked, top's child first
-    std::deque<Due> queue;       // links due, in the order of a linking pass
-};
+}
 
 const char* reader_problem(int result)
 {
@@ -221,12 +125,15 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
             // Then every element synchronises with its definition, each after its children, as
             // the reader closes them; also those of a file cut short, which the reader never
             // closed.
-            LoadWalk(metamodel, container, context).run();
+            link_and_synchronise_below(container, metamodel, container);
         } else {
             object = nullptr;
         }
     }
     root.reset();
+
+    CoreObjectLinker linker(context);
+    container->recurse(linker);
 
     if (result != TaggedDataReceiver::read_done || !object) {
         // No entry of the log's table fits: the entry carries its parameters only.

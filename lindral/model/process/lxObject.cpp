@@ -123,11 +123,6 @@ bool lxObject::link_core_object(sElement* context)
     return found != nullptr;
 }
 
-const sElement* lxObject::synced_before_linking() const
-{
-    return nullptr;
-}
-
 void lxObject::select(bool selected)
 {
     static_cast<void>(selected);
@@ -335,11 +330,6 @@ bool lxDiagram::link_core_object(sElement* context)
         sync_in();
     }
     return true;
-}
-
-const sElement* lxDiagram::synced_before_linking() const
-{
-    return number(this, keys::subprocess) % 2 != 0 ? this : nullptr;
 }
 
 bool lxDiagram::has_property(const sType& type)

@@ -34,10 +34,6 @@ public:
     // one of the object type with this element's "id"); whether one was found. The context chain
     // is used only by diagrams.
     virtual bool link_core_object(sElement* context);
-    // The element whose synchronisation writes what linking this one reads: linking it waits
-    // until that one has synchronised. None for a plain object, whose linking reads only the
-    // values the file gave it and its parent's core object.
-    virtual const sElement* synced_before_linking() const;
     // Told that the view selected or deselected the element; the base does nothing.
     virtual void select(bool selected);
     // Opens the core object: a real one publishes its activation event; an expired support
@@ -122,9 +118,6 @@ public:
     // Resolves the context from the active document's object tree; a sub-process then copies the
     // values of its temporary children and synchronises again.
     bool link_core_object(sElement* context) override;
-    // A sub-process itself: linking it synchronises it again with the values it copies, after
-    // its header took the values above it.
-    const sElement* synced_before_linking() const override;
 
     // The first child of the type, when it is a property: whether it has content; false else.
     bool has_property(const sType& type);

@@ -70,13 +70,6 @@ void lxProperty::sync_in()
     set(this, keys::id, nested.is_empty() ? parent->get_value(keys::id) : nested);
 }
 
-const sElement* lxProperty::synced_before_linking() const
-{
-    const sElement* parent = get_parent();
-    const sElement* above = parent ? parent->get_parent() : nullptr;
-    return above && class_cast<lxHeader>(const_cast<sElement*>(above)) ? above : parent;
-}
-
 bool lxProperty::has_content()
 {
     if (get_linked_value().is_empty())

@@ -21,10 +21,6 @@ public:
     bool has_content() override;
     // The first child of the object type (a help type: of "help") of the parent's core object.
     bool link_core_object(sElement* context) override;
-    // Linking reads the "id" its own synchronisation takes and the parent's linked value, which
-    // the parent's synchronisation may write (a header item's, the header's): the parent, or the
-    // header above a header item.
-    const sElement* synced_before_linking() const override;
 };
 
 class lxURL : public lxProperty
