@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -74,7 +74,7 @@ public:
         FreeBlock*& head = free_blocks();
         auto* block = static_cast<FreeBlock*>(p);
         Counts& counts = thread_counts();
-        if (head && std::less<const void*>()(head, block))
+        if (!counts.continues_a_stretch(reinterpret_cast<std::uintptr_t>(block)))
             ++counts.out_of_order_in_a_row;
         block->next = head;
         head = block;
@@ -110,8 +110,11 @@ private:
     static constexpr std::size_t long_run = 1024;
     // A run given back nearly in the reverse order of its addresses (a tree going away in the
     // reverse of the order it was made, as a tree is deleted) leaves the list in address order
-    // in stretches of about this many blocks at least: it is not sorted.
+    // in stretches of about this many blocks at least: it is not sorted. So also a run of a few
+    // such stretches given back turn about, as a tree goes whose members were made in separate
+    // passes (read, then completed): the next tree takes each stretch in address order.
     static constexpr std::size_t stretch = 64;
+    static constexpr std::size_t stretches = 4;
 
     static FreeBlock*& free_blocks()
     {
@@ -125,8 +128,32 @@ private:
     {
         std::size_t slab_bytes = 0; // the bytes of the slabs this thread made
         std::size_t given_back_in_a_row = 0; // since a block was last taken
-        // Of those, the ones given back at a higher address than the block before them.
+        // Of those, the ones that went on none of the stretches the run made so far.
         std::size_t out_of_order_in_a_row = 0;
+        // The lowest block of each stretch of the run, each going down in address (0: none).
+        std::uintptr_t stretch_ends[stretches] = {};
+
+        // Whether the block, given back, goes on a stretch of the run: the one ending closest
+        // above it, or a new one while there is room; else it replaces the lowest stretch.
+        bool continues_a_stretch(std::uintptr_t block) noexcept
+        {
+            std::size_t above = stretches;
+            std::size_t lowest = 0;
+            for (std::size_t i = 0; i < stretches; ++i) {
+                const std::uintptr_t end = stretch_ends[i];
+                if (end > block && (above == stretches || end < stretch_ends[above]))
+                    above = i;
+                if (end < stretch_ends[lowest])
+                    lowest = i;
+            }
+            if (above != stretches) {
+                stretch_ends[above] = block;
+                return true;
+            }
+            const bool room = stretch_ends[lowest] == 0;
+            stretch_ends[lowest] = block;
+            return room;
+        }
     };
 
     static Counts& thread_counts()
@@ -192,6 +219,7 @@ private:
             sort_by_address(head, counts.given_back_in_a_row);
         counts.given_back_in_a_row = 0;
         counts.out_of_order_in_a_row = 0;
+        std::fill(std::begin(counts.stretch_ends), std::end(counts.stretch_ends), 0);
         if (!head)
             add_slab(head, counts);
         FreeBlock* block = head;
