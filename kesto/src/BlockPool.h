@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -21,10 +21,12 @@
 // A tree going away gives its blocks back in the order it is torn down, which may be far from
 // the order of their addresses, and the next tree, taking them from the front of the list, would
 // have its blocks strewn over every slab: a walk over it would miss the cache at nearly every
-// block. After a long run of blocks given back, when the run makes up a good part of the list (so
-// that the sort costs a few steps for each block given back), the list is put in address order
-// before the next block is taken, so that blocks taken one after the other lie side by side;
-// unless the run already left it so, stretch by stretch.
+// block. After a long run of blocks given back, the run (the front of the list) is put in address
+// order before the next block is taken, so that blocks taken one after the other lie side by
+// side; unless the run already left it so, stretch by stretch. Only the run is sorted, ahead of
+// the rest of the list as it stands: each sort costs a few steps for each block of its run, also
+// when a tree going away takes a block now and then (an array shrinking as its children go) and
+// so ends one run and starts the next.
 namespace kesto_pool {
 
 // GCC names the address sanitizer by a macro, clang (before 15) only through __has_feature.
@@ -60,7 +62,6 @@ public:
             return take_after_gifts(head, counts);
         FreeBlock* block = head;
         head = block->next;
-        --counts.listed;
         return block;
     }
 
@@ -73,11 +74,10 @@ public:
         FreeBlock*& head = free_blocks();
         auto* block = static_cast<FreeBlock*>(p);
         Counts& counts = thread_counts();
-        if (head && std::less<const void*>()(head, block))
+        if (!counts.continues_a_stretch(reinterpret_cast<std::uintptr_t>(block)))
             ++counts.out_of_order_in_a_row;
         block->next = head;
         head = block;
-        ++counts.listed;
         ++counts.given_back_in_a_row;
     }
 
@@ -110,8 +110,11 @@ private:
     static constexpr std::size_t long_run = 1024;
     // A run given back nearly in the reverse order of its addresses (a tree going away in the
     // reverse of the order it was made, as a tree is deleted) leaves the list in address order
-    // in stretches of about this many blocks at least: it is not sorted.
+    // in stretches of about this many blocks at least: it is not sorted. So also a run of a few
+    // such stretches given back turn about, as a tree goes whose members were made in separate
+    // passes (read, then completed): the next tree takes each stretch in address order.
     static constexpr std::size_t stretch = 64;
+    static constexpr std::size_t stretches = 4;
 
     static FreeBlock*& free_blocks()
     {
@@ -123,11 +126,34 @@ private:
 
     struct Counts
     {
-        std::size_t listed = 0; // blocks on this thread's list
         std::size_t slab_bytes = 0; // the bytes of the slabs this thread made
         std::size_t given_back_in_a_row = 0; // since a block was last taken
-        // Of those, the ones given back at a higher address than the block before them.
+        // Of those, the ones that went on none of the stretches the run made so far.
         std::size_t out_of_order_in_a_row = 0;
+        // The lowest block of each stretch of the run, each going down in address (0: none).
+        std::uintptr_t stretch_ends[stretches] = {};
+
+        // Whether the block, given back, goes on a stretch of the run: the one ending closest
+        // above it, or a new one while there is room; else it replaces the lowest stretch.
+        bool continues_a_stretch(std::uintptr_t block) noexcept
+        {
+            std::size_t above = stretches;
+            std::size_t lowest = 0;
+            for (std::size_t i = 0; i < stretches; ++i) {
+                const std::uintptr_t end = stretch_ends[i];
+                if (end > block && (above == stretches || end < stretch_ends[above]))
+                    above = i;
+                if (end < stretch_ends[lowest])
+                    lowest = i;
+            }
+            if (above != stretches) {
+                stretch_ends[above] = block;
+                return true;
+            }
+            const bool room = stretch_ends[lowest] == 0;
+            stretch_ends[lowest] = block;
+            return room;
+        }
     };
 
     static Counts& thread_counts()
@@ -136,20 +162,23 @@ private:
         return counts;
     }
 
-    // A radix sort of the blocks' numbers from the lowest address, a few passes of 11 bits
-    // each: a list of 100,000 blocks takes a few passes over it, where a comparing sort would
-    // cost more than the walks it saves.
-    static void sort_by_address(FreeBlock*& head) noexcept
+    // A radix sort of the numbers of the first `count` blocks from the lowest address, a few
+    // passes of 11 bits each: a run of 100,000 blocks takes a few passes over it, where a
+    // comparing sort would cost more than the walks it saves. The blocks after them follow as
+    // they were.
+    static void sort_by_address(FreeBlock*& head, std::size_t count) noexcept
     {
         constexpr int bits = 11;
         constexpr std::size_t digits = std::size_t(1) << bits;
         std::vector<std::uintptr_t> blocks;
         std::vector<std::uintptr_t> sorted;
         std::vector<std::size_t> starts;
+        FreeBlock* rest = head;
         try {
             starts.resize(digits + 1);
-            for (FreeBlock* block = head; block; block = block->next)
-                blocks.push_back(reinterpret_cast<std::uintptr_t>(block));
+            blocks.reserve(count);
+            for (; rest && blocks.size() < count; rest = rest->next)
+                blocks.push_back(reinterpret_cast<std::uintptr_t>(rest));
             sorted.resize(blocks.size());
         } catch (const std::bad_alloc&) {
             return; // left in its order: only slower
@@ -172,7 +201,7 @@ private:
                 sorted[starts[digit(block)]++] = block;
             blocks.swap(sorted);
         }
-        head = nullptr;
+        head = rest;
         for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
             auto* free_block = reinterpret_cast<FreeBlock*>(*block);
             free_block->next = head;
@@ -186,16 +215,15 @@ private:
     static void* take_after_gifts(FreeBlock*& head, Counts& counts)
     {
         if (counts.given_back_in_a_row >= long_run &&
-            counts.given_back_in_a_row * 4 >= counts.listed &&
             counts.out_of_order_in_a_row * stretch > counts.given_back_in_a_row)
-            sort_by_address(head);
+            sort_by_address(head, counts.given_back_in_a_row);
         counts.given_back_in_a_row = 0;
         counts.out_of_order_in_a_row = 0;
+        std::fill(std::begin(counts.stretch_ends), std::end(counts.stretch_ends), 0);
         if (!head)
             add_slab(head, counts);
         FreeBlock* block = head;
         head = block->next;
-        --counts.listed;
         return block;
     }
 
@@ -218,7 +246,6 @@ private:
             head = block;
         }
         counts.slab_bytes += blocks * BlockSize;
-        counts.listed += blocks;
     }
 };
 

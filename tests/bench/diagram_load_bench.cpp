@@ -13,6 +13,7 @@
 #include <model/places/LogError.h>
 #include <model/process/DiagramHost.h>
 #include <model/process/ProcessDoc.h>
+#include <model/process/lxObjectFactory.h>
 #include <model/status/UserNotice.h>
 
 #include <kesto/TaggedElementReceiver.h>
@@ -125,6 +126,26 @@ double read_plain()
     return seconds_since(start);
 }
 
+// The object store keeps freed blocks for reuse and puts a long run of them in address order
+// when the next block is taken: after a tree went away, whoever takes a block first pays for
+// sorting what that tree left. Untimed, one element of each class the trees are made of, with an
+// attribute and a member, is made and deleted after each side, so that neither side's timing
+// holds the other's leftovers.
+void settle_freed_blocks()
+{
+    lxObjectFactory factory;
+    for (const char* type :
+         {"lx_model", "business_process_diagram", "activity", "help_text", "transition", ""}) {
+        std::unique_ptr<sElement> made(*type ? factory.create_element(sType(type))
+                                             : new sElement(sType("plain")));
+        if (!made)
+            std::abort();
+        set(made.get(), keys::id, "1");
+        if (made->insert(new sElement(sType("member"))) != 0)
+            std::abort();
+    }
+}
+
 // The document's objects: the process the diagram's context chain names.
 struct Objects
 {
@@ -169,7 +190,9 @@ void BM_LoadLargeDiagram(benchmark::State& state)
             benchmark::DoNotOptimize(doc.get_container());
         }
         ours += seconds_since(start);
+        settle_freed_blocks();
         read += read_plain();
+        settle_freed_blocks();
     }
     state.counters["load_vs_read_ratio"] = read > 0 ? ours / read : 0;
     state.counters["goal"] = 2;

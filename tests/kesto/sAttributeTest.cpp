@@ -200,3 +200,73 @@ TEST(sAttributeTest, AttributesFreedInTheReverseOfTheirMakingAreMadeAgainInTheSa
     EXPECT_EQ(r.next, r.first);
 #endif
 }
+
+TEST(sAttributeTest, AShortRunFreedAfterALongListStillComesBackInAddressOrder)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer attributes come from the general heap";
+#else
+    // A large tree gone in the reverse of its making leaves a long list in order; a small tree
+    // made from it and freed by a stride through it is a run of a tenth of the list: the blocks
+    // taken next still come in the order of their addresses.
+    const int many = 20000;
+    const int few = 2000;
+    std::vector<std::uintptr_t> next;
+    std::thread([&] {
+        const sKey key("k");
+        const sValue value(1L);
+        std::vector<std::unique_ptr<sAttribute>> alive(static_cast<std::size_t>(many));
+        for (auto& attribute : alive)
+            attribute = std::make_unique<sAttribute>(key, value);
+        for (int i = many - 1; i >= 0; --i)
+            alive[std::size_t(i)].reset();
+        std::vector<std::unique_ptr<sAttribute>> small(static_cast<std::size_t>(few));
+        for (auto& attribute : small)
+            attribute = std::make_unique<sAttribute>(key, value);
+        for (int i = 0; i < few; ++i)
+            small[std::size_t((i * 7919) % few)].reset();
+        for (auto& attribute : small) {
+            attribute = std::make_unique<sAttribute>(key, value);
+            next.push_back(reinterpret_cast<std::uintptr_t>(attribute.get()));
+        }
+    }).join();
+    for (int i = 1; i < few; ++i)
+        ASSERT_LT(next[std::size_t(i) - 1], next[std::size_t(i)]) << "attribute " << i;
+#endif
+}
+
+TEST(sAttributeTest, TwoStretchesFreedTurnAboutAreMadeAgainAsTheyWereFreed)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer attributes come from the general heap";
+#else
+    // As a tree goes whose members were made in two passes: each member of the first goes with
+    // its partner of the second, each stretch in the reverse of its making. The blocks already
+    // lie side by side, stretch by stretch: the next ones come in the reverse order of freeing.
+    const int n = 3000;
+    std::vector<std::uintptr_t> freed;
+    std::vector<std::uintptr_t> next;
+    std::thread([&] {
+        const sKey key("k");
+        const sValue value(1L);
+        std::vector<std::unique_ptr<sAttribute>> first(static_cast<std::size_t>(n));
+        std::vector<std::unique_ptr<sAttribute>> second(static_cast<std::size_t>(n));
+        for (auto& attribute : first)
+            attribute = std::make_unique<sAttribute>(key, value);
+        for (auto& attribute : second)
+            attribute = std::make_unique<sAttribute>(key, value);
+        for (int i = n - 1; i >= 0; --i)
+            for (auto* made : {&second, &first}) {
+                freed.push_back(reinterpret_cast<std::uintptr_t>((*made)[std::size_t(i)].get()));
+                (*made)[std::size_t(i)].reset();
+            }
+        std::vector<std::unique_ptr<sAttribute>> again(freed.size());
+        for (auto& attribute : again) {
+            attribute = std::make_unique<sAttribute>(key, value);
+            next.push_back(reinterpret_cast<std::uintptr_t>(attribute.get()));
+        }
+    }).join();
+    const std::vector<std::uintptr_t> last_freed_first(freed.rbegin(), freed.rend());
+    EXPECT_EQ(next, last_freed_first);
+#endif
+}

@@ -13,7 +13,6 @@
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/lxEventFactory.h>
-#include <model/core/sInSyncer.h>
 #include <model/nodes/cTree.h>
 #include <model/nodes/sFinder.h>
 #include <model/places/LogError.h>
@@ -33,30 +32,36 @@ namespace {
 // Lives for the whole process: events handed out by diagrams parked long ago still name it.
 lxEventFactory diagram_event_factory;
 
-// Links the elements that have no definition yet, as the recursive meta linker would, below
-// `top`; those the reader linked keep theirs, and their children look in them.
-class MissingMetaLinker : public sElementFunction
+// Links the element to its definition when it has none yet, as the recursive meta linker would:
+// below `top` (a child of `top` looks in `meta_root`); those the reader linked keep theirs, and
+// their children look in them.
+void link_missing_definition(sElement* element, sElement* meta_root, const sElement* top)
 {
-public:
-    MissingMetaLinker(sElement* meta_root, sElement* top) : meta_root(meta_root), top(top) {}
+    if (element->get_post_fallback())
+        return;
+    sElement* parent = element->get_parent();
+    sElement* definitions =
+        parent == top ? meta_root : (parent ? parent->get_post_fallback() : nullptr);
+    sElement* definition = definitions ? definitions->get_member(element->get_type()) : nullptr;
+    if (!definition && parent && parent != top && parent->get_type() == element->get_type())
+        definition = parent->get_post_fallback();
+    element->set_post_fallback(definition);
+}
 
-    void process(sElement* element) override
-    {
-        if (element->get_post_fallback())
-            return;
-        sElement* parent = element->get_parent();
-        sElement* definitions =
-            parent == top ? meta_root : (parent ? parent->get_post_fallback() : nullptr);
-        sElement* definition = definitions ? definitions->get_member(element->get_type()) : nullptr;
-        if (!definition && parent && parent != top && parent->get_type() == element->get_type())
-            definition = parent->get_post_fallback();
-        element->set_post_fallback(definition);
+// One walk below `top` does what a meta linking pass and then a synchronising pass would: each
+// element takes its missing definition on the way down, before its children (which look in it),
+// and synchronises on the way up, after its children, as the reader closes elements. An element
+// synchronising reads only itself, what it holds and its ancestors, all linked by then; the
+// members it creates come with their definitions and synchronise as they are made.
+void link_and_synchronise_below(sElement* element, sElement* meta_root, const sElement* top)
+{
+    for (int i = 0; i < element->get_n_members(); ++i) {
+        sElement* child = element->get_member(i);
+        link_missing_definition(child, meta_root, top);
+        link_and_synchronise_below(child, meta_root, top);
+        child->sync_in();
     }
-
-private:
-    sElement* meta_root; // not owned
-    sElement* top;       // not owned
-};
+}
 
 const char* reader_problem(int result)
 {
@@ -120,10 +125,7 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
             // Then every element synchronises with its definition, each after its children, as
             // the reader closes them; also those of a file cut short, which the reader never
             // closed.
-            MissingMetaLinker linker(metamodel, container);
-            container->recurse(linker);
-            sInSyncer syncer;
-            container->recurse_outwards(syncer);
+            link_and_synchronise_below(container, metamodel, container);
         } else {
             object = nullptr;
         }

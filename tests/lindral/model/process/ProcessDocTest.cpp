@@ -75,6 +75,17 @@ protected:
     }
 
     std::string log() const { return read_file(folder / LogFileName); }
+    // Writes a diagram file of process P1 into the folder, `body` after the diagram's "id", and
+    // loads it.
+    void load_diagram(const char* name, const std::string& body)
+    {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary)
+            << "<lx_model>\n<business_process_diagram>\n"
+               "<atr name=\"object_type\">process</atr><atr name=\"id\">P1</atr>\n"
+            << body;
+        doc.load(path.c_str(), sType("pmx"), &context);
+    }
     std::vector<sElement*> elements() const
     {
         std::vector<sElement*> all;
@@ -280,16 +291,12 @@ TEST_F(ProcessDocument, EachObjectSynchronisesWithTheWholeFileRead)
 {
     // A help text written before its activity's "id" still takes that id, and an activity whose
     // closing tag never came (the file is cut short) still gets its kind word and its label.
-    const std::filesystem::path path = folder / "late.tpd";
-    std::ofstream(path, std::ios::binary)
-        << "<lx_model>\n<business_process_diagram>\n"
-           "<atr name=\"object_type\">process</atr><atr name=\"id\">P1</atr>\n"
-           "<activity><atr name=\"object_type\">manual</atr>"
-           "<help_text><atr name=\"link.name\">description</atr></help_text>"
-           "<atr name=\"id\">A1</atr><atr name=\"description\">Check</atr></activity>\n"
-           "<activity><atr name=\"object_type\">manual</atr><atr name=\"id\">A2</atr>"
-           "<atr name=\"description\">Cut</atr>\n";
-    doc.load(path.c_str(), sType("pmx"), &context);
+    load_diagram("late.tpd",
+                 "<activity><atr name=\"object_type\">manual</atr>"
+                 "<help_text><atr name=\"link.name\">description</atr></help_text>"
+                 "<atr name=\"id\">A1</atr><atr name=\"description\">Check</atr></activity>\n"
+                 "<activity><atr name=\"object_type\">manual</atr><atr name=\"id\">A2</atr>"
+                 "<atr name=\"description\">Cut</atr>\n");
 
     const struct
     {
@@ -314,3 +321,66 @@ TEST_F(ProcessDocument, EachObjectSynchronisesWithTheWholeFileRead)
 }
 
 } // namespace
+
+TEST_F(ProcessDocument, ASubProcessHeaderShowsTheFileValuesItSynchronisedWithBeforeLinking)
+{
+    // Every element synchronises before any is linked: the header item takes the diagram's "url"
+    // as the file gives it, and only then does linking the sub-process copy the core object's
+    // "url" onto the diagram (its temporary child names that key).
+    set(process, keys::url, "http://core.example/p1");
+    auto* temporary = new CoreObject();
+    temporary->set_type(types::help);
+    set(temporary, keys::temporary_object, "1");
+    set(temporary, keys::link_name, "url");
+    ASSERT_EQ(process->insert(temporary), 0);
+    load_diagram("sub.tpd",
+                 "<atr name=\"url\">http://file.example/p1</atr><atr name=\"subprocess\">1</atr>\n"
+                 "<lx_header><lx_header_item>\n"
+                 "<header_key><atr name=\"description\">Page</atr></header_key>\n"
+                 "<header_value><atr name=\"value.spec.atr\">url</atr>"
+                 "<atr name=\"value.spec.type\">business_process_diagram</atr></header_value>\n"
+                 "</lx_header_item></lx_header>\n"
+                 "<activity><atr name=\"object_type\">manual</atr><atr name=\"id\">11</atr>"
+                 "<atr name=\"activity.type\">1</atr></activity>\n"
+                 "</business_process_diagram>\n</lx_model>\n");
+
+    auto* diagram = dynamic_cast<lxObject*>(doc.find_diagram());
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_EQ(diagram->get_core_object(), process);
+    EXPECT_EQ(text(diagram, keys::url), "http://core.example/p1");
+    sElement* header = doc.find_header();
+    ASSERT_NE(header, nullptr);
+    ASSERT_GE(header->get_n_members(), 1);
+    EXPECT_EQ(text(header->get_member(0), keys::key_value), "http://file.example/p1");
+    EXPECT_EQ(text(header->get_member(0), keys::key_string), "Page");
+    // The activity below the sub-process is linked too, to the process's manual "11".
+    lxObject* activity = find(types::activity, "11");
+    ASSERT_NE(activity, nullptr);
+    EXPECT_EQ(activity->get_core_object(), manual);
+}
+
+TEST_F(ProcessDocument, APropertyIsLinkedWithTheValuesItsParentSynchronisedBeforeLinking)
+{
+    // The activity's image name ("bitmap") comes from its synchronisation, and every element
+    // synchronises before any is linked: the multimedia property that shows it has content when
+    // it is linked, so it gets a temporary core object below the activity's, with the "id" the
+    // property took from the activity.
+    load_diagram("property.tpd",
+                 "<activity><atr name=\"object_type\">manual</atr><atr name=\"id\">11</atr>"
+                 "<atr name=\"activity.type\">1</atr>\n"
+                 "<lx_multimedia><atr name=\"object_type\">help</atr>"
+                 "<atr name=\"link.name\">bitmap</atr></lx_multimedia>\n"
+                 "</activity>\n</business_process_diagram>\n</lx_model>\n");
+
+    lxObject* activity = find(types::activity, "11");
+    ASSERT_NE(activity, nullptr);
+    EXPECT_EQ(activity->get_core_object(), manual);
+    EXPECT_EQ(text(activity, keys::bitmap), "manual");
+    auto* property = dynamic_cast<lxObject*>(activity->get_member(sType("lx_multimedia")));
+    ASSERT_NE(property, nullptr);
+    CoreObject* made = property->get_core_object();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->get_parent(), manual);
+    EXPECT_EQ(text(made, keys::id), "11");
+    EXPECT_EQ(text(made, sKey("temporary_created_coreobject")), "1");
+}
