@@ -128,11 +128,13 @@ double read_plain()
 
 // The object store keeps freed blocks for reuse and puts a long run of them in address order
 // when the next block is taken: after a tree went away, whoever takes a block first pays for
-// sorting what that tree left. Untimed, one element of each class the trees are made of, with an
-// attribute and a member, is made and deleted after each side, so that neither side's timing
-// holds the other's leftovers.
-void settle_freed_blocks()
+// sorting what that tree left. One element of each class the trees are made of, with an
+// attribute and a member, is made and deleted after each side, inside that side's timing, so
+// that each side pays for its own leftovers and neither for the other's. Returns the seconds
+// it took.
+double settle_freed_blocks()
 {
+    const auto start = std::chrono::steady_clock::now();
     lxObjectFactory factory;
     for (const char* type :
          {"lx_model", "business_process_diagram", "activity", "help_text", "transition", ""}) {
@@ -144,6 +146,7 @@ void settle_freed_blocks()
         if (made->insert(new sElement(sType("member"))) != 0)
             std::abort();
     }
+    return seconds_since(start);
 }
 
 // The document's objects: the process the diagram's context chain names.
@@ -180,7 +183,7 @@ void BM_LoadLargeDiagram(benchmark::State& state)
 {
     warm_up();
     const char* path = diagram_path().c_str();
-    double ours = 0, read = 0;
+    double ours = 0, read = 0, load_settle = 0, read_settle = 0;
     for (auto _ : state) {
         Objects objects;
         const auto start = std::chrono::steady_clock::now();
@@ -189,16 +192,22 @@ void BM_LoadLargeDiagram(benchmark::State& state)
             doc.load(path, sType("pmx"), &objects.context);
             benchmark::DoNotOptimize(doc.get_container());
         }
+        const double load_settled = settle_freed_blocks();
         ours += seconds_since(start);
-        settle_freed_blocks();
+        load_settle += load_settled;
         read += read_plain();
-        settle_freed_blocks();
+        const double read_settled = settle_freed_blocks();
+        read += read_settled;
+        read_settle += read_settled;
     }
     state.counters["load_vs_read_ratio"] = read > 0 ? ours / read : 0;
     state.counters["goal"] = 2;
     const double runs = static_cast<double>(state.iterations());
     state.counters["load_ms"] = ours / runs * 1e3;
     state.counters["read_ms"] = read / runs * 1e3;
+    // Of those, what each side's leftovers took to settle.
+    state.counters["load_settle_ms"] = load_settle / runs * 1e3;
+    state.counters["read_settle_ms"] = read_settle / runs * 1e3;
 }
 BENCHMARK(BM_LoadLargeDiagram)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -384,8 +384,9 @@ TEST(sAttributesTest, AppendNewAppendsEveryValueInOrder)
         TestSet list;
         for (int i = 0; i < before; ++i)
             list.put(("k" + std::to_string(i)).c_str(), sValue(i));
-        if (before > 0)
+        if (before > 0) {
             ASSERT_NE(list.find(sKey("k39"), 0), nullptr);
+        }
         list.calls.clear();
         const sTick start(sTick::current());
         const sKey keys[] = {sKey("name"), sKey("count"), sKey("empty"), sKey("none")};
@@ -408,8 +409,9 @@ TEST(sAttributesTest, AppendNewAppendsEveryValueInOrder)
         EXPECT_TRUE(list.get_value(sKey("empty")).is_empty());
         EXPECT_FALSE(list.get_value(sKey("empty")).is_nill());
         EXPECT_TRUE(list.find(sKey("none"), 0)->get_value().is_nill());
-        if (before > 0)
+        if (before > 0) {
             EXPECT_STREQ(list.get_value(sKey("k39")).get_string(), "39");
+        }
     }
 }
 
