@@ -16,13 +16,18 @@ QString family_for(const std::string& face)
 {
     if (!is_arial(face))
         return QString::fromUtf8(face);
-    // The metric-compatible stand-in keeps layouts made for Arial.
-    const QString liberation = QStringLiteral("Liberation Sans");
-    if (QFontDatabase::hasFamily(liberation))
-        return liberation;
-    QFont probe;
-    probe.setStyleHint(QFont::SansSerif);
-    return probe.defaultFamily();
+    // The metric-compatible stand-in keeps layouts made for Arial. The program adds no fonts of
+    // its own, so the installed families are asked once: every pane's font is an Arial one, and
+    // each question of the font database goes through fontconfig's substitutions.
+    static const QString family = [] {
+        const QString liberation = QStringLiteral("Liberation Sans");
+        if (QFontDatabase::hasFamily(liberation))
+            return liberation;
+        QFont probe;
+        probe.setStyleHint(QFont::SansSerif);
+        return probe.defaultFamily();
+    }();
+    return family;
 }
 
 } // namespace

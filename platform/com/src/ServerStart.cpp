@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingReply>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 
@@ -112,9 +113,14 @@ HRESULT CoStartLocalServer(const CLSID& clsid)
         if (!server->claimed && server->clsid == clsid)
             return S_FALSE;
     // A process that serves the class already, or runs as its running object, is used instead.
+    // Both names are asked before either answer is awaited: one trip to the bus, not two.
     QDBusConnectionInterface* names = bus->bus_connection().interface();
-    for (const std::string& name : {ClassBusName(clsid), ActiveBusName(clsid)}) {
-        const QDBusReply<bool> owned = names->isServiceRegistered(QString::fromStdString(name));
+    std::vector<QDBusPendingReply<bool>> owners;
+    for (const std::string& name : {ClassBusName(clsid), ActiveBusName(clsid)})
+        owners.emplace_back(
+            names->asyncCall(QStringLiteral("NameHasOwner"), QString::fromStdString(name)));
+    for (QDBusPendingReply<bool>& owned : owners) {
+        owned.waitForFinished();
         if (!owned.isValid() || owned.value())
             return S_FALSE;
     }

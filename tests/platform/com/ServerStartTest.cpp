@@ -73,6 +73,8 @@ TEST_F(ServerStartTest, TheFirstCreationUsesTheServerStartedAheadWhileItIsStillC
 TEST_F(ServerStartTest, NothingIsStartedAheadWhereTheClassNeedsNoNewServer)
 {
     CoSetTimeouts(ComTimeouts{-1, 400});
+    ComPtr<IDispatch> running;
+    DWORD running_cookie = 0;
     const struct
     {
         const char* name;
@@ -86,6 +88,15 @@ TEST_F(ServerStartTest, NothingIsStartedAheadWhereTheClassNeedsNoNewServer)
              static_cast<void>(create_test_server());
          },
          1},
+        {"the class's running object runs here, no class object",
+         [&] {
+             register_test_server();
+             running = ComPtr<IDispatch>(new LocalObject(1));
+             ASSERT_EQ(RegisterActiveObject(running.get(), CLSID_ComTestServer,
+                                            ACTIVEOBJECT_STRONG, &running_cookie),
+                       S_OK);
+         },
+         0},
         {"a server started ahead is still unused",
          [&] {
              register_test_server();
@@ -110,6 +121,10 @@ TEST_F(ServerStartTest, NothingIsStartedAheadWhereTheClassNeedsNoNewServer)
         serve_until([] { return false; }, 200);
         EXPECT_EQ(starts_in(pids()).size(), c.starts_before);
         // The next case begins on a machine where nothing serves the class.
+        if (running_cookie)
+            EXPECT_EQ(RevokeActiveObject(running_cookie), S_OK);
+        running_cookie = 0;
+        running.reset();
         CoEndUnusedLocalServers();
         end_test_servers();
         CoRetryActivation(CLSID_ComTestServer);
