@@ -121,8 +121,9 @@ TEST_F(ServerStartTest, NothingIsStartedAheadWhereTheClassNeedsNoNewServer)
         serve_until([] { return false; }, 200);
         EXPECT_EQ(starts_in(pids()).size(), c.starts_before);
         // The next case begins on a machine where nothing serves the class.
-        if (running_cookie)
+        if (running_cookie) {
             EXPECT_EQ(RevokeActiveObject(running_cookie), S_OK);
+        }
         running_cookie = 0;
         running.reset();
         CoEndUnusedLocalServers();
