@@ -68,8 +68,12 @@ private:
     struct ByText
     {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        std::size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
     };
     // By bitmap name, for the control the tree has.
-    std::unordered_map<std::string, cTreeNode::StateImages, ByText, std::equal_to<>> state_images;
+    std::unordered_map<std::string, cTreeNode::StateImages, ByText, std::equal_to<>>
+        state_images;
 };
