@@ -37,18 +37,34 @@ class NodeItem : public QTreeWidgetItem
 public:
     explicit NodeItem(long id) : id(id) {}
 
-    // A plain item shows the control's font without a copy of its own.
+    // The label and the image are the item's own, handed over when the view asks: set as item
+    // data, each would cost a variant and a list entry for every node. A plain item shows the
+    // control's font without a copy of its own.
     QVariant data(int column, int role) const override
     {
-        if (role == Qt::FontRole && column == 0 && !bold)
-            if (const QTreeWidget* view = treeWidget())
-                return view->font();
+        if (column == 0) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                return label;
+            if (role == Qt::DecorationRole)
+                return image;
+            if (role == Qt::FontRole && !bold)
+                if (const QTreeWidget* view = treeWidget())
+                    return view->font();
+        }
         return QTreeWidgetItem::data(column, role);
+    }
+    // Tells the view of a change of the label or the image.
+    void shown_values_changed()
+    {
+        if (treeWidget())
+            emitDataChanged();
     }
 
     long id;
-    // What the item shows, kept beside Qt's copy: reading that back costs a variant per value.
+    // What the item shows; the text as the node gave it, for the comparison with the next.
     std::string text;
+    QString label;
+    QIcon image;
     bool bold = false;
     std::pair<int, bool> icon_key{-2, false}; // the image and overlay shown; none yet
     bool button = false;
@@ -277,10 +293,12 @@ void cTreeCtrl::write_values(QTreeWidgetItem* target, cTreeNode* node)
 {
     // Only what differs is set: each change makes the view find the item's row.
     auto* item = static_cast<NodeItem*>(target);
+    bool shown_changed = false;
     const std::string& text = node->get_text();
     if (!item->written || item->text != text) {
         item->text = text;
-        item->setText(0, QString::fromStdString(text));
+        item->label = QString::fromStdString(text);
+        shown_changed = true;
     }
     const bool bold = node->is_bold();
     if (item->bold != bold) {
@@ -290,8 +308,11 @@ void cTreeCtrl::write_values(QTreeWidgetItem* target, cTreeNode* node)
     const auto key = std::make_pair(node->get_image_index(node->get_state()), node->is_masked());
     if (item->icon_key != key) {
         item->icon_key = key;
-        item->setIcon(0, icon_for(key.first, key.second));
+        item->image = icon_for(key.first, key.second);
+        shown_changed = true;
     }
+    if (shown_changed)
+        item->shown_values_changed();
     const bool button = node->has_children_flag();
     if (!item->written || item->button != button) {
         item->button = button;

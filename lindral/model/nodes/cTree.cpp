@@ -84,7 +84,7 @@ void cTree::release_nodes()
         Releaser releaser;
         root->get_member(i)->apply_and_recurse(releaser);
     }
-    id_map.empty();
+    id_map.clear();
 }
 
 void cTree::set_tree_ctrl(TreeControl* next)
@@ -106,9 +106,8 @@ void cTree::set_tree_ctrl(TreeControl* next)
 
 void cTree::register_node(cTreeNode* node)
 {
-    if (!node || id_map.contains(node->get_id()))
+    if (!node || !id_map.try_emplace(node->get_id(), node).second)
         return;
-    static_cast<void>(id_map.insert(node->get_id(), node));
     node->tree = this;
 }
 
@@ -116,7 +115,7 @@ void cTree::unregister_node(cTreeNode* node)
 {
     if (!node)
         return;
-    id_map.remove(node->get_id());
+    id_map.erase(node->get_id());
     if (node->tree == this)
         node->tree = nullptr;
     // A node leaving the tree can no longer be its selection.
@@ -165,8 +164,8 @@ cTreeNode* cTree::find_node(long id)
 {
     if (id == -1)
         return nullptr;
-    cTreeNode** found = id_map.find(id);
-    return found ? *found : nullptr;
+    const auto found = id_map.find(id);
+    return found == id_map.end() ? nullptr : found->second;
 }
 
 void cTree::sync(int flag)
@@ -273,12 +272,12 @@ bool cTree::contains(const cTreeNode* node) const
 
 void cTree::map_add(long id, cTreeNode* node)
 {
-    static_cast<void>(id_map.insert(id, node));
+    static_cast<void>(id_map.try_emplace(id, node));
 }
 
 void cTree::map_remove(long id)
 {
-    id_map.remove(id);
+    id_map.erase(id);
 }
 
 Service<sElement*>& cTree::metamodel()

@@ -5,7 +5,6 @@
 #include <model/bus/sPublisher.h>
 #include <model/nodes/CachedCast.h>
 
-#include <kesto/Avl.h>
 
 #include <platform/Service.h>
 
@@ -99,7 +98,8 @@ private:
     sElement* find_definition(const sType& type);
 
     TreeControl* control = nullptr;             // not owned
-    Avl<long, cTreeNode*> id_map;               // owns no node
+    // By id, owning no node. Hashed: every node of a loaded tree is entered and looked up.
+    std::unordered_map<long, cTreeNode*> id_map;
     std::unique_ptr<sElement> root;             // owns the nodes
     cTreeNode* selected = nullptr;              // not owned; one of the nodes
     sElementFactory* element_factory = nullptr; // not owned

@@ -448,6 +448,21 @@ int cTreeNode::get_image_index(int image_state) const
     return image_state >= 0 && image_state < image_states ? image_indexes[image_state] : -1;
 }
 
+cTreeNode::StateImages cTreeNode::get_state_images() const
+{
+    StateImages state_images;
+    std::copy(std::begin(images), std::end(images), std::begin(state_images.files));
+    std::copy(std::begin(image_indexes), std::end(image_indexes), std::begin(state_images.indexes));
+    return state_images;
+}
+
+void cTreeNode::set_state_images(const StateImages& state_images)
+{
+    std::copy(std::begin(state_images.files), std::end(state_images.files), std::begin(images));
+    std::copy(std::begin(state_images.indexes), std::end(state_images.indexes),
+              std::begin(image_indexes));
+}
+
 bool cTreeNode::has_children_flag()
 {
     return has_visible_child() || !was_expanded();

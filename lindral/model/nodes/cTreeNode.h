@@ -127,6 +127,15 @@ public:
     int get_state() const { return state; }
     const std::string& get_image(int state) const;
     int get_image_index(int state) const;
+    // The files and image indexes of the four states together, as load_images leaves them:
+    // nodes that show the same images take them from one another.
+    struct StateImages
+    {
+        const std::string* files[image_states] = {};
+        int indexes[image_states] = {-1, -1, -1, -1};
+    };
+    StateImages get_state_images() const;
+    void set_state_images(const StateImages& state_images);
     // Whether the item shows an expand button: a visible child, or never expanded yet.
     bool has_children_flag();
     // Forgets that the images were loaded, so that the next write loads them again.

@@ -52,14 +52,18 @@ void copy_if_set(sAttributes* source, sAttributes* target, const sKey& key)
     set_attribute(target, key, sValue(from.get_string()));
 }
 
+// Asked for each node written: the class the tree nearly always has is compared before a cast
+// is tried.
+lxTree* work_tree_of(cTree* tree)
+{
+    return tree && typeid(*tree) == typeid(lxTree) ? static_cast<lxTree*>(tree)
+                                                  : dynamic_cast<lxTree*>(tree);
+}
+
 // Nodes of a work tree ask their tree, which looks each name up once.
 const lxTree::BitmapFile& find_bitmap(cTree* tree, const std::string& name)
 {
-    // Asked five times for each node written: the class the tree nearly always has is
-    // compared before a cast is tried.
-    auto* work_tree = tree && typeid(*tree) == typeid(lxTree) ? static_cast<lxTree*>(tree)
-                                                             : dynamic_cast<lxTree*>(tree);
-    if (work_tree)
+    if (lxTree* work_tree = work_tree_of(tree))
         return work_tree->find_bitmap(name);
     thread_local lxTree::BitmapFile looked_up;
     looked_up = lxTree::look_up_bitmap(name);
@@ -126,13 +130,23 @@ void lxNode::set_masked(bool flag)
 
 void lxNode::load_images()
 {
-    const std::string name = get_value(keys::bitmap).get_string();
-    if (name.empty())
+    const char* bitmap = get_value(keys::bitmap).get_string();
+    if (!*bitmap)
         return;
+    // The nodes of a work tree share a few names: each name's images are found once.
+    lxTree* work_tree = work_tree_of(get_tree());
+    if (work_tree)
+        if (const StateImages* known = work_tree->find_state_images(bitmap)) {
+            set_state_images(*known);
+            return;
+        }
+    const std::string name = bitmap;
     const std::string fallback = find_bitmap(get_tree(), name).path;
     static const char* const suffixes[image_states] = {"", "x", "s", "sx"};
     for (int state = 0; state < image_states; ++state)
         set_state_image(state, name + suffixes[state], fallback);
+    if (work_tree)
+        work_tree->keep_state_images(name, get_state_images());
 }
 
 void lxNode::set_state_image(int image_state, const std::string& name, const std::string& fallback)

@@ -153,3 +153,21 @@ lxTree::BitmapFile lxTree::look_up_bitmap(const std::string& name)
     file.exists = !file.path.empty() && std::filesystem::exists(file.path, error);
     return file;
 }
+
+const cTreeNode::StateImages* lxTree::find_state_images(std::string_view name) const
+{
+    const auto found = state_images.find(name);
+    return found == state_images.end() ? nullptr : &found->second;
+}
+
+void lxTree::keep_state_images(std::string_view name, const cTreeNode::StateImages& images)
+{
+    state_images.insert_or_assign(std::string(name), images);
+}
+
+void lxTree::set_tree_ctrl(TreeControl* control)
+{
+    if (control != get_tree_ctrl())
+        state_images.clear();
+    cTree::set_tree_ctrl(control);
+}

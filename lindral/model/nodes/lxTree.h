@@ -1,15 +1,16 @@
 #pragma once
 
 #include <model/nodes/cTree.h>
+#include <model/nodes/cTreeNode.h>
 
 #include <model/core/lxEventFactory.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class CLindralDoc;
-class cTreeNode;
 
 // The work tree of one workplace document: a tree of work-tree nodes shown by the Work tab's
 // control. Its stamp element names the document record it belongs to; a dying tree unbinds that
@@ -50,6 +51,12 @@ public:
     const BitmapFile& find_bitmap(const std::string& name);
     // The same, asked of the file system now.
     static BitmapFile look_up_bitmap(const std::string& name);
+    // The state images a bitmap name gives the tree's nodes (lxNode::load_images), kept while
+    // the tree keeps its control, whose image indexes they hold; null while not known.
+    const cTreeNode::StateImages* find_state_images(std::string_view name) const;
+    void keep_state_images(std::string_view name, const cTreeNode::StateImages& images);
+    // Also forgets the state images.
+    void set_tree_ctrl(TreeControl* control) override;
 
 private:
     CLindralDoc* document; // not owned
@@ -58,4 +65,15 @@ private:
     // the controllers of this tree's document.
     lxEventFactory stamped_events;
     std::unordered_map<std::string, BitmapFile> bitmaps; // by name
+    struct ByText
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    // By bitmap name, for the control the tree has.
+    std::unordered_map<std::string, cTreeNode::StateImages, ByText, std::equal_to<>>
+        state_images;
 };

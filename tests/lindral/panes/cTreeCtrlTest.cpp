@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -539,6 +540,33 @@ TEST_F(ShownControl, TheGrabShowsTheMarkerOverMaskedItemsAndBoldLabels)
     EXPECT_GT(dark_pixels(grab, ctrl->label_rect(item(b))),
               dark_pixels(grab, ctrl->label_rect(item(a))) * 5 / 4);
     EXPECT_GT(dark_pixels(grab, ctrl->label_rect(item(a))), 5);
+}
+
+// A label or an image that changes reaches the view as a change of the item's row, which has it
+// repainted and told to a screen reader; a write that changes nothing tells it nothing.
+TEST_F(ShownControl, ANodeWrittenWithANewLabelOrImageTellsTheViewOfItsRow)
+{
+    std::vector<QTreeWidgetItem*> changed;
+    QObject::connect(ctrl->model(), &QAbstractItemModel::dataChanged, ctrl,
+                     [&](const QModelIndex& top, const QModelIndex&) {
+                         changed.push_back(ctrl->itemFromIndex(top));
+                     });
+    const QImage plain = item(b)->icon(0).pixmap(16, 16).toImage();
+    b->set_text("Renamed");
+    b->update(0);
+    EXPECT_EQ(item(b)->text(0).toStdString(), "Renamed");
+    EXPECT_NE(std::find(changed.begin(), changed.end(), item(b)), changed.end());
+
+    changed.clear();
+    b->set_masked(true);
+    b->update(0);
+    EXPECT_NE(std::find(changed.begin(), changed.end(), item(b)), changed.end());
+    EXPECT_NE(item(b)->icon(0).pixmap(16, 16).toImage(), plain); // the marker over it
+
+    changed.clear();
+    b->set_changed();
+    b->update(0);
+    EXPECT_TRUE(changed.empty());
 }
 
 } // namespace

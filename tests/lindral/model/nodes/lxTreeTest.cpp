@@ -91,6 +91,58 @@ TEST(lxTreeTest, LoadBuildsLinkedNodesFromTheDescriptionAndShowsThem)
         EXPECT_EQ(tree.find_node(n->get_id()), n);
 }
 
+// A node with a "bitmap" name, for adding to a loaded tree.
+lxNode* node_with_bitmap(const char* label, const char* bitmap)
+{
+    auto* node = new lxNode();
+    node->set_type(types::pxb_folder_node);
+    set(node, keys::description, label);
+    set(node, keys::bitmap, bitmap);
+    node->sync_in();
+    return node;
+}
+
+TEST(lxTreeTest, NodesOfOneBitmapShowTheImagesOfTheControlThatShowsThemWhenWritten)
+{
+    sElement description(types::user_node);
+    set(&description, keys::description, "Me");
+    set(&description, keys::bitmap, "folder");
+    set(add(&description, types::pxb_folder_node, "Sales"), keys::bitmap, "folder");
+
+    TreeControlRecorder first;
+    // The first control's image list holds another image ahead of the tree's.
+    static_cast<void>(first.get_image_index("/elsewhere/other.bmp"));
+    lxTree tree;
+    tree.set_control(&first);
+    tree.load(&description);
+    ASSERT_EQ(first.shape(), "Me[Sales]");
+    auto* user = dynamic_cast<lxNode*>(tree.get_root()->get_member(0));
+    ASSERT_NE(user, nullptr);
+    auto* sales = dynamic_cast<lxNode*>(user->get_member(0));
+    ASSERT_NE(sales, nullptr);
+    // N, then Nx, Ns and Nsx, each falling back to N where no file is there: one file here.
+    for (int state = 0; state < cTreeNode::image_states; ++state) {
+        EXPECT_EQ(sales->get_image(state), user->get_image(0));
+        EXPECT_EQ(sales->get_image_index(state), 1);
+    }
+
+    // Moved to a control whose image list is empty, the tree writes its nodes there; a node
+    // added now takes the new control's index for the same file, not the first one's.
+    TreeControlRecorder second;
+    tree.set_control(&second);
+    user->insert_node(node_with_bitmap("Purchases", "folder"));
+    tree.sync(0);
+    EXPECT_EQ(second.shape(), "Me[Sales Purchases]");
+    auto* purchases = dynamic_cast<lxNode*>(user->get_member(1));
+    ASSERT_NE(purchases, nullptr);
+    EXPECT_EQ(second.images, std::vector<std::string>{user->get_image(0)});
+    for (int state = 0; state < cTreeNode::image_states; ++state) {
+        EXPECT_EQ(purchases->get_image(state), user->get_image(0));
+        EXPECT_EQ(purchases->get_image_index(state), 0);
+    }
+    tree.set_control(nullptr);
+}
+
 // Writes the tree's top node as tagged text and reads it back as plain elements.
 std::unique_ptr<sElement> saved_and_read(lxTree& tree)
 {
