@@ -72,7 +72,6 @@ static_assert(not_owned == 0, "the destructor in the header frees nothing for bl
 // go.
 constexpr std::size_t chunk_bytes = sValueTexts::chunk_bytes;
 constexpr long held_by_maker = long(1) << 40;
-constexpr std::size_t longest_chunk_text = sValueTexts::longest_chunk_text;
 
 struct TextChunk
 {
