@@ -224,7 +224,7 @@ sValue::sValue(const char* text)
 {
     if (!text)
         return;
-    copy_string(text);
+    this->text = *text ? copy_text(text, block) : shared_empty_text;
     flags = is_set;
 }
 

@@ -22,11 +22,11 @@ template <std::size_t N> bool is_word(const char* text, const char (&word)[N])
     return true;
 }
 
-// A value of the text, in a block of the pools the objects' other blocks come from: a menu is
-// read into a fresh program, whose pools' memory is filled in a region at a time.
-inline sValue value_of(const char* text)
+// The mark of an object made for a "ghost" value.
+const sKey& ghost_key()
 {
-    return sValue(text, std::strlen(text));
+    static const sKey key("is_ghost_menu");
+    return key;
 }
 
 } // namespace
@@ -134,9 +134,8 @@ sKey TaggedERPReceiver::key_of(const char* name, bool& repeatable)
             return other.key;
         }
     const sKey key(name);
-    static const sKey ghost_key("is_ghost_menu");
     repeatable = key == keys::id || key == keys::description || key == keys::server_object ||
-                 key == ghost_key;
+                 key == ghost_key();
     other_keys.push_back({name, key, repeatable});
     return key;
 }
@@ -147,9 +146,9 @@ void TaggedERPReceiver::store(const sKey& key, const char* value)
         // An object made by this read is seen by nobody else until the read ends, and its
         // class's hook allows every change; the expanded object is the caller's.
         if (current != root)
-            static_cast<void>(current->set_new_value(key, value_of(value)));
+            static_cast<void>(current->set_new_value(key, sValue(value)));
         else
-            set_attribute(current, key, value_of(value));
+            set_attribute(current, key, sValue(value));
         return;
     }
     ++ghost_counter;
@@ -157,8 +156,7 @@ void TaggedERPReceiver::store(const sKey& key, const char* value)
     std::string code = parent ? parent->get_value(keys::id).get_string() : "";
     code += ghost_separator;
     code += std::to_string(ghost_counter);
-    static const sKey ghost_key("is_ghost_menu");
-    set_attribute(current, ghost_key, sValue(1L));
+    set_attribute(current, ghost_key(), sValue(1L));
     set_attribute(current, key, sValue(code.c_str()));
 }
 
@@ -181,7 +179,7 @@ bool TaggedERPReceiver::append_all(const char* const* attributes, int n)
         keys_made[i + 1] = key_of(name, repeatable);
         if (repeatable)
             return false;
-        values[i + 1] = value_of(attributes[2 * i + 1]);
+        values[i + 1] = sValue(attributes[2 * i + 1]);
     }
     // Made by this read and not linked yet: it has no fallback sets.
     current->append_new(keys_made, values, n + 1);
