@@ -1,8 +1,15 @@
 #include <kesto/SlabSource.h>
 
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -23,6 +30,70 @@ struct Source
     std::size_t taken = 0;
     std::size_t regions = 0;
 };
+
+// Fills in, on a thread of its own, the pages of regions made ahead of need, so that the thread
+// taking slabs finds them in memory when it gets there instead of filling them in itself. The
+// system fills a page in without writing it: a page already written to stays as it is.
+class BehindFiller
+{
+public:
+    // Whether regions can be filled in behind: false once the system refused it (a system that
+    // cannot fill in pages without writing them) or the thread could not be started.
+    bool works() const { return working.load(std::memory_order_relaxed); }
+
+    // Queues the region to be filled in; false when it cannot be.
+    bool fill(char* start, std::size_t bytes)
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            if (!works())
+                return false;
+            if (!started) {
+                try {
+                    std::thread(&BehindFiller::run, this).detach();
+                } catch (const std::system_error&) {
+                    working.store(false, std::memory_order_relaxed);
+                    return false;
+                }
+                started = true;
+            }
+            queue.emplace_back(start, bytes);
+        }
+        wake.notify_one();
+        return true;
+    }
+
+private:
+    [[noreturn]] void run()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            wake.wait(guard, [this] { return !queue.empty(); });
+            const std::pair<char*, std::size_t> region = queue.front();
+            queue.erase(queue.begin());
+            guard.unlock();
+            const bool refused =
+                ::madvise(region.first, region.second, MADV_POPULATE_WRITE) != 0 &&
+                (errno == EINVAL || errno == ENOSYS);
+            guard.lock();
+            if (refused)
+                working.store(false, std::memory_order_relaxed);
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<std::pair<char*, std::size_t>> queue;
+    bool started = false;
+    std::atomic<bool> working{true};
+};
+
+BehindFiller& behind_filler()
+{
+    // Never destroyed, as its thread runs until the process ends.
+    static auto* filler = new BehindFiller();
+    return *filler;
+}
 
 Source& source()
 {
@@ -58,17 +129,28 @@ char* set_aside(std::size_t bytes)
     return aside;
 }
 
+// How the pages of a region come into memory.
+enum class Fill {
+    as_written, // one by one, as each is first written
+    at_once,    // all of them when the region is made
+    behind,     // by the filler's thread, while the region waits to be needed
+};
+
 // Makes the next `bytes` (whole regions) of the addresses set aside into memory, its pages
-// filled in at once when asked (where the system cannot, they come as they are first written).
-// False when too few addresses are left or the system has no more memory.
-bool add_regions(Source& s, std::size_t bytes, bool fill_in)
+// filled in as asked (where the system cannot, they come as they are first written). False
+// when too few addresses are left or the system has no more memory.
+bool add_regions(Source& s, std::size_t bytes, Fill fill)
 {
     if (!s.end || static_cast<std::size_t>(s.reserved - s.end) < bytes)
         return false;
-    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | (fill_in ? MAP_POPULATE : 0);
+    const int flags =
+        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | (fill == Fill::at_once ? MAP_POPULATE : 0);
     void* mapped = ::mmap(s.end, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (mapped == MAP_FAILED)
         return false;
+    // Where it cannot be filled in behind, its pages come as they are first written.
+    if (fill == Fill::behind)
+        static_cast<void>(behind_filler().fill(s.end, bytes));
     s.end += bytes;
     s.regions += bytes / kesto_slabs::region_bytes;
     return true;
@@ -86,8 +168,9 @@ void* kesto_slabs::take(std::size_t bytes)
     const std::lock_guard<std::mutex> guard(s.lock);
     const std::size_t rest = static_cast<std::size_t>(s.end - s.next);
     if (bytes > rest) {
-        const bool fill_in = s.regions >= regions_filled_as_written;
-        if (!add_regions(s, whole_regions(bytes - rest), fill_in)) {
+        const Fill fill =
+            s.regions >= regions_filled_as_written ? Fill::at_once : Fill::as_written;
+        if (!add_regions(s, whole_regions(bytes - rest), fill)) {
             // The addresses set aside are used up: the rest of the last region is lost.
             const std::size_t own = whole_regions(bytes);
             std::size_t aside = own > reserved_bytes ? own : reserved_bytes;
@@ -104,13 +187,20 @@ void* kesto_slabs::take(std::size_t bytes)
             s.next = start;
             s.end = start;
             s.reserved = start + aside;
-            if (!add_regions(s, own, fill_in))
+            if (!add_regions(s, own, fill))
                 throw std::bad_alloc();
         }
     }
     void* slab = s.next;
     s.next += bytes;
     s.taken += bytes;
+    // Past the regions filled in as written, the next region is made before it is needed and
+    // filled in behind; where it cannot be (no addresses left after this one), the next slab
+    // makes its own.
+    if (s.regions > regions_filled_as_written &&
+        static_cast<std::size_t>(s.end - s.next) < kesto_slabs::region_bytes &&
+        behind_filler().works())
+        static_cast<void>(add_regions(s, kesto_slabs::region_bytes, Fill::behind));
     return slab;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,17 @@ bool page_in_memory(const void* p)
     return (in_memory & 1) != 0;
 }
 
+// Whether the page that holds p comes into memory within a few seconds, without being touched.
+bool comes_into_memory(const void* p)
+{
+    for (int tries = 0; tries < 5000; ++tries) {
+        if (page_in_memory(p))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 // First in this file: it needs the first regions. The test only reads the pages it asks about.
 TEST(SlabSourceTest, RegionsAfterTheFirstFewAreFilledInWhenMade)
 {
@@ -59,7 +71,30 @@ TEST(SlabSourceTest, RegionsAfterTheFirstFewAreFilledInWhenMade)
     EXPECT_TRUE(page_in_memory(later));
     EXPECT_TRUE(page_in_memory(later + slab - 1));
     EXPECT_TRUE(page_in_memory(first + filled_as_written + region - 1));
-    EXPECT_FALSE(page_in_memory(first + filled_as_written + region));
+    // The region after it is made ahead and filled in behind, without a write of this program's:
+    // in memory soon, and still all zeros; the one after that is not made yet.
+    char* ahead = first + filled_as_written + region;
+    EXPECT_TRUE(comes_into_memory(ahead));
+    EXPECT_TRUE(comes_into_memory(ahead + region - 1));
+    EXPECT_EQ(std::count(ahead, ahead + region, '\0'), static_cast<long>(region));
+    EXPECT_FALSE(page_in_memory(ahead + region));
+}
+
+// Slabs written in the region made ahead while it is being filled in behind keep what was
+// written: filling a page in never writes it.
+TEST(SlabSourceTest, SlabsWrittenInARegionFilledInBehindKeepTheirBytes)
+{
+    constexpr std::size_t slab = 4096;
+    std::vector<char*> written;
+    for (std::size_t i = 0; i < 3 * kesto_slabs::region_bytes / slab; ++i) {
+        auto* s = static_cast<char*>(kesto_slabs::take(slab));
+        std::memset(s, static_cast<int>(i % 250 + 1), slab);
+        written.push_back(s);
+    }
+    for (std::size_t i = 0; i < written.size(); ++i)
+        ASSERT_EQ(std::count(written[i], written[i] + slab, static_cast<char>(i % 250 + 1)),
+                  static_cast<long>(slab))
+            << "slab " << i;
 }
 
 // Each slab aligned as the heap aligns its blocks, zero-filled, and right after the one before,
