@@ -125,7 +125,7 @@ for entries in 5000 50000 500000; do
     what_if_row "second round of $name" "$(grep -o 'second_round_ratio=[0-9.]*' <<<"$samples" | cut -d= -f2 |
         median)" "the same again, pages mapped"
     what_if_row "floor of $name" "$(grep -o ' floor_ratio=[0-9.]*' <<<"$samples" | cut -d= -f2 |
-        median)" "parse + least bytes into fresh pages"
+        median)" "parse + least bytes, fresh pages, 1 thread"
     what_if_row "filled-in floor of $name" "$(grep -o 'filled_floor_ratio=[0-9.]*' <<<"$samples" |
         cut -d= -f2 | median)" "the same, pages filled in at once"
     what_if_row "huge-page floor of $name" "$(grep -o 'huge_floor_ratio=[0-9.]*' <<<"$samples" |

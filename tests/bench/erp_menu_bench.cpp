@@ -7,10 +7,11 @@
 //   process of its own (scripts/bench.sh does), so that no earlier case has warmed the heap.
 //   "floor_ratio" is the bare parse plus writing the bytes the data model makes the objects hold
 //   at the least (see BM_MenuObjectMemory) into memory fresh from the system, over the bare
-//   parse: what the first round pays for its memory however it lays it out;
-//   "filled_floor_ratio" the same with that memory filled in when it is mapped, as the pools'
-//   regions after the first few are (see kesto_slabs), "huge_floor_ratio" in huge pages. The
-//   bench sets its heap up as the program does.
+//   parse: what the first round pays for its memory on the load's own thread, however it lays
+//   it out; "filled_floor_ratio" the same with that memory filled in when it is mapped, as the
+//   pools' third region is, "huge_floor_ratio" in huge pages. The pools' later regions are
+//   filled in on a thread of their own before the load gets to them (see kesto_slabs), so the
+//   load may come below the first two. The bench sets its heap up as the program does.
 // - BM_MenuBesideLiveObjects/<entries>: the same load and deletion while 500,000 other core
 //   objects live, over the same work with none alive, both timed in this process ("ratio", aim:
 //   at most 1.2). A registry or heap whose cost grows with the objects alive shows here.
@@ -186,7 +187,7 @@ LoadTimes load_and_delete(const std::string& path, bool with_floor = false)
 // least a fresh process spends on memory that a load must fill, whatever it fills it with
 // (`plain`, the pages filled in as they are first written; a block of the heap might reuse pages
 // the heap kept). The same with the pages filled in when the mapping is made, as the pools'
-// regions after the first few are (see kesto_slabs), or marked for huge pages (which the pools'
+// third region is (see kesto_slabs), or marked for huge pages (which the pools'
 // regions are not: on a machine whose system hands its free huge pages back to the machine it
 // runs on, writing them costs more than small pages).
 enum class Mapping { plain, filled_in, huge_pages };
@@ -371,7 +372,8 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
     state.counters["ratio"] = bare > 0 ? (total.load + total.deletion) / bare : 0;
     state.counters["second_round_ratio"] = bare > 0 ? again / bare : 0;
     // The bare parse and the writing of what the objects hold at the least into fresh memory,
-    // over the bare parse: a floor of "ratio" that no code of the menu's can go below.
+    // over the bare parse: what "ratio" would come to if its own code cost nothing and its
+    // memory were filled in on its own thread.
     state.counters["floor_ratio"] = bare > 0 ? (bare + written) / bare : 0;
     // The same with the bytes in memory filled in at once, and in huge pages.
     state.counters["filled_floor_ratio"] = bare > 0 ? (bare + written_filled_in) / bare : 0;
