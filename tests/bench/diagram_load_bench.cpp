@@ -18,6 +18,7 @@
 
 #include <kesto/TaggedElementReceiver.h>
 #include <kesto/TaggedFileReader.h>
+#include <kesto/sAttribute.h>
 #include <kesto/sElementFactory.h>
 
 #include <QApplication>
@@ -30,7 +31,10 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -167,6 +171,120 @@ struct Objects
     sElement context{types::process};
 };
 
+// What the load leaves beyond what the plain read makes of the same file, as plain elements and
+// attributes: for each element of the read's tree (and of the document's objects as they stand
+// before a load), in the order a walk meets them, the attributes the load gave it that the read
+// did not, and the members it made there (the labels under their activities, the temporary core
+// objects under their process), with their attributes and members.
+struct Extra
+{
+    struct Made
+    {
+        sType type;
+        std::vector<std::pair<sKey, sValue>> attrs;
+        std::vector<Made> members;
+    };
+    int at = 0; // the element's place in the walk of the tree the read made
+    std::vector<std::pair<sKey, sValue>> attrs;
+    std::vector<Made> members;
+};
+
+bool holds_own(const sElement* element, const sKey& key)
+{
+    for (int i = 0; i < element->get_n_attrs(); ++i)
+        if (element->get_attr(i)->get_key() == key)
+            return true;
+    return false;
+}
+
+Extra::Made made_as(const sElement* element)
+{
+    Extra::Made made{element->get_type(), {}, {}};
+    for (int i = 0; i < element->get_n_attrs(); ++i)
+        made.attrs.emplace_back(element->get_attr(i)->get_key(), element->get_attr(i)->get_value());
+    for (int i = 0; i < element->get_n_members(); ++i)
+        made.members.push_back(made_as(element->get_member(i)));
+    return made;
+}
+
+// Walks `after` (the load's) beside `before` (the read's): members of the same type in the same
+// order are the same element; any other member of `after` was made by the load.
+void extras_between(const sElement* after, const sElement* before, int& at,
+                    std::vector<Extra>& extras)
+{
+    Extra extra;
+    extra.at = at++;
+    for (int i = 0; i < after->get_n_attrs(); ++i)
+        if (!holds_own(before, after->get_attr(i)->get_key()))
+            extra.attrs.emplace_back(after->get_attr(i)->get_key(),
+                                     after->get_attr(i)->get_value());
+    std::vector<std::pair<const sElement*, const sElement*>> same;
+    int b = 0;
+    for (int i = 0; i < after->get_n_members(); ++i) {
+        const sElement* member = after->get_member(i);
+        if (b < before->get_n_members() && before->get_member(b)->get_type() == member->get_type())
+            same.emplace_back(member, before->get_member(b++));
+        else
+            extra.members.push_back(made_as(member));
+    }
+    if (b != before->get_n_members())
+        std::abort(); // the load dropped an element the read made
+    if (!extra.attrs.empty() || !extra.members.empty())
+        extras.push_back(std::move(extra));
+    for (const auto& [a, r] : same)
+        extras_between(a, r, at, extras);
+}
+
+void add_plainly(sElement* element, const std::vector<std::pair<sKey, sValue>>& attrs)
+{
+    for (const auto& [key, value] : attrs)
+        element->add(*new sAttribute(key, value));
+}
+
+sElement* make_plainly(const Extra::Made& made)
+{
+    auto* element = new sElement(made.type);
+    element->reserve_attrs(static_cast<int>(made.attrs.size()));
+    add_plainly(element, made.attrs);
+    for (const Extra::Made& member : made.members)
+        if (element->insert(make_plainly(member)) != 0)
+            std::abort();
+    return element;
+}
+
+// Gives the tree the read made what the load adds to it, walking it in the same order.
+void apply_extras(sElement* element, int& at, const std::vector<Extra>& extras, std::size_t& next)
+{
+    const int here = at++;
+    // The members made here come after those the read made: walk those first, as planned.
+    const std::size_t mine = next < extras.size() && extras[next].at == here ? next++ : extras.size();
+    const int read_members = element->get_n_members();
+    for (int i = 0; i < read_members; ++i)
+        apply_extras(element->get_member(i), at, extras, next);
+    if (mine == extras.size())
+        return;
+    const Extra& extra = extras[mine];
+    add_plainly(element, extra.attrs);
+    for (const Extra::Made& made : extra.members)
+        if (element->insert(make_plainly(made)) != 0)
+            std::abort();
+}
+
+struct Count
+{
+    long elements = 0;
+    long attrs = 0;
+    bool operator==(const Count&) const = default;
+};
+
+void count(const sElement* element, Count& into)
+{
+    ++into.elements;
+    into.attrs += element->get_n_attrs();
+    for (int i = 0; i < element->get_n_members(); ++i)
+        count(element->get_member(i), into);
+}
+
 // One load and one read, untimed: the file is written and the metamodel installed before any
 // timing, and neither side pays for the process's first touch of the memory they use.
 void warm_up()
@@ -179,11 +297,92 @@ void warm_up()
     static_cast<void>(read_plain());
 }
 
+// What the load adds to the read's tree and to the document's objects, from one load, untimed.
+struct Floor
+{
+    std::vector<Extra> document;
+    std::vector<Extra> objects;
+};
+
+void read_into(sElement* root)
+{
+    sElementFactory factory;
+    TaggedElementReceiver receiver(&factory, metamodel(), root, 1, nullptr);
+    TaggedFileReader reader(&receiver, diagram_path().c_str());
+}
+
+const Floor& floor_plan()
+{
+    static const Floor plan = [] {
+        Floor made;
+        Objects before;
+        Objects objects;
+        ProcessDoc doc;
+        doc.load(diagram_path().c_str(), sType("pmx"), &objects.context);
+        sElement read;
+        read_into(&read);
+        int at = 0;
+        extras_between(doc.get_container(), &read, at, made.document);
+        at = 0;
+        extras_between(&objects.host.objects, &before.host.objects, at, made.objects);
+        return made;
+    }();
+    return plan;
+}
+
+// What the load's result holds: the document's tree and the objects it linked or made.
+Count loaded_count()
+{
+    Objects objects;
+    ProcessDoc doc;
+    doc.load(diagram_path().c_str(), sType("pmx"), &objects.context);
+    Count loaded;
+    count(doc.get_container(), loaded);
+    count(&objects.host.objects, loaded);
+    return loaded;
+}
+
+// The floor of the load: the same plain read, then the elements and attributes the load adds,
+// made plainly where the load puts them, timed as the load is (the document's objects are made
+// before and deleted after, with the temporary objects in them). Counts what it made into
+// `made` when given one.
+double floor_plain(Count* made)
+{
+    const Floor& plan = floor_plan();
+    Objects objects;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        sElement root;
+        read_into(&root);
+        int at = 0;
+        std::size_t next = 0;
+        apply_extras(&root, at, plan.document, next);
+        at = 0;
+        next = 0;
+        apply_extras(&objects.host.objects, at, plan.objects, next);
+        if (made) {
+            count(&root, *made);
+            count(&objects.host.objects, *made);
+        }
+        benchmark::DoNotOptimize(root.get_n_members());
+    }
+    return seconds_since(start);
+}
+
 void BM_LoadLargeDiagram(benchmark::State& state)
 {
     warm_up();
+    // The floor must hold just what the load does, or its figure says nothing.
+    const Count loaded = loaded_count();
+    Count floored;
+    static_cast<void>(floor_plain(&floored));
+    if (!(loaded == floored)) {
+        std::fprintf(stderr, "floor holds %ld elements and %ld attributes, the load %ld and %ld\n",
+                     floored.elements, floored.attrs, loaded.elements, loaded.attrs);
+        std::abort();
+    }
     const char* path = diagram_path().c_str();
-    double ours = 0, read = 0, load_settle = 0, read_settle = 0;
+    double ours = 0, read = 0, floor = 0, load_settle = 0, read_settle = 0;
     for (auto _ : state) {
         Objects objects;
         const auto start = std::chrono::steady_clock::now();
@@ -199,12 +398,18 @@ void BM_LoadLargeDiagram(benchmark::State& state)
         const double read_settled = settle_freed_blocks();
         read += read_settled;
         read_settle += read_settled;
+        floor += floor_plain(nullptr) + settle_freed_blocks();
     }
     state.counters["load_vs_read_ratio"] = read > 0 ? ours / read : 0;
     state.counters["goal"] = 2;
+    // A what-if without an aim of its own: what the load's result alone costs the object store.
+    state.counters["floor_vs_read"] = read > 0 ? floor / read : 0;
+    state.counters["loaded_elements"] = static_cast<double>(loaded.elements);
+    state.counters["loaded_attributes"] = static_cast<double>(loaded.attrs);
     const double runs = static_cast<double>(state.iterations());
     state.counters["load_ms"] = ours / runs * 1e3;
     state.counters["read_ms"] = read / runs * 1e3;
+    state.counters["floor_ms"] = floor / runs * 1e3;
     // Of those, what each side's leftovers took to settle.
     state.counters["load_settle_ms"] = load_settle / runs * 1e3;
     state.counters["read_settle_ms"] = read_settle / runs * 1e3;
