@@ -1,18 +1,27 @@
 // Loading a generated diagram file of 20,000 activities and one relation of 20,000 points into
 // the process document (read with the metamodel, linked to the document's objects), against
-// reading the same file into plain elements in the same run, each timed until its tree is gone: "load_vs_read_ratio", the aim at
-// most 2. Then showing it in the process view (dimming, authorisation, painters and their
-// regions) against the same read: "shown_vs_read_ratio", reported without an aim. Run with a
-// Release build: scripts/bench.sh.
+// reading the same file into plain elements in the same run, each timed until its tree is gone:
+// "load_vs_read_ratio", the aim at most 2. Beside it, without an aim, the floor of what the load
+// leaves: the same plain read plus the elements and attributes the load's result holds beyond it
+// (each activity's label, the attributes synchronising sets, the temporary core objects), made
+// with plain appends and no look-ups where the load puts them, and deleted the same way:
+// "floor_vs_read"; the same floor reading the whole tree again twice, as the load's two passes
+// after the read do ("reread_floor_vs_read"), and one made of the load's own classes
+// ("classed_floor_vs_read"). The floor must hold as many elements and attributes as the load's
+// result, or the run stops. Then showing the diagram in the process view (dimming,
+// authorisation, painters and their regions) against the same read: "shown_vs_read_ratio",
+// reported without an aim. Run with a Release build: scripts/bench.sh.
 
 #include <diagrams/ProcessView.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
+#include <model/core/CoreObjectClasses.h>
 #include <model/nodes/cTree.h>
 #include <model/places/LogError.h>
 #include <model/process/DiagramHost.h>
 #include <model/process/ProcessDoc.h>
+#include <model/process/lxObject.h>
 #include <model/process/lxObjectFactory.h>
 #include <model/status/UserNotice.h>
 
@@ -241,32 +250,36 @@ void add_plainly(sElement* element, const std::vector<std::pair<sKey, sValue>>& 
         element->add(*new sAttribute(key, value));
 }
 
-sElement* make_plainly(const Extra::Made& made)
+// A plain element, or one of the class the factory makes for the type.
+sElement* make_plainly(const Extra::Made& made, sElementFactory* factory)
 {
-    auto* element = new sElement(made.type);
+    sElement* element = factory ? factory->create_element(made.type) : new sElement(made.type);
+    if (!element)
+        std::abort();
     element->reserve_attrs(static_cast<int>(made.attrs.size()));
     add_plainly(element, made.attrs);
     for (const Extra::Made& member : made.members)
-        if (element->insert(make_plainly(member)) != 0)
+        if (element->insert(make_plainly(member, factory)) != 0)
             std::abort();
     return element;
 }
 
 // Gives the tree the read made what the load adds to it, walking it in the same order.
-void apply_extras(sElement* element, int& at, const std::vector<Extra>& extras, std::size_t& next)
+void apply_extras(sElement* element, int& at, const std::vector<Extra>& extras, std::size_t& next,
+                  sElementFactory* factory)
 {
     const int here = at++;
     // The members made here come after those the read made: walk those first, as planned.
     const std::size_t mine = next < extras.size() && extras[next].at == here ? next++ : extras.size();
     const int read_members = element->get_n_members();
     for (int i = 0; i < read_members; ++i)
-        apply_extras(element->get_member(i), at, extras, next);
+        apply_extras(element->get_member(i), at, extras, next, factory);
     if (mine == extras.size())
         return;
     const Extra& extra = extras[mine];
     add_plainly(element, extra.attrs);
     for (const Extra::Made& made : extra.members)
-        if (element->insert(make_plainly(made)) != 0)
+        if (element->insert(make_plainly(made, factory)) != 0)
             std::abort();
 }
 
@@ -304,10 +317,13 @@ struct Floor
     std::vector<Extra> objects;
 };
 
-void read_into(sElement* root)
+// Reads the file into plain elements, or into the diagram's classes (not synchronised).
+void read_into(sElement* root, bool classed = false)
 {
-    sElementFactory factory;
-    TaggedElementReceiver receiver(&factory, metamodel(), root, 1, nullptr);
+    sElementFactory plain;
+    lxObjectFactory diagram;
+    const lxObject::SyncAfterReading later;
+    TaggedElementReceiver receiver(classed ? &diagram : &plain, metamodel(), root, 1, nullptr);
     TaggedFileReader reader(&receiver, diagram_path().c_str());
 }
 
@@ -342,24 +358,39 @@ Count loaded_count()
     return loaded;
 }
 
+// Reads every element's own attributes once, as asking each for a key it does not hold does: the
+// least that a pass reading the elements again after the whole tree was built costs.
+long reread(const sElement* element)
+{
+    long held = element->has_value(keys::nested_proc_id, 0) ? 1 : 0;
+    for (int i = 0; i < element->get_n_members(); ++i)
+        held += reread(element->get_member(i));
+    return held;
+}
+
 // The floor of the load: the same plain read, then the elements and attributes the load adds,
-// made plainly where the load puts them, timed as the load is (the document's objects are made
-// before and deleted after, with the temporary objects in them). Counts what it made into
-// `made` when given one.
-double floor_plain(Count* made)
+// made plainly where the load puts them, timed as the load is (the caller makes the document's
+// objects before and deletes them, with the temporary objects in them, after the settling). Counts what it made into
+// `made` when given one. With `rereads`, the document's tree is read again that many times once
+// it is whole, as the load's passes after the read read it. `classed`: every element of the class
+// the load makes it (diagram objects, core objects) rather than a plain one.
+double floor_plain(Objects& objects, Count* made, int rereads = 0, bool classed = false)
 {
     const Floor& plan = floor_plan();
-    Objects objects;
+    lxObjectFactory diagram;
     const auto start = std::chrono::steady_clock::now();
     {
         sElement root;
-        read_into(&root);
+        read_into(&root, classed);
         int at = 0;
         std::size_t next = 0;
-        apply_extras(&root, at, plan.document, next);
+        apply_extras(&root, at, plan.document, next, classed ? &diagram : nullptr);
         at = 0;
         next = 0;
-        apply_extras(&objects.host.objects, at, plan.objects, next);
+        apply_extras(&objects.host.objects, at, plan.objects, next,
+                     classed ? &get_core_object_factory() : nullptr);
+        for (int i = 0; i < rereads; ++i)
+            benchmark::DoNotOptimize(reread(&root));
         if (made) {
             count(&root, *made);
             count(&objects.host.objects, *made);
@@ -374,15 +405,23 @@ void BM_LoadLargeDiagram(benchmark::State& state)
     warm_up();
     // The floor must hold just what the load does, or its figure says nothing.
     const Count loaded = loaded_count();
-    Count floored;
-    static_cast<void>(floor_plain(&floored));
-    if (!(loaded == floored)) {
+    Count floored, classed;
+    {
+        Objects objects;
+        static_cast<void>(floor_plain(objects, &floored));
+    }
+    {
+        Objects objects;
+        static_cast<void>(floor_plain(objects, &classed, 0, true));
+    }
+    if (!(loaded == floored) || !(loaded == classed)) {
         std::fprintf(stderr, "floor holds %ld elements and %ld attributes, the load %ld and %ld\n",
                      floored.elements, floored.attrs, loaded.elements, loaded.attrs);
         std::abort();
     }
     const char* path = diagram_path().c_str();
-    double ours = 0, read = 0, floor = 0, load_settle = 0, read_settle = 0;
+    double ours = 0, read = 0, floor = 0, reread_floor = 0, classed_floor = 0;
+    double load_settle = 0, read_settle = 0;
     for (auto _ : state) {
         Objects objects;
         const auto start = std::chrono::steady_clock::now();
@@ -398,18 +437,36 @@ void BM_LoadLargeDiagram(benchmark::State& state)
         const double read_settled = settle_freed_blocks();
         read += read_settled;
         read_settle += read_settled;
-        floor += floor_plain(nullptr) + settle_freed_blocks();
+        {
+            Objects floor_objects;
+            floor += floor_plain(floor_objects, nullptr) + settle_freed_blocks();
+        }
+        {
+            Objects floor_objects;
+            reread_floor += floor_plain(floor_objects, nullptr, 2) + settle_freed_blocks();
+        }
+        {
+            Objects floor_objects;
+            classed_floor += floor_plain(floor_objects, nullptr, 0, true) + settle_freed_blocks();
+        }
     }
     state.counters["load_vs_read_ratio"] = read > 0 ? ours / read : 0;
     state.counters["goal"] = 2;
     // A what-if without an aim of its own: what the load's result alone costs the object store.
     state.counters["floor_vs_read"] = read > 0 ? floor / read : 0;
+    // The same with the two passes after the read (synchronising, linking) reduced to reading
+    // every element's attributes once each.
+    state.counters["reread_floor_vs_read"] = read > 0 ? reread_floor / read : 0;
+    // The floor with every element of the class the load makes it.
+    state.counters["classed_floor_vs_read"] = read > 0 ? classed_floor / read : 0;
     state.counters["loaded_elements"] = static_cast<double>(loaded.elements);
     state.counters["loaded_attributes"] = static_cast<double>(loaded.attrs);
     const double runs = static_cast<double>(state.iterations());
     state.counters["load_ms"] = ours / runs * 1e3;
     state.counters["read_ms"] = read / runs * 1e3;
     state.counters["floor_ms"] = floor / runs * 1e3;
+    state.counters["reread_floor_ms"] = reread_floor / runs * 1e3;
+    state.counters["classed_floor_ms"] = classed_floor / runs * 1e3;
     // Of those, what each side's leftovers took to settle.
     state.counters["load_settle_ms"] = load_settle / runs * 1e3;
     state.counters["read_settle_ms"] = read_settle / runs * 1e3;
