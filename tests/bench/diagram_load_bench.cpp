@@ -1,16 +1,17 @@
 // Loading a generated diagram file of 20,000 activities and one relation of 20,000 points into
 // the process document (read with the metamodel, linked to the document's objects), against
 // reading the same file into plain elements in the same run, each timed until its tree is gone:
-// "load_vs_read_ratio", the aim at most 2. Beside it, without an aim, the floor of what the load
-// leaves: the same plain read plus the elements and attributes the load's result holds beyond it
-// (each activity's label, the attributes synchronising sets, the temporary core objects), made
-// with plain appends and no look-ups where the load puts them, and deleted the same way:
-// "floor_vs_read"; the same floor reading the whole tree again twice, as the load's two passes
-// after the read do ("reread_floor_vs_read"), and one made of the load's own classes
-// ("classed_floor_vs_read"). The floor must hold as many elements and attributes as the load's
-// result, or the run stops. Then showing the diagram in the process view (dimming,
-// authorisation, painters and their regions) against the same read: "shown_vs_read_ratio",
-// reported without an aim. Run with a Release build: scripts/bench.sh.
+// "load_vs_read_ratio", the aim at most 2. Then showing the diagram in the process view
+// (dimming, authorisation, painters and their regions) against the same read:
+// "shown_vs_read_ratio", reported without an aim. Last, without an aim, the floor of what the
+// load leaves, against a read of its own: the same plain read plus the elements and attributes
+// the load's result holds beyond it (each activity's label, the attributes synchronising sets,
+// the temporary core objects), appended plainly where the load puts them, without the
+// metamodel's look-ups, and deleted as the load's are: "floor_vs_read"; the same floor reading
+// the whole tree again twice, as the load's two passes after the read do
+// ("reread_floor_vs_read"), and one made of the load's own classes ("classed_floor_vs_read").
+// The floor must hold as many elements and attributes as the load's result, or the run stops.
+// Run with a Release build: scripts/bench.sh.
 
 #include <diagrams/ProcessView.h>
 
@@ -403,25 +404,8 @@ double floor_plain(Objects& objects, Count* made, int rereads = 0, bool classed 
 void BM_LoadLargeDiagram(benchmark::State& state)
 {
     warm_up();
-    // The floor must hold just what the load does, or its figure says nothing.
-    const Count loaded = loaded_count();
-    Count floored, classed;
-    {
-        Objects objects;
-        static_cast<void>(floor_plain(objects, &floored));
-    }
-    {
-        Objects objects;
-        static_cast<void>(floor_plain(objects, &classed, 0, true));
-    }
-    if (!(loaded == floored) || !(loaded == classed)) {
-        std::fprintf(stderr, "floor holds %ld elements and %ld attributes, the load %ld and %ld\n",
-                     floored.elements, floored.attrs, loaded.elements, loaded.attrs);
-        std::abort();
-    }
     const char* path = diagram_path().c_str();
-    double ours = 0, read = 0, floor = 0, reread_floor = 0, classed_floor = 0;
-    double load_settle = 0, read_settle = 0;
+    double ours = 0, read = 0, load_settle = 0, read_settle = 0;
     for (auto _ : state) {
         Objects objects;
         const auto start = std::chrono::steady_clock::now();
@@ -437,36 +421,12 @@ void BM_LoadLargeDiagram(benchmark::State& state)
         const double read_settled = settle_freed_blocks();
         read += read_settled;
         read_settle += read_settled;
-        {
-            Objects floor_objects;
-            floor += floor_plain(floor_objects, nullptr) + settle_freed_blocks();
-        }
-        {
-            Objects floor_objects;
-            reread_floor += floor_plain(floor_objects, nullptr, 2) + settle_freed_blocks();
-        }
-        {
-            Objects floor_objects;
-            classed_floor += floor_plain(floor_objects, nullptr, 0, true) + settle_freed_blocks();
-        }
     }
     state.counters["load_vs_read_ratio"] = read > 0 ? ours / read : 0;
     state.counters["goal"] = 2;
-    // A what-if without an aim of its own: what the load's result alone costs the object store.
-    state.counters["floor_vs_read"] = read > 0 ? floor / read : 0;
-    // The same with the two passes after the read (synchronising, linking) reduced to reading
-    // every element's attributes once each.
-    state.counters["reread_floor_vs_read"] = read > 0 ? reread_floor / read : 0;
-    // The floor with every element of the class the load makes it.
-    state.counters["classed_floor_vs_read"] = read > 0 ? classed_floor / read : 0;
-    state.counters["loaded_elements"] = static_cast<double>(loaded.elements);
-    state.counters["loaded_attributes"] = static_cast<double>(loaded.attrs);
     const double runs = static_cast<double>(state.iterations());
     state.counters["load_ms"] = ours / runs * 1e3;
     state.counters["read_ms"] = read / runs * 1e3;
-    state.counters["floor_ms"] = floor / runs * 1e3;
-    state.counters["reread_floor_ms"] = reread_floor / runs * 1e3;
-    state.counters["classed_floor_ms"] = classed_floor / runs * 1e3;
     // Of those, what each side's leftovers took to settle.
     state.counters["load_settle_ms"] = load_settle / runs * 1e3;
     state.counters["read_settle_ms"] = read_settle / runs * 1e3;
@@ -496,6 +456,59 @@ void BM_ShowLargeDiagram(benchmark::State& state)
     state.counters["shown_vs_read_ratio"] = read > 0 ? ours / read : 0;
 }
 BENCHMARK(BM_ShowLargeDiagram)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floors beside their own reads, after the other benchmarks, so that the object store's
+// freed blocks stand for the load as they did before the floors were measured.
+void BM_LoadLargeDiagramFloor(benchmark::State& state)
+{
+    warm_up();
+    // The floor must hold just what the load does, or its figure says nothing.
+    const Count loaded = loaded_count();
+    Count floored, classed;
+    {
+        Objects objects;
+        static_cast<void>(floor_plain(objects, &floored));
+    }
+    {
+        Objects objects;
+        static_cast<void>(floor_plain(objects, &classed, 0, true));
+    }
+    if (!(loaded == floored) || !(loaded == classed)) {
+        std::fprintf(stderr, "floor holds %ld elements and %ld attributes, the load %ld and %ld\n",
+                     floored.elements, floored.attrs, loaded.elements, loaded.attrs);
+        std::abort();
+    }
+    double read = 0, floor = 0, reread_floor = 0, classed_floor = 0;
+    for (auto _ : state) {
+        read += read_plain() + settle_freed_blocks();
+        {
+            Objects objects;
+            floor += floor_plain(objects, nullptr) + settle_freed_blocks();
+        }
+        {
+            Objects objects;
+            reread_floor += floor_plain(objects, nullptr, 2) + settle_freed_blocks();
+        }
+        {
+            Objects objects;
+            classed_floor += floor_plain(objects, nullptr, 0, true) + settle_freed_blocks();
+        }
+    }
+    // What-ifs without an aim of their own: what the load's result alone costs the object store;
+    // the same with the two passes after the read (synchronising, linking) reduced to reading
+    // every element's attributes once each; with every element of the class the load makes it.
+    state.counters["floor_vs_read"] = read > 0 ? floor / read : 0;
+    state.counters["reread_floor_vs_read"] = read > 0 ? reread_floor / read : 0;
+    state.counters["classed_floor_vs_read"] = read > 0 ? classed_floor / read : 0;
+    state.counters["loaded_elements"] = static_cast<double>(loaded.elements);
+    state.counters["loaded_attributes"] = static_cast<double>(loaded.attrs);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["read_ms"] = read / runs * 1e3;
+    state.counters["floor_ms"] = floor / runs * 1e3;
+    state.counters["reread_floor_ms"] = reread_floor / runs * 1e3;
+    state.counters["classed_floor_ms"] = classed_floor / runs * 1e3;
+}
+BENCHMARK(BM_LoadLargeDiagramFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
