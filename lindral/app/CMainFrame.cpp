@@ -56,13 +56,16 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -99,6 +102,42 @@ int bar_of_view_command(int id)
         if (facts.view_command == id)
             return facts.bar;
     return -1;
+}
+
+// The rows of `model` under `parent`, at every depth.
+int rows_below(const QAbstractItemModel& model, const QModelIndex& parent)
+{
+    int count = 0;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        count += 1 + rows_below(model, model.index(row, 0, parent));
+    return count;
+}
+
+// With LINDRAL_STARTUP_COUNTS set, what the start-up has built is told on the error output: the
+// widgets and actions that exist, the widgets by class and the rows of every tree.
+void report_startup_counts()
+{
+    if (!std::getenv("LINDRAL_STARTUP_COUNTS"))
+        return;
+    const QWidgetList widgets = QApplication::allWidgets();
+    std::set<QAction*> all_actions;
+    std::map<std::string, int> classes;
+    for (QWidget* widget : widgets) {
+        for (QAction* action : widget->actions())
+            all_actions.insert(action);
+        for (QAction* action : widget->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+            all_actions.insert(action);
+        ++classes[widget->metaObject()->className()];
+        if (auto* tree = qobject_cast<QTreeView*>(widget); tree && tree->model())
+            std::fprintf(stderr, "startup tree %s rows %d\n", widget->metaObject()->className(),
+                         rows_below(*tree->model(), tree->rootIndex()));
+    }
+    for (QAction* action : qApp->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        all_actions.insert(action);
+    std::fprintf(stderr, "startup counts: widgets %lld actions %zu\n",
+                 static_cast<long long>(widgets.size()), all_actions.size());
+    for (const auto& [name, count] : classes)
+        std::fprintf(stderr, "startup class %s %d\n", name.c_str(), count);
 }
 } // namespace
 
@@ -942,6 +981,7 @@ void CMainFrame::showEvent(QShowEvent* event)
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         std::ofstream(file) << (std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec) << "\n";
+        report_startup_counts();
         close();
     });
     ending->start(1);

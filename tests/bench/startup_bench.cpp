@@ -8,11 +8,15 @@
 // A what-if row times, in this process, the 37 calls that the start-up makes of the back end (the
 // connection's liveness read and time-out set, and for each of its seven queries the liveness
 // read, the call, and its three answers read together), as that many reads of the time-out
-// property made the same way, against the empty window: the part of the figure that the back
-// end's protocol alone takes.
+// property made the same way (BackEndCalls.h), against the empty window: the part of the figure
+// that the back end's protocol alone takes.
 // A second row times the same start-up where the back end's client program already runs, as a
 // user who works in it has it: the stand-in is started beforehand as a user starts it (not timed)
 // and the program connects to that running object instead of starting a server of its own.
+// A third, also a what-if, times the skeleton (startup_skeleton.cpp: plain Qt putting the same
+// windows on screen and making the same calls of a server it starts as the program does) beside
+// the empty window and the program: the part of the figure that what the start-up shows and its
+// protocol take, and the program's own part above it.
 #include <app/CLindralApp.h>
 #include <app/CLindralDoc.h>
 
@@ -29,6 +33,8 @@
 #include <com/ComPtr.h>
 #include <com/DispCall.h>
 #include <com/Guid.h>
+
+#include "BackEndCalls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -181,6 +187,16 @@ bool start_running_back_end(QProcess& server)
     return false;
 }
 
+// Ends the back end's client program that start_running_back_end started.
+void end_back_end(QProcess& server)
+{
+    server.terminate();
+    if (!server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished();
+    }
+}
+
 // Pairs of the empty window and the program, each in a fresh process; with `running_back_end`
 // the back end is started before each of the program's runs and ended after it.
 void startup_pairs(benchmark::State& state, bool running_back_end)
@@ -202,13 +218,8 @@ void startup_pairs(benchmark::State& state, bool running_back_end)
         }
         const std::int64_t measured = first_paint(LINDRAL_PROGRAM);
         // The program leaves a client program it did not start running; the user would end it.
-        if (running_back_end) {
-            server.terminate();
-            if (!server.waitForFinished(5000)) {
-                server.kill();
-                server.waitForFinished();
-            }
-        }
+        if (running_back_end)
+            end_back_end(server);
         if (anchor <= 0 || measured <= 0) {
             state.SkipWithError("a program noted no first paint");
             return;
@@ -240,6 +251,72 @@ BENCHMARK(BM_StartupWithRunningBackEndAgainstEmptyWindow)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
+// The skeleton beside the empty window and the program, the three each in a fresh process in turn:
+// what the windows the start-up shows and its calls of the back end take without the program's
+// own model, and how much more the program takes than that.
+// With `running_back_end` the back end is started before the skeleton's and the program's runs and
+// ended after each.
+void skeleton_triples(benchmark::State& state, bool running_back_end)
+{
+    std::string problem;
+    if (!prepare(problem)) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    std::vector<double> ratios;
+    std::vector<double> over_skeleton;
+    std::vector<double> skeleton_ms;
+    std::vector<double> program_ms;
+    std::vector<double> empty_ms;
+    for (auto _ : state) {
+        const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        std::int64_t took[2] = {};
+        const char* programs[2] = {STARTUP_SKELETON, LINDRAL_PROGRAM};
+        for (int i = 0; i < 2; ++i) {
+            QProcess server;
+            if (running_back_end && !start_running_back_end(server)) {
+                state.SkipWithError("the back end did not start");
+                return;
+            }
+            took[i] = first_paint(programs[i]);
+            if (running_back_end)
+                end_back_end(server);
+        }
+        const std::int64_t skeleton = took[0];
+        const std::int64_t program = took[1];
+        if (anchor <= 0 || skeleton <= 0 || program <= 0) {
+            state.SkipWithError("a program noted no first paint");
+            return;
+        }
+        ratios.push_back(double(skeleton) / double(anchor));
+        over_skeleton.push_back(double(program) / double(skeleton));
+        skeleton_ms.push_back(double(skeleton) / 1e6);
+        program_ms.push_back(double(program) / 1e6);
+        empty_ms.push_back(double(anchor) / 1e6);
+    }
+    for (auto* figures : {&ratios, &over_skeleton, &skeleton_ms, &program_ms, &empty_ms})
+        std::sort(figures->begin(), figures->end());
+    state.counters["skeleton_ratio"] = ratios[ratios.size() / 2];
+    state.counters["program_over_skeleton_ratio"] = over_skeleton[over_skeleton.size() / 2];
+    state.counters["skeleton_ms"] = skeleton_ms[skeleton_ms.size() / 2];
+    state.counters["program_ms"] = program_ms[program_ms.size() / 2];
+    state.counters["empty_window_ms"] = empty_ms[empty_ms.size() / 2];
+}
+
+void BM_SkeletonAgainstEmptyWindow(benchmark::State& state)
+{
+    skeleton_triples(state, false);
+}
+BENCHMARK(BM_SkeletonAgainstEmptyWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+void BM_SkeletonWithRunningBackEndAgainstEmptyWindow(benchmark::State& state)
+{
+    skeleton_triples(state, true);
+}
+BENCHMARK(BM_SkeletonWithRunningBackEndAgainstEmptyWindow)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
 // The start-up's calls of a running back end, timed alone, beside the empty window's start-up.
 void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
 {
@@ -248,9 +325,6 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
         state.SkipWithError(problem.c_str());
         return;
     }
-    constexpr int connection_calls = 2;
-    constexpr int queries = 7;
-    constexpr DISPID timeout_property = 1; // the release-5 server of the demo
     constexpr DISPID quit_method = 7;
     std::vector<double> ratios;
     std::vector<double> calls_ms;
@@ -267,25 +341,8 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
             state.SkipWithError("the running back end could not be reached");
             return;
         }
-        bool failed = false;
-        const auto read_one = [&] {
-            VARIANT value;
-            failed = failed || FAILED(DispGetProperty(dispatch.get(), timeout_property, value));
-        };
         const std::int64_t started = now_ns();
-        for (int i = 0; i < connection_calls; ++i)
-            read_one();
-        for (int i = 0; i < queries; ++i) {
-            read_one(); // the liveness read
-            read_one(); // the call
-            std::vector<VARIANT> answers;
-            std::vector<HRESULT> results;
-            DispGetProperties(dispatch.get(),
-                              {timeout_property, timeout_property, timeout_property}, answers,
-                              results);
-            for (const HRESULT hr : results)
-                failed = failed || FAILED(hr);
-        }
+        const bool failed = !make_start_up_calls(dispatch.get());
         const std::int64_t took = now_ns() - started;
         if (failed) {
             state.SkipWithError("a call of the back end failed");
