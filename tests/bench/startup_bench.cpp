@@ -16,7 +16,8 @@
 // A third, also a what-if, times the skeleton (startup_skeleton.cpp: plain Qt putting the same
 // windows on screen and making the same calls of a server it starts as the program does) beside
 // the empty window and the program: the part of the figure that what the start-up shows and its
-// protocol take, and the program's own part above it.
+// protocol take, and the program's own part above it; then with the back end already running;
+// then its windows alone, without the back end.
 #include <app/CLindralApp.h>
 #include <app/CLindralDoc.h>
 
@@ -130,7 +131,7 @@ bool prepare(std::string& problem)
 
 // Starts the program and answers the nanoseconds until its main window was painted at the end of
 // its start-up; -1 when it noted nothing.
-std::int64_t first_paint(const std::string& program)
+std::int64_t first_paint(const std::string& program, const QStringList& arguments = {})
 {
     const std::string probe = demo_home() + "/first-show.txt";
     std::filesystem::remove(probe);
@@ -140,7 +141,7 @@ std::int64_t first_paint(const std::string& program)
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const std::int64_t started = now_ns();
-    process.start(QString::fromStdString(program), {});
+    process.start(QString::fromStdString(program), arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -316,6 +317,28 @@ void BM_SkeletonWithRunningBackEndAgainstEmptyWindow(benchmark::State& state)
 BENCHMARK(BM_SkeletonWithRunningBackEndAgainstEmptyWindow)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
+
+// The skeleton's windows alone, without the back end, beside the empty window.
+void BM_SkeletonWindowsAgainstEmptyWindow(benchmark::State& state)
+{
+    std::vector<double> ratios;
+    std::vector<double> windows_ms;
+    for (auto _ : state) {
+        const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        const std::int64_t windows = first_paint(STARTUP_SKELETON, {"--windows-only"});
+        if (anchor <= 0 || windows <= 0) {
+            state.SkipWithError("a program noted no first paint");
+            return;
+        }
+        ratios.push_back(double(windows) / double(anchor));
+        windows_ms.push_back(double(windows) / 1e6);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(windows_ms.begin(), windows_ms.end());
+    state.counters["skeleton_windows_ratio"] = ratios[ratios.size() / 2];
+    state.counters["skeleton_windows_ms"] = windows_ms[windows_ms.size() / 2];
+}
+BENCHMARK(BM_SkeletonWindowsAgainstEmptyWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // The start-up's calls of a running back end, timed alone, beside the empty window's start-up.
 void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)

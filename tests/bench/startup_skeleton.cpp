@@ -4,13 +4,15 @@
 // toolbars, the status bar with its five panes, the document's window in the MDI area with its
 // four panes (the shortcut bar, the tab strip with the Work tab's tree of three items, the
 // information pane with its Process, Information and History tabs, the list of the selected
-// item), and the same 37 calls of the back end, whose server it starts as the program does,
-// before the window is built. It then paints and notes that moment as the empty window does.
+// item), the style's icons read as PNG as the program reads them, and the same 37 calls of the
+// back end, whose server it starts as the program does, before the window is built. It then
+// paints and notes that moment as the empty window does.
 // With LINDRAL_STARTUP_COUNTS set, it tells the widgets and actions it made on the error output,
 // as the program does, so that the two can be compared.
 #include "BackEndCalls.h"
 
 #include <app/MainMenu.h>
+#include <shell/StandardIconStyle.h>
 
 #include <com/ComPtr.h>
 #include <com/Guid.h>
@@ -292,11 +294,18 @@ void make_document_window(QMainWindow& window, QMdiArea& area)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // With "--windows-only" the back end is left out: what the windows alone take.
+    const bool with_back_end = !(argc > 1 && std::string(argv[1]) == "--windows-only");
+    // The style's icons read as PNG outright, as the program has them: named to QIcon, they
+    // would first be offered to every image format plug-in.
+    StandardIconStyle::Install();
     // The document's back end is started first, as the program starts it ahead of its windows.
     CLSID clsid;
-    if (FAILED(CoInitialize()) || FAILED(CLSIDFromProgID("Tevo.Application", clsid)))
-        return 1;
-    static_cast<void>(CoStartLocalServer(clsid));
+    if (with_back_end) {
+        if (FAILED(CoInitialize()) || FAILED(CLSIDFromProgID("Tevo.Application", clsid)))
+            return 1;
+        static_cast<void>(CoStartLocalServer(clsid));
+    }
 
     QMainWindow window;
     window.setWindowTitle("Lindral - [Untitled1.lxd]");
@@ -332,12 +341,15 @@ int main(int argc, char** argv)
     // The connection: the running object first, then the server started above.
     ComPtr<IUnknown> object;
     ComPtr<IDispatch> dispatch;
-    const bool created = FAILED(GetActiveObject(clsid, nullptr, object.put()));
-    if (created &&
-        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, object.put_void())))
-        return 2;
-    if (FAILED(object.as(dispatch)) || !make_start_up_calls(dispatch.get()))
-        return 3;
+    bool created = false;
+    if (with_back_end) {
+        created = FAILED(GetActiveObject(clsid, nullptr, object.put()));
+        if (created &&
+            FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, object.put_void())))
+            return 2;
+        if (FAILED(object.as(dispatch)) || !make_start_up_calls(dispatch.get()))
+            return 3;
+    }
     delete splash;
     window.show();
     note_first_paint(window);
@@ -349,6 +361,7 @@ int main(int argc, char** argv)
         static_cast<void>(DispCallMethod(dispatch.get(), quit_method, {}));
     dispatch.reset();
     object.reset();
-    CoUninitialize();
+    if (with_back_end)
+        CoUninitialize();
     return result;
 }
