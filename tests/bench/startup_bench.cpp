@@ -129,6 +129,24 @@ bool prepare(std::string& problem)
     return !read_setting_string(true, "Settings", "LastDocName").empty();
 }
 
+// Waits (at most five seconds) until no server of the back end is left on the bus: the one a run
+// before started may still be ending, and a run must start its own.
+void wait_for_back_end_gone()
+{
+    CLSID clsid;
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (!bus || FAILED(CLSIDFromProgID("Tevo.Application", clsid)))
+        return;
+    const QString names[] = {QString::fromStdString(ClassBusName(clsid)),
+                             QString::fromStdString(ActiveBusName(clsid))};
+    for (int i = 0; i < 1000; ++i) {
+        if (!bus->isServiceRegistered(names[0]).value() &&
+            !bus->isServiceRegistered(names[1]).value())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // Starts the program and answers the nanoseconds until its main window was painted at the end of
 // its start-up; -1 when it noted nothing.
 std::int64_t first_paint(const std::string& program, const QStringList& arguments = {})
@@ -212,6 +230,7 @@ void startup_pairs(benchmark::State& state, bool running_back_end)
     std::vector<double> empty_ms;
     for (auto _ : state) {
         const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        wait_for_back_end_gone();
         QProcess server;
         if (running_back_end && !start_running_back_end(server)) {
             state.SkipWithError("the back end did not start");
@@ -274,6 +293,7 @@ void skeleton_triples(benchmark::State& state, bool running_back_end)
         std::int64_t took[2] = {};
         const char* programs[2] = {STARTUP_SKELETON, LINDRAL_PROGRAM};
         for (int i = 0; i < 2; ++i) {
+            wait_for_back_end_gone();
             QProcess server;
             if (running_back_end && !start_running_back_end(server)) {
                 state.SkipWithError("the back end did not start");
@@ -353,6 +373,7 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
     std::vector<double> calls_ms;
     for (auto _ : state) {
         const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        wait_for_back_end_gone();
         QProcess server;
         CLSID clsid;
         ComPtr<IUnknown> running;

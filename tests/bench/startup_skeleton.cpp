@@ -4,8 +4,9 @@
 // toolbars, the status bar with its five panes, the document's window in the MDI area with its
 // four panes (the shortcut bar, the tab strip with the Work tab's tree of three items, the
 // information pane with its Process, Information and History tabs, the list of the selected
-// item), the style's icons read as PNG as the program reads them, and the same 37 calls of the
-// back end, whose server it starts as the program does, before the window is built. It then
+// item), the style's icons read as PNG and the font database filled on a thread of its own as
+// the program has them, and the same 37 calls of the back end, whose server it starts as the
+// program does, before the window is built. It then
 // paints and notes that moment as the empty window does.
 // With LINDRAL_STARTUP_COUNTS set, it tells the widgets and actions it made on the error output,
 // as the program does, so that the two can be compared.
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +52,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -296,6 +299,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // With "--windows-only" the back end is left out: what the windows alone take.
     const bool with_back_end = !(argc > 1 && std::string(argv[1]) == "--windows-only");
+    // The font database filled beside the steps before the first text, as the program fills it.
+    std::jthread fonts([] { static_cast<void>(QFontDatabase::families()); });
     // The style's icons read as PNG outright, as the program has them: named to QIcon, they
     // would first be offered to every image format plug-in.
     StandardIconStyle::Install();
