@@ -6,6 +6,7 @@
 #include <app/FrameDialogHost.h>
 #include <app/MainMenu.h>
 #include <app/SessionEnd.h>
+#include <app/StartupCounts.h>
 #include <app/ShellServices.h>
 
 #include <backend/lxLink_ERP.h>
@@ -57,16 +58,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <map>
 #include <set>
 
 namespace {
@@ -128,42 +126,6 @@ protected:
         return false;
     }
 };
-
-// The rows of `model` under `parent`, at every depth.
-int rows_below(const QAbstractItemModel& model, const QModelIndex& parent)
-{
-    int count = 0;
-    for (int row = 0; row < model.rowCount(parent); ++row)
-        count += 1 + rows_below(model, model.index(row, 0, parent));
-    return count;
-}
-
-// With LINDRAL_STARTUP_COUNTS set, what the start-up has built is told on the error output: the
-// widgets and actions that exist, the widgets by class and the rows of every tree.
-void report_startup_counts()
-{
-    if (!std::getenv("LINDRAL_STARTUP_COUNTS"))
-        return;
-    const QWidgetList widgets = QApplication::allWidgets();
-    std::set<QAction*> all_actions;
-    std::map<std::string, int> classes;
-    for (QWidget* widget : widgets) {
-        for (QAction* action : widget->actions())
-            all_actions.insert(action);
-        for (QAction* action : widget->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-            all_actions.insert(action);
-        ++classes[widget->metaObject()->className()];
-        if (auto* tree = qobject_cast<QTreeView*>(widget); tree && tree->model())
-            std::fprintf(stderr, "startup tree %s rows %d\n", widget->metaObject()->className(),
-                         rows_below(*tree->model(), tree->rootIndex()));
-    }
-    for (QAction* action : qApp->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        all_actions.insert(action);
-    std::fprintf(stderr, "startup counts: widgets %lld actions %zu\n",
-                 static_cast<long long>(widgets.size()), all_actions.size());
-    for (const auto& [name, count] : classes)
-        std::fprintf(stderr, "startup class %s %d\n", name.c_str(), count);
-}
 } // namespace
 
 Service<std::function<void()>>& CMainFrame::administrator_message_check()
@@ -1009,7 +971,7 @@ void CMainFrame::showEvent(QShowEvent* event)
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         std::ofstream(file) << (std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec) << "\n";
-        report_startup_counts();
+        startup_counts::report();
         close();
     });
     ending->start(1);

@@ -276,7 +276,7 @@ BENCHMARK(BM_StartupWithRunningBackEndAgainstEmptyWindow)
 // own model, and how much more the program takes than that.
 // With `running_back_end` the back end is started before the skeleton's and the program's runs and
 // ended after each.
-void skeleton_triples(benchmark::State& state, bool running_back_end)
+void BM_Skeleton(benchmark::State& state, bool running_back_end)
 {
     std::string problem;
     if (!prepare(problem)) {
@@ -324,17 +324,10 @@ void skeleton_triples(benchmark::State& state, bool running_back_end)
     state.counters["empty_window_ms"] = empty_ms[empty_ms.size() / 2];
 }
 
-void BM_SkeletonAgainstEmptyWindow(benchmark::State& state)
-{
-    skeleton_triples(state, false);
-}
-BENCHMARK(BM_SkeletonAgainstEmptyWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
-
-void BM_SkeletonWithRunningBackEndAgainstEmptyWindow(benchmark::State& state)
-{
-    skeleton_triples(state, true);
-}
-BENCHMARK(BM_SkeletonWithRunningBackEndAgainstEmptyWindow)
+BENCHMARK_CAPTURE(BM_Skeleton, AgainstEmptyWindow, false)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Skeleton, WithRunningBackEndAgainstEmptyWindow, true)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 

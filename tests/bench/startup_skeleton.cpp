@@ -13,6 +13,7 @@
 #include "BackEndCalls.h"
 
 #include <app/MainMenu.h>
+#include <app/StartupCounts.h>
 #include <shell/StandardIconStyle.h>
 
 #include <com/ComPtr.h>
@@ -41,16 +42,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <map>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -77,34 +74,6 @@ private:
     QPixmap image;
 };
 
-// The widgets and actions that exist, the widgets by class and the rows of every tree, told in
-// the program's words.
-void report_counts()
-{
-    if (!std::getenv("LINDRAL_STARTUP_COUNTS"))
-        return;
-    const QWidgetList widgets = QApplication::allWidgets();
-    std::set<QAction*> actions;
-    std::map<std::string, int> classes;
-    const auto note = [&](const QList<QAction*>& list) { actions.insert(list.begin(), list.end()); };
-    for (QWidget* widget : widgets) {
-        note(widget->actions());
-        note(widget->findChildren<QAction*>(Qt::FindDirectChildrenOnly));
-        ++classes[widget->metaObject()->className()];
-        if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
-            int rows = 0;
-            for (QTreeWidgetItemIterator item(tree); *item; ++item)
-                ++rows;
-            std::fprintf(stderr, "startup tree QTreeWidget rows %d\n", rows);
-        }
-    }
-    note(qApp->findChildren<QAction*>(Qt::FindDirectChildrenOnly));
-    std::fprintf(stderr, "startup counts: widgets %lld actions %zu\n",
-                 static_cast<long long>(widgets.size()), actions.size());
-    for (const auto& [name, count] : classes)
-        std::fprintf(stderr, "startup class %s %d\n", name.c_str(), count);
-}
-
 // Paints the window and notes that moment into the file LINDRAL_STARTUP_PROBE names (the
 // monotonic clock in nanoseconds), then ends the program.
 void note_first_paint(QMainWindow& window)
@@ -117,7 +86,7 @@ void note_first_paint(QMainWindow& window)
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         if (!file.empty())
             std::ofstream(file) << (std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec) << "\n";
-        report_counts();
+        startup_counts::report();
         window.close();
     });
 }
