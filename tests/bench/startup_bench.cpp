@@ -172,6 +172,13 @@ std::int64_t first_paint(const std::string& program, const QStringList& argument
     return painted - started;
 }
 
+// The median of `figures`.
+double median(std::vector<double> figures)
+{
+    std::sort(figures.begin(), figures.end());
+    return figures[figures.size() / 2];
+}
+
 // Starts the back end's client program as a user does, without the embedding switch, so that it
 // is the running object of its class; true once it has taken that name on the bus.
 bool start_running_back_end(QProcess& server)
@@ -248,12 +255,9 @@ void startup_pairs(benchmark::State& state, bool running_back_end)
         program_ms.push_back(double(measured) / 1e6);
         empty_ms.push_back(double(anchor) / 1e6);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(program_ms.begin(), program_ms.end());
-    std::sort(empty_ms.begin(), empty_ms.end());
-    state.counters["startup_ratio"] = ratios[ratios.size() / 2];
-    state.counters["program_ms"] = program_ms[program_ms.size() / 2];
-    state.counters["empty_window_ms"] = empty_ms[empty_ms.size() / 2];
+    state.counters["startup_ratio"] = median(ratios);
+    state.counters["program_ms"] = median(program_ms);
+    state.counters["empty_window_ms"] = median(empty_ms);
     state.counters["goal"] = 2;
 }
 
@@ -315,13 +319,11 @@ void BM_Skeleton(benchmark::State& state, bool running_back_end)
         program_ms.push_back(double(program) / 1e6);
         empty_ms.push_back(double(anchor) / 1e6);
     }
-    for (auto* figures : {&ratios, &over_skeleton, &skeleton_ms, &program_ms, &empty_ms})
-        std::sort(figures->begin(), figures->end());
-    state.counters["skeleton_ratio"] = ratios[ratios.size() / 2];
-    state.counters["program_over_skeleton_ratio"] = over_skeleton[over_skeleton.size() / 2];
-    state.counters["skeleton_ms"] = skeleton_ms[skeleton_ms.size() / 2];
-    state.counters["program_ms"] = program_ms[program_ms.size() / 2];
-    state.counters["empty_window_ms"] = empty_ms[empty_ms.size() / 2];
+    state.counters["skeleton_ratio"] = median(ratios);
+    state.counters["program_over_skeleton_ratio"] = median(over_skeleton);
+    state.counters["skeleton_ms"] = median(skeleton_ms);
+    state.counters["program_ms"] = median(program_ms);
+    state.counters["empty_window_ms"] = median(empty_ms);
 }
 
 BENCHMARK_CAPTURE(BM_Skeleton, AgainstEmptyWindow, false)
@@ -346,10 +348,8 @@ void BM_SkeletonWindowsAgainstEmptyWindow(benchmark::State& state)
         ratios.push_back(double(windows) / double(anchor));
         windows_ms.push_back(double(windows) / 1e6);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(windows_ms.begin(), windows_ms.end());
-    state.counters["skeleton_windows_ratio"] = ratios[ratios.size() / 2];
-    state.counters["skeleton_windows_ms"] = windows_ms[windows_ms.size() / 2];
+    state.counters["skeleton_windows_ratio"] = median(ratios);
+    state.counters["skeleton_windows_ms"] = median(windows_ms);
 }
 BENCHMARK(BM_SkeletonWindowsAgainstEmptyWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 
@@ -400,10 +400,8 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
         ratios.push_back(double(took) / double(anchor));
         calls_ms.push_back(double(took) / 1e6);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(calls_ms.begin(), calls_ms.end());
-    state.counters["round_trips_ratio"] = ratios[ratios.size() / 2];
-    state.counters["round_trips_ms"] = calls_ms[calls_ms.size() / 2];
+    state.counters["round_trips_ratio"] = median(ratios);
+    state.counters["round_trips_ms"] = median(calls_ms);
 }
 BENCHMARK(BM_BackEndRoundTripsAgainstEmptyWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 
