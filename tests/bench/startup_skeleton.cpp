@@ -6,8 +6,8 @@
 // information pane with its Process, Information and History tabs, the list of the selected
 // item), the style's icons read as PNG and the font database filled on a thread of its own as
 // the program has them, and the same 37 calls of the back end, whose server it starts as the
-// program does, before the window is built. It then
-// paints and notes that moment as the empty window does.
+// program does, before the window is built (none with "--windows-only"). It then paints and notes
+// that moment as the empty window does.
 // With LINDRAL_STARTUP_COUNTS set, it tells the widgets and actions it made on the error output,
 // as the program does, so that the two can be compared.
 #include "BackEndCalls.h"
