@@ -47,7 +47,10 @@ run diagram_load "$dir/tests/bench/diagram_load_bench" "$@"
 # starts it, untimed), so that the program connects to it instead of starting a server; and the
 # 37 calls of the back end that the start-up makes, made the same way (the three answers of each
 # query read together) and timed alone against the empty window (a what-if: what the back end's
-# protocol alone takes of the figure).
+# protocol alone takes of the figure). Three more what-ifs time a plain Qt skeleton that shows the
+# same windows (menus, bars, panes, the Work tab's items) and makes the same calls of a server it
+# starts as the program does: against the empty window, with the program's own part above it
+# (program over skeleton), with the back end already running, and its windows alone.
 run startup "$dir/tests/bench/startup_bench" "$@"
 # Find All on the search thread against a plain traversal of the same tree.
 run tree_search "$dir/tests/bench/tree_search_bench" "$@"

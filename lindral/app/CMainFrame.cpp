@@ -6,6 +6,7 @@
 #include <app/FrameDialogHost.h>
 #include <app/MainMenu.h>
 #include <app/SessionEnd.h>
+#include <app/StartupCounts.h>
 #include <app/ShellServices.h>
 
 #include <backend/lxLink_ERP.h>
@@ -50,6 +51,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
@@ -100,6 +102,30 @@ int bar_of_view_command(int id)
             return facts.bar;
     return -1;
 }
+
+// Notes that the window it watches was painted whole once the start-up was over.
+class StartupPaintWatch : public QObject
+{
+public:
+    explicit StartupPaintWatch(QWidget* window) : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || painted)
+            return false;
+        const CLindralApp* app = CLindralApp::instance();
+        auto* window = static_cast<QWidget*>(watched);
+        painted = (!app || app->IsInitialized()) &&
+                  static_cast<QPaintEvent*>(event)->rect() == window->rect();
+        return false;
+    }
+};
 } // namespace
 
 Service<std::function<void()>>& CMainFrame::administrator_message_check()
@@ -930,18 +956,22 @@ void CMainFrame::showEvent(QShowEvent* event)
         return;
     const std::string file = probe;
     // Noted once the start-up is over (the document open, its work tree in the Work tab; a
-    // connection's wait serves timers meanwhile) and the window is painted with it; the program
-    // then ends.
+    // connection's wait serves timers meanwhile) and the window is painted with it: the paint
+    // the end of the start-up asked for, when it came before this timer, or else one of its own.
+    // The program then ends.
+    auto* watch = new StartupPaintWatch(this);
     auto* ending = new QTimer(this);
-    connect(ending, &QTimer::timeout, this, [this, ending, file] {
+    connect(ending, &QTimer::timeout, this, [this, ending, watch, file] {
         CLindralApp* app = CLindralApp::instance();
         if (app && !app->IsInitialized())
             return;
         ending->stop();
-        repaint();
+        if (!watch->painted)
+            repaint();
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         std::ofstream(file) << (std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec) << "\n";
+        startup_counts::report();
         close();
     });
     ending->start(1);

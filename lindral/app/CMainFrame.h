@@ -127,7 +127,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // With LINDRAL_STARTUP_PROBE naming a file, the first paint after the start-up is noted there
     // (the monotonic clock in nanoseconds), and the program then ends as the user would end it:
-    // the start-up benchmark's measure.
+    // the start-up benchmark's measure. With LINDRAL_STARTUP_COUNTS set as well, the widgets and
+    // actions that exist then are told on the error output.
     void showEvent(QShowEvent* event) override;
 
 private:

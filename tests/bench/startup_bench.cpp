@@ -8,11 +8,16 @@
 // A what-if row times, in this process, the 37 calls that the start-up makes of the back end (the
 // connection's liveness read and time-out set, and for each of its seven queries the liveness
 // read, the call, and its three answers read together), as that many reads of the time-out
-// property made the same way, against the empty window: the part of the figure that the back
-// end's protocol alone takes.
+// property made the same way (BackEndCalls.h), against the empty window: the part of the figure
+// that the back end's protocol alone takes.
 // A second row times the same start-up where the back end's client program already runs, as a
 // user who works in it has it: the stand-in is started beforehand as a user starts it (not timed)
 // and the program connects to that running object instead of starting a server of its own.
+// A third, also a what-if, times the skeleton (startup_skeleton.cpp: plain Qt putting the same
+// windows on screen and making the same calls of a server it starts as the program does) beside
+// the empty window and the program: the part of the figure that what the start-up shows and its
+// protocol take, and the program's own part above it; then with the back end already running;
+// then its windows alone, without the back end.
 #include <app/CLindralApp.h>
 #include <app/CLindralDoc.h>
 
@@ -29,6 +34,8 @@
 #include <com/ComPtr.h>
 #include <com/DispCall.h>
 #include <com/Guid.h>
+
+#include "BackEndCalls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,9 +129,27 @@ bool prepare(std::string& problem)
     return !read_setting_string(true, "Settings", "LastDocName").empty();
 }
 
+// Waits (at most five seconds) until no server of the back end is left on the bus: the one a run
+// before started may still be ending, and a run must start its own.
+void wait_for_back_end_gone()
+{
+    CLSID clsid;
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (!bus || FAILED(CLSIDFromProgID("Tevo.Application", clsid)))
+        return;
+    const QString names[] = {QString::fromStdString(ClassBusName(clsid)),
+                             QString::fromStdString(ActiveBusName(clsid))};
+    for (int i = 0; i < 1000; ++i) {
+        if (!bus->isServiceRegistered(names[0]).value() &&
+            !bus->isServiceRegistered(names[1]).value())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // Starts the program and answers the nanoseconds until its main window was painted at the end of
 // its start-up; -1 when it noted nothing.
-std::int64_t first_paint(const std::string& program)
+std::int64_t first_paint(const std::string& program, const QStringList& arguments = {})
 {
     const std::string probe = demo_home() + "/first-show.txt";
     std::filesystem::remove(probe);
@@ -134,7 +159,7 @@ std::int64_t first_paint(const std::string& program)
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const std::int64_t started = now_ns();
-    process.start(QString::fromStdString(program), {});
+    process.start(QString::fromStdString(program), arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -145,6 +170,13 @@ std::int64_t first_paint(const std::string& program)
     if (!(in >> painted))
         return -1;
     return painted - started;
+}
+
+// The median of `figures`.
+double median(std::vector<double> figures)
+{
+    std::sort(figures.begin(), figures.end());
+    return figures[figures.size() / 2];
 }
 
 // Starts the back end's client program as a user does, without the embedding switch, so that it
@@ -181,6 +213,16 @@ bool start_running_back_end(QProcess& server)
     return false;
 }
 
+// Ends the back end's client program that start_running_back_end started.
+void end_back_end(QProcess& server)
+{
+    server.terminate();
+    if (!server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished();
+    }
+}
+
 // Pairs of the empty window and the program, each in a fresh process; with `running_back_end`
 // the back end is started before each of the program's runs and ended after it.
 void startup_pairs(benchmark::State& state, bool running_back_end)
@@ -195,6 +237,7 @@ void startup_pairs(benchmark::State& state, bool running_back_end)
     std::vector<double> empty_ms;
     for (auto _ : state) {
         const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        wait_for_back_end_gone();
         QProcess server;
         if (running_back_end && !start_running_back_end(server)) {
             state.SkipWithError("the back end did not start");
@@ -202,13 +245,8 @@ void startup_pairs(benchmark::State& state, bool running_back_end)
         }
         const std::int64_t measured = first_paint(LINDRAL_PROGRAM);
         // The program leaves a client program it did not start running; the user would end it.
-        if (running_back_end) {
-            server.terminate();
-            if (!server.waitForFinished(5000)) {
-                server.kill();
-                server.waitForFinished();
-            }
-        }
+        if (running_back_end)
+            end_back_end(server);
         if (anchor <= 0 || measured <= 0) {
             state.SkipWithError("a program noted no first paint");
             return;
@@ -217,12 +255,9 @@ void startup_pairs(benchmark::State& state, bool running_back_end)
         program_ms.push_back(double(measured) / 1e6);
         empty_ms.push_back(double(anchor) / 1e6);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(program_ms.begin(), program_ms.end());
-    std::sort(empty_ms.begin(), empty_ms.end());
-    state.counters["startup_ratio"] = ratios[ratios.size() / 2];
-    state.counters["program_ms"] = program_ms[program_ms.size() / 2];
-    state.counters["empty_window_ms"] = empty_ms[empty_ms.size() / 2];
+    state.counters["startup_ratio"] = median(ratios);
+    state.counters["program_ms"] = median(program_ms);
+    state.counters["empty_window_ms"] = median(empty_ms);
     state.counters["goal"] = 2;
 }
 
@@ -240,6 +275,84 @@ BENCHMARK(BM_StartupWithRunningBackEndAgainstEmptyWindow)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
+// The skeleton beside the empty window and the program, the three each in a fresh process in turn:
+// what the windows the start-up shows and its calls of the back end take without the program's
+// own model, and how much more the program takes than that.
+// With `running_back_end` the back end is started before the skeleton's and the program's runs and
+// ended after each.
+void BM_Skeleton(benchmark::State& state, bool running_back_end)
+{
+    std::string problem;
+    if (!prepare(problem)) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    std::vector<double> ratios;
+    std::vector<double> over_skeleton;
+    std::vector<double> skeleton_ms;
+    std::vector<double> program_ms;
+    std::vector<double> empty_ms;
+    for (auto _ : state) {
+        const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        std::int64_t took[2] = {};
+        const char* programs[2] = {STARTUP_SKELETON, LINDRAL_PROGRAM};
+        for (int i = 0; i < 2; ++i) {
+            wait_for_back_end_gone();
+            QProcess server;
+            if (running_back_end && !start_running_back_end(server)) {
+                state.SkipWithError("the back end did not start");
+                return;
+            }
+            took[i] = first_paint(programs[i]);
+            if (running_back_end)
+                end_back_end(server);
+        }
+        const std::int64_t skeleton = took[0];
+        const std::int64_t program = took[1];
+        if (anchor <= 0 || skeleton <= 0 || program <= 0) {
+            state.SkipWithError("a program noted no first paint");
+            return;
+        }
+        ratios.push_back(double(skeleton) / double(anchor));
+        over_skeleton.push_back(double(program) / double(skeleton));
+        skeleton_ms.push_back(double(skeleton) / 1e6);
+        program_ms.push_back(double(program) / 1e6);
+        empty_ms.push_back(double(anchor) / 1e6);
+    }
+    state.counters["skeleton_ratio"] = median(ratios);
+    state.counters["program_over_skeleton_ratio"] = median(over_skeleton);
+    state.counters["skeleton_ms"] = median(skeleton_ms);
+    state.counters["program_ms"] = median(program_ms);
+    state.counters["empty_window_ms"] = median(empty_ms);
+}
+
+BENCHMARK_CAPTURE(BM_Skeleton, AgainstEmptyWindow, false)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Skeleton, WithRunningBackEndAgainstEmptyWindow, true)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
+// The skeleton's windows alone, without the back end, beside the empty window.
+void BM_SkeletonWindowsAgainstEmptyWindow(benchmark::State& state)
+{
+    std::vector<double> ratios;
+    std::vector<double> windows_ms;
+    for (auto _ : state) {
+        const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        const std::int64_t windows = first_paint(STARTUP_SKELETON, {"--windows-only"});
+        if (anchor <= 0 || windows <= 0) {
+            state.SkipWithError("a program noted no first paint");
+            return;
+        }
+        ratios.push_back(double(windows) / double(anchor));
+        windows_ms.push_back(double(windows) / 1e6);
+    }
+    state.counters["skeleton_windows_ratio"] = median(ratios);
+    state.counters["skeleton_windows_ms"] = median(windows_ms);
+}
+BENCHMARK(BM_SkeletonWindowsAgainstEmptyWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
+
 // The start-up's calls of a running back end, timed alone, beside the empty window's start-up.
 void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
 {
@@ -248,14 +361,12 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
         state.SkipWithError(problem.c_str());
         return;
     }
-    constexpr int connection_calls = 2;
-    constexpr int queries = 7;
-    constexpr DISPID timeout_property = 1; // the release-5 server of the demo
     constexpr DISPID quit_method = 7;
     std::vector<double> ratios;
     std::vector<double> calls_ms;
     for (auto _ : state) {
         const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        wait_for_back_end_gone();
         QProcess server;
         CLSID clsid;
         ComPtr<IUnknown> running;
@@ -267,25 +378,8 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
             state.SkipWithError("the running back end could not be reached");
             return;
         }
-        bool failed = false;
-        const auto read_one = [&] {
-            VARIANT value;
-            failed = failed || FAILED(DispGetProperty(dispatch.get(), timeout_property, value));
-        };
         const std::int64_t started = now_ns();
-        for (int i = 0; i < connection_calls; ++i)
-            read_one();
-        for (int i = 0; i < queries; ++i) {
-            read_one(); // the liveness read
-            read_one(); // the call
-            std::vector<VARIANT> answers;
-            std::vector<HRESULT> results;
-            DispGetProperties(dispatch.get(),
-                              {timeout_property, timeout_property, timeout_property}, answers,
-                              results);
-            for (const HRESULT hr : results)
-                failed = failed || FAILED(hr);
-        }
+        const bool failed = !make_start_up_calls(dispatch.get());
         const std::int64_t took = now_ns() - started;
         if (failed) {
             state.SkipWithError("a call of the back end failed");
@@ -306,10 +400,8 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
         ratios.push_back(double(took) / double(anchor));
         calls_ms.push_back(double(took) / 1e6);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(calls_ms.begin(), calls_ms.end());
-    state.counters["round_trips_ratio"] = ratios[ratios.size() / 2];
-    state.counters["round_trips_ms"] = calls_ms[calls_ms.size() / 2];
+    state.counters["round_trips_ratio"] = median(ratios);
+    state.counters["round_trips_ms"] = median(calls_ms);
 }
 BENCHMARK(BM_BackEndRoundTripsAgainstEmptyWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 
