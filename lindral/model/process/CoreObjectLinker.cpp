@@ -32,13 +32,17 @@ void set(CoreObject* object, const sKey& key, sValue value)
     static_cast<void>(object->set_new_value(key, std::move(value)));
 }
 
-// The same for n values of different keys, in order, to an object holding only the `held`
-// attributes set here before (of none of the keys): appended at once when it has no fallback
-// sets and nothing else was added to it, as set_new_value would append each.
-void set_all(CoreObject* object, int held, const sKey* keys, sValue* values, int n)
+// The same for n values of different keys, in order, to an object that holds just the `held`
+// keys given (none of the n), in that order: appended at once when it has no fallback sets,
+// as set_new_value would append each.
+void set_all(CoreObject* object, const sKey* held, int n_held, const sKey* keys, sValue* values,
+             int n)
 {
-    if (object->get_n_attrs() == held && !object->get_pre_attribs() &&
-        !object->get_post_attribs() && !object->get_post_attribs2()) {
+    bool fresh = object->get_n_attrs() == n_held && !object->get_pre_attribs() &&
+                 !object->get_post_attribs() && !object->get_post_attribs2();
+    for (int i = 0; fresh && i < n_held; ++i)
+        fresh = object->get_attr(i)->get_key() == held[i];
+    if (fresh) {
         object->append_new(keys, values, n);
         return;
     }
@@ -106,10 +110,10 @@ bool CoreObjectLinker::make_temporary(lxObject* element, ParentValues* known, Ki
     const bool activity = element->is_of_type(types::activity);
     const bool application = activity && object->is_of_type(types::application);
     object->reserve_attrs(object->get_n_attrs() + 3 + (activity ? 2 : 0) + (application ? 2 : 0));
+    const sKey made_keys[] = {diagram_words::temporary_created_coreobject(), keys::id};
     {
-        const sKey made_keys[] = {diagram_words::temporary_created_coreobject(), keys::id};
         sValue made_values[] = {sValue(1L), element->get_value(keys::id)};
-        set_all(object, 0, made_keys, made_values, 2);
+        set_all(object, nullptr, 0, made_keys, made_values, 2);
     }
     if (parent->insert(object) != 0) {
         delete object;
@@ -138,7 +142,7 @@ bool CoreObjectLinker::make_temporary(lxObject* element, ParentValues* known, Ki
         }
         names[n] = diagram_words::lx_object();
         given[n++] = sValue(1L);
-        set_all(object, 2, names, given, n);
+        set_all(object, made_keys, 2, names, given, n);
     } else {
         set(object, diagram_words::lx_object(), 1L);
     }
