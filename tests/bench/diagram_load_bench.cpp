@@ -1,17 +1,16 @@
-// Loading a generated diagram file of 20,000 activities and one relation of 20,000 points into
-// the process document (read with the metamodel, linked to the document's objects), against
-// reading the same file into plain elements in the same run, each timed until its tree is gone:
-// "load_vs_read_ratio", the aim at most 2. Then showing the diagram in the process view
-// (dimming, authorisation, painters and their regions) against the same read:
-// "shown_vs_read_ratio", reported without an aim. Last, without an aim, the floor of what the
-// load leaves, against a read of its own: the same plain read plus the elements and attributes
-// the load's result holds beyond it (each activity's label, the attributes synchronising sets,
-// the temporary core objects), appended plainly where the load puts them, without the
-// metamodel's look-ups, and deleted as the load's are: "floor_vs_read"; the same floor reading
-// the whole tree again twice, as the load's two passes after the read do
-// ("reread_floor_vs_read"), and one made of the load's own classes ("classed_floor_vs_read").
-// The floor must hold as many elements and attributes as the load's result, or the run stops.
-// Run with a Release build: scripts/bench.sh.
+// Loading a generated diagram file of 20,000 activities and one relation of 20,000 points into the
+// process document (read with the metamodel, linked to the document's objects), against reading the
+// same file into plain elements in the same run, each timed until its tree is gone:
+// "load_vs_read_ratio", the aim at most 2. Then showing the diagram in the process view (dimming,
+// authorisation, painters and their regions) against the same read: "shown_vs_read_ratio", reported
+// without an aim. Last, without an aim, the floor of what the load leaves, against a read of its
+// own: the same plain read plus the elements and attributes the load's result holds beyond it (each
+// activity's label, the attributes synchronising sets, the temporary core objects), appended
+// plainly where the load puts them, without the metamodel's look-ups, and deleted as the load's
+// are: "floor_vs_read_ratio"; the same floor reading the whole tree again twice, as the load's two
+// passes after the read do ("reread_floor_vs_read_ratio"), and one made of the load's own classes
+// ("classed_floor_vs_read_ratio"). The floor must hold as many elements and attributes as the
+// load's result, or the run stops. Run with a Release build: scripts/bench.sh.
 
 #include <diagrams/ProcessView.h>
 
@@ -497,9 +496,9 @@ void BM_LoadLargeDiagramFloor(benchmark::State& state)
     // What-ifs without an aim of their own: what the load's result alone costs the object store;
     // the same with the two passes after the read (synchronising, linking) reduced to reading
     // every element's attributes once each; with every element of the class the load makes it.
-    state.counters["floor_vs_read"] = read > 0 ? floor / read : 0;
-    state.counters["reread_floor_vs_read"] = read > 0 ? reread_floor / read : 0;
-    state.counters["classed_floor_vs_read"] = read > 0 ? classed_floor / read : 0;
+    state.counters["floor_vs_read_ratio"] = read > 0 ? floor / read : 0;
+    state.counters["reread_floor_vs_read_ratio"] = read > 0 ? reread_floor / read : 0;
+    state.counters["classed_floor_vs_read_ratio"] = read > 0 ? classed_floor / read : 0;
     state.counters["loaded_elements"] = static_cast<double>(loaded.elements);
     state.counters["loaded_attributes"] = static_cast<double>(loaded.attrs);
     const double runs = static_cast<double>(state.iterations());
