@@ -116,11 +116,13 @@ const std::string& menu_file(int entries)
 void XMLCALL ignore_start(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL ignore_end(void*, const XML_Char*) {}
 
-double bare_parse_seconds(const std::string& path)
+// Parses the file with expat in the reader's blocks, telling the handlers each element.
+void parse_with(const std::string& path, XML_StartElementHandler started,
+                XML_EndElementHandler ended, void* user_data = nullptr)
 {
-    const auto start = Clock::now();
     XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetElementHandler(parser, ignore_start, ignore_end);
+    XML_SetUserData(parser, user_data);
+    XML_SetElementHandler(parser, started, ended);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     for (;;) {
         void* buffer = XML_GetBuffer(parser, ExpatFileReader::block_size);
@@ -130,6 +132,12 @@ double bare_parse_seconds(const std::string& path)
     }
     std::fclose(file);
     XML_ParserFree(parser);
+}
+
+double bare_parse_seconds(const std::string& path)
+{
+    const auto start = Clock::now();
+    parse_with(path, ignore_start, ignore_end);
     return seconds_since(start);
 }
 
@@ -159,6 +167,23 @@ long floor_bytes_below(const sElement& element)
     return bytes;
 }
 
+// The ERP object a menu file is read below, as the folder being expanded.
+std::unique_ptr<erpObject> expanded_root()
+{
+    auto root = std::make_unique<erpObject>();
+    static_cast<void>(root->set_value(sKey("id"), sValue("ROOT")));
+    return root;
+}
+
+// Loads the menu file below the root as the program does.
+void load_menu(erpObject* root, const std::string& path)
+{
+    TaggedERPReceiver receiver;
+    receiver.set_root(root);
+    ExpatFileReader reader(&receiver);
+    static_cast<void>(reader.read(path.c_str()));
+}
+
 struct LoadTimes
 {
     double load = 0;
@@ -172,15 +197,9 @@ struct LoadTimes
 LoadTimes load_and_delete(const std::string& path, bool with_floor = false)
 {
     LoadTimes times;
-    auto root = std::make_unique<erpObject>();
-    static_cast<void>(root->set_value(sKey("id"), sValue("ROOT")));
+    auto root = expanded_root();
     auto start = Clock::now();
-    {
-        TaggedERPReceiver receiver;
-        receiver.set_root(root.get());
-        ExpatFileReader reader(&receiver);
-        static_cast<void>(reader.read(path.c_str()));
-    }
+    load_menu(root.get(), path);
     times.load = seconds_since(start);
     times.objects = root->get_n_members();
     if (with_floor)
@@ -258,24 +277,12 @@ void XMLCALL classed_end(void* user_data, const XML_Char*)
 
 std::unique_ptr<erpObject> classed_floor_made(const std::string& path)
 {
-    auto root = std::make_unique<erpObject>();
-    static_cast<void>(root->set_value(sKey("id"), sValue("ROOT")));
+    auto root = expanded_root();
     ClassedFloor floor;
     floor.root = root.get();
     floor.current = root.get();
     floor.codes.push_back("ROOT");
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetUserData(parser, &floor);
-    XML_SetElementHandler(parser, classed_start, classed_end);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    for (;;) {
-        void* buffer = XML_GetBuffer(parser, ExpatFileReader::block_size);
-        const std::size_t n = std::fread(buffer, 1, ExpatFileReader::block_size, file);
-        if (XML_ParseBuffer(parser, static_cast<int>(n), n == 0) == XML_STATUS_ERROR || n == 0)
-            break;
-    }
-    std::fclose(file);
-    XML_ParserFree(parser);
+    parse_with(path, classed_start, classed_end, &floor);
     return root;
 }
 
@@ -460,20 +467,23 @@ struct MenuMemory
 MenuMemory menu_bytes_per_object(const std::string& path, int entries)
 {
     static_assert(sizeof(erpFolderObject) == sizeof(erpSessionObject));
-    auto root = std::make_unique<erpObject>();
-    static_cast<void>(root->set_value(sKey("id"), sValue("ROOT")));
+    auto root = expanded_root();
     const long before = heap_in_use();
-    {
-        TaggedERPReceiver receiver;
-        receiver.set_root(root.get());
-        ExpatFileReader reader(&receiver);
-        static_cast<void>(reader.read(path.c_str()));
-    }
+    load_menu(root.get(), path);
     MenuMemory memory;
     memory.heap = static_cast<double>(heap_in_use() - before) / entries;
     memory.fields = static_cast<double>(field_bytes_below(*root)) / entries;
     memory.floor = static_cast<double>(floor_bytes_below(*root)) / entries;
     return memory;
+}
+
+// The anchor of a fresh-process case, parsed first with the benchmark's clock stopped.
+double untimed_bare_parse(benchmark::State& state, const std::string& path)
+{
+    state.PauseTiming();
+    const double seconds = bare_parse_seconds(path);
+    state.ResumeTiming();
+    return seconds;
 }
 
 void BM_BareExpatParse(benchmark::State& state)
@@ -494,9 +504,7 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
     double written_huge = 0;
     LoadTimes total;
     for (auto _ : state) {
-        state.PauseTiming();
-        bare += bare_parse_seconds(path);
-        state.ResumeTiming();
+        bare += untimed_bare_parse(state, path);
         const LoadTimes t = load_and_delete(path);
         total.load += t.load;
         total.deletion += t.deletion;
@@ -535,31 +543,23 @@ void BM_MenuClassedFloor(benchmark::State& state)
 {
     const std::string& path = menu_file(static_cast<int>(state.range(0)));
     double bare = 0;
-    double again = 0;
     LoadTimes total;
+    double again = 0; // the second rounds, as the load's
     for (auto _ : state) {
-        state.PauseTiming();
-        bare += bare_parse_seconds(path);
-        state.ResumeTiming();
-        const LoadTimes t = classed_floor(path);
-        total.load += t.load;
-        total.deletion += t.deletion;
+        bare += untimed_bare_parse(state, path);
+        const LoadTimes first = classed_floor(path);
         state.PauseTiming();
         const LoadTimes second = classed_floor(path);
-        again += second.load + second.deletion;
         state.ResumeTiming();
+        total.load += first.load;
+        total.deletion += first.deletion;
+        again += second.load + second.deletion;
     }
     // The floor must hold just what the load does, or its figure says nothing: checked after
     // the timed rounds, so that the load's memory does not stand for the floor's.
     const std::unique_ptr<erpObject> floor = classed_floor_made(path);
-    auto loaded = std::make_unique<erpObject>();
-    static_cast<void>(loaded->set_value(sKey("id"), sValue("ROOT")));
-    {
-        TaggedERPReceiver receiver;
-        receiver.set_root(loaded.get());
-        ExpatFileReader reader(&receiver);
-        static_cast<void>(reader.read(path.c_str()));
-    }
+    const std::unique_ptr<erpObject> loaded = expanded_root();
+    load_menu(loaded.get(), path);
     Count floored, load;
     count(*floor, floored);
     count(*loaded, load);
@@ -568,18 +568,15 @@ void BM_MenuClassedFloor(benchmark::State& state)
                      floored.elements, floored.attrs, load.elements, load.attrs);
         std::abort();
     }
-    state.counters["classed_floor_ratio"] = bare > 0 ? (total.load + total.deletion) / bare : 0;
-    state.counters["second_round_ratio"] = bare > 0 ? again / bare : 0;
-    state.counters["load_ratio"] = bare > 0 ? total.load / bare : 0;
-    state.counters["delete_ratio"] = bare > 0 ? total.deletion / bare : 0;
+    const auto over_bare = [bare](double seconds) { return bare > 0 ? seconds / bare : 0; };
+    state.counters["classed_floor_ratio"] = over_bare(total.load + total.deletion);
+    state.counters["second_round_ratio"] = over_bare(again);
+    state.counters["load_ratio"] = over_bare(total.load);
+    state.counters["delete_ratio"] = over_bare(total.deletion);
     state.counters["elements"] = static_cast<double>(load.elements);
     state.counters["attributes"] = static_cast<double>(load.attrs);
 }
-BENCHMARK(BM_MenuClassedFloor)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Arg(500000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuClassedFloor)->Arg(5000)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 void BM_MenuBesideLiveObjects(benchmark::State& state)
 {
