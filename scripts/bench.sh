@@ -95,11 +95,12 @@ for name, ratio, goal, verdict in rows:
 PY
 
 # ERP menu load and deletion: every sample a fresh process of its own running the case once (the
-# anchor's parse, then the load and the deletion), five samples, their median. The memory of one
-# menu object, each size in a process of its own. The load beside live objects compares two loads
-# within one process, its median of three repetitions there. One row per case, starting with its
-# name: the ratio against its anchor, the goal, the verdict; a what-if row (a name of its own,
-# no goal) shows how much of a figure a cost outside the menu code accounts for.
+# anchor's parse, then the load and the deletion), five samples, their median; the same for the
+# floor made of the load's own classes. The memory of one menu object, each size in a process of
+# its own. The load beside live objects compares two loads within one process, its median of
+# three repetitions there. One row per case, starting with its name: the ratio against its
+# anchor, the goal, the verdict; a what-if row (a name of its own, no goal) shows how much of a
+# figure a cost outside the menu code accounts for.
 menu_ratio() { # <benchmark name> <arguments...>: the ratio the benchmark reports, or nothing
     "$dir/tests/bench/erp_menu_bench" --benchmark_filter="^$1\$" "${@:2}" 2>/dev/null |
         grep -v '_mean\|_stddev\|_cv' | grep -o ' ratio=[0-9.]*' | cut -d= -f2 || true
@@ -133,6 +134,14 @@ for entries in 5000 50000 500000; do
         cut -d= -f2 | median)" "the same, pages filled in at once"
     what_if_row "huge-page floor of $name" "$(grep -o 'huge_floor_ratio=[0-9.]*' <<<"$samples" |
         cut -d= -f2 | median)" "the same, pages marked huge"
+    # The same objects of the load's own classes, made plainly, in fresh processes the same way.
+    floor_name="BM_MenuClassedFloor/$entries"
+    floors=$(for sample in 1 2 3 4 5; do
+        "$dir/tests/bench/erp_menu_bench" --benchmark_filter="^$floor_name\$" \
+            --benchmark_min_time=0 2>/dev/null | grep -o 'classed_floor_ratio=[0-9.]*'
+    done)
+    what_if_row "classed floor of $name" "$(cut -d= -f2 <<<"$floors" | median)" \
+        "parse + the same objects, made plainly"
 done
 # The heap of one menu object against one node of expat's DOM of the same file, each size in a
 # fresh process of its own (the pools then start empty), one sample: the heap does not vary.

@@ -12,6 +12,12 @@
 //   pools' third region is, "huge_floor_ratio" in huge pages. The pools' later regions are
 //   filled in on a thread of their own before the load gets to them (see kesto_slabs), so the
 //   load may come below the first two. The bench sets its heap up as the program does.
+// - BM_MenuClassedFloor/<entries>: the floor of the load made of its own classes, over the bare
+//   parse ("classed_floor_ratio", no aim): the bare parse making the same folders and sessions
+//   (each a publisher, as every core object is) with the same attributes and values appended
+//   plainly, each added to the same parent, all deleted as the load's are; a process of its own
+//   for each size, as the load's. "second_round_ratio", "load_ratio" and "delete_ratio" as
+//   above. The floor must hold the load's objects, attributes and values, or the run stops.
 // - BM_MenuBesideLiveObjects/<entries>: the same load and deletion while 500,000 other core
 //   objects live, over the same work with none alive, both timed in this process ("ratio", aim:
 //   at most 1.2). A registry or heap whose cost grows with the objects alive shows here.
@@ -26,6 +32,7 @@
 //   process of its own, so that no earlier case left blocks to be reused (scripts/bench.sh).
 // Run with a Release build: scripts/bench.sh.
 
+#include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
 #include <model/core/ProgramHeap.h>
 #include <document/ExpatFileReader.h>
@@ -42,6 +49,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
@@ -108,11 +116,13 @@ const std::string& menu_file(int entries)
 void XMLCALL ignore_start(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL ignore_end(void*, const XML_Char*) {}
 
-double bare_parse_seconds(const std::string& path)
+// Parses the file with expat in the reader's blocks, telling the handlers each element.
+void parse_with(const std::string& path, XML_StartElementHandler started,
+                XML_EndElementHandler ended, void* user_data = nullptr)
 {
-    const auto start = Clock::now();
     XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetElementHandler(parser, ignore_start, ignore_end);
+    XML_SetUserData(parser, user_data);
+    XML_SetElementHandler(parser, started, ended);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     for (;;) {
         void* buffer = XML_GetBuffer(parser, ExpatFileReader::block_size);
@@ -122,6 +132,12 @@ double bare_parse_seconds(const std::string& path)
     }
     std::fclose(file);
     XML_ParserFree(parser);
+}
+
+double bare_parse_seconds(const std::string& path)
+{
+    const auto start = Clock::now();
+    parse_with(path, ignore_start, ignore_end);
     return seconds_since(start);
 }
 
@@ -151,6 +167,23 @@ long floor_bytes_below(const sElement& element)
     return bytes;
 }
 
+// The ERP object a menu file is read below, as the folder being expanded.
+std::unique_ptr<erpObject> expanded_root()
+{
+    auto root = std::make_unique<erpObject>();
+    static_cast<void>(root->set_value(sKey("id"), sValue("ROOT")));
+    return root;
+}
+
+// Loads the menu file below the root as the program does.
+void load_menu(erpObject* root, const std::string& path)
+{
+    TaggedERPReceiver receiver;
+    receiver.set_root(root);
+    ExpatFileReader reader(&receiver);
+    static_cast<void>(reader.read(path.c_str()));
+}
+
 struct LoadTimes
 {
     double load = 0;
@@ -164,15 +197,9 @@ struct LoadTimes
 LoadTimes load_and_delete(const std::string& path, bool with_floor = false)
 {
     LoadTimes times;
-    auto root = std::make_unique<erpObject>();
-    static_cast<void>(root->set_value(sKey("id"), sValue("ROOT")));
+    auto root = expanded_root();
     auto start = Clock::now();
-    {
-        TaggedERPReceiver receiver;
-        receiver.set_root(root.get());
-        ExpatFileReader reader(&receiver);
-        static_cast<void>(reader.read(path.c_str()));
-    }
+    load_menu(root.get(), path);
     times.load = seconds_since(start);
     times.objects = root->get_n_members();
     if (with_floor)
@@ -181,6 +208,128 @@ LoadTimes load_and_delete(const std::string& path, bool with_floor = false)
     root.reset();
     times.deletion = seconds_since(start);
     return times;
+}
+
+// The load's floor of its own classes: the same objects made of the same classes (folders and
+// sessions, each a publisher), given the same attributes and values in the same order in one
+// append (the keys interned once, each attribute's key from its place in the element, as the
+// generated file writes them), each added at the end of its parent's children with nothing
+// asked, and deleted with their root as the load's are. What the load would cost if its own
+// code cost nothing beyond what its objects are made of.
+struct ClassedFloor
+{
+    erpObject* root = nullptr;
+    sElement* current = nullptr;
+    int depth = 0;  // elements open, the file's root counting
+    int ghosts = 0; // "ghost" codes met
+    // The code of each open object, the innermost last: a ghost folder's code is made from it.
+    std::vector<const char*> codes;
+};
+
+void XMLCALL classed_start(void* user_data, const XML_Char* name, const XML_Char** attributes)
+{
+    auto& floor = *static_cast<ClassedFloor*>(user_data);
+    // The file's root stands for the expanded object.
+    if (floor.depth++ == 0)
+        return;
+    static const sKey in_file_order[] = {keys::id, keys::description, sKey("TYPE"),
+                                         sKey("PACKAGE")};
+    static const sKey ghost_mark("is_ghost_menu");
+    constexpr int most = 8;
+    sKey at[most];
+    sValue values[most];
+    int n = 0;
+    at[n] = keys::server_object;
+    values[n++] = sValue(1L);
+    std::string ghost_code;
+    for (int i = 0; attributes[2 * i]; ++i) {
+        const char* value = attributes[2 * i + 1];
+        if (i == 0 && std::strcmp(value, "ghost") == 0) {
+            ghost_code = std::string(floor.codes.back()) + TaggedERPReceiver::ghost_separator +
+                         std::to_string(++floor.ghosts);
+            at[n] = ghost_mark;
+            values[n++] = sValue(1L);
+            value = ghost_code.c_str();
+        }
+        at[n] = in_file_order[i];
+        values[n++] = sValue(value);
+    }
+    erpObject* object = nullptr;
+    if (name[0] == 'M')
+        object = new erpFolderObject();
+    else
+        object = new erpSessionObject();
+    object->reserve_attrs(n);
+    object->append_new(at, values, n);
+    object->set_parent(floor.current);
+    floor.current = object;
+    floor.codes.push_back(object->get_attr(ghost_code.empty() ? 1 : 2)->get_value().get_string());
+}
+
+void XMLCALL classed_end(void* user_data, const XML_Char*)
+{
+    auto& floor = *static_cast<ClassedFloor*>(user_data);
+    if (--floor.depth == 0)
+        return;
+    floor.current = floor.current->get_parent();
+    floor.codes.pop_back();
+}
+
+std::unique_ptr<erpObject> classed_floor_made(const std::string& path)
+{
+    auto root = expanded_root();
+    ClassedFloor floor;
+    floor.root = root.get();
+    floor.current = root.get();
+    floor.codes.push_back("ROOT");
+    parse_with(path, classed_start, classed_end, &floor);
+    return root;
+}
+
+// The floor made and deleted, timed as the load is.
+LoadTimes classed_floor(const std::string& path)
+{
+    LoadTimes times;
+    auto start = Clock::now();
+    std::unique_ptr<erpObject> root = classed_floor_made(path);
+    times.load = seconds_since(start);
+    times.objects = root->get_n_members();
+    start = Clock::now();
+    root.reset();
+    times.deletion = seconds_since(start);
+    return times;
+}
+
+struct Count
+{
+    long elements = 0;
+    long attrs = 0;
+    bool operator==(const Count&) const = default;
+};
+
+void count(const sElement& element, Count& into)
+{
+    ++into.elements;
+    into.attrs += element.get_n_attrs();
+    for (int i = 0; i < element.get_n_members(); ++i)
+        count(*element.get_member(i), into);
+}
+
+// Whether the two trees hold the same objects of the same types with the same own attributes,
+// key for key and value for value, in the same order.
+bool same_tree(const sElement& a, const sElement& b)
+{
+    if (a.get_type() != b.get_type() || a.get_n_attrs() != b.get_n_attrs() ||
+        a.get_n_members() != b.get_n_members())
+        return false;
+    for (int i = 0; i < a.get_n_attrs(); ++i)
+        if (a.get_attr(i)->get_key() != b.get_attr(i)->get_key() ||
+            !(a.get_attr(i)->get_value() == b.get_attr(i)->get_value()))
+            return false;
+    for (int i = 0; i < a.get_n_members(); ++i)
+        if (!same_tree(*a.get_member(i), *b.get_member(i)))
+            return false;
+    return true;
 }
 
 // Writes that many bytes into a mapping of memory fresh from the system and gives it back: the
@@ -318,20 +467,23 @@ struct MenuMemory
 MenuMemory menu_bytes_per_object(const std::string& path, int entries)
 {
     static_assert(sizeof(erpFolderObject) == sizeof(erpSessionObject));
-    auto root = std::make_unique<erpObject>();
-    static_cast<void>(root->set_value(sKey("id"), sValue("ROOT")));
+    auto root = expanded_root();
     const long before = heap_in_use();
-    {
-        TaggedERPReceiver receiver;
-        receiver.set_root(root.get());
-        ExpatFileReader reader(&receiver);
-        static_cast<void>(reader.read(path.c_str()));
-    }
+    load_menu(root.get(), path);
     MenuMemory memory;
     memory.heap = static_cast<double>(heap_in_use() - before) / entries;
     memory.fields = static_cast<double>(field_bytes_below(*root)) / entries;
     memory.floor = static_cast<double>(floor_bytes_below(*root)) / entries;
     return memory;
+}
+
+// The anchor of a fresh-process case, parsed first with the benchmark's clock stopped.
+double untimed_bare_parse(benchmark::State& state, const std::string& path)
+{
+    state.PauseTiming();
+    const double seconds = bare_parse_seconds(path);
+    state.ResumeTiming();
+    return seconds;
 }
 
 void BM_BareExpatParse(benchmark::State& state)
@@ -352,9 +504,7 @@ void BM_MenuLoadAndDelete(benchmark::State& state)
     double written_huge = 0;
     LoadTimes total;
     for (auto _ : state) {
-        state.PauseTiming();
-        bare += bare_parse_seconds(path);
-        state.ResumeTiming();
+        bare += untimed_bare_parse(state, path);
         const LoadTimes t = load_and_delete(path);
         total.load += t.load;
         total.deletion += t.deletion;
@@ -387,6 +537,46 @@ BENCHMARK(BM_MenuLoadAndDelete)
     ->Arg(50000)
     ->Arg(500000)
     ->Unit(benchmark::kMillisecond);
+
+// In a fresh process as the load's row is: the bare parse first, then the floor.
+void BM_MenuClassedFloor(benchmark::State& state)
+{
+    const std::string& path = menu_file(static_cast<int>(state.range(0)));
+    double bare = 0;
+    LoadTimes total;
+    double again = 0; // the second rounds, as the load's
+    for (auto _ : state) {
+        bare += untimed_bare_parse(state, path);
+        const LoadTimes first = classed_floor(path);
+        state.PauseTiming();
+        const LoadTimes second = classed_floor(path);
+        state.ResumeTiming();
+        total.load += first.load;
+        total.deletion += first.deletion;
+        again += second.load + second.deletion;
+    }
+    // The floor must hold just what the load does, or its figure says nothing: checked after
+    // the timed rounds, so that the load's memory does not stand for the floor's.
+    const std::unique_ptr<erpObject> floor = classed_floor_made(path);
+    const std::unique_ptr<erpObject> loaded = expanded_root();
+    load_menu(loaded.get(), path);
+    Count floored, load;
+    count(*floor, floored);
+    count(*loaded, load);
+    if (!(floored == load) || !same_tree(*floor, *loaded)) {
+        std::fprintf(stderr, "floor holds %ld elements and %ld attributes, the load %ld and %ld\n",
+                     floored.elements, floored.attrs, load.elements, load.attrs);
+        std::abort();
+    }
+    const auto over_bare = [bare](double seconds) { return bare > 0 ? seconds / bare : 0; };
+    state.counters["classed_floor_ratio"] = over_bare(total.load + total.deletion);
+    state.counters["second_round_ratio"] = over_bare(again);
+    state.counters["load_ratio"] = over_bare(total.load);
+    state.counters["delete_ratio"] = over_bare(total.deletion);
+    state.counters["elements"] = static_cast<double>(load.elements);
+    state.counters["attributes"] = static_cast<double>(load.attrs);
+}
+BENCHMARK(BM_MenuClassedFloor)->Arg(5000)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 void BM_MenuBesideLiveObjects(benchmark::State& state)
 {
