@@ -32,24 +32,6 @@ void set(CoreObject* object, const sKey& key, sValue value)
     static_cast<void>(object->set_new_value(key, std::move(value)));
 }
 
-// The same for n values of different keys, in order, to an object that holds just the `held`
-// keys given (none of the n), in that order: appended at once when it has no fallback sets,
-// as set_new_value would append each.
-void set_all(CoreObject* object, const sKey* held, int n_held, const sKey* keys, sValue* values,
-             int n)
-{
-    bool fresh = object->get_n_attrs() == n_held && !object->get_pre_attribs() &&
-                 !object->get_post_attribs() && !object->get_post_attribs2();
-    for (int i = 0; fresh && i < n_held; ++i)
-        fresh = object->get_attr(i)->get_key() == held[i];
-    if (fresh) {
-        object->append_new(keys, values, n);
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        set(object, keys[i], std::move(values[i]));
-}
-
 // Kinds that stand for no object of their own, or for one the back end makes on demand.
 bool stands_for_no_object(const sElement* element)
 {
@@ -110,11 +92,8 @@ bool CoreObjectLinker::make_temporary(lxObject* element, ParentValues* known, Ki
     const bool activity = element->is_of_type(types::activity);
     const bool application = activity && object->is_of_type(types::application);
     object->reserve_attrs(object->get_n_attrs() + 3 + (activity ? 2 : 0) + (application ? 2 : 0));
-    const sKey made_keys[] = {diagram_words::temporary_created_coreobject(), keys::id};
-    {
-        sValue made_values[] = {sValue(1L), element->get_value(keys::id)};
-        set_all(object, nullptr, 0, made_keys, made_values, 2);
-    }
+    set(object, diagram_words::temporary_created_coreobject(), 1L);
+    set(object, keys::id, element->get_value(keys::id));
     if (parent->insert(object) != 0) {
         delete object;
         return false;
@@ -129,23 +108,14 @@ bool CoreObjectLinker::make_temporary(lxObject* element, ParentValues* known, Ki
             const sValue& id = nested.is_empty() ? parent->get_value(keys::id) : nested;
             values = {parent, sValue(id.get_string()), parent->get_value(keys::proc_vers)};
         }
-        // The marker last, as for any object: setting the element's link after it touches
-        // only the element.
-        sKey names[5] = {keys::process_id, keys::proc_vers};
-        sValue given[5] = {values.process_id, values.proc_vers};
-        int n = 2;
+        set(object, keys::process_id, values.process_id);
+        set(object, keys::proc_vers, values.proc_vers);
         if (application) {
-            names[n] = keys::component;
-            given[n++] = element->get_value(keys::component);
-            names[n] = keys::release;
-            given[n++] = element->get_value(keys::release);
+            set(object, keys::component, element->get_value(keys::component));
+            set(object, keys::release, element->get_value(keys::release));
         }
-        names[n] = diagram_words::lx_object();
-        given[n++] = sValue(1L);
-        set_all(object, made_keys, 2, names, given, n);
-    } else {
-        set(object, diagram_words::lx_object(), 1L);
     }
     element->set_core_object(object);
+    set(object, diagram_words::lx_object(), 1L);
     return true;
 }
