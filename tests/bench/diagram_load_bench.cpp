@@ -61,7 +61,8 @@ std::string atr(const char* name, const std::string& value)
 }
 
 // Activities in rows of 100, each its own object the document does not know yet, and a relation
-// winding through all of them.
+// winding through all of them. Each activity is written as the modeller writes one: its object
+// type, its id and its kind code (1, manual), then its text, place and size.
 std::string diagram_file()
 {
     std::ostringstream out;
@@ -70,7 +71,7 @@ std::string diagram_file()
         << "\n";
     for (int i = 0; i < Symbols; ++i)
         out << "<activity>" << atr("object_type", "manual") << atr("id", std::to_string(1000 + i))
-            << atr("description", "Check")
+            << atr("activity.type", "1") << atr("description", "Check")
             << atr("position.x", std::to_string(10 + (i % 100) * 120))
             << atr("position.y", std::to_string(10 + (i / 100) * 70)) << atr("size.width", "80")
             << atr("size.height", "40") << "</activity>\n";
