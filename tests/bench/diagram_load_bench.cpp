@@ -113,11 +113,23 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The diagram file this run wrote, removed as the run ends; empty while none was written.
+std::string& written_file()
+{
+    static std::string path;
+    return path;
+}
+
 const std::string& diagram_path()
 {
     static const std::string path = [] {
-        const std::string made = QDir::temp().filePath("diagram_load_bench.tpd").toStdString();
+        // A file of this process's own: two runs side by side must not read each other's.
+        const std::string made =
+            QDir::temp()
+                .filePath(QString("diagram_load_bench-%1.tpd").arg(QCoreApplication::applicationPid()))
+                .toStdString();
         std::ofstream(made, std::ios::binary) << diagram_file();
+        written_file() = made;
         cTree::metamodel().install(metamodel());
         log_folder_source().install([] { return std::string(); });
         notice_target().install([](const std::string&) {});
@@ -520,5 +532,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!written_file().empty())
+        std::remove(written_file().c_str());
     return 0;
 }
