@@ -40,8 +40,11 @@ sAttribute& sAttribute::operator=(const sAttribute& other)
     if (this == &other)
         return *this;
     key = other.key;
-    if (group)
+    if (group) {
+        // The new key may be one the list holds already.
+        group->keys_distinct = false;
         group->drop_index();
+    }
     value = other.value;
     view = other.view;
     last_changed.update();
@@ -51,8 +54,11 @@ sAttribute& sAttribute::operator=(const sAttribute& other)
 void sAttribute::set_key(const sKey& new_key)
 {
     key = new_key;
-    if (group)
+    if (group) {
+        // The new key may be one the list holds already.
+        group->keys_distinct = false;
         group->drop_index();
+    }
     last_changed.update();
 }
 

@@ -342,7 +342,8 @@ const sValue& sAttributes::nil_value()
     return *nil;
 }
 
-sAttributes::sAttributes(const sAttributes& other) : attrs(other.attrs)
+sAttributes::sAttributes(const sAttributes& other)
+    : attrs(other.attrs), keys_distinct(other.keys_distinct)
 {
     claim_attributes();
 }
@@ -352,6 +353,7 @@ sAttributes& sAttributes::operator=(const sAttributes& other)
     if (this != &other) {
         drop_index();
         attrs = other.attrs;
+        keys_distinct = other.keys_distinct;
         claim_attributes();
     }
     return *this;
@@ -474,7 +476,18 @@ sAttribute* sAttributes::find_own(const sKey& key) const
         auto found = keys.last_of.find(static_cast<const char*>(key));
         return found == keys.last_of.end() ? nullptr : found->second;
     }
-    for (int i = attrs.get_count() - 1; i >= 0; --i) {
+    const int count = attrs.get_count();
+    if (keys_distinct) {
+        // The one attribute of the key, wherever it stands: the search from the front finds
+        // the keys read most often without reading the keys of all the others.
+        for (int i = 0; i < count; ++i) {
+            sAttribute* attr = attrs.get_at(i);
+            if (attr->key == key)
+                return attr;
+        }
+        return nullptr;
+    }
+    for (int i = count - 1; i >= 0; --i) {
         sAttribute* attr = attrs.get_at(i);
         if (attr->key == key)
             return attr;
@@ -779,6 +792,8 @@ void sAttributes::append_new(const sKey* keys, sValue* values, int n)
     if (n <= 0)
         return;
     assert(!get_pre_attribs() && !get_post_attribs() && !get_post_attribs2());
+    // Appended as they come, unchecked: searched from the last again, as any list may be.
+    keys_distinct = false;
     forget_chains();
     // The keys changed, once for all of them; an index is made afresh when next asked for.
     drop_index();

@@ -915,6 +915,49 @@ TEST(sAttributesTest, LookupsAgreeWithTheListWhateverChangedIt)
     }
 }
 
+// An attribute renamed or overwritten in place can give a list two own attributes of one key:
+// the later of them is the one found, also in a copy of the list, and after the earlier goes.
+TEST(sAttributesTest, OfTwoOwnAttributesOfOneKeyTheLaterIsFound)
+{
+    const sKey type("dup_type");
+    const sKey id("dup_id");
+    const sKey other("dup_other");
+    const std::vector<std::pair<const char*, void (*)(sAttribute&, const sKey&)>> ways = {
+        {"renamed", [](sAttribute& attr, const sKey& key) { attr.set_key(key); }},
+        {"assigned",
+         [](sAttribute& attr, const sKey& key) { attr = sAttribute(key, sValue(attr.get_value())); }},
+    };
+    for (const auto& [name, make_duplicate] : ways) {
+        SCOPED_TRACE(name);
+        sAttributes list;
+        ASSERT_EQ(list.set_value(type, sValue("first")), 0);
+        ASSERT_EQ(list.set_value(id, sValue(7L)), 0);
+        ASSERT_EQ(list.set_value(other, sValue("later")), 0);
+        sAttribute* later = list.find(other, 0);
+        ASSERT_NE(later, nullptr);
+        make_duplicate(*later, type);
+        ASSERT_EQ(list.get_n_attrs(), 3);
+        EXPECT_EQ(list.find(type, 0), later);
+        EXPECT_EQ(list.get_value(type), sValue("later"));
+        EXPECT_EQ(list.get_value(id), sValue(7L));
+
+        sAttributes copy(list);
+        EXPECT_EQ(copy.get_value(type), sValue("later"));
+        sAttributes assigned;
+        ASSERT_EQ(assigned.set_value(id, sValue(1L)), 0);
+        assigned = list;
+        EXPECT_EQ(assigned.get_value(type), sValue("later"));
+
+        // Setting the key changes the later one; with it gone, the earlier is found again.
+        ASSERT_EQ(list.set_value(type, sValue("changed")), 0);
+        EXPECT_EQ(later->get_value(), sValue("changed"));
+        EXPECT_EQ(list.get_n_attrs(), 3);
+        ASSERT_EQ(list.remove_value(type), 0);
+        EXPECT_EQ(list.get_n_attrs(), 2);
+        EXPECT_EQ(list.get_value(type), sValue("first"));
+    }
+}
+
 TEST(sAttributesTest, ReservedListTakesItsAttributesInOneBlockOfThatSize)
 {
     struct Sized : sAttributes

@@ -155,8 +155,13 @@ private:
     // stale (see find).
     mutable bool asked_as_fallback = false;
     bool announces_fallbacks = false; // see announce_fallback_changes
+    // Set while no two own attributes can share a key: every way of adding one keeps it so, but
+    // a key renamed in place and the plain appends of append_new, which clear it. While it is
+    // set, the first own attribute of a key found from the front is also the last, and the keys
+    // read most often (a type, an id) stand near the front.
+    bool keys_distinct = true;
     // Grows with every change of the own keys made through this class (appends, removals,
-    // copies, keys renamed), so that set_value sees whether a hook changed them. These three are
+    // copies, keys renamed), so that set_value sees whether a hook changed them. These four are
     // declared right after attrs, whose padding they take.
     mutable unsigned key_changes = 0;
     mutable std::atomic<KeyIndex*> by_key{nullptr}; // owned; made on demand, see indexed_size
