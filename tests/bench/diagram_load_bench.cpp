@@ -124,10 +124,9 @@ const std::string& diagram_path()
 {
     static const std::string path = [] {
         // A file of this process's own: two runs side by side must not read each other's.
-        const std::string made =
-            QDir::temp()
-                .filePath(QString("diagram_load_bench-%1.tpd").arg(QCoreApplication::applicationPid()))
-                .toStdString();
+        const QString name =
+            QString("diagram_load_bench-%1.tpd").arg(QCoreApplication::applicationPid());
+        const std::string made = QDir::temp().filePath(name).toStdString();
         std::ofstream(made, std::ios::binary) << diagram_file();
         written_file() = made;
         cTree::metamodel().install(metamodel());

@@ -925,7 +925,9 @@ TEST(sAttributesTest, OfTwoOwnAttributesOfOneKeyTheLaterIsFound)
     const std::vector<std::pair<const char*, void (*)(sAttribute&, const sKey&)>> ways = {
         {"renamed", [](sAttribute& attr, const sKey& key) { attr.set_key(key); }},
         {"assigned",
-         [](sAttribute& attr, const sKey& key) { attr = sAttribute(key, sValue(attr.get_value())); }},
+         [](sAttribute& attr, const sKey& key) {
+             attr = sAttribute(key, sValue(attr.get_value()));
+         }},
     };
     for (const auto& [name, make_duplicate] : ways) {
         SCOPED_TRACE(name);
