@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <cstdio>
@@ -111,6 +112,15 @@ public:
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each total of seconds as milliseconds per iteration, in the counter of its name.
+void put_ms_per_run(benchmark::State& state,
+                    std::initializer_list<std::pair<const char*, double>> totals)
+{
+    const double runs = static_cast<double>(state.iterations());
+    for (const auto& [name, seconds] : totals)
+        state.counters[name] = seconds / runs * 1e3;
 }
 
 // The diagram file this run wrote, removed as the run ends; empty while none was written.
@@ -435,12 +445,11 @@ void BM_LoadLargeDiagram(benchmark::State& state)
     }
     state.counters["load_vs_read_ratio"] = read > 0 ? ours / read : 0;
     state.counters["goal"] = 2;
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["load_ms"] = ours / runs * 1e3;
-    state.counters["read_ms"] = read / runs * 1e3;
-    // Of those, what each side's leftovers took to settle.
-    state.counters["load_settle_ms"] = load_settle / runs * 1e3;
-    state.counters["read_settle_ms"] = read_settle / runs * 1e3;
+    // With what each side's leftovers took to settle, of those.
+    put_ms_per_run(state, {{"load_ms", ours},
+                           {"read_ms", read},
+                           {"load_settle_ms", load_settle},
+                           {"read_settle_ms", read_settle}});
 }
 BENCHMARK(BM_LoadLargeDiagram)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -513,11 +522,10 @@ void BM_LoadLargeDiagramFloor(benchmark::State& state)
     state.counters["classed_floor_vs_read_ratio"] = read > 0 ? classed_floor / read : 0;
     state.counters["loaded_elements"] = static_cast<double>(loaded.elements);
     state.counters["loaded_attributes"] = static_cast<double>(loaded.attrs);
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["read_ms"] = read / runs * 1e3;
-    state.counters["floor_ms"] = floor / runs * 1e3;
-    state.counters["reread_floor_ms"] = reread_floor / runs * 1e3;
-    state.counters["classed_floor_ms"] = classed_floor / runs * 1e3;
+    put_ms_per_run(state, {{"read_ms", read},
+                           {"floor_ms", floor},
+                           {"reread_floor_ms", reread_floor},
+                           {"classed_floor_ms", classed_floor}});
 }
 BENCHMARK(BM_LoadLargeDiagramFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
