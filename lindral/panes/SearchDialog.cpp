@@ -33,59 +33,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
-
-constexpr int node_role = Qt::UserRole;
-constexpr int image_role = Qt::UserRole + 1;
-
-// A result row: its node, the node's image name and icon, its label and its path (one text that
-// the node's siblings share). The row hands these to the list straight from its own fields,
-// without the per-column lists of roles a plain item would fill for them. The label is kept as
-// the node gave it and turned into the list's text when asked for: of a long result list only
-// the rows shown and measured are asked.
-class ResultItem final : public QTreeWidgetItem
-{
-public:
-    ResultItem(lxNode* node, QString image, QIcon icon, std::string label, QString path)
-        : QTreeWidgetItem(UserType), node(node), image(std::move(image)), icon(std::move(icon)),
-          label(std::move(label)), path(std::move(path))
-    {
-    }
-
-    QVariant data(int column, int role) const override
-    {
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            if (column == 1)
-                return QString::fromStdString(label);
-            if (column == 2)
-                return path;
-        } else if (column == 0) {
-            if (role == node_role)
-                return QVariant::fromValue(static_cast<void*>(node));
-            if (role == image_role && !image.isEmpty())
-                return image;
-            if (role == Qt::DecorationRole && !icon.isNull())
-                return icon;
-        }
-        return QTreeWidgetItem::data(column, role);
-    }
-
-private:
-    lxNode* node;
-    QString image;
-    QIcon icon;
-    std::string label; // UTF-8
-    QString path;
-};
 
 QString text_of(unsigned id)
 {
@@ -142,7 +99,11 @@ SearchDialog::SearchDialog(QWidget* parent)
       new_search_button(new QPushButton(QStringLiteral("&New Search"), this)),
       browse_button(new QPushButton(QStringLiteral("&Browse..."), this)),
       close_button(new QPushButton(QStringLiteral("&Close"), this)),
-      help_button(new QPushButton(QStringLiteral("&Help"), this)), results(new QTreeWidget(this)),
+      help_button(new QPushButton(QStringLiteral("&Help"), this)), results(new QTreeView(this)),
+      result_model(new SearchResultModel({text_of(string_ids::SearchTypeHeading),
+                                          text_of(string_ids::Description),
+                                          text_of(string_ids::SearchInTreeHeading)},
+                                         this)),
       by_description(new QRadioButton(QStringLiteral("&Description"), this)),
       by_code(new QRadioButton(QStringLiteral("S&ession code"), this)),
       status(new QLabel(text_of(string_ids::Ready), this)), look_in(new QComboBox(this))
@@ -192,10 +153,7 @@ SearchDialog::SearchDialog(QWidget* parent)
     results->setRootIsDecorated(false);
     results->setSelectionMode(QAbstractItemView::SingleSelection);
     results->setSelectionBehavior(QAbstractItemView::SelectRows);
-    results->setColumnCount(3);
-    results->setHeaderLabels({text_of(string_ids::SearchTypeHeading),
-                              text_of(string_ids::Description),
-                              text_of(string_ids::SearchInTreeHeading)});
+    results->setModel(result_model);
     results->header()->setSectionsClickable(true);
     results->header()->setSectionsMovable(false);
     // One line per result: the view places rows without measuring each.
@@ -215,7 +173,7 @@ SearchDialog::SearchDialog(QWidget* parent)
             &SearchDialog::OnSearchTextChanged);
     connect(search_box, qOverload<int>(&QComboBox::activated), this,
             &SearchDialog::OnSearchTextSelected);
-    connect(results, &QTreeWidget::itemDoubleClicked, this, &SearchDialog::OnResultDblClk);
+    connect(results, &QAbstractItemView::doubleClicked, this, &SearchDialog::OnResultDblClk);
     connect(results->header(), &QHeaderView::sectionClicked, this,
             &SearchDialog::OnResultColumnClick);
     for (QWidget* child : findChildren<QWidget*>())
@@ -388,6 +346,12 @@ void SearchDialog::start_run(bool all)
     runner_installed = true;
     running = true;
     update_default_button();
+    // The thread's first steps, taken here: they touch only the dialog and the search state, and
+    // the thread would wait for them behind the window's drawing of the disabled controls.
+    if (!prepared && run_state && run_criteria) {
+        prepared = true;
+        static_cast<void>(run_state->setup(run_criteria));
+    }
     thread = std::make_unique<SearchThread>(this);
     connect(thread.get(), &QThread::finished, this, &SearchDialog::on_thread_finished,
             Qt::QueuedConnection);
@@ -423,12 +387,6 @@ void SearchDialog::on_ui_thread(const std::function<void()>& work)
 
 void SearchDialog::search_thread()
 {
-    on_ui_thread([this] {
-        if (!prepared && run_state && run_criteria) {
-            prepared = true;
-            static_cast<void>(run_state->setup(run_criteria));
-        }
-    });
     if (!run_state) {
         on_ui_thread([this] { add_result(nullptr); });
     } else if (!find_all_mode) {
@@ -459,34 +417,50 @@ void SearchDialog::search_thread()
             load_searched_node(run_look_in);
         sPtrArray<sElement> found;
         run_state->collect_all(&found);
-        on_ui_thread([this, &found] {
+        // The results go to the list a batch at a time, each batch one call: between two the
+        // window handles its events, a Stop among them. The status goes with the first batch and
+        // the run's end with the last, so that the window is not drawn once for each of them.
+        int next = 0;
+        bool ended = false;
+        auto list_batch = [this, &found, &next, &ended] {
+            next = add_batch(found, next);
+            if (next >= found.get_count() && !search_stop_requested.load()) {
+                end_run();
+                ended = true;
+            }
+        };
+        on_ui_thread([this, &found, &list_batch] {
             set_status(QStringLiteral("%1 %2 %3")
                            .arg(text_of(string_ids::SearchFinished))
                            .arg(found.get_count() + result_count())
                            .arg(text_of(string_ids::SearchItemsFound)));
+            if (!search_stop_requested.load())
+                list_batch();
         });
-        // The results go to the list a batch at a time, each batch one call: between two the
-        // window handles its events, a Stop among them.
-        int next = 0;
-        while (next < found.get_count() && !search_stop_requested.load())
-            on_ui_thread([this, &found, &next] { next = add_batch(found, next); });
+        while (!ended && next < found.get_count() && !search_stop_requested.load())
+            on_ui_thread(list_batch);
+        if (ended)
+            return;
         if (search_stop_requested.load())
             on_ui_thread([this] { on_stopped(); });
     }
-    on_ui_thread([this] {
-        // A Stop handled after the run last looked for one still ends as a stop, so that it
-        // neither stays announced nor stops the next run.
-        if (search_stop_requested.load())
-            on_stopped();
-        search_box->setEnabled(true);
-        new_search_button->setEnabled(true);
-        stop_button->setEnabled(false);
-        if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
-            main->setEnabled(true);
-        setEnabled(true);
-        running = false;
-        update_default_button();
-    });
+    on_ui_thread([this] { end_run(); });
+}
+
+void SearchDialog::end_run()
+{
+    // A Stop handled after the run last looked for one still ends as a stop, so that it neither
+    // stays announced nor stops the next run.
+    if (search_stop_requested.load())
+        on_stopped();
+    search_box->setEnabled(true);
+    new_search_button->setEnabled(true);
+    stop_button->setEnabled(false);
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+        main->setEnabled(true);
+    setEnabled(true);
+    running = false;
+    update_default_button();
 }
 
 void SearchDialog::on_thread_finished()
@@ -526,7 +500,7 @@ void SearchDialog::stop_and_wait()
 
 int SearchDialog::result_count() const
 {
-    return results->topLevelItemCount();
+    return result_model->rowCount();
 }
 
 std::string SearchDialog::tree_path(const cTreeNode* node)
@@ -545,9 +519,10 @@ std::string SearchDialog::tree_path(const cTreeNode* node)
     return path;
 }
 
-lxNode* SearchDialog::node_of(QTreeWidgetItem* item)
+lxNode* SearchDialog::node_of(const QModelIndex& index)
 {
-    return item ? static_cast<lxNode*>(item->data(0, node_role).value<void*>()) : nullptr;
+    return static_cast<lxNode*>(
+        index.siblingAtColumn(0).data(SearchResultModel::node_role).value<void*>());
 }
 
 void SearchDialog::add_result(lxNode* node)
@@ -557,73 +532,94 @@ void SearchDialog::add_result(lxNode* node)
         find_all_button->setEnabled(false);
         return;
     }
-    add_items({make_item(node)});
+    std::vector<SearchResultModel::Row> rows;
+    rows.push_back(make_row(node));
+    add_rows(std::move(rows));
 }
 
-QTreeWidgetItem* SearchDialog::make_item(lxNode* node)
+SearchResultModel::Row SearchDialog::make_row(lxNode* node)
 {
     const std::string& image = node->get_image(0);
-    // Results come mostly in runs of one image file: the last file's name and icon are shared
-    // (neither copied nor looked up) until another file comes. A node without image leaves both
-    // empty; the "Type" column then sorts it first.
+    // Results come mostly in runs of one image file: the rows share the last file's image in the
+    // list (neither copied nor looked up) until another file comes. A node without image has
+    // none; the "Type" column then sorts it first.
     if (image != last_image_file) {
         last_image_file = image;
-        last_image_name = image.empty() ? QString() : QString::fromStdString(image);
-        last_icon = image.empty() ? QIcon() : cached_icon(icons, image);
+        last_image = image.empty() ? -1
+                                   : result_model->add_image(QString::fromStdString(image),
+                                                             cached_icon(icons, image));
     }
     // Results come mostly in runs of siblings, which share their path.
     sElement* parent = node->get_parent();
     if (parent != path_parent || !parent) {
         path_parent = parent;
-        path_text = QString::fromStdString(tree_path(node));
+        path_index = result_model->add_path(QString::fromStdString(tree_path(node)));
     }
-    return new ResultItem(node, last_image_name, last_icon, node->get_text(), path_text);
+    return {node, node->get_text(), last_image, path_index};
 }
 
 int SearchDialog::add_batch(const sPtrArray<sElement>& found, int from)
 {
     QElapsedTimer clock;
     clock.start();
-    QList<QTreeWidgetItem*> items;
+    std::vector<SearchResultModel::Row> rows;
+    rows.reserve(static_cast<std::size_t>(found.get_count() - from));
     int next = from;
     // Small enough that the window answers at once; the columns are sized once per batch.
     while (next < found.get_count() && clock.elapsed() < batch_milliseconds) {
-        for (const int end = std::min(found.get_count(), next + 64); next < end; ++next)
+        for (const int end = std::min(found.get_count(), next + 64); next < end; ++next) {
+            // The walk read these nodes long before: each is asked for a few rows ahead.
+            if (next + 8 < found.get_count())
+                __builtin_prefetch(found.get_at(next + 8));
             if (auto* node = dynamic_cast<lxNode*>(found.get_at(next)))
-                items.append(make_item(node));
+                rows.push_back(make_row(node));
+        }
     }
-    add_items(items);
+    add_rows(std::move(rows));
     return next;
 }
 
-void SearchDialog::add_items(const QList<QTreeWidgetItem*>& items)
+void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
 {
-    if (items.isEmpty())
+    if (rows.empty())
         return;
     if (!columns_measured)
         measure_columns();
-    results->addTopLevelItems(items);
+    result_model->append(std::move(rows));
     // The last one added is the selected, focused and shown one.
-    QTreeWidgetItem* last = items.back();
-    results->setCurrentItem(last);
-    last->setSelected(true);
-    results->scrollToItem(last);
-    // The view measures the rows about the last one; the widest measure of the list so far
-    // stays, so that no earlier result is cut.
+    const QModelIndex last = result_model->index(result_model->rowCount() - 1, 0);
+    results->selectionModel()->setCurrentIndex(
+        last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    results->scrollTo(last);
+    // The view measures the rows about the last one, and the heading; the widest measure of the
+    // list so far stays, so that no earlier result is cut. A column is resized only when the
+    // width it shows changes: each resize has the view draw the column again. The last column
+    // stretches to the list's right edge and is never narrower than the room left there.
+    // The tree view measures in its override; the base class's is the public one.
+    const auto* view = static_cast<const QAbstractItemView*>(results);
+    QHeaderView* header = results->header();
     for (int column : {1, 2}) {
-        results->resizeColumnToContents(column);
-        content_width[column] = std::max(content_width[column], results->columnWidth(column));
-        const int width = content_width[column];
-        results->setColumnWidth(column,
-                                width <= column_unit ? (column == 1 ? 3 : 4) * column_unit : width);
+        const int contents =
+            std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+        content_width[column] = std::max(content_width[column], contents);
+        const int width = content_width[column] <= column_unit ? (column == 1 ? 3 : 4) * column_unit
+                                                                : content_width[column];
+        int shown = width;
+        if (column == 2 && header->stretchLastSection())
+            shown = std::max(width, results->viewport()->width() - header->sectionPosition(2));
+        if (shown != results->columnWidth(column))
+            results->setColumnWidth(column, width);
     }
 }
 
 void SearchDialog::clear_results()
 {
-    results->clear();
+    result_model->clear();
     content_width[1] = content_width[2] = 0;
+    last_image_file.clear();
+    last_image = -1;
     path_parent = nullptr;
+    path_index = -1;
 }
 
 void SearchDialog::OnStop()
@@ -703,34 +699,14 @@ void SearchDialog::OnResultColumnClick(int column)
     if (column < 0 || column >= 3)
         return;
     const int direction = click_sort_order(column, last_sorted_column, sort_direction);
-    auto key = [column](QTreeWidgetItem* item) {
-        if (column == 0)
-            return item->data(0, image_role).toString().toStdString();
-        return item->text(column).toStdString();
-    };
-    // All rows are taken out at once and each key is made once: a long result list sorts in
-    // n log n, not in the square of its length.
-    const QList<QTreeWidgetItem*> taken = results->invisibleRootItem()->takeChildren();
-    std::vector<std::pair<std::string, QTreeWidgetItem*>> keyed;
-    keyed.reserve(static_cast<std::size_t>(taken.size()));
-    for (QTreeWidgetItem* item : taken)
-        keyed.emplace_back(key(item), item);
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-        const int order = std::strcmp(a.first.c_str(), b.first.c_str());
-        return direction == 0 ? order < 0 : order > 0;
-    });
-    QList<QTreeWidgetItem*> items;
-    items.reserve(taken.size());
-    for (const auto& entry : keyed)
-        items.append(entry.second);
-    results->addTopLevelItems(items);
+    result_model->sort_by(column, direction == 1);
 }
 
 void SearchDialog::OnResultDblClk()
 {
     if (running)
         return;
-    lxNode* node = node_of(results->currentItem());
+    lxNode* node = node_of(results->currentIndex());
     if (node && node->get_core_object())
         node->open();
     activateWindow();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <panes/SearchResultModel.h>
+
 #include <model/bus/sPublisher.h>
 #include <model/bus/sSubscriber.h>
 
@@ -7,7 +9,6 @@
 
 #include <QDialog>
 #include <QIcon>
-#include <QList>
 #include <QThread>
 
 #include <functional>
@@ -22,8 +23,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
+class SearchResultModel;
 class cTreeNode;
 class lxNode;
 class lxSearchCriteria;
@@ -99,7 +101,7 @@ public:
 
     QComboBox* get_look_in_box() const { return look_in; }
     QComboBox* get_search_box() const { return search_box; }
-    QTreeWidget* get_results() const { return results; }
+    QTreeView* get_results() const { return results; }
     QLabel* get_status() const { return status; }
     QPushButton* get_find_button() const { return find_button; }
     QPushButton* get_find_all_button() const { return find_all_button; }
@@ -114,8 +116,8 @@ public:
 
     // The ancestors' labels joined by "\", without the topmost element and the node.
     static std::string tree_path(const cTreeNode* node);
-    // The node a result item stands for (not owned).
-    static lxNode* node_of(QTreeWidgetItem* item);
+    // The node a row of the result list stands for (not owned); null for none.
+    static lxNode* node_of(const QModelIndex& index);
 
     // Runs the Look In dialog and answers the node chosen there; null when cancelled. Tests
     // replace it.
@@ -148,16 +150,18 @@ private:
     // Runs the work on the UI thread and waits for it; at once when called there.
     void on_ui_thread(const std::function<void()>& work);
     void add_result(lxNode* node);
-    // The result item of a node: its image, label and tree path.
-    QTreeWidgetItem* make_item(lxNode* node);
-    // Appends the items, then selects and shows the last and sizes the columns.
-    void add_items(const QList<QTreeWidgetItem*>& items);
+    // The result row of a node: its image, label and tree path.
+    SearchResultModel::Row make_row(lxNode* node);
+    // Appends the rows, then selects and shows the last and sizes the columns.
+    void add_rows(std::vector<SearchResultModel::Row>&& rows);
     // Adds the work-tree nodes of `found` from index `from` on for about batch_milliseconds;
     // answers where the next batch starts.
     int add_batch(const sPtrArray<sElement>& found, int from);
     // The unit is an eighth of the list's width; the columns get 1, 3 and 4 units.
     void measure_columns();
     void on_stopped();
+    // The run's last step on the UI thread: the controls enabled again, running := false.
+    void end_run();
     void on_thread_finished();
     void update_default_button();
     void clear_results();
@@ -176,7 +180,8 @@ private:
     QPushButton* browse_button;
     QPushButton* close_button;
     QPushButton* help_button;
-    QTreeWidget* results;
+    QTreeView* results;
+    SearchResultModel* result_model; // owned by the dialog
     QRadioButton* by_description;
     QRadioButton* by_code;
     QLabel* status;
@@ -185,10 +190,9 @@ private:
     std::vector<std::string> look_in_images;              // the image file of each entry
     sAttributes* look_in_object = nullptr;                // not owned
     std::map<std::string, QIcon> icons;                   // by image file
-    // The image file of the last result made, with its name and icon.
+    // The image file of the last result made and its image in the result list (-1: none).
     std::string last_image_file;
-    QString last_image_name;
-    QIcon last_icon;
+    int last_image = -1;
 
     bool find_all_mode = false;
     bool prepared = false;
@@ -197,9 +201,10 @@ private:
     int column_unit = 0;
     bool columns_measured = false;
     int content_width[3] = {0, 0, 0}; // the widest measure of each column's results so far
-    // The parent of the last result and its path, which the next sibling shares.
+    // The parent of the last result and its path in the result list, which the next sibling
+    // shares.
     const sElement* path_parent = nullptr; // not owned
-    QString path_text;
+    int path_index = -1;
     int last_sorted_column = 1;
     int sort_direction[3] = {0, 0, 0};
 

@@ -34,7 +34,7 @@
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -126,7 +126,7 @@ void BM_FindAllThroughTheDialog(benchmark::State& state)
         int found = 0;
         const double alone = search_on_thread(criteria, &found);
         const double ours = through_the_dialog(dialog, &longest_stall);
-        if (found != Matches || dialog.get_results()->topLevelItemCount() != Matches) {
+        if (found != Matches || dialog.get_results()->model()->rowCount() != Matches) {
             state.SkipWithError("Find All listed another number of nodes");
             return;
         }

@@ -27,8 +27,9 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <support/PromptRecorder.h>
 
@@ -64,11 +65,21 @@ std::string text_of(QWidget* widget)
     return qobject_cast<QPushButton*>(widget)->text().toStdString();
 }
 
-std::vector<std::string> column(QTreeWidget* list, int index)
+int rows(QTreeView* list)
+{
+    return list->model()->rowCount();
+}
+
+QModelIndex row(QTreeView* list, int at)
+{
+    return list->model()->index(at, 0);
+}
+
+std::vector<std::string> column(QTreeView* list, int index)
 {
     std::vector<std::string> out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out.push_back(list->topLevelItem(i)->text(index).toStdString());
+    for (int i = 0; i < rows(list); ++i)
+        out.push_back(list->model()->index(i, index).data().toString().toStdString());
     return out;
 }
 
@@ -182,11 +193,11 @@ TEST_F(FindTest, NewSearchClearsThePreviousOneAndKeepsALookInEntrySelected)
     SearchDialog dialog;
     type(dialog, "order");
     find(dialog);
-    ASSERT_EQ(dialog.get_results()->topLevelItemCount(), 1);
+    ASSERT_EQ(rows(dialog.get_results()), 1);
     dialog.get_look_in_box()->setCurrentIndex(-1);
     dialog.reset_search();
     EXPECT_TRUE(dialog.get_search_text().isEmpty());
-    EXPECT_EQ(dialog.get_results()->topLevelItemCount(), 0);
+    EXPECT_EQ(rows(dialog.get_results()), 0);
     EXPECT_EQ(dialog.get_look_in(), user);
     EXPECT_TRUE(dialog.get_find_button()->isEnabled());
     EXPECT_EQ(text_of(dialog.get_find_button()), "&Find");
@@ -200,7 +211,7 @@ TEST_F(FindTest, AnEmptyTextStartsNothing)
     EXPECT_FALSE(dialog.is_running());
     EXPECT_EQ(prompts.texts, std::vector<std::string>{"Enter the string you want to search for."});
     EXPECT_EQ(core.connects, 0);
-    EXPECT_EQ(dialog.get_results()->topLevelItemCount(), 0);
+    EXPECT_EQ(rows(dialog.get_results()), 0);
 }
 
 TEST_F(FindTest, FindGivesTheMatchesOneByOneThenFinishes)
@@ -219,7 +230,7 @@ TEST_F(FindTest, FindGivesTheMatchesOneByOneThenFinishes)
     EXPECT_EQ(column(dialog.get_results(), 1), (std::vector<std::string>{"Order one", "Order two"}));
     EXPECT_TRUE(dialog.get_find_button()->isEnabled());
     find(dialog);
-    EXPECT_EQ(dialog.get_results()->topLevelItemCount(), 2);
+    EXPECT_EQ(rows(dialog.get_results()), 2);
     EXPECT_EQ(status(dialog), "Search finished, 2 item(s) found");
     EXPECT_FALSE(dialog.get_find_button()->isEnabled());
     EXPECT_FALSE(dialog.get_find_all_button()->isEnabled());
@@ -253,7 +264,7 @@ TEST_F(FindTest, FindAllWithNoMatchReportsNone)
     type(dialog, "order");
     find_all(dialog);
     EXPECT_EQ(status(dialog), "Search finished, 0 item(s) found");
-    EXPECT_EQ(dialog.get_results()->topLevelItemCount(), 0);
+    EXPECT_EQ(rows(dialog.get_results()), 0);
 }
 
 TEST_F(FindTest, FindAllLoadsALookInNodeNeverLoaded)
@@ -296,7 +307,7 @@ TEST_F(FindTest, StopCancelsAndTheNextFindGivesTheNextMatch)
         dialog.set_look_in(top);
         type(dialog, "order");
         find(dialog);
-        ASSERT_EQ(dialog.get_results()->topLevelItemCount(), 1);
+        ASSERT_EQ(rows(dialog.get_results()), 1);
         std::string while_stopping;
         auto stop = [&] {
             dialog.OnStop();
@@ -331,7 +342,7 @@ TEST_F(FindTest, TheResultColumnsTakeTheirUnitFromTheListAsShown)
     SearchDialog dialog;
     dialog.resize(800, 500);
     dialog.show();
-    QTreeWidget* list = dialog.get_results();
+    QTreeView* list = dialog.get_results();
     const int unit = list->viewport()->width() / 8;
     ASSERT_GT(unit, 40);
     EXPECT_EQ(list->columnWidth(0), unit);
@@ -339,6 +350,52 @@ TEST_F(FindTest, TheResultColumnsTakeTheirUnitFromTheListAsShown)
     // The last column takes what the division by 8 left over.
     EXPECT_GE(list->columnWidth(2), 4 * unit);
     EXPECT_LT(list->columnWidth(2), 4 * unit + 8);
+}
+
+TEST_F(FindTest, TheLabelColumnTakesTheWidthOfItsLabels)
+{
+    const QString short_label = QStringLiteral("Order one");
+    const QString long_label = QStringLiteral("Order ") + QString(120, QLatin1Char('W'));
+    SearchDialog dialog;
+    dialog.resize(800, 500);
+    dialog.show();
+    QTreeView* list = dialog.get_results();
+    const int unit = list->viewport()->width() / 8;
+    // Each label and the cell's margins, narrower and wider than the column's first 3 units.
+    for (const QString& label : {short_label, long_label}) {
+        lxNode* node = add(user, label.toUtf8().constData());
+        dialog.OnNewSearch();
+        type(dialog, "order");
+        find_all(dialog);
+        ASSERT_EQ(rows(list), 1);
+        const int text = list->fontMetrics().horizontalAdvance(label);
+        EXPECT_NE(list->columnWidth(1), 3 * unit);
+        EXPECT_GT(list->columnWidth(1), text) << label.size();
+        EXPECT_LT(list->columnWidth(1), text + 40) << label.size();
+        user->destroy_node(node);
+    }
+}
+
+TEST_F(FindTest, DoubleClickingAResultOpensItsNode)
+{
+    lxNode* first = add(user, "Order one");
+    set(first->get_core_object(), keys::activation_event_type, "open_order");
+    add(user, "Order two");
+    SearchDialog dialog;
+    dialog.resize(800, 500);
+    dialog.show();
+    type(dialog, "order");
+    find_all(dialog);
+    QTreeView* list = dialog.get_results();
+    ASSERT_EQ(rows(list), 2);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    EventLog events(first);
+    // The first click of the two makes the row current; the double click opens it.
+    const QPoint at = list->visualRect(list->model()->index(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const std::vector<std::string> types = events.types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), "open_order"), 1);
 }
 
 // The longest gap between the ticks of a 5 ms timer: how long the window stood still.
@@ -378,7 +435,7 @@ TEST_F(FindTest, FindAllOverAWideTreeKeepsTheWindowAnsweringAndStopsAtOnce)
     {
         StallMeter meter;
         find_all(dialog);
-        EXPECT_EQ(dialog.get_results()->topLevelItemCount(), 100 * 100);
+        EXPECT_EQ(rows(dialog.get_results()), 100 * 100);
         EXPECT_EQ(status(dialog), "Search finished, 10000 item(s) found");
         EXPECT_LT(meter.longest, 100);
     }
@@ -396,7 +453,7 @@ TEST_F(FindTest, FindAllOverAWideTreeKeepsTheWindowAnsweringAndStopsAtOnce)
         QElapsedTimer since_stop;
         auto stop_when_due = [&] {
             const bool due = m.after_ms >= 0 ? since_start.elapsed() >= m.after_ms
-                                             : dialog.get_results()->topLevelItemCount() > 0;
+                                             : rows(dialog.get_results()) > 0;
             if (!since_stop.isValid() && dialog.is_running() && due) {
                 dialog.OnStop();
                 since_stop.start();
@@ -453,7 +510,7 @@ TEST_F(FindTest, CloseDuringARunDoesNothing)
     find(dialog);
     EXPECT_TRUE(shown_after_close);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.get_results()->topLevelItemCount(), 1);
+    EXPECT_EQ(rows(dialog.get_results()), 1);
 }
 
 TEST_F(FindTest, ARefreshDuringARunStopsItAndClosesTheDialog)
@@ -482,7 +539,7 @@ TEST_F(FindTest, ARefreshDuringARunStopsItAndClosesTheDialog)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(refreshed);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.get_results()->topLevelItemCount(), 0);
+    EXPECT_EQ(rows(dialog.get_results()), 0);
 }
 
 TEST_F(FindTest, ARefreshMadeByTheSearchesOwnLoadingClosesAfterTheRun)
@@ -499,7 +556,7 @@ TEST_F(FindTest, ARefreshMadeByTheSearchesOwnLoadingClosesAfterTheRun)
     type(dialog, "order");
     find(dialog);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.get_results()->topLevelItemCount(), 0);
+    EXPECT_EQ(rows(dialog.get_results()), 0);
     EXPECT_FALSE(search_stop_requested.load());
 }
 
@@ -595,21 +652,24 @@ TEST_F(FindTest, ResultsCarryTheirNodeAndIconAndTheTypeColumnSortsByImageName)
     SearchDialog dialog;
     type(dialog, "order");
     find_all(dialog);
-    QTreeWidget* list = dialog.get_results();
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    QTreeView* list = dialog.get_results();
+    ASSERT_EQ(rows(list), 3);
     const lxNode* listed[] = {with_icon, without_file, plain};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(SearchDialog::node_of(list->topLevelItem(i)), listed[i]) << i;
-    EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull());
-    EXPECT_TRUE(list->topLevelItem(1)->icon(0).isNull());
-    EXPECT_TRUE(list->topLevelItem(2)->icon(0).isNull());
+        EXPECT_EQ(SearchDialog::node_of(row(list, i)), listed[i]) << i;
+    auto icon = [&](int at) { return row(list, at).data(Qt::DecorationRole).value<QIcon>(); };
+    EXPECT_FALSE(icon(0).isNull());
+    EXPECT_TRUE(icon(1).isNull());
+    EXPECT_TRUE(icon(2).isNull());
     // The last one listed is the current one, and stays so while nothing else is chosen.
-    EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
+    EXPECT_EQ(list->currentIndex().row(), 2);
     // The first click on "Type" sorts ascending by image name; no image sorts first.
     dialog.OnResultColumnClick(0);
     EXPECT_EQ(column(list, 1),
               (std::vector<std::string>{"Order plain", "Order without file", "Order with icon"}));
-    EXPECT_EQ(SearchDialog::node_of(list->topLevelItem(0)), plain);
+    EXPECT_EQ(SearchDialog::node_of(row(list, 0)), plain);
+    // The current row goes with its node.
+    EXPECT_EQ(SearchDialog::node_of(list->currentIndex()), plain);
     dialog.OnResultColumnClick(0);
     EXPECT_EQ(column(list, 1),
               (std::vector<std::string>{"Order with icon", "Order without file", "Order plain"}));

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+class lxNode;
+
+// The Find dialog's result list as a flat table of three columns: the node's image ("Type"), its
+// label and its path in the tree. A row keeps its node (not owned), the label as the node gave it
+// and the indexes of its image and path, which the rows of one image file, and the siblings of
+// one parent, share. Texts are made when the view asks for them: of a long result list only the
+// rows shown and measured are asked.
+class SearchResultModel final : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    // The node a row stands for, as a pointer, in column 0.
+    static constexpr int node_role = Qt::UserRole;
+    // The row's image file name in column 0; none for a node without image.
+    static constexpr int image_role = Qt::UserRole + 1;
+
+    struct Row
+    {
+        lxNode* node = nullptr; // not owned
+        std::string label;      // UTF-8
+        int image = -1;         // index of add_image, -1 for none
+        int path = -1;          // index of add_path
+    };
+
+    explicit SearchResultModel(QStringList headings, QObject* parent = nullptr);
+
+    // An image the rows to come may name; answers its index.
+    int add_image(QString name, QIcon icon);
+    // A path the rows to come may name; answers its index.
+    int add_path(QString path);
+    // Appends the rows at the end, in one insertion.
+    void append(std::vector<Row>&& rows);
+    // Removes every row, image and path.
+    void clear();
+    // Orders the rows by the texts of a column (column 0: the image name), keeping the order of
+    // equal ones; `descending` turns the order round. The current and selected rows stay with
+    // their nodes.
+    void sort_by(int column, bool descending);
+    lxNode* node_at(int row) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct Image
+    {
+        QString name;
+        QIcon icon;
+    };
+
+    QString text_of(const Row& row, int column) const;
+
+    QStringList headings;
+    std::vector<Row> rows;
+    std::vector<Image> images;
+    std::vector<QString> paths;
+};
