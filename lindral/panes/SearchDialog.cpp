@@ -599,8 +599,8 @@ void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
     const auto* view = static_cast<const QAbstractItemView*>(results);
     QHeaderView* header = results->header();
     for (int column : {1, 2}) {
-        const int contents =
-            std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+        const int measured = column == 1 ? view->sizeHintForColumn(column) : measure_paths();
+        const int contents = std::max(measured, header->sectionSizeHint(column));
         content_width[column] = std::max(content_width[column], contents);
         const int width = content_width[column] <= column_unit ? (column == 1 ? 3 : 4) * column_unit
                                                                 : content_width[column];
@@ -610,6 +610,23 @@ void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
         if (shown != results->columnWidth(column))
             results->setColumnWidth(column, width);
     }
+}
+
+int SearchDialog::measure_paths() const
+{
+    // A path's rows measure alike, and siblings come in runs: each run is measured by one row.
+    const int count = result_model->rowCount();
+    const int first = std::max(0, count - results->header()->resizeContentsPrecision());
+    int widest = 0;
+    int measured = -1;
+    for (int row = first; row < count; ++row) {
+        const int path = result_model->path_at(row);
+        if (path == measured)
+            continue;
+        measured = path;
+        widest = std::max(widest, results->sizeHintForIndex(result_model->index(row, 2)).width());
+    }
+    return widest;
 }
 
 void SearchDialog::clear_results()

@@ -157,6 +157,8 @@ private:
     // Adds the work-tree nodes of `found` from index `from` on for about batch_milliseconds;
     // answers where the next batch starts.
     int add_batch(const sPtrArray<sElement>& found, int from);
+    // The widest path among the last results, as many as the view measures for a column.
+    int measure_paths() const;
     // The unit is an eighth of the list's width; the columns get 1, 3 and 4 units.
     void measure_columns();
     void on_stopped();

@@ -86,6 +86,11 @@ lxNode* SearchResultModel::node_at(int row) const
     return row >= 0 && row < rowCount() ? rows[static_cast<std::size_t>(row)].node : nullptr;
 }
 
+int SearchResultModel::path_at(int row) const
+{
+    return row >= 0 && row < rowCount() ? rows[static_cast<std::size_t>(row)].path : -1;
+}
+
 QModelIndex SearchResultModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= 3)

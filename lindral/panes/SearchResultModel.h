@@ -47,6 +47,8 @@ public:
     // their nodes.
     void sort_by(int column, bool descending);
     lxNode* node_at(int row) const;
+    // The index of a row's path; -1 for none.
+    int path_at(int row) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

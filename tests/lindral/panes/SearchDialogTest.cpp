@@ -376,6 +376,24 @@ TEST_F(FindTest, TheLabelColumnTakesTheWidthOfItsLabels)
     }
 }
 
+TEST_F(FindTest, ThePathColumnFitsTheWidestPathListed)
+{
+    const QString wide = QStringLiteral("Wide ") + QString(120, QLatin1Char('W'));
+    add(add(user, wide.toUtf8().constData()), "Order a");
+    add(add(user, "Narrow"), "Order b");
+    SearchDialog dialog;
+    dialog.resize(800, 500);
+    dialog.show();
+    type(dialog, "order");
+    find_all(dialog);
+    QTreeView* list = dialog.get_results();
+    ASSERT_EQ(column(list, 2),
+              (std::vector<std::string>{"User\\" + wide.toStdString(), "User\\Narrow"}));
+    const int text = list->fontMetrics().horizontalAdvance(QStringLiteral("User\\") + wide);
+    EXPECT_GT(list->columnWidth(2), text);
+    EXPECT_LT(list->columnWidth(2), text + 40);
+}
+
 TEST_F(FindTest, DoubleClickingAResultOpensItsNode)
 {
     lxNode* first = add(user, "Order one");
