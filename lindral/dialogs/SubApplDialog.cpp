@@ -53,7 +53,9 @@ bool SubApplDialog::OnInitDialog()
     }
     if (layout())
         layout()->activate();
-    const int third = rows->viewport()->width() / 3;
+    // A list not yet shown has its size from the layout, but lays out its viewport only when it
+    // is shown: its width without scroll bars is the viewport's to come.
+    const int third = rows->maximumViewportSize().width() / 3;
     set_columns(rows, {{string_ids::Id, third},
                        {string_ids::Description, third},
                        {string_ids::Authorization, third}});

@@ -244,6 +244,35 @@ TEST_F(ModalDialogControllerTest, EachRoleColumnIsAtLeastAsWideAsItsTexts)
     EXPECT_TRUE(within);
 }
 
+TEST_F(ModalDialogControllerTest, ShortRolesLeaveTheColumnsTheirSharesOfTheList)
+{
+    int client = 0;
+    std::vector<int> widths;
+    ModalDriver driver({[&](QDialog& dialog) {
+        auto* roles = dynamic_cast<RoleDialog*>(&dialog);
+        ASSERT_NE(roles, nullptr);
+        client = roles->list()->viewport()->width();
+        for (int column = 0; column < roles->list()->columnCount(); ++column)
+            widths.push_back(roles->list()->columnWidth(column));
+        dialog.accept();
+    }});
+    sEvent event(types::view_roles);
+    sElement* roles = element("roles", {{"caption", "Clerk"}});
+    add(&event, roles);
+    add(roles, element("role", {{"id", "R1"},
+                                {"description", "Role"},
+                                {"authorization_desc", "Full"},
+                                {"excluded", "1"}}));
+    publisher.publish(event);
+
+    EXPECT_EQ(driver.stuck, 0);
+    ASSERT_GT(client, 300);
+    ASSERT_EQ(widths.size(), 4u);
+    // Description and authorisation take three eighths of the list each, their texts far less.
+    EXPECT_GT(widths[1], client * 3 / 10);
+    EXPECT_GT(widths[2], client * 3 / 10);
+}
+
 TEST(RoleDialogTest, ColumnsShareTheListsWidth)
 {
     const struct
@@ -299,6 +328,28 @@ TEST_F(SubApplicationsTest, NoMembersGiveTheirMessage)
     subapps->publish(event);
     EXPECT_EQ(driver.opened, 0);
     EXPECT_EQ(prompts.texts, std::vector<std::string>{"No subapplication(s) available"});
+}
+
+TEST_F(SubApplicationsTest, TheThreeColumnsShareTheListsWidth)
+{
+    add_subapplication("S1", "First");
+    int client = 0;
+    std::vector<int> widths;
+    ModalDriver driver({[&](QDialog& dialog) {
+        auto* outer = dynamic_cast<SubApplDialog*>(&dialog);
+        ASSERT_NE(outer, nullptr);
+        client = outer->list()->viewport()->width();
+        for (int column = 0; column < outer->list()->columnCount(); ++column)
+            widths.push_back(outer->list()->columnWidth(column));
+        dialog.accept();
+    }});
+    sEvent event(types::show_subapps);
+    subapps->publish(event);
+
+    EXPECT_EQ(driver.stuck, 0);
+    ASSERT_GT(client, 300);
+    // A third of the list's width each, as the dialog shows it.
+    EXPECT_EQ(widths, (std::vector<int>{client / 3, client / 3, client / 3}));
 }
 
 TEST_F(SubApplicationsTest, ViewRolesAsksTheBackEndAndShowsTheRolesOverTheDialog)
