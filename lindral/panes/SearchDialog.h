@@ -25,7 +25,6 @@ class QPushButton;
 class QRadioButton;
 class QModelIndex;
 class QTreeView;
-class SearchResultModel;
 class cTreeNode;
 class lxNode;
 class lxSearchCriteria;

@@ -81,11 +81,6 @@ void SearchResultModel::sort_by(int column, bool descending)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-lxNode* SearchResultModel::node_at(int row) const
-{
-    return row >= 0 && row < rowCount() ? rows[static_cast<std::size_t>(row)].node : nullptr;
-}
-
 int SearchResultModel::path_at(int row) const
 {
     return row >= 0 && row < rowCount() ? rows[static_cast<std::size_t>(row)].path : -1;

@@ -46,7 +46,6 @@ public:
     // equal ones; `descending` turns the order round. The current and selected rows stay with
     // their nodes.
     void sort_by(int column, bool descending);
-    lxNode* node_at(int row) const;
     // The index of a row's path; -1 for none.
     int path_at(int row) const;
 

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace dialog_test;
@@ -33,6 +34,19 @@ protected:
     {
         QTreeWidgetItem* item = list->topLevelItem(row);
         return item ? item->text(column).toStdString() : "<none>";
+    }
+
+    // Publishes the roles of "Clerk" with one role of these texts.
+    void publish_role(const char* id, const char* description, const char* authorization)
+    {
+        sEvent event(types::view_roles);
+        sElement* roles = element("roles", {{"caption", "Clerk"}});
+        add(&event, roles);
+        add(roles, element("role", {{"id", id},
+                                    {"description", description},
+                                    {"authorization_desc", authorization},
+                                    {"excluded", "0"}}));
+        publisher.publish(event);
     }
 
     TestHost host;
@@ -228,14 +242,8 @@ TEST_F(ModalDialogControllerTest, EachRoleColumnIsAtLeastAsWideAsItsTexts)
         within = list->header()->length() <= list->viewport()->width();
         dialog.accept();
     }});
-    sEvent event(types::view_roles);
-    sElement* roles = element("roles", {{"caption", "Clerk"}});
-    add(&event, roles);
-    add(roles, element("role", {{"id", "PURCHASING-APPROVER"},
-                                {"description", "Approves purchase orders above the limit"},
-                                {"authorization_desc", "Full authorization with sign-off"},
-                                {"excluded", "0"}}));
-    publisher.publish(event);
+    publish_role("PURCHASING-APPROVER", "Approves purchase orders above the limit",
+                 "Full authorization with sign-off");
 
     EXPECT_EQ(driver.stuck, 0);
     ASSERT_EQ(measured.size(), 4u);
@@ -244,28 +252,34 @@ TEST_F(ModalDialogControllerTest, EachRoleColumnIsAtLeastAsWideAsItsTexts)
     EXPECT_TRUE(within);
 }
 
-TEST_F(ModalDialogControllerTest, ShortRolesLeaveTheColumnsTheirSharesOfTheList)
+// The width of a dialog's list and of its columns, as the dialog shows them.
+struct ShownColumns
 {
+    template <class Dialog> std::function<void(QDialog&)> take()
+    {
+        return [this](QDialog& dialog) {
+            auto* shown = dynamic_cast<Dialog*>(&dialog);
+            ASSERT_NE(shown, nullptr);
+            client = shown->list()->viewport()->width();
+            for (int column = 0; column < shown->list()->columnCount(); ++column)
+                widths.push_back(shown->list()->columnWidth(column));
+            dialog.accept();
+        };
+    }
+
     int client = 0;
     std::vector<int> widths;
-    ModalDriver driver({[&](QDialog& dialog) {
-        auto* roles = dynamic_cast<RoleDialog*>(&dialog);
-        ASSERT_NE(roles, nullptr);
-        client = roles->list()->viewport()->width();
-        for (int column = 0; column < roles->list()->columnCount(); ++column)
-            widths.push_back(roles->list()->columnWidth(column));
-        dialog.accept();
-    }});
-    sEvent event(types::view_roles);
-    sElement* roles = element("roles", {{"caption", "Clerk"}});
-    add(&event, roles);
-    add(roles, element("role", {{"id", "R1"},
-                                {"description", "Role"},
-                                {"authorization_desc", "Full"},
-                                {"excluded", "1"}}));
-    publisher.publish(event);
+};
+
+TEST_F(ModalDialogControllerTest, ShortRolesLeaveTheColumnsTheirSharesOfTheList)
+{
+    ShownColumns shown;
+    ModalDriver driver({shown.take<RoleDialog>()});
+    publish_role("R1", "Role", "Full");
 
     EXPECT_EQ(driver.stuck, 0);
+    const int client = shown.client;
+    const std::vector<int>& widths = shown.widths;
     ASSERT_GT(client, 300);
     ASSERT_EQ(widths.size(), 4u);
     // Description and authorisation take three eighths of the list each, their texts far less.
@@ -333,23 +347,16 @@ TEST_F(SubApplicationsTest, NoMembersGiveTheirMessage)
 TEST_F(SubApplicationsTest, TheThreeColumnsShareTheListsWidth)
 {
     add_subapplication("S1", "First");
-    int client = 0;
-    std::vector<int> widths;
-    ModalDriver driver({[&](QDialog& dialog) {
-        auto* outer = dynamic_cast<SubApplDialog*>(&dialog);
-        ASSERT_NE(outer, nullptr);
-        client = outer->list()->viewport()->width();
-        for (int column = 0; column < outer->list()->columnCount(); ++column)
-            widths.push_back(outer->list()->columnWidth(column));
-        dialog.accept();
-    }});
+    ShownColumns shown;
+    ModalDriver driver({shown.take<SubApplDialog>()});
     sEvent event(types::show_subapps);
     subapps->publish(event);
 
     EXPECT_EQ(driver.stuck, 0);
+    const int client = shown.client;
     ASSERT_GT(client, 300);
     // A third of the list's width each, as the dialog shows it.
-    EXPECT_EQ(widths, (std::vector<int>{client / 3, client / 3, client / 3}));
+    EXPECT_EQ(shown.widths, (std::vector<int>{client / 3, client / 3, client / 3}));
 }
 
 TEST_F(SubApplicationsTest, ViewRolesAsksTheBackEndAndShowsTheRolesOverTheDialog)

@@ -142,6 +142,14 @@ protected:
         dialog.OnFindAll();
         finish(dialog);
     }
+    // Shows the dialog at a size of its own and lists every match of the text.
+    static void show_and_find_all(SearchDialog& dialog, const char* text)
+    {
+        dialog.resize(800, 500);
+        dialog.show();
+        type(dialog, text);
+        find_all(dialog);
+    }
     static std::string status(SearchDialog& dialog) { return text_of(dialog.get_status()); }
 
     int ids = 0;
@@ -382,10 +390,7 @@ TEST_F(FindTest, ThePathColumnFitsTheWidestPathListed)
     add(add(user, wide.toUtf8().constData()), "Order a");
     add(add(user, "Narrow"), "Order b");
     SearchDialog dialog;
-    dialog.resize(800, 500);
-    dialog.show();
-    type(dialog, "order");
-    find_all(dialog);
+    show_and_find_all(dialog, "order");
     QTreeView* list = dialog.get_results();
     ASSERT_EQ(column(list, 2),
               (std::vector<std::string>{"User\\" + wide.toStdString(), "User\\Narrow"}));
@@ -400,10 +405,7 @@ TEST_F(FindTest, DoubleClickingAResultOpensItsNode)
     set(first->get_core_object(), keys::activation_event_type, "open_order");
     add(user, "Order two");
     SearchDialog dialog;
-    dialog.resize(800, 500);
-    dialog.show();
-    type(dialog, "order");
-    find_all(dialog);
+    show_and_find_all(dialog, "order");
     QTreeView* list = dialog.get_results();
     ASSERT_EQ(rows(list), 2);
     ASSERT_EQ(list->currentIndex().row(), 1);
