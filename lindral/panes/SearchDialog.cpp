@@ -17,6 +17,7 @@
 #include <model/text/cResString.h>
 
 #include <platform/Prompt.h>
+#include <platform/Threads.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,18 +28,21 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QItemSelectionModel>
+#include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -62,16 +66,36 @@ lxTree* active_tree()
 
 } // namespace
 
-class SearchDialog::SearchThread : public QThread
+// The search thread: runs the dialog's search_thread, then says so with the dialog's
+// search_thread_ended, which reaches the dialog on its own thread. It starts beside the UI
+// thread's processor, so that the walk does not wait while the window draws the run's disabled
+// controls. Its end waits for the thread.
+class SearchDialog::SearchThread
 {
 public:
-    explicit SearchThread(SearchDialog* dialog) : dialog(dialog) {}
+    explicit SearchThread(SearchDialog* dialog) // not owned; waits for the thread before it goes
+        : worker([this, dialog] {
+              dialog->search_thread();
+              finished = true;
+              emit dialog->search_thread_ended();
+          })
+    {
+        start_beside_caller(worker);
+    }
+    ~SearchThread() { wait(); }
+    SearchThread(const SearchThread&) = delete;
+    SearchThread& operator=(const SearchThread&) = delete;
 
-protected:
-    void run() override { dialog->search_thread(); }
+    bool is_finished() const { return finished.load(); }
+    void wait()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
 
 private:
-    SearchDialog* dialog; // not owned; waits for the thread before it goes
+    std::atomic<bool> finished{false};
+    std::thread worker; // after `finished`, which it sets
 };
 
 Service<SearchDialog::BrowseRunner>& SearchDialog::browse_runner()
@@ -171,6 +195,9 @@ SearchDialog::SearchDialog(QWidget* parent)
     connect(help_button, &QPushButton::clicked, this, &SearchDialog::OnHelp);
     connect(search_box->lineEdit(), &QLineEdit::textEdited, this,
             &SearchDialog::OnSearchTextChanged);
+    // The thread's end reaches the dialog on its own thread, after the thread's last call to it.
+    connect(this, &SearchDialog::search_thread_ended, this, &SearchDialog::on_thread_finished,
+            Qt::QueuedConnection);
     connect(search_box, qOverload<int>(&QComboBox::activated), this,
             &SearchDialog::OnSearchTextSelected);
     connect(results, &QAbstractItemView::doubleClicked, this, &SearchDialog::OnResultDblClk);
@@ -353,9 +380,6 @@ void SearchDialog::start_run(bool all)
         static_cast<void>(run_state->setup(run_criteria));
     }
     thread = std::make_unique<SearchThread>(this);
-    connect(thread.get(), &QThread::finished, this, &SearchDialog::on_thread_finished,
-            Qt::QueuedConnection);
-    thread->start(QThread::HighestPriority);
     if (all)
         results->setFocus();
 }
@@ -486,11 +510,12 @@ void SearchDialog::stop_and_wait()
     if (!thread)
         return;
     search_stop_requested = true;
-    if (!thread->isFinished()) {
+    if (!thread->is_finished()) {
         // The thread may be waiting for this thread to do its work: keep handling events.
         QEventLoop loop;
-        connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        if (!thread->isFinished())
+        connect(this, &SearchDialog::search_thread_ended, &loop, &QEventLoop::quit,
+                Qt::QueuedConnection);
+        if (!thread->is_finished())
             loop.exec();
     }
     // A run that ended before it looked at the flag leaves it set.
@@ -588,8 +613,8 @@ void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
     result_model->append(std::move(rows));
     // The last one added is the selected, focused and shown one.
     const QModelIndex last = result_model->index(result_model->rowCount() - 1, 0);
-    results->selectionModel()->setCurrentIndex(
-        last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    results->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
     results->scrollTo(last);
     // The view measures the rows about the last one, and the heading; the widest measure of the
     // list so far stays, so that no earlier result is cut. A column is resized only when the
@@ -603,7 +628,7 @@ void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
         const int contents = std::max(measured, header->sectionSizeHint(column));
         content_width[column] = std::max(content_width[column], contents);
         const int width = content_width[column] <= column_unit ? (column == 1 ? 3 : 4) * column_unit
-                                                                : content_width[column];
+                                                               : content_width[column];
         int shown = width;
         if (column == 2 && header->stretchLastSection())
             shown = std::max(width, results->viewport()->width() - header->sectionPosition(2));

@@ -9,7 +9,6 @@
 
 #include <QDialog>
 #include <QIcon>
-#include <QThread>
 
 #include <functional>
 #include <map>
@@ -129,6 +128,8 @@ public:
 signals:
     // Emitted on the UI thread when a run has ended and the dialog is updated.
     void run_ended();
+    // Emitted by the search thread as it ends; the dialog takes it on its own thread.
+    void search_thread_ended();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -50,10 +50,11 @@ void SearchResultModel::sort_by(int column, bool descending)
     std::vector<std::string> keys;
     keys.reserve(rows.size());
     for (const Row& row : rows)
-        keys.push_back(column == 0 ? (row.image < 0 ? std::string()
-                                                     : images[static_cast<std::size_t>(row.image)]
-                                                           .name.toStdString())
-                                   : text_of(row, column).toStdString());
+        keys.push_back(column == 0
+                           ? (row.image < 0
+                                  ? std::string()
+                                  : images[static_cast<std::size_t>(row.image)].name.toStdString())
+                           : text_of(row, column).toStdString());
     std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {

@@ -6,9 +6,9 @@
 // is the median over the pairs of the dialog's time over the search's, aim ("goal") at most 1.5;
 // the walk over a tree far larger than a core's caches takes about twice as long on a core the
 // machine's other work slows, on either side, so the ratio of the sums of a few pairs turns on
-// where a handful of walks ran ("ratio_of_sums", for comparison). "longest_stall_ms" is the longest the window's event loop stood still during the
-// dialog's runs (the longest gap between the ticks of a 5 ms timer), aim at most 100.
-// Run with a Release build: scripts/bench.sh.
+// where a handful of walks ran ("ratio_of_sums", for comparison). "longest_stall_ms" is the longest
+// the window's event loop stood still during the dialog's runs (the longest gap between the ticks
+// of a 5 ms timer), aim at most 100. Run with a Release build: scripts/bench.sh.
 
 #include "SearchOnThread.h"
 #include "WidgetBenchMain.h"

@@ -235,7 +235,8 @@ TEST_F(FindTest, FindGivesTheMatchesOneByOneThenFinishes)
     EXPECT_EQ(status(dialog), "1 item(s) found");
     EXPECT_EQ(core.connects, 1);
     find(dialog);
-    EXPECT_EQ(column(dialog.get_results(), 1), (std::vector<std::string>{"Order one", "Order two"}));
+    EXPECT_EQ(column(dialog.get_results(), 1),
+              (std::vector<std::string>{"Order one", "Order two"}));
     EXPECT_TRUE(dialog.get_find_button()->isEnabled());
     find(dialog);
     EXPECT_EQ(rows(dialog.get_results()), 2);
@@ -246,8 +247,7 @@ TEST_F(FindTest, FindGivesTheMatchesOneByOneThenFinishes)
     // Only the first Find of a search connects and lists the text.
     EXPECT_EQ(core.connects, 1);
     EXPECT_EQ(dialog.get_search_box()->count(), 1);
-    EXPECT_EQ(column(dialog.get_results(), 2),
-              (std::vector<std::string>{"User\\Folder", "User"}));
+    EXPECT_EQ(column(dialog.get_results(), 2), (std::vector<std::string>{"User\\Folder", "User"}));
 }
 
 TEST_F(FindTest, FindThenFindAllListsEachMatchOnce)
@@ -283,7 +283,8 @@ TEST_F(FindTest, FindAllLoadsALookInNodeNeverLoaded)
     dialog.set_look_in(folder);
     type(dialog, "order");
     find_all(dialog);
-    EXPECT_EQ(column(dialog.get_results(), 1), (std::vector<std::string>{"Order one", "Order two"}));
+    EXPECT_EQ(column(dialog.get_results(), 1),
+              (std::vector<std::string>{"Order one", "Order two"}));
 }
 
 TEST_F(FindTest, StopCancelsAndTheNextFindGivesTheNextMatch)

@@ -2,8 +2,8 @@
 
 #include <QImage>
 #include <QItemSelectionModel>
-#include <QPixmap>
 #include <QPersistentModelIndex>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -46,8 +46,8 @@ protected:
             model.index(row, 0).data(SearchResultModel::node_role).value<void*>());
     }
 
-    SearchResultModel model{{QStringLiteral("Type"), QStringLiteral("Description"),
-                             QStringLiteral("In Tree")}};
+    SearchResultModel model{
+        {QStringLiteral("Type"), QStringLiteral("Description"), QStringLiteral("In Tree")}};
     int red = -1;
     int sales = -1;
     int purchase = -1;
@@ -66,7 +66,8 @@ TEST_F(SearchResultModelTest, RowsShowTheirLabelPathImageAndNode)
     EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "In Tree");
     EXPECT_EQ(column(0), (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(column(1), (std::vector<std::string>{"Order", "Invoice", "Ärger"}));
-    EXPECT_EQ(column(2), (std::vector<std::string>{"User\\Sales", "User\\Sales", "User\\Purchase"}));
+    EXPECT_EQ(column(2),
+              (std::vector<std::string>{"User\\Sales", "User\\Sales", "User\\Purchase"}));
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(node_in(row), node(row)) << row;
     EXPECT_EQ(model.index(0, 0).data(SearchResultModel::image_role).toString(), "red.bmp");
