@@ -6,6 +6,7 @@
 #include <kesto/sKey.h>
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QTreeWidget>
 
 #include <cctype>
@@ -43,6 +44,13 @@ void set_columns(QTreeWidget* list, const std::vector<std::pair<unsigned, int>>&
     list->setHeaderLabels(headings);
     for (std::size_t i = 0; i < columns.size(); ++i)
         list->setColumnWidth(static_cast<int>(i), columns[i].second);
+}
+
+int list_client_width(QWidget* dialog, QTreeWidget* list)
+{
+    if (QLayout* layout = dialog->layout())
+        layout->activate();
+    return list->maximumViewportSize().width();
 }
 
 int add_row(QTreeWidget* list, const std::vector<std::string>& texts)

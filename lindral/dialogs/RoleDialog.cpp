@@ -52,12 +52,8 @@ void RoleDialog::OnInitDialog()
     }
     OC_Document* record = host.active_record();
     const bool release4 = record && record->is_release4();
-    if (layout())
-        layout()->activate();
-    // A list not yet shown has its size from the layout, but lays out its viewport only when it
-    // is shown: its width without scroll bars is the viewport's to come.
     const std::vector<int> widths =
-        column_widths(rows->maximumViewportSize().width(), release4, show_excluded != 0);
+        column_widths(list_client_width(this, rows), release4, show_excluded != 0);
     std::vector<std::pair<unsigned, int>> columns{{string_ids::Id, widths[0]},
                                                   {string_ids::Description, widths[1]}};
     if (!release4)

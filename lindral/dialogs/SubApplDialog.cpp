@@ -51,11 +51,7 @@ bool SubApplDialog::OnInitDialog()
         show_message(string_ids::NoSubapplications, Prompt::Icon::information, this);
         return false;
     }
-    if (layout())
-        layout()->activate();
-    // A list not yet shown has its size from the layout, but lays out its viewport only when it
-    // is shown: its width without scroll bars is the viewport's to come.
-    const int third = rows->maximumViewportSize().width() / 3;
+    const int third = list_client_width(this, rows) / 3;
     set_columns(rows, {{string_ids::Id, third},
                        {string_ids::Description, third},
                        {string_ids::Authorization, third}});

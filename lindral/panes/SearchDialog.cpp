@@ -465,16 +465,14 @@ void SearchDialog::search_thread()
             on_ui_thread(list_batch);
         if (ended)
             return;
-        if (search_stop_requested.load())
-            on_ui_thread([this] { on_stopped(); });
     }
     on_ui_thread([this] { end_run(); });
 }
 
 void SearchDialog::end_run()
 {
-    // A Stop handled after the run last looked for one still ends as a stop, so that it neither
-    // stays announced nor stops the next run.
+    // A stopped run ends as a stop, also one whose Stop came after the run last looked for one,
+    // so that the Stop neither stays announced nor stops the next run.
     if (search_stop_requested.load())
         on_stopped();
     search_box->setEnabled(true);
