@@ -8,10 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Points every folder the platform layer looks at (home, XDG folders, temp, installation root)
-// into a fresh temporary folder, so that no test touches the real home, and removes it after.
+// into a fresh temporary folder, so that no test touches the real home, and removes it after,
+// giving the variables back what they held: a later test of another fixture in the same process
+// must not find TMPDIR naming a folder that is gone.
 class PlatformFixture : public ::testing::Test
 {
 protected:
@@ -22,6 +27,11 @@ protected:
         std::string pattern = (system_temp / "lindral-platform-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         top = pattern;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "LINDRAL_ROOT",
+                                 "LINDRAL_REGISTRY_DIR", "LINDRAL_PROGRAM_DIR"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
         for (const char* sub : {"home", "config", "data", "install", "tmp"})
             std::filesystem::create_directories(top + "/" + sub);
         ::setenv("HOME", (top + "/home").c_str(), 1);
@@ -41,6 +51,13 @@ protected:
         Registry::set_read_only(HKEY_LOCAL_MACHINE, false);
         std::error_code ignored;
         std::filesystem::remove_all(top, ignored);
+        for (const auto& [name, value] : saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        saved.clear();
     }
 
     static std::string read_file(const std::string& path)
@@ -65,4 +82,8 @@ protected:
     }
 
     std::string top; // the temporary folder that stands for the whole machine
+
+private:
+    // The variables as they were before SetUp, in the order taken; nullopt: not set.
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
