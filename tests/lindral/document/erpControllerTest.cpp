@@ -156,6 +156,21 @@ TEST_F(erpControllerTest, StartupOptionsWithMBBuildTheErpRoot)
     EXPECT_TRUE(std::filesystem::exists(folder + "/M100.txt"));
 }
 
+TEST_F(erpControllerTest, AOneCharacterStartupMenuGivesAnEmptyMenuCode)
+{
+    fixture("startup_menu.txt", "X");
+    userObject* user = new_user("MB");
+    static_cast<void>(user->expand());
+    sElement* root = user->get_member(types::erp_root);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->get_value(keys::id).get_string(), std::string(""));
+    const std::string folder = record->get_cache_directory(keys::erp_nodes_directory);
+    const std::vector<std::string> texts_seen = texts();
+    ASSERT_EQ(texts_seen.size(), 2u);
+    EXPECT_EQ(texts_seen[0], "getStartupMenu()");
+    EXPECT_EQ(texts_seen[1], "getMenuDataFile(\"\",1, \"" + folder + "\", \".txt\")");
+}
+
 TEST_F(erpControllerTest, RootGoesBeforeLaterOrdersAndASecondInsertChangesNothing)
 {
     userObject* user = new_user("MB");
