@@ -156,6 +156,21 @@ TEST_F(erpControllerTest, StartupOptionsWithMBBuildTheErpRoot)
     EXPECT_TRUE(std::filesystem::exists(folder + "/M100.txt"));
 }
 
+TEST_F(erpControllerTest, AOneCharacterStartupMenuGivesAnEmptyMenuCode)
+{
+    fixture("startup_menu.txt", "X");
+    userObject* user = new_user("MB");
+    static_cast<void>(user->expand());
+    sElement* root = user->get_member(types::erp_root);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->get_value(keys::id).get_string(), std::string(""));
+    const std::string folder = record->get_cache_directory(keys::erp_nodes_directory);
+    const std::vector<std::string> texts_seen = texts();
+    ASSERT_EQ(texts_seen.size(), 2u);
+    EXPECT_EQ(texts_seen[0], "getStartupMenu()");
+    EXPECT_EQ(texts_seen[1], "getMenuDataFile(\"\",1, \"" + folder + "\", \".txt\")");
+}
+
 TEST_F(erpControllerTest, RootGoesBeforeLaterOrdersAndASecondInsertChangesNothing)
 {
     userObject* user = new_user("MB");
@@ -203,6 +218,66 @@ TEST_F(erpControllerTest, OpeningAnErpObjectExpandsEachNodeOfItsPathFromTheFirst
     // Each node above the object is expanded on the way down; the object itself is shown.
     EXPECT_TRUE(user->is_expanded());
     EXPECT_EQ(tree.get_selected_node(), erp_root);
+    record->attach_tree(nullptr);
+}
+
+TEST_F(erpControllerTest, ASessionOpenedFromAListRowStartsWithoutTouchingTheTree)
+{
+    fixture("menus/M100.xml", "<MENU><SESSION CODE=\"S1\" DESCRIPTION=\"Orders\"/></MENU>");
+    sElement* s = record->get_settings(types::sct, {types::general, types::user_startup_options});
+    static_cast<void>(s->set_value(keys::user_startup_options, sValue("MB")));
+    lxTree tree;
+    record->attach_tree(&tree);
+    auto* user = dynamic_cast<cTreeNode*>(record->get_user_node());
+    auto* erp_root = dynamic_cast<cTreeNode*>(record->get_erp_root());
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(erp_root, nullptr);
+    static_cast<void>(erp_root->expand());
+    auto* session = dynamic_cast<cTreeNode*>(erp_root->get_member(types::erp_session_node));
+    ASSERT_NE(session, nullptr);
+    erp_root->collapse();
+    user->collapse();
+    ASSERT_FALSE(user->is_expanded());
+    ASSERT_EQ(tree.get_selected_node(), nullptr);
+
+    // The path from the tree's root: the user's node, the ERP root, the session.
+    const auto path = [&] {
+        auto* first = new sElement(types::context);
+        static_cast<void>(first->set_value(keys::node_type, sValue("user_node")));
+        static_cast<void>(first->set_value(keys::id, user->get_value(keys::id)));
+        auto* second = new sElement(types::context);
+        static_cast<void>(second->set_value(keys::node_type, sValue("erp_root_node")));
+        static_cast<void>(second->set_value(keys::id, erp_root->get_value(keys::id)));
+        auto* third = new sElement(types::context);
+        static_cast<void>(third->set_value(keys::node_type, sValue("erp_session_node")));
+        static_cast<void>(third->set_value(keys::id, sValue("S1")));
+        EXPECT_EQ(second->insert(third), 0);
+        EXPECT_EQ(first->insert(second), 0);
+        return first;
+    };
+    sPublisher row;
+    erpController::list_row_test().install([&row](sPublisher* p) { return p == &row; });
+    const std::size_t before = texts().size();
+    lxEvent from_row(types::open_erp_session_event);
+    ASSERT_EQ(from_row.insert(path()), 0);
+    record->stamp(&from_row);
+    row.publish(from_row);
+    const std::vector<std::string> all = texts();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + long(before), all.end()),
+              std::vector<std::string>{"startSession(\"S1\",7)"});
+    EXPECT_FALSE(user->is_expanded());
+    EXPECT_EQ(tree.get_selected_node(), nullptr);
+
+    // The same event from the tree opens the path and selects the session as well.
+    sPublisher elsewhere;
+    lxEvent from_tree(types::open_erp_session_event);
+    ASSERT_EQ(from_tree.insert(path()), 0);
+    record->stamp(&from_tree);
+    elsewhere.publish(from_tree);
+    EXPECT_EQ(texts().size(), all.size() + 1);
+    EXPECT_TRUE(user->is_expanded());
+    EXPECT_EQ(tree.get_selected_node(), session);
+    erpController::list_row_test().install({});
     record->attach_tree(nullptr);
 }
 
