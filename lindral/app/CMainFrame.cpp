@@ -842,7 +842,7 @@ void CMainFrame::store_placement()
 {
     if (CLindralApp* app = CLindralApp::instance())
         if (isVisible())
-            app->SetPlacement(normalGeometry(), isMaximized());
+            app->SetPlacement(normalGeometry(), isMaximized() && !isMinimized());
 }
 
 CChildFrame* CMainFrame::active_child() const
@@ -985,12 +985,13 @@ void CMainFrame::changeEvent(QEvent* event)
     CLindralApp* app = CLindralApp::instance();
     if (!app)
         return;
-    if (isMaximized())
-        app->SetPlacement(app->GetFrameRect(), true);
-    else if (!isMinimized())
-        app->SetPlacement(normalGeometry(), false);
-    else
+    // A minimized window is not maximized, though it comes back maximized when it was.
+    if (isMinimized())
         app->SetPlacement(app->GetFrameRect(), false);
+    else if (isMaximized())
+        app->SetPlacement(app->GetFrameRect(), true);
+    else
+        app->SetPlacement(normalGeometry(), false);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -495,6 +495,42 @@ TEST_F(CLindralAppTest, MaximizedTurnsNormalShowCommandsOnly)
     }
 }
 
+// The placement follows the main window's state: a maximized window is remembered as maximized
+// without a rectangle of its own, and a window minimized afterwards is no longer maximized.
+TEST_F(CLindralAppTest, MaximizingRecordsMaximizedWithoutARectangleAndMinimizingClearsIt)
+{
+    const auto stored = [] {
+        AppProfile profile("Tevo", "Lindral");
+        std::vector<unsigned char> data;
+        EXPECT_TRUE(profile.GetProfileBinary("Options", "FrameRect", data));
+        return std::make_pair(profile.GetProfileInt("Options", "Maximized", -1), data);
+    };
+    const std::vector<unsigned char> empty_rectangle(16, 0);
+    for (const bool minimized_afterwards : {false, true}) {
+        SCOPED_TRACE(minimized_afterwards);
+        make_local();
+        started_before();
+        ASSERT_TRUE(start({}));
+        CMainFrame* main = app->GetMainFrame();
+        main->showMaximized();
+        QCoreApplication::processEvents();
+        if (minimized_afterwards) {
+            main->showMinimized();
+            QCoreApplication::processEvents();
+        }
+        exit();
+        const auto [maximized, rectangle] = stored();
+        if (minimized_afterwards) {
+            EXPECT_EQ(maximized, 0);
+        } else {
+            EXPECT_EQ(maximized, 1);
+            EXPECT_EQ(rectangle, empty_rectangle);
+        }
+        app.reset();
+        exited = false;
+    }
+}
+
 TEST_F(CLindralAppTest, GuardedOpenRefusesMissingAndAsksForBackupDocuments)
 {
     started_before();
