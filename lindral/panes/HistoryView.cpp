@@ -256,8 +256,10 @@ void HistoryView::add_entry(sElement* event)
     row->setText(1, QString::fromUtf8(label));
     row->setText(2, QString::fromStdString(when));
     insertTopLevelItem(position, row);
-    // A new row goes where the sort in force puts it, the time column descending included.
-    sort_list(sort_column, sort_orders[sort_column]);
+    // A new row goes where a sort by icon or description puts it; under the time column it stays
+    // last, in either order.
+    if (sort_column == 0 || sort_column == 1)
+        sort_list(sort_column, sort_orders[sort_column]);
     select_row(row_of(entry));
 }
 

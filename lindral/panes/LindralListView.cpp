@@ -721,7 +721,10 @@ LindralListView::make_column(const sElement& column, const sElement* metamodel, 
             const std::string rid = text_of(definition, keys::rid);
             if (!rid.empty())
                 title = QString::fromUtf8(cResString(unsigned(std::atol(rid.c_str()))).get_text());
-            info.value_is_string_id = !rid.empty() && text_of(definition, keys::value) == rid;
+            // "value" says what the field's values are: the word "rid" makes them string ids.
+            // A definition whose "value" repeats its heading's id is read the same way.
+            const std::string value = text_of(definition, keys::value);
+            info.value_is_string_id = value == "rid" || (!rid.empty() && value == rid);
         }
     } else if (const std::string name = text_of(&column, keys::userdef); !name.empty()) {
         info.key = name;

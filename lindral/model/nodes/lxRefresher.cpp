@@ -296,9 +296,34 @@ void lxRefresher::reload_erp(bool alone)
 
 void lxRefresher::reannounce_selection()
 {
+    reselect_outside_reload();
     lxTree* tree = get_tree();
     if (cTreeNode* selected = tree ? tree->get_selected_node() : nullptr)
         static_cast<void>(selected->on_sel_changed(selected));
+}
+
+// A selection that lay outside the reloaded parts was found by none of their re-expansions: its
+// nodes were left as they were, so the remembered path leads to it again from the tree's root.
+void lxRefresher::reselect_outside_reload()
+{
+    lxTree* tree = get_tree();
+    if (!tree || selection_path.size() < 2 ||
+        tree->get_selected_node() != dynamic_cast<cTreeNode*>(user_node))
+        return;
+    sElement* element = tree->get_root();
+    cTreeNode* deepest = nullptr;
+    for (std::size_t level = 1; element && level < selection_path.size(); ++level) {
+        const sElement* step = selection_path[level].get();
+        sElement* next = nullptr;
+        for (int i = 0; step && !next && i < element->get_n_members(); ++i)
+            if (same_node(step, element->get_member(i)))
+                next = element->get_member(i);
+        element = next;
+        if (auto* node = dynamic_cast<cTreeNode*>(element); node && node->is_visible())
+            deepest = node;
+    }
+    if (deepest)
+        tree->select_node(deepest);
 }
 
 void lxRefresher::reset_component_icons()

@@ -56,6 +56,7 @@ protected:
     void reload_pxb(bool alone);
     void reload_erp(bool alone);
     void reannounce_selection();
+    void reselect_outside_reload();
     void reset_component_icons();
     void reload_subtree(sElement* root, unsigned label);
     void reexpand(sElement* from);

@@ -213,7 +213,7 @@ TEST_F(History, HeadingClicksSortAndRememberEachColumnsOrder)
     }
 }
 
-TEST_F(History, ANewRowGoesWhereTheSortInForcePutsIt)
+TEST_F(History, ANewRowGoesWhereADescriptionSortPutsItAndLastUnderTheTimeColumn)
 {
     const struct
     {
@@ -225,7 +225,7 @@ TEST_F(History, ANewRowGoesWhereTheSortInForcePutsIt)
         {"description ascending", 1, 1, {"A", "B", "C"}},
         {"description descending", 1, 2, {"C", "B", "A"}},
         {"time ascending: last", 2, 0, {"C", "A", "B"}},
-        {"time descending: first", 2, 1, {"B", "A", "C"}},
+        {"time descending: still last", 2, 1, {"A", "C", "B"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

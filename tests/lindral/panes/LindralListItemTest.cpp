@@ -211,6 +211,8 @@ constexpr const char* field_definitions = R"(
 <day isa="pmx_date_field"><atr name="rid">1328</atr></day>
 <stamp isa="wf_date_field"><atr name="rid">1328</atr></stamp>
 <label isa="string_field"><atr name="rid">1328</atr><atr name="value">1328</atr></label>
+<state isa="string_field"><atr name="rid">1328</atr><atr name="value">rid</atr></state>
+<plain isa="string_field"><atr name="rid">1328</atr><atr name="value">text</atr></plain>
 <bare isa="int_field"/>
 )";
 
@@ -234,6 +236,8 @@ TEST(ListColumns, ColumnFromLayoutElement)
         {"field", "day", "-1", Kind::pmx_date_kind, false, false, -1, "Description"},
         {"field", "stamp", nullptr, Kind::wf_date_kind, false, false, -1, "Description"},
         {"field", "label", nullptr, Kind::string_kind, true, false, -1, "Description"},
+        {"field", "state", nullptr, Kind::string_kind, true, false, -1, "Description"},
+        {"field", "plain", nullptr, Kind::string_kind, false, false, -1, "Description"},
         {"field", "bare", nullptr, Kind::int_kind, false, false, -1, ""},
         {"field", "undefined", nullptr, Kind::string_kind, false, false, -1, ""},
         {"userdef", "Approver", "50", Kind::string_kind, false, true, 50, "Approver"},

@@ -282,6 +282,43 @@ TEST_P(ReloadTest, ReopensTheExpandedFoldersAndTheSelectedSession)
 INSTANTIATE_TEST_SUITE_P(Kinds, ReloadTest,
                          ::testing::Values("refresh_all_event", "refresh_erp_event"));
 
+// Hears the selections the nodes announce.
+class SelectionRecorder : public sSubscriber
+{
+public:
+    SelectionRecorder() { subscribe(types::node_selected_event, nullptr); }
+    void process(sEvent& event) override { from.push_back(event.getPublisher()); }
+    std::vector<sPublisher*> from;
+};
+
+TEST_F(lxRefresherStandinTest, AnErpRefreshGivesASelectionOutsideTheMenusBack)
+{
+    build_tree("MB");
+    ASSERT_TRUE(user_node->expand());
+    ASSERT_NE(erp_root(), nullptr);
+    // A branch beside the menus, as the process browser's is, with its node selected.
+    auto* folder = new lxNode();
+    folder->set_type(types::pxb_folder_node);
+    static_cast<void>(folder->set_value(keys::id, sValue("PB1")));
+    user_node->insert_node(folder);
+    auto* process = new lxNode();
+    process->set_type(types::process_node);
+    static_cast<void>(process->set_value(keys::id, sValue("P7")));
+    folder->insert_node(process);
+    tree->sync(0);
+    ASSERT_TRUE(folder->expand());
+    tree->select_node(process);
+    ASSERT_EQ(tree->get_selected_node(), process);
+    SelectionRecorder selections;
+
+    refresh(types::refresh_erp_event);
+
+    EXPECT_EQ(tree->get_selected_node(), process);
+    EXPECT_EQ(ctrl->currentItem(), item(process));
+    ASSERT_FALSE(selections.from.empty());
+    EXPECT_EQ(selections.from.back(), static_cast<sPublisher*>(process));
+}
+
 TEST_F(lxRefresherStandinTest, AnotherDocumentsRefreshChangesNothing)
 {
     build_tree("MB");
