@@ -15,6 +15,7 @@
 #include <model/process/ProcessDoc.h>
 #include <model/process/lxObject.h>
 #include <model/process/sSelectionSetter.h>
+#include <model/process/sValueFinder.h>
 #include <platform/PopupMenu.h>
 #include <platform/PrintDialog.h>
 #include <platform/Printing.h>
@@ -847,9 +848,17 @@ QSize ProcessView::ComputeExtent()
 
 QString ProcessView::diagram_caption() const
 {
-    const sElement* shown = no_diagram || !process_doc ? nullptr : process_doc->find_diagram();
-    const char* description =
-        shown ? static_cast<const char*>(shown->get_value(sKey("description"))) : nullptr;
+    // The process is named by the first business process diagram that has a description; one
+    // that only inherits it names nothing. An empty name would leave the tab blank.
+    sElement* container = no_diagram || !process_doc ? nullptr : process_doc->get_container();
+    sElement* named = nullptr;
+    if (container) {
+        sValueFinder finder(&named, keys::description, types::business_process_diagram, -1);
+        container->recurse(finder);
+    }
+    const char* description = named && named->has_value(keys::description, 0)
+                                  ? static_cast<const char*>(named->get_value(keys::description))
+                                  : nullptr;
     return description && *description ? QString::fromUtf8(description) : QStringLiteral("Process");
 }
 

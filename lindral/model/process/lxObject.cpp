@@ -350,7 +350,7 @@ void lxHeader::sync_in()
     int counter = -1;
     for (int i = 0; i < get_n_members(); ++i) {
         sElement* item = get_member(i);
-        if (item->get_type() != types::lx_header_item || number(item, keys::is_visible) == 0)
+        if (!item->is_of_type(types::lx_header_item) || number(item, keys::is_visible) == 0)
             continue;
         sElement* value_member = item->get_member(types::header_value);
         if (!value_member)

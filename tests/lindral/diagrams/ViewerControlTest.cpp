@@ -245,6 +245,33 @@ TEST_F(Viewer, AMissingFileLeavesAnEmptyDiagramCalledProcess)
     EXPECT_FALSE(notices.empty()) << "the user is told";
 }
 
+TEST_F(Viewer, TheCaptionIsTheFirstBusinessProcessDiagramThatHasADescription)
+{
+    const struct
+    {
+        const char* name;
+        const char* file;
+        const char* caption;
+    } cases[] = {
+        {"another kind of diagram names no process",
+         R"(<lx_model><lx_diagram><atr name="description">Sketch</atr></lx_diagram></lx_model>)",
+         "Process"},
+        {"an outer diagram without one lets the inner one name it",
+         R"(<lx_model><business_process_diagram><atr name="id">P1</atr>
+              <business_process_diagram><atr name="description">Inner run</atr>
+              </business_process_diagram></business_process_diagram></lx_model>)",
+         "Inner run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("caption.tpd", c.file);
+        captions.clear();
+        show("caption.tpd");
+        ASSERT_FALSE(captions.isEmpty());
+        EXPECT_EQ(captions.back().toStdString(), c.caption);
+    }
+}
+
 TEST_F(Viewer, EventsOfAnotherDocumentAreIgnored)
 {
     const struct

@@ -187,6 +187,29 @@ TEST_F(DiagramObjects, HeaderItemsWithValuesFillColumnsOfFourRows)
     }
 }
 
+TEST_F(DiagramObjects, AHeaderPlacesItemsOfKindsDerivedFromTheHeaderItem)
+{
+    sType signed_item("signed_header_item");
+    ASSERT_EQ(signed_item.set_base(types::lx_header_item), 0);
+    auto* diagram = make<lxDiagram>("business_process_diagram", &holder);
+    auto* header = make<lxHeader>("lx_header", diagram);
+    set(diagram, sKey("model.owner"), "Ann");
+    std::vector<sElement*> made;
+    for (const char* kind : {"lx_header_item", "signed_header_item"}) {
+        sElement* item = make<lxObject>(kind, header);
+        set(item, keys::is_visible, "1");
+        auto* value_member = new sElement(types::header_value);
+        set(value_member, keys::value_spec_atr, "model.owner");
+        set(value_member, keys::value_spec_type, "business_process_diagram");
+        EXPECT_EQ(item->insert(value_member), 0);
+        made.push_back(item);
+    }
+    header->sync_in();
+    EXPECT_EQ(text(made[1], keys::key_value), "Ann");
+    EXPECT_EQ(text(made[1], keys::column), "0");
+    EXPECT_EQ(text(made[1], keys::row), "1") << "below the plain item";
+}
+
 TEST_F(DiagramObjects, AutoCreatedMembersAreMadeOnceAndTextsAsPlainTexts)
 {
     sType part("auto_part");
