@@ -375,7 +375,7 @@ TEST_F(ControlPortalTest, ALoginTheServerAsksForIsAnsweredInTheDialogAndTheRetry
         login.hosts.clear();
         WebToolBar& toolbar = connect();
         ASSERT_TRUE(wait_for([&] { return !login.hosts.empty(); }));
-        EXPECT_EQ(login.hosts[0], standin.address());
+        EXPECT_EQ(login.hosts[0], "http://" + standin.address());
         if (c.filled) {
             ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
             ASSERT_NE(tree_of(toolbar), nullptr);
