@@ -468,8 +468,7 @@ void WebToolBar::SetLoading(bool on)
 void WebToolBar::SetLoadFailed(const std::string& reason)
 {
     load_failed = true;
-    ShowNotice(reason.empty() ? std::string(LoadFailedText)
-                              : std::string(LoadFailedText) + "\n" + reason);
+    ShowNotice(reason.empty() ? std::string(LoadFailedText) : reason);
 }
 
 void WebToolBar::ShowNotice(const std::string& text)

@@ -124,8 +124,8 @@ public:
     // While loading the toolbar shows its connecting notice in place of its tree.
     void SetLoading(bool on);
     bool IsLoading() const { return loading; }
-    // The definition could not be had: the notice says so, followed by the reason when one is
-    // given, until a reload starts.
+    // The definition could not be had: the notice says so, or gives the reason alone when one
+    // is given (a login the user cancelled), until a reload starts.
     void SetLoadFailed(const std::string& reason = {});
     bool LoadFailed() const { return load_failed; }
     void ClearLoadFailed() { load_failed = false; }
