@@ -440,6 +440,9 @@ void WebToolBar::SetComponent(IUnknown* component)
 void WebToolBar::SetActive(bool on)
 {
     active = on;
+    if (component_object)
+        if (ToolbarListHost* host = host_of(*this))
+            host->ShowComponentWindow(component_object, on);
     if (!on) {
         if (notice)
             notice->SetVisible(false);

@@ -118,7 +118,8 @@ public:
     // The component a component toolbar hosts (one reference held); none for other toolbars.
     void SetComponent(IUnknown* component);
     IUnknown* GetComponent() const { return component_object; }
-    // Only the active toolbar shows its windows: the tree, or the notice while loading.
+    // Only the active toolbar shows its windows: the tree, or the notice while loading, and the
+    // window of the component it hosts.
     void SetActive(bool on);
     bool IsActive() const { return active; }
     // While loading the toolbar shows its connecting notice in place of its tree.
