@@ -48,6 +48,8 @@ public:
         *component = nullptr;
         return E_NOTIMPL;
     }
+    // Shows or hides the window of a component that CreateComponentWindow made.
+    virtual void ShowComponentWindow(IUnknown* /*component*/, bool /*shown*/) {}
     // Lays the control's windows out again, after the active toolbar changed.
     virtual void LayoutWindows() {}
     // Tells the host's manager that a toolbar's definition arrived.

@@ -440,6 +440,9 @@ void WebToolBar::SetComponent(IUnknown* component)
 void WebToolBar::SetActive(bool on)
 {
     active = on;
+    if (component_object)
+        if (ToolbarListHost* host = host_of(*this))
+            host->ShowComponentWindow(component_object, on);
     if (!on) {
         if (notice)
             notice->SetVisible(false);
@@ -468,8 +471,7 @@ void WebToolBar::SetLoading(bool on)
 void WebToolBar::SetLoadFailed(const std::string& reason)
 {
     load_failed = true;
-    ShowNotice(reason.empty() ? std::string(LoadFailedText)
-                              : std::string(LoadFailedText) + "\n" + reason);
+    ShowNotice(reason.empty() ? std::string(LoadFailedText) : reason);
 }
 
 void WebToolBar::ShowNotice(const std::string& text)

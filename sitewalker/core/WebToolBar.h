@@ -118,14 +118,15 @@ public:
     // The component a component toolbar hosts (one reference held); none for other toolbars.
     void SetComponent(IUnknown* component);
     IUnknown* GetComponent() const { return component_object; }
-    // Only the active toolbar shows its windows: the tree, or the notice while loading.
+    // Only the active toolbar shows its windows: the tree, or the notice while loading, and the
+    // window of the component it hosts.
     void SetActive(bool on);
     bool IsActive() const { return active; }
     // While loading the toolbar shows its connecting notice in place of its tree.
     void SetLoading(bool on);
     bool IsLoading() const { return loading; }
-    // The definition could not be had: the notice says so, followed by the reason when one is
-    // given, until a reload starts.
+    // The definition could not be had: the notice says so, or gives the reason alone when one
+    // is given (a login the user cancelled), until a reload starts.
     void SetLoadFailed(const std::string& reason = {});
     bool LoadFailed() const { return load_failed; }
     void ClearLoadFailed() { load_failed = false; }

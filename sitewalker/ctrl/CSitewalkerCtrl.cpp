@@ -765,6 +765,16 @@ HRESULT CSitewalkerCtrl::CreateComponentWindow(const CLSID& clsid, const std::st
     return hosted->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(component));
 }
 
+void CSitewalkerCtrl::ShowComponentWindow(IUnknown* component, bool shown)
+{
+    ComPtr<IHostedControl> hosted;
+    if (!component ||
+        FAILED(component->QueryInterface(IID_IHostedControl, hosted.put_void())) || !hosted)
+        return;
+    if (QWidget* hosted_window = hosted->GetControlWindow())
+        hosted_window->setVisible(shown);
+}
+
 std::unique_ptr<AtomTreeView> CSitewalkerCtrl::CreateAtomTree()
 {
     if (!window)

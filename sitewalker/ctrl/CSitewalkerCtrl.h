@@ -97,6 +97,7 @@ public:
                                   IUnknown** component) override;
     std::unique_ptr<AtomTreeView> CreateAtomTree() override;
     std::unique_ptr<ConnectingNotice> CreateConnectingDialog() override;
+    void ShowComponentWindow(IUnknown* component, bool shown) override;
     void LayoutWindows() override;
     void ShowErrorBox(std::int16_t code, unsigned style, const std::string& text,
                       long number) override;

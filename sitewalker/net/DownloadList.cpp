@@ -25,14 +25,14 @@ bool is_web_url(const std::string& url)
            ::strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
-// What the login dialog names: behind "://" up to the path.
+// What the login dialog names: the URL up to its path, scheme and port included.
 std::string host_of(const std::string& url)
 {
     const std::size_t scheme = url.find("://");
     if (scheme == std::string::npos)
         return {};
     const std::size_t path = url.find('/', scheme + 3);
-    return path == std::string::npos ? std::string() : url.substr(scheme + 3, path - scheme - 3);
+    return path == std::string::npos ? std::string() : url.substr(0, path);
 }
 
 } // namespace

@@ -375,7 +375,7 @@ TEST_F(ControlPortalTest, ALoginTheServerAsksForIsAnsweredInTheDialogAndTheRetry
         login.hosts.clear();
         WebToolBar& toolbar = connect();
         ASSERT_TRUE(wait_for([&] { return !login.hosts.empty(); }));
-        EXPECT_EQ(login.hosts[0], standin.address());
+        EXPECT_EQ(login.hosts[0], "http://" + standin.address());
         if (c.filled) {
             ASSERT_TRUE(wait_for([&] { return !toolbar.IsLoading(); }));
             ASSERT_NE(tree_of(toolbar), nullptr);
@@ -398,10 +398,12 @@ TEST_F(ControlPortalTest, ALoginTheServerAsksForIsAnsweredInTheDialogAndTheRetry
             EXPECT_EQ(retry->target, "/kvnp$30000/toolbar.kvdc?USERNAME=u1");
             EXPECT_EQ(retry->header("Authorization"), "Basic dTE6cHc=");
         } else {
-            // The toolbar does not go on connecting: it failed to load, and says why.
+            // The toolbar does not go on connecting: its notice says that the login was
+            // cancelled and how to connect again.
             ASSERT_TRUE(wait_for([&] { return toolbar.LoadFailed(); }));
-            EXPECT_EQ(toolbar.GetNoticeText(), std::string(WebToolBar::LoadFailedText) + "\n" +
-                                                   DownloadList::LoginCancelledText);
+            EXPECT_EQ(toolbar.GetNoticeText(),
+                      "Access request to the server was canceled by the user.\nIn order to "
+                      "re-connect to the server, please refresh the toolbar.");
             ASSERT_TRUE(wait_for([&] { return !standin.journal().empty(); }));
             wait_for([] { return false; }, 100); // room for a request that must not come
             EXPECT_EQ(standin.journal().size(), 1u);
@@ -586,8 +588,7 @@ TEST_F(ControlPortalTest, AWrongLoginInTheUrlAsksOnceAndACancelFailsTheToolbar)
         connect("http://u1:wrong@" + standin.address() + "/kvnp$30000/toolbar.kvdc");
     ASSERT_TRUE(wait_for([&] { return toolbar.LoadFailed(); }));
     EXPECT_EQ(login.hosts.size(), 1u);
-    EXPECT_EQ(toolbar.GetNoticeText().rfind(WebToolBar::LoadFailedText, 0), 0u)
-        << toolbar.GetNoticeText();
+    EXPECT_EQ(toolbar.GetNoticeText(), DownloadList::LoginCancelledText);
     auto* notice = dynamic_cast<QWidget*>(toolbar.GetNotice());
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isHidden());

@@ -304,6 +304,34 @@ TEST_F(SitewalkerHostTest, ToolbarsNeedAWindow)
     EXPECT_EQ(add(), -1) << "the window has ended";
 }
 
+TEST_F(SitewalkerHostTest, AComponentToolbarsWindowShowsWhileItsToolbarIsActive)
+{
+    const ComPtr<IHostedControl> hosted = make_control();
+    ASSERT_EQ(hosted->CreateControlWindow(parent, 0, 0, 200, 100), S_OK);
+    const ComPtr<IDispatch> control = dispatch_of(hosted);
+    // The component is a control of its own: here another navigator control.
+    const std::string id = "{8E64C025-80C6-11D0-9263-00C0D15700EA}";
+    const std::int32_t special =
+        call(control.get(), "AddToolbarSpecial", {VARIANT::Bstr(id), VARIANT::Bstr("")}).lVal();
+    ASSERT_GT(special, 0);
+    auto* component = parent->findChild<QWidget*>(QString::fromStdString(id));
+    ASSERT_NE(component, nullptr);
+    EXPECT_TRUE(component->isHidden()) << "made hidden";
+    call(control.get(), "ActivateToolbar", {VARIANT::I4(special)});
+    EXPECT_FALSE(component->isHidden());
+    const std::int32_t other =
+        call(control.get(), "AddToolbar",
+             {VARIANT::Bstr("http://p/t.kvdc"), VARIANT::Bstr(""), VARIANT::Bstr(""),
+              VARIANT::Bstr("http"), VARIANT::Bstr(""), VARIANT::I4(0)})
+            .lVal();
+    ASSERT_GT(other, 0);
+    call(control.get(), "ActivateToolbar", {VARIANT::I4(other)});
+    EXPECT_TRUE(component->isHidden());
+    call(control.get(), "ActivateToolbar", {VARIANT::I4(special)});
+    EXPECT_FALSE(component->isHidden());
+    EXPECT_EQ(hosted->DestroyControlWindow(), S_OK);
+}
+
 TEST_F(SitewalkerHostTest, MethodResultsTheHostSees)
 {
     const ComPtr<IHostedControl> hosted = make_control();

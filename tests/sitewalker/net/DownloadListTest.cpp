@@ -427,7 +427,8 @@ TEST_F(DownloadLoginTest, TheLoginGoesAsAHeaderToItsOriginAndTheRequestIsSentAga
     DownloadList list(host);
     ASSERT_EQ(list.StartDownload(url), S_OK);
     const auto journal = settle(list, 3);
-    EXPECT_EQ(login.hosts, (std::vector<std::string>{standin.address(), standin.address()}));
+    EXPECT_EQ(login.hosts, (std::vector<std::string>{"http://" + standin.address(),
+                                                      "http://" + standin.address()}));
     ASSERT_EQ(journal.size(), 3u);
     EXPECT_EQ(journal[0].status, 401);
     EXPECT_EQ(journal[0].header("Authorization"), "");
