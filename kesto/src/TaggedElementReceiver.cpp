@@ -118,7 +118,7 @@ void TaggedElementReceiver::set_repository(sElement* r)
 int TaggedElementReceiver::signal_parse_start()
 {
     if (!factory)
-        return read_refused;
+        return 1;
     atr_is_attribute = factory->is_attribute("atr");
     known_keys.fill(KnownKey());
     known_types.fill(sType());

@@ -176,6 +176,8 @@ TEST(TaggedElementReceiverTest, WithoutAFactoryReadingIsRefused)
     receiver.set_container(&container);
     EXPECT_EQ(read_text(receiver, "<a></a>\n"), -1);
     EXPECT_EQ(container.get_n_members(), 0);
+    // The receiver itself answers 1 when asked to start.
+    EXPECT_EQ(receiver.signal_parse_start(), 1);
 }
 
 TEST(TaggedElementReceiverTest, AMissingFileGivesMinusTwo)

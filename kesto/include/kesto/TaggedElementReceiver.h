@@ -56,7 +56,7 @@ public:
     // 0 stops the read at a stop tag that closes nothing; non-zero ignores such a tag.
     void set_strictness(int s) { strictness = s; }
 
-    // read_refused without a factory.
+    // 1 without a factory: the read is refused (and then gives read_refused).
     int signal_parse_start() override;
     // read_stopped when the read was stopped; read_incomplete when the text ended inside an
     // attribute or an element; read_rejected when the tree refused something; else read_done.
