@@ -48,8 +48,10 @@ int pxbProcessObject::expand()
 
 bool pxbProcessObject::fetch_diagram()
 {
+    // Fetched once: nothing is asked again, and the answer says that nothing was fetched now
+    // (the help text's fetch answers true in the same state).
     if (fetched)
-        return true;
+        return false;
     lxLink_PMX* pmx = link();
     if (!pmx)
         return false;

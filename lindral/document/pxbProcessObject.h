@@ -19,8 +19,8 @@ public:
     // Once the back end answers: the process's nodes; every process takes "main" first.
     int expand() override;
 
-    // True when the diagram is (or already was) in the cache; its path is then in "pathname"
-    // and in the local file. A nested process is asked for under its "nested.proc.id" and keeps
+    // True when the back end put the diagram in the cache; its path is then in "pathname" and
+    // in the local file. Once fetched, nothing is asked again and the answer is false. A nested process is asked for under its "nested.proc.id" and keeps
     // its own "id".
     bool fetch_diagram();
 };

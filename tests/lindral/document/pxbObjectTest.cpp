@@ -259,9 +259,11 @@ TEST_F(pxbObjectTest, ANestedProcessAsksForItsDiagramUnderItsNestedId)
     EXPECT_TRUE(std::filesystem::exists(path));
     ASSERT_EQ(calls().size(), 2u);
     EXPECT_TRUE(has(calls()[1], "<atr name=\"\"id\"\">N7</atr>"));
-    // Already fetched: true at once.
-    EXPECT_TRUE(inner->fetch_diagram());
+    // Already fetched: false at once, without a query; the path stays.
+    EXPECT_FALSE(inner->fetch_diagram());
     EXPECT_EQ(calls().size(), 2u);
+    EXPECT_EQ(text(inner, "pathname"), path);
+    EXPECT_TRUE(inner->is_fetched());
 }
 
 TEST_F(pxbObjectTest, HelpTextsAreFetchedOnceAndNeedTheBrowser)
