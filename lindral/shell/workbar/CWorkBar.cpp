@@ -160,7 +160,7 @@ void CWorkBar::RemoveFolder(int index)
     delete folder;
     if (current >= index)
         current = index - 1;
-    if (current < 0)
+    if (current < 0 && !folders.empty())
         current = 0;
     first_visible = 0;
     selected = -1;

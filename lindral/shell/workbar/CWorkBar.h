@@ -89,7 +89,7 @@ public:
     // Appends a folder; -1 (the user told) when the bar holds max_folders already.
     int AddFolder(const std::string& label);
     // Deletes the folder; the one before it becomes current when the current one went or came
-    // after it.
+    // after it (folder 0 when it was the first, none when no folder is left).
     void RemoveFolder(int index);
     void RemoveAllFolders();
     void SetFolderLabel(int index, const std::string& text);

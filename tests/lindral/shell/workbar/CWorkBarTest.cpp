@@ -665,6 +665,13 @@ TEST_F(CWorkBarTest, RemovingAFolderWithShortcutsAsksAndTheCurrentFolderMovesBac
     EXPECT_EQ(bar->GetCurrentFolderIndex(), 0);
     EXPECT_EQ(bar->GetFolder(0)->GetLabel(), "Folder 1");
     EXPECT_EQ(bar->get_n_members(), 1);
+
+    // The last folder: none remains to become current.
+    bar->RemoveFolder(0);
+    EXPECT_EQ(bar->GetFolderCount(), 0);
+    EXPECT_EQ(bar->GetCurrentFolderIndex(), -1);
+    EXPECT_EQ(bar->GetCurrentFolder(), nullptr);
+    shot();
 }
 
 TEST_F(CWorkBarTest, CutThenPasteMovesTheShortcutWithItsLabel)
