@@ -71,10 +71,12 @@ void aStarter::process(sEvent& event)
     }
 }
 
+// What the starter tells the user (a missing file, a program that would not start) is shown only:
+// none of it is a fault of the program, so none of it goes into the diagnostic log.
 void aStarter::start_file(const std::string& path)
 {
     if (path.empty()) {
-        notify_user(message(string_ids::CannotOpenMissing, "\"\""));
+        show_notice(message(string_ids::CannotOpenMissing, "\"\""));
         return;
     }
     // Paths from the back end may still use backslashes.
@@ -87,14 +89,14 @@ void aStarter::start_file(const std::string& path)
         ascii_equal_ignoring_case(extension, "COM")) {
         // Only a program file is started, and with its whole path as the program.
         if (!is_executable_file(path) || !ShellStartProgram(path))
-            notify_user(message(string_ids::CannotRun, name));
+            show_notice(message(string_ids::CannotRun, name));
         return;
     }
     if (ObjectCore::exists() ? ObjectCore::instance().document_exists(path)
                              : ::access(path.c_str(), F_OK) == 0) {
         if (!ShellOpenDocument(path))
-            notify_user(message(string_ids::CannotOpenAssociated, path));
+            show_notice(message(string_ids::CannotOpenAssociated, path));
         return;
     }
-    notify_user(message(string_ids::CannotOpenMissing, path));
+    show_notice(message(string_ids::CannotOpenMissing, path));
 }

@@ -128,6 +128,20 @@ TEST_F(aStarterTest, AFailedHandOverIsTold)
     EXPECT_NE(notices[1].find("Error opening " + files + "/notes.txt."), std::string::npos);
 }
 
+// What the starter tells the user is the user's own business: it goes to the message box only,
+// not into the diagnostic log.
+TEST_F(aStarterTest, WhatTheUserIsToldIsNotLogged)
+{
+    shell.fails = true;
+    start(types::start_file_based_activity, "");
+    start(types::start_file_based_activity, files + "/gone");
+    start(types::external_application, files + "/prog");
+    start(types::external_application, files + "/notes.txt");
+    start(types::external_application, files + "/none.txt");
+    EXPECT_EQ(notices.size(), 5u);
+    EXPECT_EQ(log_text(), "");
+}
+
 TEST_F(aStarterTest, AnApplicationEventWithoutAnApplicationDoesNothing)
 {
     sPublisher from;
