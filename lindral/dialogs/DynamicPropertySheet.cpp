@@ -3,6 +3,7 @@
 #include <dialogs/DialogText.h>
 
 #include <model/bus/Vocabulary.h>
+#include <model/core/Attributes.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
@@ -24,7 +25,8 @@ DynamicPropertyPage::DynamicPropertyPage(DialogHost& host, QWidget* parent)
 void DynamicPropertyPage::set_element(sElement* page)
 {
     element = page;
-    label = attribute_text(page, "label");
+    // The tab shows the label as it stands; only the rows' texts lose their leading blanks.
+    label = text_of(page, sKey("label"));
 }
 
 void DynamicPropertyPage::showEvent(QShowEvent* event)

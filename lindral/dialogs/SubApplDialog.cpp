@@ -87,7 +87,7 @@ void SubApplDialog::OnViewRoles()
     static_cast<void>(host.get_roles(member, &roles));
 
     sEvent event(types::view_roles);
-    set_attribute(&roles, keys::caption, sValue(attribute_text(member, "description").c_str()));
+    set_attribute(&roles, keys::caption, sValue(text_of(member, sKey("description")).c_str()));
     set_attribute(&roles, sKey("dont_show_excluded_column"), sValue(1));
     sElementFactory plain;
     sElementCopier copier(&event, &plain);

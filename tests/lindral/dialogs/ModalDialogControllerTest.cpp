@@ -55,13 +55,14 @@ protected:
     sPublisher publisher;
 };
 
-// Two pages, the second without rows; the first row's label has leading blanks.
+// Two pages, the second without rows; the first page's label and its first row's label have
+// leading blanks.
 std::unique_ptr<sEvent> properties_event(bool with_help, const char* help_id = "0")
 {
     auto event = std::make_unique<sEvent>(types::view_properties);
     sElement* properties = element("properties", {{"caption", "Order 7"}});
     add(event.get(), properties);
-    sElement* general = element("page", {{"label", "General"}});
+    sElement* general = element("page", {{"label", " General"}});
     add(properties, general);
     add(general, element("row", {{"label", "  Employee"}, {"code", " E1"}, {"description", "x"}}));
     add(general, new sElement(sType("row"))); // no attributes: skipped
@@ -109,7 +110,8 @@ TEST_F(ModalDialogControllerTest, PropertiesSheetShowsPagesRowsOneButtonAndItsHe
     EXPECT_EQ(driver.stuck, 0);
     EXPECT_EQ(caption, "Order 7 Properties");
     EXPECT_EQ(tabs, 2);
-    EXPECT_EQ(titles, (std::vector<std::string>{"General", "Empty"}));
+    // The tab title is the page's label as it stands; the rows lose their leading blanks.
+    EXPECT_EQ(titles, (std::vector<std::string>{" General", "Empty"}));
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(label, "Employee");
     EXPECT_EQ(code, "E1");
@@ -394,7 +396,8 @@ TEST_F(SubApplicationsTest, ViewRolesAsksTheBackEndAndShowsTheRolesOverTheDialog
     EXPECT_EQ(caption, "Invoices Subapplications");
     EXPECT_EQ(prompts.texts, std::vector<std::string>{"No item selected."});
     EXPECT_EQ(host.calls, std::vector<std::string>{"GetRoles S2"});
-    EXPECT_EQ(role_caption, "Second Roles");
+    // The caption is the sub-application's description as it stands.
+    EXPECT_EQ(role_caption, " Second Roles");
     EXPECT_EQ(role_parent, outer);
     EXPECT_FALSE(role_shows_excluded);
     EXPECT_EQ(role_rows, 1);
