@@ -153,7 +153,9 @@ void ProcessView::show_diagram(sElement* shown, CoreObject* of)
 
 bool ProcessView::HasDiagram() const
 {
-    return isVisible() && diagram;
+    // Painters built from a container show a diagram, an empty one too (a file that could not
+    // be read); a diagram element handed over directly shows one as well.
+    return isVisible() && (!no_diagram || diagram);
 }
 
 bool ProcessView::CanActualSize() const

@@ -238,7 +238,12 @@ TEST_F(Viewer, AMissingFileLeavesAnEmptyDiagramCalledProcess)
 {
     show();
     show("missing.tpd");
-    EXPECT_FALSE(view.HasDiagram());
+    // An empty diagram is shown: the viewer commands work on the empty paper, and the element
+    // commands find no element to work on.
+    EXPECT_FALSE(view.has_no_diagram());
+    EXPECT_TRUE(view.HasDiagram());
+    EXPECT_TRUE(view.CanZoomIn());
+    EXPECT_EQ(view.get_object(), nullptr);
     EXPECT_EQ(view.get_painter_root()->get_n_members(), 0);
     ASSERT_FALSE(captions.isEmpty());
     EXPECT_EQ(captions.back(), "Process");
