@@ -673,7 +673,7 @@ void LindralListView::show_current_node_status()
 void LindralListView::focusInEvent(QFocusEvent* event)
 {
     QTreeWidget::focusInEvent(event);
-    if (selectedItems().isEmpty() && topLevelItemCount() > 0 && !currentItem())
+    if (selectedItems().isEmpty() && topLevelItemCount() > 0)
         selectionModel()->setCurrentIndex(indexFromItem(topLevelItem(0)),
                                           QItemSelectionModel::NoUpdate);
 }

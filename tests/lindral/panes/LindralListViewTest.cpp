@@ -17,6 +17,8 @@
 #include <document/pxbController.h>
 #include <model/nodes/lxNode.h>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 
 #include <gtest/gtest.h>
@@ -578,6 +580,27 @@ TEST_F(ListView, CustomizeSavesTheColumnOrderBeforeTheDialogRuns)
         [&](LindralListView& pane) { seen = layout_fields(pane.get_object()->get_type()); });
     EXPECT_TRUE(view->OnCommand(LindralListView::CustomizePropertiesPane));
     EXPECT_EQ(seen, (std::vector<std::string>{"code", "description", "list_fixture_order_no"}));
+}
+
+TEST_F(ListView, FocusWithoutASelectedRowGoesToTheFirstRow)
+{
+    for (const char* name : {"One", "Two", "Three"})
+        add(folder, name, 1);
+    view->initialize(layouts, &folder);
+    // The focus was left on the last row, whose selection was then taken away.
+    view->setCurrentItem(view->topLevelItem(2));
+    view->clearSelection();
+    ASSERT_TRUE(view->selectedItems().isEmpty());
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(view, &focus);
+    EXPECT_EQ(view->currentItem(), view->topLevelItem(0));
+    EXPECT_TRUE(view->selectedItems().isEmpty());
+
+    // With a selected row the focus stays where it is.
+    view->setCurrentItem(view->topLevelItem(1));
+    ASSERT_FALSE(view->selectedItems().isEmpty());
+    QApplication::sendEvent(view, &focus);
+    EXPECT_EQ(view->currentItem(), view->topLevelItem(1));
 }
 
 } // namespace
