@@ -319,8 +319,7 @@ void CTbTreeCtrl::OnItemExpanded(QTreeWidgetItem* item, bool expanded)
     else
         atom->RemoveFlags(WebAtom::FolderOpen);
     viewport()->update();
-    if (!expanded)
-        return;
+    // Opened or closed, children that still show no image of their own ask for it.
     const long number = atom->GetNumber();
     for (std::size_t i = 0; WebAtom* folder = WebAtom::FromNumber(number); ++i) {
         if (i >= folder->GetChildCount())

@@ -28,6 +28,7 @@
 namespace {
 
 std::vector<std::string> events;
+std::vector<std::string> image_requests;
 
 class RecordingAtom final : public WebAtom
 {
@@ -39,6 +40,7 @@ public:
         return true;
     }
     void ShowContextMenu(int, int, QWidget*) override { events.push_back("menu " + GetName()); }
+    void RequestImage() override { image_requests.push_back(GetName()); }
 };
 
 class RecordingFolder final : public WebFolder
@@ -217,6 +219,19 @@ TEST_F(CTbTreeCtrlTest, AnAtomDeletedWhileTheDialogIsOpenIsNotUsed)
     tree->OnCommand(ID_ATOM_RENAME);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(tree->topLevelItemCount(), 0);
+}
+
+// The expanded notice comes for a folder opened and for one closed: either way its children
+// that still show no image of their own ask for it.
+TEST_F(CTbTreeCtrlTest, OpeningOrClosingAFolderAsksItsChildrenWithoutImageForTheirs)
+{
+    for (const bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded ? "opened" : "closed");
+        image_requests.clear();
+        item(*folder)->setExpanded(expanded);
+        EXPECT_EQ(folder->HasFlags(WebAtom::FolderOpen), expanded);
+        EXPECT_EQ(image_requests, std::vector<std::string>{"Sales"});
+    }
 }
 
 TEST_F(CTbTreeCtrlTest, TheInputRefusesAThirtiethCharacter)
