@@ -16,6 +16,7 @@
 #include <model/places/Installation.h>
 #include <model/places/lxPlace.h>
 #include <model/status/StatusPanes.h>
+#include <model/status/UserNotice.h>
 #include <model/status/cWaitCursor.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
@@ -252,12 +253,19 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
                          [this] { AutoShortcutTimerProc(); });
         shortcut_timer->start(shortcut_timer_ms);
     }
-    // 6, 7: language module and the installed environment.
-    const ShellServices& services = shell_services().get();
-    if (services.LoadLanguageModule)
-        services.LoadLanguageModule();
-    if (services.CheckInstalledEnvironment)
-        services.CheckInstalledEnvironment();
+    // 6, 7: language module and the installed environment. What the check must tell the user
+    // (a browser control too old) is a message box, though the main frame that shows the
+    // model's notices does not exist yet.
+    {
+        const ScopedService<NoticeTarget> notices(notice_target(), [](const std::string& text) {
+            message_box(text, Prompt::Icon::warning);
+        });
+        const ShellServices& services = shell_services().get();
+        if (services.LoadLanguageModule)
+            services.LoadLanguageModule();
+        if (services.CheckInstalledEnvironment)
+            services.CheckInstalledEnvironment();
+    }
     // 8: the application core and its metamodel.
     static_cast<void>(ObjectCore::instance());
     // The reopened document's back end takes longer to come up than the windows take to be

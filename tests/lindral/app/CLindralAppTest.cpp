@@ -7,10 +7,12 @@
 #include <app/CLindralApp.h>
 #include <app/CMainFrame.h>
 #include <app/SessionEnd.h>
+#include <app/ShellServices.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/bus/sPublisher.h>
+#include <model/status/BrowserControl.h>
 #include <model/text/StringIds.h>
 
 #include <platform/AppProfile.h>
@@ -707,6 +709,19 @@ TEST_F(CLindralAppTest, ADroppedWorkplaceDocumentIsOpened)
 } // namespace
 
 namespace {
+
+// The environment check runs before the main frame exists; a browser control too old is still
+// told in a message box (string 1289), not in a status bar that is not there yet.
+TEST_F(CLindralAppTest, ABrowserTooOldIsToldInAMessageBoxBeforeTheMainFrameExists)
+{
+    ShellServices services;
+    services.CheckInstalledEnvironment = [] { ReportBrowserTooOld(); };
+    ScopedService installed(shell_services(), services);
+    started_before();
+    ASSERT_TRUE(start({}));
+    EXPECT_EQ(prompts.count_of(string_ids::BrowserTooOld), 1);
+    EXPECT_TRUE(notices.empty());
+}
 
 TEST_F(CLindralAppTest, WhileTheMainFrameLivesNoticesAreMessageBoxes)
 {
