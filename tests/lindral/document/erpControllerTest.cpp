@@ -27,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +65,25 @@ class Ordered : public CoreObject
 public:
     explicit Ordered(int n) { order = n; }
 };
+
+// A context chain as the tree writes one, from its first level down: each level's node type
+// and id, each level the only member of the one above. The caller owns the first level.
+sElement* context_chain(const std::vector<std::pair<const char*, sValue>>& levels)
+{
+    sElement* first = nullptr;
+    sElement* above = nullptr;
+    for (const auto& [node_type, id] : levels) {
+        auto* level = new sElement(types::context);
+        static_cast<void>(level->set_value(keys::node_type, sValue(node_type)));
+        static_cast<void>(level->set_value(keys::id, id));
+        if (above)
+            EXPECT_EQ(above->insert(level), 0);
+        else
+            first = level;
+        above = level;
+    }
+    return first;
+}
 
 class erpControllerTest : public BackendStandinFixture
 {
@@ -205,14 +225,9 @@ TEST_F(erpControllerTest, OpeningAnErpObjectExpandsEachNodeOfItsPathFromTheFirst
 
     // The path from the tree's root: the user's node, then the ERP root.
     lxEvent event(types::open_erp_event);
-    auto* first = new sElement(types::context);
-    static_cast<void>(first->set_value(keys::node_type, sValue("user_node")));
-    static_cast<void>(first->set_value(keys::id, user->get_value(keys::id)));
-    auto* second = new sElement(types::context);
-    static_cast<void>(second->set_value(keys::node_type, sValue("erp_root_node")));
-    static_cast<void>(second->set_value(keys::id, erp_root->get_value(keys::id)));
-    ASSERT_EQ(first->insert(second), 0);
-    ASSERT_EQ(event.insert(first), 0);
+    ASSERT_EQ(event.insert(context_chain({{"user_node", user->get_value(keys::id)},
+                                          {"erp_root_node", erp_root->get_value(keys::id)}})),
+              0);
     record->stamp(&event);
     record->publish(event);
     // Each node above the object is expanded on the way down; the object itself is shown.
@@ -242,18 +257,9 @@ TEST_F(erpControllerTest, ASessionOpenedFromAListRowStartsWithoutTouchingTheTree
 
     // The path from the tree's root: the user's node, the ERP root, the session.
     const auto path = [&] {
-        auto* first = new sElement(types::context);
-        static_cast<void>(first->set_value(keys::node_type, sValue("user_node")));
-        static_cast<void>(first->set_value(keys::id, user->get_value(keys::id)));
-        auto* second = new sElement(types::context);
-        static_cast<void>(second->set_value(keys::node_type, sValue("erp_root_node")));
-        static_cast<void>(second->set_value(keys::id, erp_root->get_value(keys::id)));
-        auto* third = new sElement(types::context);
-        static_cast<void>(third->set_value(keys::node_type, sValue("erp_session_node")));
-        static_cast<void>(third->set_value(keys::id, sValue("S1")));
-        EXPECT_EQ(second->insert(third), 0);
-        EXPECT_EQ(first->insert(second), 0);
-        return first;
+        return context_chain({{"user_node", user->get_value(keys::id)},
+                              {"erp_root_node", erp_root->get_value(keys::id)},
+                              {"erp_session_node", sValue("S1")}});
     };
     sPublisher row;
     erpController::list_row_test().install([&row](sPublisher* p) { return p == &row; });
