@@ -128,6 +128,19 @@ protected:
         return user;
     }
     std::vector<std::string> texts() const { return call_texts(lxLink_ERP::library); }
+    // Grants the ERP menus, shows the record's nodes in the tree and finds there the user's node
+    // and the ERP root.
+    void show_erp_root(lxTree& tree, cTreeNode*& user, cTreeNode*& erp_root)
+    {
+        sElement* s =
+            record->get_settings(types::sct, {types::general, types::user_startup_options});
+        static_cast<void>(s->set_value(keys::user_startup_options, sValue("MB")));
+        record->attach_tree(&tree);
+        user = dynamic_cast<cTreeNode*>(record->get_user_node());
+        erp_root = dynamic_cast<cTreeNode*>(record->get_erp_root());
+        ASSERT_NE(user, nullptr);
+        ASSERT_NE(erp_root, nullptr);
+    }
     void shortcut(const char* argument, const sValue* do_not_launch)
     {
         sPublisher from;
@@ -212,14 +225,10 @@ TEST_F(erpControllerTest, RootGoesBeforeLaterOrdersAndASecondInsertChangesNothin
 
 TEST_F(erpControllerTest, OpeningAnErpObjectExpandsEachNodeOfItsPathFromTheFirstLevel)
 {
-    sElement* s = record->get_settings(types::sct, {types::general, types::user_startup_options});
-    static_cast<void>(s->set_value(keys::user_startup_options, sValue("MB")));
     lxTree tree;
-    record->attach_tree(&tree);
-    auto* user = dynamic_cast<cTreeNode*>(record->get_user_node());
-    auto* erp_root = dynamic_cast<cTreeNode*>(record->get_erp_root());
-    ASSERT_NE(user, nullptr);
-    ASSERT_NE(erp_root, nullptr);
+    cTreeNode* user = nullptr;
+    cTreeNode* erp_root = nullptr;
+    ASSERT_NO_FATAL_FAILURE(show_erp_root(tree, user, erp_root));
     user->collapse();
     ASSERT_FALSE(erp_root->is_expanded());
 
@@ -239,14 +248,10 @@ TEST_F(erpControllerTest, OpeningAnErpObjectExpandsEachNodeOfItsPathFromTheFirst
 TEST_F(erpControllerTest, ASessionOpenedFromAListRowStartsWithoutTouchingTheTree)
 {
     fixture("menus/M100.xml", "<MENU><SESSION CODE=\"S1\" DESCRIPTION=\"Orders\"/></MENU>");
-    sElement* s = record->get_settings(types::sct, {types::general, types::user_startup_options});
-    static_cast<void>(s->set_value(keys::user_startup_options, sValue("MB")));
     lxTree tree;
-    record->attach_tree(&tree);
-    auto* user = dynamic_cast<cTreeNode*>(record->get_user_node());
-    auto* erp_root = dynamic_cast<cTreeNode*>(record->get_erp_root());
-    ASSERT_NE(user, nullptr);
-    ASSERT_NE(erp_root, nullptr);
+    cTreeNode* user = nullptr;
+    cTreeNode* erp_root = nullptr;
+    ASSERT_NO_FATAL_FAILURE(show_erp_root(tree, user, erp_root));
     static_cast<void>(erp_root->expand());
     auto* session = dynamic_cast<cTreeNode*>(erp_root->get_member(types::erp_session_node));
     ASSERT_NE(session, nullptr);
