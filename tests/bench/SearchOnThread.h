@@ -3,6 +3,8 @@
 // Find All as the Find dialog's thread runs it, without the dialog: the walk on a QThread, its
 // node work handed to this (the UI) thread by blocking queued calls, the matches collected.
 
+#include "Median.h"
+
 #include <model/nodes/lxSearchCriteria.h>
 #include <model/nodes/lxSearchState.h>
 #include <model/nodes/sStringFinder.h>
@@ -11,17 +13,9 @@
 #include <QObject>
 #include <QThread>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <vector>
-
-// The median of interleaved pairs' ratios (the upper one of an even count); 0 for none.
-inline double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // Seconds the search took; `found` := the number of matches.
 inline double search_on_thread(lxSearchCriteria& criteria, int* found)

@@ -1,7 +1,9 @@
 // Loading a generated diagram file of 20,000 activities and one relation of 20,000 points into the
 // process document (read with the metamodel, linked to the document's objects), against reading the
-// same file into plain elements in the same run, each timed until its tree is gone:
-// "load_vs_read_ratio", the aim at most 2. Then showing the diagram in the process view (dimming,
+// same file into plain elements in the same run, each timed until its tree is gone, in interleaved
+// pairs: "load_vs_read_ratio" is the median over the pairs of the load's time over the read's, the
+// aim at most 2 (a load walks a result larger than the machine's last cache, and loses more than a
+// read in a moment the machine's other work slows it: "ratio_of_sums", for comparison). Then showing the diagram in the process view (dimming,
 // authorisation, painters and their regions) against the same read: "shown_vs_read_ratio", reported
 // without an aim. Last, without an aim, the floor of what the load leaves, against a read of its
 // own: the same plain read plus the elements and attributes the load's result holds beyond it (each
@@ -11,6 +13,8 @@
 // passes after the read do ("reread_floor_vs_read_ratio"), and one made of the load's own classes
 // ("classed_floor_vs_read_ratio"). The floor must hold as many elements and attributes as the
 // load's result, or the run stops. Run with a Release build: scripts/bench.sh.
+
+#include "Median.h"
 
 #include <diagrams/ProcessView.h>
 
@@ -427,6 +431,7 @@ void BM_LoadLargeDiagram(benchmark::State& state)
     warm_up();
     const char* path = diagram_path().c_str();
     double ours = 0, read = 0, load_settle = 0, read_settle = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         Objects objects;
         const auto start = std::chrono::steady_clock::now();
@@ -436,22 +441,25 @@ void BM_LoadLargeDiagram(benchmark::State& state)
             benchmark::DoNotOptimize(doc.get_container());
         }
         const double load_settled = settle_freed_blocks();
-        ours += seconds_since(start);
-        load_settle += load_settled;
-        read += read_plain();
+        const double load = seconds_since(start);
+        const double plain = read_plain();
         const double read_settled = settle_freed_blocks();
-        read += read_settled;
+        ours += load;
+        load_settle += load_settled;
+        read += plain + read_settled;
         read_settle += read_settled;
+        ratios.push_back(load / (plain + read_settled));
     }
-    state.counters["load_vs_read_ratio"] = read > 0 ? ours / read : 0;
+    state.counters["load_vs_read_ratio"] = median(ratios);
     state.counters["goal"] = 2;
+    state.counters["ratio_of_sums"] = read > 0 ? ours / read : 0;
     // With what each side's leftovers took to settle, of those.
     put_ms_per_run(state, {{"load_ms", ours},
                            {"read_ms", read},
                            {"load_settle_ms", load_settle},
                            {"read_settle_ms", read_settle}});
 }
-BENCHMARK(BM_LoadLargeDiagram)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadLargeDiagram)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_ShowLargeDiagram(benchmark::State& state)
 {

@@ -36,6 +36,7 @@
 #include <com/Guid.h>
 
 #include "BackEndCalls.h"
+#include "Median.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,6 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -170,13 +170,6 @@ std::int64_t first_paint(const std::string& program, const QStringList& argument
     if (!(in >> painted))
         return -1;
     return painted - started;
-}
-
-// The median of `figures`.
-double median(std::vector<double> figures)
-{
-    std::sort(figures.begin(), figures.end());
-    return figures[figures.size() / 2];
 }
 
 // Starts the back end's client program as a user does, without the embedding switch, so that it
