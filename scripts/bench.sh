@@ -52,7 +52,8 @@ run diagram_load "$dir/tests/bench/diagram_load_bench" "$@"
 # starts as the program does: against the empty window, with the program's own part above it
 # (program over skeleton), with the back end already running, and its windows alone.
 run startup "$dir/tests/bench/startup_bench" "$@"
-# Find All on the search thread against a plain traversal of the same tree.
+# Find All on the search thread against a plain traversal of the same tree, and how its time grows
+# against the traversal's over a tenth and ten times the tree.
 run tree_search "$dir/tests/bench/tree_search_bench" "$@"
 # Find All through the Find dialog into its result list against the search alone, with the
 # longest time the window stood still.

@@ -11,7 +11,8 @@
 // with other work single pairs range from about 0.9 to 2, so a ratio of the sums of a few pairs
 // ("ratio_of_sums", for comparison) turns on where a handful of threads ran; the median of many
 // does not. "what_if_walk_on_this_thread" is the median of the same walk run on the traversal's
-// thread, after each pair, over the traversal: what the search's own work costs.
+// thread, after each pair, over the traversal: what the search's own work costs. Then the
+// search's growth, over a tenth and ten times the tree (below).
 // Run with a Release build: scripts/bench.sh.
 
 #include "SearchOnThread.h"
@@ -66,10 +67,10 @@ struct Tree
         return node;
     }
 
-    Tree()
+    explicit Tree(int folders)
     {
         user = add(tree.get_root(), "Me");
-        for (int f = 0; f < Folders; ++f) {
+        for (int f = 0; f < folders; ++f) {
             lxNode* folder = add(user, "Folder " + std::to_string(f));
             for (int n = 0; n < PerFolder; ++n)
                 add(folder, (n % 100 == 7 ? "Needle order " : "Item ") + std::to_string(n));
@@ -113,40 +114,61 @@ int traverse(sElement* element, const std::string& pattern)
     return found;
 }
 
-void BM_FindAllOnTheSearchThread(benchmark::State& state)
+// A tree with its criteria and the traversal's folded pattern.
+struct Searched
 {
+    explicit Searched(int folders) : tree(folders)
+    {
+        criteria.text = "needle";
+        criteria.look_in = tree.user;
+        pattern = criteria.text.get();
+        for (char& c : pattern)
+            c = folded(c);
+    }
+
     Tree tree;
     lxSearchCriteria criteria;
-    criteria.text = "needle";
-    criteria.look_in = tree.user;
-    std::string pattern = criteria.text.get();
-    for (char& c : pattern)
-        c = folded(c);
+    std::string pattern;
+};
+
+// One pair, the traversal first; false (with the benchmark stopped) when the search found
+// another number of nodes than the traversal.
+bool time_pair(benchmark::State& state, Searched& searched, double* plain, double* ours)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int expected = traverse(searched.tree.user, searched.pattern);
+    *plain = seconds_since(start);
+    int found = 0;
+    *ours = search_on_thread(searched.criteria, &found);
+    // The look-in node is not listed; none of its matches may be lost.
+    if (found != expected) {
+        state.SkipWithError("Find All found another number of nodes");
+        return false;
+    }
+    return true;
+}
+
+void BM_FindAllOnTheSearchThread(benchmark::State& state)
+{
+    Searched searched(Folders);
     double ours_total = 0;
     double plain_total = 0;
     std::vector<double> ratios;
     std::vector<double> here_ratios;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        const int expected = traverse(tree.user, pattern);
-        const double plain = seconds_since(start);
-        int found = 0;
-        const double ours = search_on_thread(criteria, &found);
-        // The look-in node is not listed; none of its matches may be lost.
-        if (found != expected) {
-            state.SkipWithError("Find All found another number of nodes");
+        double plain = 0, ours = 0;
+        if (!time_pair(state, searched, &plain, &ours))
             return;
-        }
         plain_total += plain;
         ours_total += ours;
         ratios.push_back(ours / plain);
-        start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         lxSearchState here;
         sPtrArray<sElement> results;
-        static_cast<void>(here.setup(&criteria));
+        static_cast<void>(here.setup(&searched.criteria));
         here.collect_all(&results);
         here_ratios.push_back(seconds_since(start) / plain);
-        if (results.get_count() != expected) {
+        if (results.get_count() != traverse(searched.tree.user, searched.pattern)) {
             state.SkipWithError("the walk on this thread found another number of nodes");
             return;
         }
@@ -157,6 +179,35 @@ void BM_FindAllOnTheSearchThread(benchmark::State& state)
     state.counters["what_if_walk_on_this_thread"] = median(here_ratios);
 }
 BENCHMARK(BM_FindAllOnTheSearchThread)->Unit(benchmark::kMillisecond)->Iterations(41);
+
+// The same search over a tenth and ten times the tree (10 and 1,000 folders), each pair followed
+// by a pair over the tree above: "growth_vs_traversal_ratio" is the median of how many times more
+// the search's time grows than the traversal's from the smaller tree to the larger, aim at most
+// 1.5 (the traversal grows linearly; a tree that no longer fits the caches slows both alike).
+// "search_vs_traversal_ratio" is the size's own figure, without an aim: over the small tree the
+// search's thread, started and ended for each search, costs about as much as the walk.
+void BM_FindAllGrowth(benchmark::State& state)
+{
+    Searched searched(static_cast<int>(state.range(0)));
+    static Searched base(Folders);
+    const bool larger = state.range(0) > Folders;
+    std::vector<double> growths;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double plain = 0, ours = 0, base_plain = 0, base_ours = 0;
+        if (!time_pair(state, searched, &plain, &ours) ||
+            !time_pair(state, base, &base_plain, &base_ours))
+            return;
+        ratios.push_back(ours / plain);
+        const double ratio = ours / plain;
+        const double base_ratio = base_ours / base_plain;
+        growths.push_back(larger ? ratio / base_ratio : base_ratio / ratio);
+    }
+    state.counters["growth_vs_traversal_ratio"] = median(growths);
+    state.counters["growth_vs_traversal_ratio_goal"] = 1.5;
+    state.counters["search_vs_traversal_ratio"] = median(ratios);
+}
+BENCHMARK(BM_FindAllGrowth)->Unit(benchmark::kMillisecond)->Iterations(21)->Arg(10)->Arg(1000);
 
 } // namespace
 
