@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <utility>
@@ -591,9 +592,16 @@ int SearchDialog::add_batch(const sPtrArray<sElement>& found, int from)
     // Small enough that the window answers at once; the columns are sized once per batch.
     while (next < found.get_count() && clock.elapsed() < batch_milliseconds) {
         for (const int end = std::min(found.get_count(), next + 64); next < end; ++next) {
-            // The walk read these nodes long before: each is asked for a few rows ahead.
-            if (next + 8 < found.get_count())
-                __builtin_prefetch(found.get_at(next + 8));
+            // The walk read these nodes long before: each is asked for a few rows ahead, the
+            // text of its label a few rows later, once the node is in.
+            if (next + 12 < found.get_count()) {
+                const char* bytes = reinterpret_cast<const char*>(found.get_at(next + 12));
+                for (std::size_t line = 0; line < sizeof(lxNode); line += 64)
+                    __builtin_prefetch(bytes + line);
+            }
+            if (next + 4 < found.get_count())
+                if (auto* soon = dynamic_cast<const cTreeNode*>(found.get_at(next + 4)))
+                    __builtin_prefetch(soon->get_label().data());
             if (auto* node = dynamic_cast<lxNode*>(found.get_at(next)))
                 rows.push_back(make_row(node));
         }

@@ -51,6 +51,8 @@ public:
     virtual bool show_context_menu(void* window, int x, int y) { return false; }
     virtual void set_text(const std::string& text);
     virtual std::string get_text() { return label; }
+    // The label as the node holds it.
+    const std::string& get_label() const { return label; }
     virtual void set_bold(bool flag);
     virtual bool is_bold() { return bold; }
     virtual bool is_selected() { return state >= 2; }

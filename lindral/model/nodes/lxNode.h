@@ -55,6 +55,9 @@ public:
     // The bound object as a core object; null without one. Found once with the binding, since
     // the search asks it of every node it passes; a node that binds lazily is asked each time.
     CoreObject* get_core() const;
+    // The object bound with set_core_object as a core object, without asking a node that binds
+    // lazily; null without one.
+    CoreObject* get_bound_core() const { return core; }
     // The object's activation event, a new element the caller owns; null without one.
     virtual sElement* make_activation_element();
     // Expands a collapsed node, then activates it.

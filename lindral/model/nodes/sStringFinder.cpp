@@ -10,6 +10,8 @@
 #include <kesto/sAttribute.h>
 #include <kesto/sElement.h>
 
+#include <cstddef>
+
 std::atomic<bool> search_stop_requested{false};
 
 Service<SearchWorkRunner>& search_work_runner()
@@ -138,8 +140,58 @@ int cStringCollector::is_done()
     return 0;
 }
 
+namespace {
+
+// Asks for a node's bytes ahead of the walk: it reads more of a node than its attributes and
+// members (its flags, its core object's pointer), and siblings lie apart in memory.
+void prefetch_node(const sElement* element)
+{
+    const char* bytes = reinterpret_cast<const char*>(element);
+    for (std::size_t line = 0; line < sizeof(lxNode); line += 64)
+        __builtin_prefetch(bytes + line);
+}
+
+void prefetch_core_object(const lxNode* node)
+{
+    if (const CoreObject* object = node->get_bound_core()) {
+        const char* bytes = reinterpret_cast<const char*>(object);
+        for (std::size_t line = 0; line < sizeof(CoreObject); line += 64)
+            __builtin_prefetch(bytes + line);
+    }
+}
+
+} // namespace
+
+void cStringCollector::look_ahead(const sElement* element)
+{
+    const sElement* parent = element->get_parent();
+    if (!parent)
+        return;
+    // Siblings come one after the other: each knows its place from the one before it.
+    const int count = parent->get_n_members();
+    int index = -1;
+    if (parent == ahead_parent && ahead_index + 1 < count &&
+        parent->get_member(ahead_index + 1) == element)
+        index = ahead_index + 1;
+    else if (count > 0 && parent->get_member(0) == element)
+        index = 0;
+    ahead_parent = parent;
+    ahead_index = index;
+    if (index < 0)
+        return;
+    // The nodes a few places on, then the core object of one nearer, whose pointer is in by then.
+    constexpr int far = 8;
+    constexpr int near = 4;
+    for (int i = index == 0 ? 1 : index + far; i <= index + far && i < count; ++i)
+        prefetch_node(parent->get_member(i));
+    if (index + near < count)
+        if (const lxNode* soon = as_node(parent->get_member(index + near)))
+            prefetch_core_object(soon);
+}
+
 int cStringCollector::test(sElement* element)
 {
+    look_ahead(element);
     current = as_node(element);
     if (!current)
         return 0;

@@ -111,4 +111,10 @@ public:
 protected:
     sPtrArray<sElement>* found; // not owned; may be null
     sElement* slot = nullptr;
+
+private:
+    // Asks for the nodes the walk meets next among the element's siblings.
+    void look_ahead(const sElement* element);
+    const sElement* ahead_parent = nullptr; // not owned; the parent of the last element met
+    int ahead_index = -1;                   // that element's place; -1 when not known
 };
