@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -641,6 +642,9 @@ void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
         if (shown != results->columnWidth(column))
             results->setColumnWidth(column, width);
     }
+    // The list lays out its scroll bars for the new rows and widths at once, so that the window
+    // is drawn once with them rather than once before and once after.
+    QCoreApplication::sendPostedEvents(results, QEvent::LayoutRequest);
 }
 
 int SearchDialog::measure_paths() const
