@@ -20,7 +20,7 @@ public:
     int expand() override;
 
     // True when the back end put the diagram in the cache; its path is then in "pathname" and
-    // in the local file. Once fetched, nothing is asked again and the answer is false. A nested process is asked for under its "nested.proc.id" and keeps
-    // its own "id".
+    // in the local file. Once fetched, nothing is asked again and the answer is false. A nested
+    // process is asked for under its "nested.proc.id" and keeps its own "id".
     bool fetch_diagram();
 };

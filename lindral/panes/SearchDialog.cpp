@@ -42,7 +42,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <string>
 #include <thread>
 #include <utility>
@@ -595,11 +594,8 @@ int SearchDialog::add_batch(const sPtrArray<sElement>& found, int from)
         for (const int end = std::min(found.get_count(), next + 64); next < end; ++next) {
             // The walk read these nodes long before: each is asked for a few rows ahead, the
             // text of its label a few rows later, once the node is in.
-            if (next + 12 < found.get_count()) {
-                const char* bytes = reinterpret_cast<const char*>(found.get_at(next + 12));
-                for (std::size_t line = 0; line < sizeof(lxNode); line += 64)
-                    __builtin_prefetch(bytes + line);
-            }
+            if (next + 12 < found.get_count())
+                prefetch_node(found.get_at(next + 12));
             if (next + 4 < found.get_count())
                 if (auto* soon = dynamic_cast<const cTreeNode*>(found.get_at(next + 4)))
                     __builtin_prefetch(soon->get_label().data());
@@ -642,8 +638,8 @@ void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
         if (shown != results->columnWidth(column))
             results->setColumnWidth(column, width);
     }
-    // The list lays out its scroll bars for the new rows and widths at once, so that the window
-    // is drawn once with them rather than once before and once after.
+    // The list lays out its scroll bars for the new rows and widths at once, rather than after
+    // the window has drawn the rows, which would draw them a second time.
     QCoreApplication::sendPostedEvents(results, QEvent::LayoutRequest);
 }
 

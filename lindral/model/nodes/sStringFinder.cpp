@@ -140,16 +140,14 @@ int cStringCollector::is_done()
     return 0;
 }
 
-namespace {
-
-// Asks for a node's bytes ahead of the walk: it reads more of a node than its attributes and
-// members (its flags, its core object's pointer), and siblings lie apart in memory.
 void prefetch_node(const sElement* element)
 {
     const char* bytes = reinterpret_cast<const char*>(element);
     for (std::size_t line = 0; line < sizeof(lxNode); line += 64)
         __builtin_prefetch(bytes + line);
 }
+
+namespace {
 
 void prefetch_core_object(const lxNode* node)
 {

@@ -32,6 +32,11 @@ Service<SearchWorkRunner>& search_work_runner();
 // object is loaded and no item is to be written.
 void load_searched_node(lxNode* node);
 
+// Asks for a work-tree node's bytes ahead of their use, a hint that changes nothing: a walk reads
+// more of a node than its attributes and members (its flags, its core object's pointer), and
+// siblings lie apart in memory.
+void prefetch_node(const sElement* element);
+
 // Passes an element whose own attribute under the key (nothing inherited) matches the criteria.
 class sStringTester : public sElementFunction
 {
