@@ -190,7 +190,20 @@ QImage LoadBmpFile(const std::string& path)
     const QByteArray data = file.readAll();
     if (!bmp_fits(data))
         return {};
-    return QImage::fromData(data, "BMP");
+    QImage image = QImage::fromData(data, "BMP");
+    // Qt's reader can leave pixels with an index beyond the file's colour table (a run-length
+    // picture whose runs end early leaves the rest as it found the memory), and drawing reads the
+    // table at every pixel's index: the table is filled out, in black, to every index a pixel can
+    // hold.
+    const bool indexed = image.format() == QImage::Format_Indexed8 ||
+                         image.format() == QImage::Format_Mono ||
+                         image.format() == QImage::Format_MonoLSB;
+    if (indexed && image.colorCount() < (1 << image.depth())) {
+        QList<QRgb> table = image.colorTable();
+        table.resize(qsizetype(1) << image.depth(), qRgb(0, 0, 0));
+        image.setColorTable(table);
+    }
+    return image;
 }
 
 bool ReadFileToBuffer(const std::string& path, std::vector<char>& out)

@@ -183,6 +183,33 @@ TEST_F(DrawingHelpersTest, BmpFilesAreCheckedAgainstTheirLength)
     EXPECT_TRUE(LoadModuleBitmap(65535).isNull());
 }
 
+TEST_F(DrawingHelpersTest, APictureWhosePixelsPassItsColourTableIsDrawnSafely)
+{
+    // Four colours and a run-length picture of 6 x 1 whose data ends after its first byte: the
+    // reader leaves its pixels as it found the memory.
+    BmpLayout layout;
+    layout.width = 6;
+    layout.height = 1;
+    layout.bits = 4;
+    layout.compression = 2;
+    layout.size_image = 8;
+    layout.clr_used = 4;
+    layout.colours = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    layout.pixels = {0x01};
+    const std::string path = top + "/tmp/runs.bmp";
+    WriteFile(path, MakeBmp(layout));
+    const QImage image = LoadBmpFile(path);
+    ASSERT_EQ(image.size(), QSize(6, 1));
+    ASSERT_EQ(image.format(), QImage::Format_Indexed8);
+    // Whatever index a pixel holds, the colour table has an entry for it; the file's come first.
+    for (int x = 0; x < image.width(); ++x)
+        EXPECT_LT(image.pixelIndex(x, 0), image.colorCount()) << x;
+    EXPECT_EQ(image.color(1) & RGB_MASK, qRgb(255, 0, 0) & RGB_MASK);
+    EXPECT_EQ(image.color(3) & RGB_MASK, qRgb(0, 0, 255) & RGB_MASK);
+    const QImage joined = ConcatBitmaps(QImage(16, 16, QImage::Format_ARGB32), image);
+    EXPECT_EQ(joined.size(), QSize(22, 16));
+}
+
 TEST_F(DrawingHelpersTest, ReadFileToBufferAppendsAZero)
 {
     const std::string path = top + "/tmp/file.txt";
