@@ -32,7 +32,7 @@ build_and_test build-tsan -DLINDRAL_THREAD_SANITIZE=ON
 # The Release build links the program's own libraries statically, as installed: the end-to-end
 # tests (label end_to_end) with just what they run.
 cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build-rel -j "$jobs" --target lindral shell_app_tests lindral-standin-backend \
+cmake --build build-rel -j "$jobs" --target lindral app_tests lindral-standin-backend \
     regsvr sitewalker
 ctest --test-dir build-rel -L end_to_end --output-on-failure -j "$jobs" --timeout 300
 # The readers on arbitrary bytes for a bounded time: any crash or sanitizer report fails.
