@@ -30,7 +30,7 @@ packages=(
     # The information pane's browser: the web engine in the plain build.
     qt6-webengine-dev
     # A locale with a decimal comma (de_DE.UTF-8, made below): numbers in files read the same
-    # whatever the user's locale.
+    # whatever the user's locale; and one with its own case folding (tr_TR.UTF-8).
     locales
     # The installed desktop entry is validated, and the document type is looked up as a file
     # manager looks it up.
@@ -49,9 +49,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
-    "${as_root[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen ||
-        echo 'de_DE.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
-    "${as_root[@]}" locale-gen
-fi
+# A locale whose case folding differs from ASCII's (tr_TR.UTF-8: "I" is not the capital of "i"):
+# the words the program compares fold the same in every locale.
+made_locale=0
+for want in de_DE tr_TR; do
+    locale -a 2>/dev/null | grep -qix "$want.utf8" && continue
+    "${as_root[@]}" sed -i "s/^# *\($want.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$want.UTF-8 UTF-8" /etc/locale.gen ||
+        echo "$want.UTF-8 UTF-8" | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+    made_locale=1
+done
+[ "$made_locale" -eq 0 ] || "${as_root[@]}" locale-gen

@@ -9,6 +9,7 @@
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
+#include <platform/AsciiText.h>
 #include <platform/Prompt.h>
 
 #include <kesto/sElement.h>
@@ -27,18 +28,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <strings.h>
 
 namespace {
 
 int setting_int(const sElement* settings, const sKey& key)
 {
     return settings ? static_cast<int>(settings->get_value(key)) : 0;
-}
-
-bool same_ignoring_case(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 QCheckBox* check(const char* text, QWidget* parent)
@@ -438,9 +433,9 @@ void CPropertySheetOptions::apply()
     sElement* sct = record->get_settings(types::sct, {types::tdn});
     const bool was_enabled = setting_int(gct, keys::enabled) != 0;
     const CPropertyPageZenlark& page = *zenlark_page;
-    const bool changed = !same_ignoring_case(page.host, text_of(sct, keys::server)) ||
-                         !same_ignoring_case(page.port, text_of(sct, keys::port)) ||
-                         !same_ignoring_case(page.user, text_of(gct, keys::user));
+    const bool changed = !ascii_equal_ignoring_case(page.host, text_of(sct, keys::server)) ||
+                         !ascii_equal_ignoring_case(page.port, text_of(sct, keys::port)) ||
+                         !ascii_equal_ignoring_case(page.user, text_of(gct, keys::user));
     const int old_mode = setting_int(gct, keys::mode);
     if (changed) {
         set_attribute(sct, keys::server, page.host);

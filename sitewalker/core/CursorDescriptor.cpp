@@ -2,9 +2,10 @@
 
 #include "DataSet.h"
 
+#include <platform/AsciiText.h>
+
 #include <algorithm>
 
-#include <strings.h>
 
 namespace {
 
@@ -23,7 +24,7 @@ void assign(CMemBuffer& buffer, std::string_view text)
 
 bool is_true(const std::string& value)
 {
-    return ::strcasecmp(value.c_str(), "TRUE") == 0;
+    return ascii_equal_ignoring_case(value, "TRUE");
 }
 
 std::int32_t number_of(const std::string& value)
@@ -81,7 +82,7 @@ std::string CursorDescriptor::GetQueryValue(std::string_view text, std::string_v
     wanted.append(".").append(key);
     for (std::size_t at = 0; at + wanted.size() <= text.size();) {
         const bool boundary = at == 0 || text[at - 1] == '&';
-        if (boundary && ::strncasecmp(text.data() + at, wanted.data(), wanted.size()) == 0 &&
+        if (boundary && ascii_equal_ignoring_case(text.substr(at, wanted.size()), wanted) &&
             at + wanted.size() < text.size()) {
             const char behind = text[at + wanted.size()];
             if (behind == '=' || behind == '.' || behind == ' ') {

@@ -5,7 +5,8 @@
 #include "WebMultiToolbar.h"
 #include "WebToolBar.h"
 
-#include <strings.h>
+
+#include <platform/AsciiText.h>
 
 #include <algorithm>
 #include <charconv>
@@ -185,7 +186,7 @@ std::int16_t PluginNewStream(PluginHandle* instance, std::string_view mime_type,
         return NPERR_NO_ERROR;
     *type = NP_NORMAL;
     const std::string mime(mime_type);
-    if (::strcasecmp(mime.c_str(), "application/KVDNComponent") == 0) {
+    if (ascii_equal_ignoring_case(mime, "application/KVDNComponent")) {
         record->component = 1;
         return NPERR_NO_ERROR;
     }

@@ -7,7 +7,8 @@
 #include "WebMultiToolbar.h"
 #include "WebToolBar.h"
 
-#include <strings.h>
+
+#include <platform/AsciiText.h>
 
 #include <cstdio>
 #include <cstring>
@@ -67,7 +68,7 @@ int WebAtom::MatchTypePath(const WebAtom& atom, const void* key)
 {
     if (atom.type_path.empty() || key == nullptr)
         return -1;
-    return ::strcasecmp(atom.type_path.c_str(), static_cast<const char*>(key)) == 0 ? 0 : -1;
+    return ascii_equal_ignoring_case(atom.type_path, static_cast<const char*>(key)) ? 0 : -1;
 }
 
 int WebAtom::MatchSameAtom(const WebAtom& atom, const void* key)
@@ -145,7 +146,7 @@ std::string WebAtom::GetServerUrl(const char* rest) const
         return scheme + "://" + server + "/kvnp$" + version + "/" + type_path + "<" + rest +
                QueryText(rest);
     std::string host = type_path.substr(0, type_path.find('/'));
-    if (::strcasecmp(scheme.c_str(), "https") == 0) {
+    if (ascii_equal_ignoring_case(scheme, "https")) {
         const std::size_t slash = server.find('/');
         host = (slash == std::string::npos ? server : server.substr(0, slash + 1)) + host;
     }

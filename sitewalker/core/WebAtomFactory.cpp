@@ -2,7 +2,8 @@
 
 #include "WebAtomClasses.h"
 
-#include <strings.h>
+
+#include <platform/AsciiText.h>
 
 #include <memory>
 #include <string>
@@ -53,7 +54,7 @@ std::int32_t WebAtomFactory::TypeCodeFromPath(std::string_view type_path)
         return -1;
     const std::string text(word);
     for (const auto& entry : type_words)
-        if (::strcasecmp(text.c_str(), entry.word) == 0)
+        if (ascii_equal_ignoring_case(text, entry.word))
             return entry.code;
     return -1;
 }

@@ -4,7 +4,8 @@
 #include "WebAtomFactory.h"
 #include "WebToolBar.h"
 
-#include <strings.h>
+
+#include <platform/AsciiText.h>
 
 #include <memory>
 
@@ -22,7 +23,7 @@ bool WebFolder::InitFromRecord(const AtomRecord& record)
 {
     const bool filled = WebAtom::InitFromRecord(record);
     std::string open;
-    if (GetQueryParam(GetParameters(), "OPEN", open) && ::strcasecmp(open.c_str(), "NO") == 0)
+    if (GetQueryParam(GetParameters(), "OPEN", open) && ascii_equal_ignoring_case(open, "NO"))
         AddFlags(OpensNoPage);
     return filled;
 }

@@ -9,9 +9,9 @@
 #include "WebToolBar.h"
 #include "XParamParser.h"
 
+#include <platform/AsciiText.h>
 #include <com/IDispatch.h>
 
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -120,7 +120,7 @@ bool WebMultiToolbar::ConnectComponent(IUnknown& component, const std::string& p
         text += used;
         if (!name)
             continue;
-        if (::strcasecmp(name->c_str(), "ActivateMethod") == 0)
+        if (ascii_equal_ignoring_case(*name, "ActivateMethod"))
             activate = value.value_or("");
         else
             (void)InvokeByName(dispatch, *name, VT_EMPTY, nullptr,
@@ -246,7 +246,7 @@ WebToolBar* WebMultiToolbar::FindToolbar(std::string_view url, const std::string
     const std::string key(url);
     for (WebToolBar* toolbar : toolbars)
         if (!toolbar->GetDefinitionUrl().empty() &&
-            ::strcasecmp(toolbar->GetDefinitionUrl().c_str(), key.c_str()) == 0 &&
+            ascii_equal_ignoring_case(toolbar->GetDefinitionUrl(), key) &&
             (!name || toolbar->GetName() == *name))
             return toolbar;
     return nullptr;
@@ -266,7 +266,7 @@ std::size_t WebMultiToolbar::CollectToolbars(std::string_view url,
     const std::string key(url);
     std::size_t count = 0;
     for (WebToolBar* toolbar : toolbars)
-        if (::strcasecmp(toolbar->GetDefinitionUrl().c_str(), key.c_str()) == 0) {
+        if (ascii_equal_ignoring_case(toolbar->GetDefinitionUrl(), key)) {
             list.push_back(toolbar);
             ++count;
         }
@@ -302,7 +302,7 @@ WebToolBar* WebMultiToolbar::waiting_toolbar(const std::string& url) const
     // Two toolbars of one definition URL each wait for a download of their own.
     for (WebToolBar* toolbar : toolbars) {
         if (!toolbar->IsLoading() ||
-            ::strcasecmp(toolbar->GetDefinitionUrl().c_str(), url.c_str()) != 0)
+            !ascii_equal_ignoring_case(toolbar->GetDefinitionUrl(), url))
             continue;
         bool taken = false;
         for (const auto& [key, other] : streams)
@@ -331,8 +331,8 @@ void WebMultiToolbar::take_header(DefinitionStream& state, WebToolBar& toolbar, 
     } else if (host) {
         // The location comes from the definition's text: only a web page is opened for it.
         const std::string& location = toolbar.GetLocation();
-        if (::strncasecmp(location.c_str(), "http://", 7) == 0 ||
-            ::strncasecmp(location.c_str(), "https://", 8) == 0)
+        if (ascii_starts_with_ignoring_case(location, "http://") ||
+            ascii_starts_with_ignoring_case(location, "https://"))
             host->OpenInFrame(location, toolbar.GetTarget());
     }
 }
@@ -427,7 +427,7 @@ void WebMultiToolbar::DefinitionFailed(const std::string& url)
 {
     for (WebToolBar* toolbar : toolbars)
         if (toolbar->IsLoading() &&
-            ::strcasecmp(toolbar->GetDefinitionUrl().c_str(), url.c_str()) == 0)
+            ascii_equal_ignoring_case(toolbar->GetDefinitionUrl(), url))
             toolbar->SetLoadFailed();
 }
 
@@ -453,7 +453,7 @@ void WebMultiToolbar::ReloadToolbar(const std::string& url)
     // A toolbar whose definition failed shows that it tries again.
     for (WebToolBar* each : toolbars)
         if (each->LoadFailed() &&
-            ::strcasecmp(each->GetDefinitionUrl().c_str(), definition.c_str()) == 0) {
+            ascii_equal_ignoring_case(each->GetDefinitionUrl(), definition)) {
             each->ClearLoadFailed();
             each->SetLoading(true);
         }

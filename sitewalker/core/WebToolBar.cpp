@@ -11,9 +11,9 @@
 #include "WebAtomFactory.h"
 #include "WebMultiToolbar.h"
 
+#include <platform/AsciiText.h>
 #include <com/IUnknown.h>
 
-#include <strings.h>
 
 #include <cctype>
 #include <cstdio>
@@ -146,7 +146,7 @@ WebAtom* WebToolBar::CreateAtom(AtomRecord& record)
         return atom;
     }
     std::string url;
-    if (::strcasecmp(protocol.c_str(), "https") != 0) {
+    if (!ascii_equal_ignoring_case(protocol, "https")) {
         url = protocol + "://" + atom->GetServer() + "/" + atom->GetImageUrl();
     } else {
         const std::string& server = atom->GetServer();
@@ -347,7 +347,7 @@ bool WebToolBar::HandleUrl(const char* url, WebAtom* atom, IDispatch* manager)
         const char* link = std::strstr(url, "kvnp://");
         if (link) {
             rest = link + 7;
-        } else if (::strcasecmp(protocol.c_str(), "https") == 0 &&
+        } else if (ascii_equal_ignoring_case(protocol, "https") &&
                    std::strstr(url, (protocol + "://").c_str())) {
             const char* fixed = std::strstr(url, "/kvnp$30000/");
             if (!fixed)
@@ -381,7 +381,7 @@ bool WebToolBar::OpenPortalPath(const char* path_text)
             if (end == std::string::npos)
                 break;
             const std::string segment = path.substr(at + 1, end - at - 1);
-            if (::strcasecmp(segment.c_str(), host.c_str()) != 0) {
+            if (!ascii_equal_ignoring_case(segment, host)) {
                 routed = true;
                 break;
             }
@@ -554,7 +554,7 @@ void WebToolBar::DragOver(int x, int y, std::uint32_t& effect)
         const bool skip_rules = !dragging_text || (markup != std::string::npos && markup < query);
         std::string host, application;
         if (!skip_rules && host_and_application(dragged_text, host, application) &&
-            ::strcasecmp(host.c_str(), atom->GetServer().c_str()) == 0) {
+            ascii_equal_ignoring_case(host, atom->GetServer())) {
             const std::string source = host + " " + application;
             const std::string target_key = atom->GetServer() + " " + atom->GetApplicationWord();
             if (atom->GetType() == 10 && !IsDropAllowed(source, target_key))

@@ -3,6 +3,7 @@
 #include "CDownloadSink.h"
 #include "DownloadHost.h"
 
+#include <platform/AsciiText.h>
 #include <sitewalker/core/PluginCore.h>
 #include <sitewalker/core/UrlHelpers.h>
 #include <sitewalker/core/WebMultiToolbar.h>
@@ -13,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QUrl>
 
-#include <strings.h>
 
 #include <algorithm>
 
@@ -21,8 +21,8 @@ namespace {
 
 bool is_web_url(const std::string& url)
 {
-    return ::strncasecmp(url.c_str(), "http://", 7) == 0 ||
-           ::strncasecmp(url.c_str(), "https://", 8) == 0;
+    return ascii_starts_with_ignoring_case(url, "http://") ||
+           ascii_starts_with_ignoring_case(url, "https://");
 }
 
 // What the login dialog names: the URL up to its path, scheme and port included.

@@ -18,6 +18,12 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b)
     return true;
 }
 
+bool ascii_starts_with_ignoring_case(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           ascii_equal_ignoring_case(text.substr(0, prefix.size()), prefix);
+}
+
 std::string_view trim_blanks(std::string_view text, std::string_view blanks)
 {
     const std::size_t first = text.find_first_not_of(blanks);

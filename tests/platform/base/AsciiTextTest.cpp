@@ -27,6 +27,22 @@ TEST(AsciiTextTest, CaseFoldsAsciiLettersOnly)
     }
 }
 
+TEST(AsciiTextTest, PrefixesCompareButForTheCaseOfAsciiLetters)
+{
+    const struct
+    {
+        const char* text;
+        const char* prefix;
+        bool starts;
+    } cases[] = {{"HTTP://host/", "http://", true}, {"https://h", "http://", false},
+                 {"http:/", "http://", false},     {"", "", true},
+                 {"x", "", true},                  {"\xc3\x84" "b", "\xc3\xa4", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.prefix);
+        EXPECT_EQ(ascii_starts_with_ignoring_case(c.text, c.prefix), c.starts);
+    }
+}
+
 TEST(AsciiTextTest, HexDigitsHaveTheirValueAndEveryOtherCharacterNone)
 {
     const struct

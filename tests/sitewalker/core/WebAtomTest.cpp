@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -144,6 +146,30 @@ TEST(WebAtomTest, TypeWordsGiveCodesAndClasses)
         SCOPED_TRACE(path);
         EXPECT_EQ(WebAtomFactory::TypeCodeFromPath(path), -1);
         EXPECT_EQ(WebAtomFactory().CreateFromRecord(record(1, "n", path.c_str())), nullptr);
+    }
+}
+
+// In a Turkish locale "I" is not the capital of "i"; the type words still fold as ASCII does.
+TEST(WebAtomTest, TypeWordsFoldTheSameInATurkishLocale)
+{
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    ASSERT_NE(std::setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr)
+        << "tr_TR.UTF-8 is made by scripts/install-deps.sh";
+    const struct
+    {
+        const char* path;
+        int code;
+    } cases[] = {{"srv/ACTION", 10},     {"srv/qi/q", 24},       {"srv/QI/q", 24},
+                 {"srv/FILTER/f", 20},   {"srv/integrateaction/i", 40},
+                 {"srv/INTEGRATEDATA/i", 45}};
+    int got[std::size(cases)];
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        got[i] = WebAtomFactory::TypeCodeFromPath(cases[i].path);
+    std::setlocale(LC_ALL, saved.c_str());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(got[i], cases[i].code);
     }
 }
 

@@ -26,5 +26,7 @@ constexpr int ascii_hex_value(char c)
 std::string ascii_lowered(std::string_view text);
 // True when the texts are equal but for the case of ASCII letters.
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b);
+// True when `text` starts with `prefix` but for the case of ASCII letters.
+bool ascii_starts_with_ignoring_case(std::string_view text, std::string_view prefix);
 // The text without the blanks (by default spaces and tabs) at either end.
 std::string_view trim_blanks(std::string_view text, std::string_view blanks = " \t");
