@@ -32,5 +32,7 @@ public:
 Service<FileDialogPresenter*>& file_dialog_presenter();
 
 // Shows the request through the presenter in use. A file to save that the user named without an
-// extension is given the request's default extension, as the system's file dialog does.
+// extension is given the request's default extension, as the system's file dialog does; when a
+// file of that whole name exists, the user is asked whether to replace it, and No shows the
+// dialog again. False when the user cancelled.
 bool PromptFileName(const FileDialogRequest& request, QWidget* parent, std::string& path);
