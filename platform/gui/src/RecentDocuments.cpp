@@ -5,7 +5,10 @@
 // it was read, and a file that does not parse is never replaced.
 // The file is read into a small tree of its own (Qt's stream reader and writer are part of Qt
 // Core, so no XML library comes into the program for this list). Names are kept as written,
-// prefixes included, and namespace declarations stay attributes of their elements.
+// prefixes included, and namespace declarations stay attributes of their elements. The layout
+// is kept as read (the blanks between elements are text of the tree), and what this program
+// adds is laid out as GLib lays out its own, so the file comes back no larger than it went in
+// but for the new record. A list larger or deeper than any desktop writes is left as it is.
 #include <platform/Shell.h>
 
 #include <platform/Folders.h>
@@ -34,6 +37,10 @@ const QString bookmark_namespace =
 const QString mime_namespace =
     QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
 const QString metadata_owner = QStringLiteral("http://freedesktop.org");
+
+// The lists read: GLib's own nests six deep and holds some thousand bookmarks at most.
+constexpr qint64 max_list_bytes = 32 << 20;
+constexpr std::size_t max_list_depth = 256;
 
 // One node of the list's document: an element (its name as written, its attributes in their
 // order, its children) or a piece of text, a comment, a processing instruction, a document type
@@ -64,20 +71,39 @@ struct Node
         }
         attributes.append({key, value});
     }
-    Node& append(const QString& tag)
+    bool is_blank_text() const
+    {
+        return kind == Kind::Text && text.trimmed().isEmpty();
+    }
+    // A new last child element named `tag`, `depth` levels below the root: on a line of its own,
+    // indented two blanks a level, before the blanks that close this element. The references to
+    // this element's children taken before are no longer valid.
+    Node& append(const QString& tag, int depth)
     {
         Node element;
         element.name = tag;
-        children.push_back(std::move(element));
-        return children.back();
+        Node indent;
+        indent.kind = Kind::Text;
+        indent.text = QLatin1Char('\n') + QString(2 * depth, QLatin1Char(' '));
+        const bool closed = !children.empty() && children.back().is_blank_text();
+        std::size_t at = closed ? children.size() - 1 : children.size();
+        children.insert(children.begin() + std::ptrdiff_t(at), std::move(indent));
+        children.insert(children.begin() + std::ptrdiff_t(++at), std::move(element));
+        if (!closed) {
+            Node closing;
+            closing.kind = Kind::Text;
+            closing.text = QLatin1Char('\n') + QString(2 * (depth - 1), QLatin1Char(' '));
+            children.push_back(std::move(closing));
+        }
+        return children[at];
     }
-    // The first child element named `tag`, made when missing.
-    Node& child_or_new(const QString& tag)
+    // The first child element named `tag`, made (see append) when missing.
+    Node& child_or_new(const QString& tag, int depth)
     {
         for (Node& child : children)
             if (child.kind == Kind::Element && child.name == tag)
                 return child;
-        return append(tag);
+        return append(tag, depth);
     }
 };
 
@@ -157,7 +183,7 @@ Node& bookmark_of(Node& root, const std::string& path, const QString& now)
             path_of(e.attribute(QStringLiteral("href"))) == wanted)
             return e;
     }
-    Node& bookmark = root.append(QStringLiteral("bookmark"));
+    Node& bookmark = root.append(QStringLiteral("bookmark"), 1);
     bookmark.set_attribute(QStringLiteral("href"), file_uri(path));
     bookmark.set_attribute(QStringLiteral("added"), now);
     return bookmark;
@@ -166,13 +192,13 @@ Node& bookmark_of(Node& root, const std::string& path, const QString& now)
 // The freedesktop metadata of a bookmark, made when missing.
 Node& metadata_of(Node& bookmark)
 {
-    Node& info = bookmark.child_or_new(QStringLiteral("info"));
+    Node& info = bookmark.child_or_new(QStringLiteral("info"), 2);
     for (Node& e : info.children) {
         if (e.kind == Node::Kind::Element && e.name == QLatin1String("metadata") &&
             e.attribute(QStringLiteral("owner")) == metadata_owner)
             return e;
     }
-    Node& metadata = info.append(QStringLiteral("metadata"));
+    Node& metadata = info.append(QStringLiteral("metadata"), 3);
     metadata.set_attribute(QStringLiteral("owner"), metadata_owner);
     return metadata;
 }
@@ -188,14 +214,15 @@ void record_use(Node& root, const std::string& path)
     bookmark.set_attribute(QStringLiteral("visited"), now);
     Node& metadata = metadata_of(bookmark);
 
-    Node& mime = metadata.child_or_new(mime_prefix + QStringLiteral(":mime-type"));
+    Node& mime = metadata.child_or_new(mime_prefix + QStringLiteral(":mime-type"), 4);
     if (mime.attribute(QStringLiteral("type")).isEmpty())
         mime.set_attribute(QStringLiteral("type"),
                            QMimeDatabase().mimeTypeForFile(QString::fromUtf8(path.c_str())).name());
 
     const QString application_tag = bookmark_prefix + QStringLiteral(":application");
     // Made after the MIME type's element: `mime` is not used past this point.
-    Node& applications = metadata.child_or_new(bookmark_prefix + QStringLiteral(":applications"));
+    Node& applications =
+        metadata.child_or_new(bookmark_prefix + QStringLiteral(":applications"), 4);
     const QString name = this_program_name();
     Node* application = nullptr;
     for (Node& e : applications.children) {
@@ -205,7 +232,7 @@ void record_use(Node& root, const std::string& path)
     }
     int count = 0;
     if (!application) {
-        application = &applications.append(application_tag);
+        application = &applications.append(application_tag, 5);
         application->set_attribute(QStringLiteral("name"), name);
     } else {
         count = application->attribute(QStringLiteral("count")).toInt();
@@ -232,6 +259,10 @@ std::vector<Node> parse(const QByteArray& text, QXmlStreamReader& xml)
             node.name = xml.qualifiedName().toString();
             for (const QXmlStreamAttribute& a : xml.attributes())
                 node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            if (open.size() > max_list_depth) {
+                xml.raiseError(QStringLiteral("nested more than %1 deep").arg(max_list_depth));
+                return {};
+            }
             parent.children.push_back(std::move(node));
             open.push_back(&parent.children.back());
             continue;
@@ -239,8 +270,8 @@ std::vector<Node> parse(const QByteArray& text, QXmlStreamReader& xml)
             open.pop_back();
             continue;
         case QXmlStreamReader::Characters:
-            // The blanks between elements are the old layout; the list is indented anew.
-            if (xml.isWhitespace())
+            // The blanks around the root are the declaration's and the end's, written anew.
+            if (xml.isWhitespace() && open.size() == 1)
                 continue;
             node.kind = xml.isCDATA() ? Node::Kind::CData : Node::Kind::Text;
             node.text = xml.text().toString();
@@ -304,17 +335,16 @@ void write(QXmlStreamWriter& xml, const Node& node)
     }
 }
 
-QByteArray text_of(const std::vector<Node>& document)
+// Writes the document to `out` as it goes, in the layout its text nodes hold.
+void write_document(const std::vector<Node>& document, QIODevice& out)
 {
-    QByteArray text;
-    QXmlStreamWriter xml(&text);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
-    for (const Node& node : document)
+    out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QXmlStreamWriter xml(&out);
+    for (const Node& node : document) {
         write(xml, node);
-    xml.writeEndDocument();
-    return text;
+        if (node.kind != Node::Kind::Text)
+            out.write("\n");
+    }
 }
 
 std::vector<Node> empty_list()
@@ -324,6 +354,10 @@ std::vector<Node> empty_list()
     root.set_attribute(QStringLiteral("version"), QStringLiteral("1.0"));
     root.set_attribute(QStringLiteral("xmlns:bookmark"), bookmark_namespace);
     root.set_attribute(QStringLiteral("xmlns:mime"), mime_namespace);
+    Node end_of_root;
+    end_of_root.kind = Node::Kind::Text;
+    end_of_root.text = QStringLiteral("\n");
+    root.children.push_back(std::move(end_of_root));
     std::vector<Node> document;
     document.push_back(std::move(root));
     return document;
@@ -392,19 +426,27 @@ bool ShellAddToRecentDocuments(const std::string& path)
     std::vector<Node> document = empty_list();
     QFile existing(list_path);
     if (existing.exists()) {
+        if (existing.size() > max_list_bytes) {
+            std::fprintf(stderr,
+                         "lindral: %s is larger than any list of recent files (%lld bytes); it "
+                         "is left as it is\n",
+                         list.c_str(), static_cast<long long>(existing.size()));
+            return false;
+        }
         if (!existing.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "lindral: %s cannot be read; the recent file is not recorded\n",
                          list.c_str());
             return false;
         }
-        const QByteArray text = existing.readAll();
+        const QByteArray text = existing.read(max_list_bytes + 1);
         existing.close();
         // An empty file holds no one's bookmarks: it is started over.
         if (!text.trimmed().isEmpty()) {
             QXmlStreamReader xml;
             std::vector<Node> read = parse(text, xml);
             const Node* root = root_of(read);
-            if (xml.hasError() || !root || root->name != QLatin1String("xbel")) {
+            if (xml.hasError() || !root || root->name != QLatin1String("xbel") ||
+                text.size() > max_list_bytes) {
                 std::fprintf(stderr,
                              "lindral: %s is no list of recent files (line %lld, column %lld: "
                              "%s); it is left as it is\n",
@@ -423,6 +465,6 @@ bool ShellAddToRecentDocuments(const std::string& path)
     QSaveFile file(list_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(text_of(document));
+    write_document(document, file);
     return file.commit();
 }

@@ -202,4 +202,101 @@ TEST_F(RecentDocumentsTest, AFileThatIsNoListIsLeftAsItIs)
     }
 }
 
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The other programs' lines stay where they were, and the new bookmark is laid out as GLib lays
+// out its own: one element a line, two blanks a level.
+TEST_F(RecentDocumentsTest, TheListKeepsItsLayoutAndANewBookmarkIsLaidOutAsGlibLaysItOut)
+{
+    write_file(list_file(), other_programs_list);
+    ASSERT_TRUE(ShellAddToRecentDocuments("/srv/a.lxd"));
+    const std::vector<std::string> before = lines_of(other_programs_list);
+    const std::vector<std::string> after = lines_of(read_file(list_file()));
+    // From the first bookmark on (the root's start tag may take fewer lines).
+    const auto first_bookmark = [](const std::vector<std::string>& lines) {
+        std::size_t i = 0;
+        while (i < lines.size() && lines[i].rfind("  <bookmark ", 0) != 0)
+            ++i;
+        return i;
+    };
+    const std::size_t b0 = first_bookmark(before), a0 = first_bookmark(after);
+    ASSERT_LT(b0, before.size());
+    ASSERT_EQ(after.size() - a0, before.size() - b0 + 10) << read_file(list_file());
+    // The other program's bookmark, line for line (apostrophes the writer spells its own way).
+    for (std::size_t i = 0; b0 + i + 1 < before.size(); ++i) {
+        const std::string& old = before[b0 + i];
+        SCOPED_TRACE(old);
+        if (old.find("&apos;") == std::string::npos) {
+            EXPECT_EQ(after[a0 + i], old);
+        } else {
+            EXPECT_EQ(after[a0 + i].substr(0, old.find_first_not_of(' ') + 1),
+                      old.substr(0, old.find_first_not_of(' ') + 1));
+        }
+    }
+    const char* const added[] = {
+        "  <bookmark href=\"file:///srv/a.lxd\"",
+        "    <info>",
+        "      <metadata owner=\"http://freedesktop.org\">",
+        "        <mime:mime-type type=",
+        "        <bookmark:applications>",
+        "          <bookmark:application name=",
+        "        </bookmark:applications>",
+        "      </metadata>",
+        "    </info>",
+        "  </bookmark>",
+    };
+    const std::size_t first = a0 + before.size() - 1 - b0;
+    for (std::size_t i = 0; i < std::size(added); ++i) {
+        SCOPED_TRACE(added[i]);
+        EXPECT_EQ(after[first + i].rfind(added[i], 0), 0u) << after[first + i];
+    }
+    EXPECT_EQ(after.back(), "</xbel>");
+}
+
+// Elements another program nests deep come back as they went in: the file grows by the new
+// record alone. Deeper than any desktop writes, or larger, the list is left as it is.
+TEST_F(RecentDocumentsTest, ADeepOrLargeListIsNeitherBlownUpNorRead)
+{
+    const auto deep = [](int depth) {
+        std::string parts;
+        for (int i = 0; i < depth; ++i)
+            parts += "<x:part xmlns:x=\"urn:other\">";
+        parts += "leaf";
+        for (int i = 0; i < depth; ++i)
+            parts += "</x:part>";
+        return parts;
+    };
+    const auto nested = [&](int depth) {
+        std::string list = other_programs_list;
+        list.insert(list.find("      </metadata>"), "        " + deep(depth) + "\n");
+        return list;
+    };
+    const std::string within = nested(200);
+    write_file(list_file(), within);
+    ASSERT_TRUE(ShellAddToRecentDocuments("/srv/a.lxd"));
+    const std::string written = read_file(list_file());
+    EXPECT_LT(written.size(), within.size() + 1000);
+    EXPECT_NE(written.find("        " + deep(200) + "\n"), std::string::npos);
+
+    const std::string too_deep = nested(20000);
+    write_file(list_file(), too_deep);
+    EXPECT_FALSE(ShellAddToRecentDocuments("/srv/a.lxd"));
+    EXPECT_EQ(read_file(list_file()), too_deep);
+
+    std::string large = other_programs_list;
+    large.insert(large.find("</xbel>"), "<!--" + std::string(33 << 20, ' ') + "-->\n");
+    write_file(list_file(), large);
+    EXPECT_FALSE(ShellAddToRecentDocuments("/srv/a.lxd"));
+    EXPECT_EQ(read_file(list_file()).size(), large.size());
+}
+
 } // namespace
