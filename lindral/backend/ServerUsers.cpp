@@ -18,7 +18,16 @@ namespace {
 // The file stays small: a copy is one line.
 constexpr std::size_t MaxFileBytes = 64 * 1024;
 
-std::string users_folder()
+// Every character but a letter or a digit as "_", so the text stays one plain file name.
+std::string plain_name(const std::string& text)
+{
+    std::string name;
+    for (const char c : text)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+std::string users_folder(const std::string& bus)
 {
     const std::string data = Folders::user_data_folder();
     if (data.empty())
@@ -26,22 +35,19 @@ std::string users_folder()
     std::string computer;
     for (const char c : Folders::computer_name())
         computer += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
-    return data + "/servers/" + (computer.empty() ? std::string("local") : computer);
+    return data + "/servers/" + (computer.empty() ? std::string("local") : computer) + "/" +
+           plain_name(bus);
 }
 
-// The file of the server: its unique bus name (":1.42") with every other character than a
-// letter or a digit as "_", so the name stays one plain file name.
-std::string users_file(const std::string& server)
+// The file of the server: its unique bus name (":1.42") as a plain name, in its bus's folder.
+std::string users_file(const std::string& bus, const std::string& server)
 {
-    if (server.empty() || server.size() > 255)
+    if (server.empty() || server.size() > 255 || bus.empty() || bus.size() > 255)
         return {};
-    const std::string folder = users_folder();
+    const std::string folder = users_folder(bus);
     if (folder.empty() || !Folders::create_folders(folder))
         return {};
-    std::string name;
-    for (const char c : server)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return folder + "/" + name + ".users";
+    return folder + "/" + plain_name(server) + ".users";
 }
 
 bool alive(long pid)
@@ -157,9 +163,9 @@ private:
 
 namespace server_users {
 
-void enter(const std::string& server, bool created)
+void enter(const std::string& bus, const std::string& server, bool created)
 {
-    const LockedFile file(users_file(server));
+    const LockedFile file(users_file(bus, server));
     if (!file.ok())
         return;
     Users users = file.read();
@@ -168,9 +174,9 @@ void enter(const std::string& server, bool created)
     file.write(users);
 }
 
-void leave(const std::string& server)
+void leave(const std::string& bus, const std::string& server)
 {
-    const LockedFile file(users_file(server));
+    const LockedFile file(users_file(bus, server));
     if (!file.ok())
         return;
     Users users = file.read();
@@ -178,11 +184,11 @@ void leave(const std::string& server)
     file.write(users);
 }
 
-bool may_quit(const std::string& server, bool created, bool only_user)
+bool may_quit(const std::string& bus, const std::string& server, bool created, bool only_user)
 {
     if (!only_user)
         return false;
-    const LockedFile file(users_file(server));
+    const LockedFile file(users_file(bus, server));
     if (!file.ok())
         return created;
     const Users users = file.read();

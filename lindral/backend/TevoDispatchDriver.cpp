@@ -127,7 +127,7 @@ TevoDispatchDriver::~TevoDispatchDriver()
     if (use != uses.end() && --use->second.users <= 0) {
         uses.erase(use);
         if (is_remote(server))
-            server_users::leave(server);
+            server_users::leave(bus, server);
     }
 }
 
@@ -156,12 +156,13 @@ void TevoDispatchDriver::bind(ComPtr<IDispatch> object, bool created)
 {
     dispatch = std::move(object);
     server = server_of(dispatch.get());
+    bus = CoGetServerBus(dispatch.get());
     ServerUse& use = server_uses()[server];
     const bool first = use.users == 0;
     ++use.users;
     use.created = use.created || created;
     if (is_remote(server) && (first || created))
-        server_users::enter(server, created);
+        server_users::enter(bus, server, created);
 }
 
 bool TevoDispatchDriver::may_quit() const
@@ -175,7 +176,7 @@ bool TevoDispatchDriver::may_quit() const
     const bool only_user = use->second.users == 1;
     if (!is_remote(server))
         return use->second.created && only_user;
-    return server_users::may_quit(server, use->second.created, only_user);
+    return server_users::may_quit(bus, server, use->second.created, only_user);
 }
 
 int TevoDispatchDriver::get_long(DISPID member)

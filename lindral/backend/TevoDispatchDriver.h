@@ -77,4 +77,5 @@ private:
     const TevoDispatchIds& ids; // the release's table, a constant of its driver
     ComPtr<IDispatch> dispatch; // one reference, given back when the driver is dropped
     std::string server;         // the bound object's server, counted among its users
+    std::string bus;            // the id of the bus the server is reached through
 };

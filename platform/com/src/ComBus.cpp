@@ -271,6 +271,17 @@ std::string CoGetServerName(IUnknown* object)
     return name;
 }
 
+std::string CoGetServerBus(IUnknown* object)
+{
+    if (!object)
+        return {};
+    ComPtr<IDispatch> remote;
+    if (FAILED(object->QueryInterface(RemoteDispatch::iid(), remote.put_void())) || !remote)
+        return {};
+    const ComBus* bus = ComBus::live(static_cast<RemoteDispatch*>(remote.get())->generation);
+    return bus ? bus->bus_id().toStdString() : std::string();
+}
+
 bool com_detail::get_remote_properties(IDispatch* object, const DISPID* members, unsigned count,
                                        VARIANT* values, HRESULT* results)
 {
@@ -336,6 +347,22 @@ bool ComBus::connected() const
 QString ComBus::unique_name() const
 {
     return connection.baseService();
+}
+
+QString ComBus::bus_id() const
+{
+    if (id_of_bus.isEmpty() && connection.isConnected()) {
+        // The daemon answers at once; no call of a peer can come in on the way.
+        const QDBusMessage reply = connection.call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                           QStringLiteral("/org/freedesktop/DBus"),
+                                           QStringLiteral("org.freedesktop.DBus"),
+                                           QStringLiteral("GetId")),
+            QDBus::Block, 5000);
+        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1)
+            id_of_bus = reply.arguments().constFirst().toString();
+    }
+    return id_of_bus;
 }
 
 ComBus* ComBus::live(quint64 generation)

@@ -49,6 +49,8 @@ public:
 
     bool connected() const;
     QString unique_name() const;
+    // The bus's own id (its daemon's GetId), asked once; empty while it cannot be had.
+    QString bus_id() const;
     // The private connection, for looking at the bus's names.
     const QDBusConnection& bus_connection() const { return connection; }
     quint64 generation() const { return bus_generation; }
@@ -144,6 +146,7 @@ private:
     quint64 next_export = 1;
     // The live proxy of each remote object (owner, path); not owned: each removes itself.
     std::map<std::pair<QString, QString>, IDispatch*> proxies;
+    mutable QString id_of_bus;
 };
 
 namespace com_detail {

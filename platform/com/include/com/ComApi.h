@@ -121,6 +121,10 @@ std::string ActiveBusName(const CLSID& clsid);
 // one bus, so the name tells one server process from any other, also across the processes that
 // hold its objects.
 std::string CoGetServerName(IUnknown* object);
+// The id of the bus through which the object's proxy reaches its server (the bus daemon's own
+// id, which no other bus has); empty for an object of this process. A unique name is unique on
+// its bus alone: the two together tell a server from any other of the user's.
+std::string CoGetServerBus(IUnknown* object);
 
 // Splits a command line as the Windows programs read theirs: blanks (space, tab) separate
 // arguments; double quotes group, and a pair of them inside quotes is one quote; 2n backslashes
