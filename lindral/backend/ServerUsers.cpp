@@ -1,5 +1,7 @@
 #include <backend/ServerUsers.h>
 
+#include <model/status/UserNotice.h>
+
 #include <platform/Folders.h>
 
 #include <fcntl.h>
@@ -7,16 +9,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
 // The file stays small: a copy is one line.
 constexpr std::size_t MaxFileBytes = 64 * 1024;
+// Each copy holds the lock for one read and one write of that file.
+constexpr int lock_wait_ms = 2000;
 
 // Every character but a letter or a digit as "_", so the text stays one plain file name.
 std::string plain_name(const std::string& text)
@@ -84,7 +91,7 @@ public:
             struct stat named
             {
             };
-            if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || ::flock(fd, LOCK_EX) != 0) {
+            if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || !lock_within(lock_wait_ms)) {
                 close_file();
                 return;
             }
@@ -148,6 +155,27 @@ public:
     }
 
 private:
+    // Takes the lock, waiting at most `ms`: a copy stopped while it holds the lock, or a home on
+    // a server that does not answer, must not hold this copy's window. A lock not had is told.
+    bool lock_within(int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, max_pause)) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            if (std::chrono::steady_clock::now() + pause > until) {
+                notify_user(file + " stays locked by another program. Which copies of the program "
+                                   "use the back end's server is not recorded.");
+                break;
+            }
+            std::this_thread::sleep_for(pause);
+        }
+        return false;
+    }
+    static constexpr auto max_pause = std::chrono::milliseconds(50);
+
     void close_file()
     {
         if (fd >= 0)

@@ -2,15 +2,21 @@
 #include <support/PlatformFixture.h>
 
 #include <backend/ServerUsers.h>
+#include <model/status/UserNotice.h>
 
 #include <platform/Files.h>
 #include <platform/Folders.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +111,29 @@ TEST_F(ServerUsersTest, ServersOfTwoBusesUnderOneUniqueNameAreKeptApart)
     EXPECT_FALSE(server_users::may_quit("", ":1.7", false, true));
     server_users::leave(bus, ":1.7");
     EXPECT_FALSE(std::filesystem::exists(file_of("_1_7")));
+}
+
+// Another program that holds the lock (a copy stopped while it held it, a home on a server that
+// does not answer) holds this copy a bounded time: it is told, and goes by what it knows.
+TEST_F(ServerUsersTest, ALockHeldElsewhereIsWaitedForABoundedTimeAndTold)
+{
+    write("_1_9", "");
+    const int holder = ::open(file_of("_1_9").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    std::vector<std::string> told;
+    ScopedService<NoticeTarget> notices(notice_target(),
+                                        [&](const std::string& text) { told.push_back(text); });
+    const auto started = std::chrono::steady_clock::now();
+    auto asked = std::async(std::launch::async,
+                            [&] { return server_users::may_quit(bus, ":1.9", true, true); });
+    const bool answered = asked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    ::close(holder); // lets a waiting call end in any case
+    ASSERT_TRUE(answered) << "the wait for the lock has no bound";
+    EXPECT_TRUE(asked.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(file_of("_1_9")), std::string::npos) << told[0];
 }
 
 } // namespace
