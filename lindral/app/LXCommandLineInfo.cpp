@@ -26,6 +26,35 @@ bool names_a_switch(std::string_view rest)
     return false;
 }
 
+// The local path a file URL names ("file:///a%20b.lxd", "file://localhost/..."), its
+// percent-encoding undone, as the desktop hands a document to the program's "%u"; any other
+// argument stays as it is, and a URL of another host is no local file.
+std::string local_path_of(const std::string& argument)
+{
+    std::string_view rest(argument);
+    if (!ascii_starts_with_ignoring_case(rest, "file://"))
+        return argument;
+    rest.remove_prefix(7);
+    if (ascii_starts_with_ignoring_case(rest, "localhost/"))
+        rest.remove_prefix(9);
+    if (rest.empty() || rest.front() != '/')
+        return argument;
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const int high = i + 2 < rest.size() && rest[i] == '%' ? ascii_hex_value(rest[i + 1]) : -1;
+        const int low = high >= 0 ? ascii_hex_value(rest[i + 2]) : -1;
+        if (low >= 0 && (high != 0 || low != 0)) {
+            path += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else if (rest[i] == '?' || rest[i] == '#') {
+            break;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path;
+}
+
 } // namespace
 
 void LXCommandLineInfo::ParseParam(const std::string& param, bool is_switch, bool is_last)
@@ -40,7 +69,7 @@ void LXCommandLineInfo::ParseParam(const std::string& param, bool is_switch, boo
                     return;
                 }
         }
-        file_name = param;
+        file_name = local_path_of(param);
         return;
     }
     const std::string head = param.substr(0, 4);

@@ -143,3 +143,31 @@ TEST(LXCommandLineInfoTest, ThePrintSwitchesKeepTheirStandardMeaning)
 }
 
 } // namespace
+
+// The desktop hands a document to the program as a file URL (the "%u" of its launchers and of
+// the recent-files list): the file it names is opened, its percent-encoding undone.
+TEST(LXCommandLineInfoTest, AFileUrlNamesTheLocalFile)
+{
+    const struct
+    {
+        const char* arg;
+        const char* file;
+    } cases[] = {
+        {"file:///home/j/J%C3%BCrgen%20Notes.lxd", "/home/j/J\xc3\xbcrgen Notes.lxd"},
+        {"FILE:///a/b.lxd", "/a/b.lxd"},
+        {"file://localhost/a/100%25.lxd", "/a/100%.lxd"},
+        {"file:///a/%zz%2", "/a/%zz%2"},
+        {"file:///a/x%00y.lxd", "/a/x%00y.lxd"},
+        {"file:///a/b.lxd#part", "/a/b.lxd"},
+        // No local file: left to the open's own message.
+        {"file://server/a.lxd", "file://server/a.lxd"},
+        {"/home/j/J%C3%BCrgen.lxd", "/home/j/J%C3%BCrgen.lxd"},
+        {"notes.lxd", "notes.lxd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        LXCommandLineInfo info;
+        info.ParseCommandLine({c.arg});
+        EXPECT_EQ(info.file_name, c.file);
+    }
+}
