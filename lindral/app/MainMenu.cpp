@@ -28,7 +28,7 @@ const std::vector<MainMenuRow>& main_menu_rows()
         {FileMruFile3, "&File/"},
         {FileMruFile4, "&File/"},
         {0, "&File"},
-        {AppExit, "&File/E&xit"},
+        {AppExit, "&File/E&xit\tCtrl+Q"},
         {EditCopy, "&Edit/&Copy Business Process\tCtrl+C"},
         {ViewShortcutBar, "&View/Shortcut &Bar"},
         {HideNavigationPane, "&View/&Navigation Pane"},

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program on an X server of its own, driven by its keys and menus as a user drives it
 # in the demo home: signed on from the command line, F3 opens the Find dialog, File/Exit (by the
-# menu's mnemonics) ends it cleanly, and the next start shows no error box. Passes when each of
-# these holds.
+# menu's mnemonics) ends it cleanly, the next start shows no error box, and Ctrl+Q ends that
+# one. Passes when each of these holds.
 #   menus_under_xvfb.sh <source dir> <build dir> <out dir>
 # Runs itself again under xvfb-run -a and dbus-run-session (demo_home_under_xvfb.sh).
 set -euo pipefail
@@ -70,4 +70,14 @@ sleep 2
 import -window root "$out/next-start.png"
 count=$(windows_named Lindral | wc -l)
 [ "$count" -eq 1 ] || fail "the next start shows $count windows captioned Lindral (an error box?)"
+
+# Ctrl+Q, the desktop's Quit key, ends the program as File/Exit does.
+main=$(windows_named Lindral | head -1)
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --window "$main" ctrl+q
+for _ in $(seq 100); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$program" 2>/dev/null && fail "Ctrl+Q did not end the program"
 exit "$status"
