@@ -214,6 +214,47 @@ QWidget* CLindralApp::GetMainWindow() const
 bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_command)
 {
     show = show_command;
+    JoinDesktopSession();
+    ParseCommandLine(args);
+    const std::string reopened = CheckUncleanExitAndMarkRunning();
+    SetRootFolderFromCommandLine();
+    if (!StartComServer()) {
+        FinishRunningMarker();
+        return false;
+    }
+    started = true;
+    StartFirstStartShortcut();
+    LoadLanguageAndCheckEnvironment();
+    CreateApplicationCore(reopened);
+    InstallMessageFilter();
+    LoadPlacement();
+    load_recent_files();
+    CreateDocTemplate();
+    RegisterNavigatorCallback();
+    CreateMainFrame();
+    ShowSplashWindow();
+    write_file_type_registration();
+    // Every path from here may open a document, which the marker must precede on disk.
+    FinishRunningMarker();
+    if (command_line.run_embedded || command_line.run_automated) {
+        StayHiddenForClient();
+        initialized = true;
+        return true;
+    }
+    ApplyMaximizedShowCommand();
+    if (!OpenStartDocument())
+        return false;
+    RefreshDocumentServerRegistration();
+    ShowMainWindow();
+    if (mode == LXCommandLineInfo::run_mode)
+        MarkFirstStartDone();
+    EnterDocumentsFolder();
+    initialized = true;
+    return true;
+}
+
+void CLindralApp::JoinDesktopSession()
+{
     // The desktop's names for the program: its entry and icon. The end of the session closes the
     // main frame as File/Exit does.
     QGuiApplication::setDesktopFileName(QStringLiteral("lindral"));
@@ -225,48 +266,61 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
         else
             QCoreApplication::quit();
     });
-    // 1: the command line.
+}
+
+void CLindralApp::ParseCommandLine(const std::vector<std::string>& args)
+{
     command_line.ParseCommandLine(args);
     mode = command_line.mode;
-    // 2: a run that did not end cleanly reopens nothing.
+}
+
+std::string CLindralApp::CheckUncleanExitAndMarkRunning()
+{
+    // A run that did not end cleanly reopens nothing.
     const bool unclean = read_setting_int(true, "Settings", "LindralClosedCorrectly") == 0;
     if (unclean)
         command_line.file_name.clear();
-    // The document that step 18 reopens, known before the marker's write goes on beside the
-    // steps below.
-    const std::string reopened = unclean ? std::string() : ReopenCandidate();
+    // The document that the start reopens, known before the marker's write goes on beside the
+    // steps that follow.
+    std::string reopened = unclean ? std::string() : ReopenCandidate();
     WriteRunningMarker(unclean);
-    // 3: the root folder.
+    return reopened;
+}
+
+void CLindralApp::SetRootFolderFromCommandLine()
+{
     SetRootFolder(command_line.root.empty() ? Folders::install_root() : command_line.root);
-    // 4: the automation classes, or their registration and the end of the run.
-    if (!StartComServer()) {
-        FinishRunningMarker();
-        return false;
-    }
-    started = true;
-    // 5: the desktop shortcut of a first start on a central installation.
-    if (!is_local_installation() && IsFirstStart() &&
-        read_setting_int(false, "Settings", "AutoShortcut") == 1) {
-        add_client_to_recent_documents();
-        shortcut_timer = std::make_unique<QTimer>();
-        QObject::connect(shortcut_timer.get(), &QTimer::timeout,
-                         [this] { AutoShortcutTimerProc(); });
-        shortcut_timer->start(shortcut_timer_ms);
-    }
-    // 6, 7: language module and the installed environment. What the check must tell the user
-    // (a browser control too old) is a message box, though the main frame that shows the
-    // model's notices does not exist yet.
-    {
-        const ScopedService<NoticeTarget> notices(notice_target(), [](const std::string& text) {
-            message_box(text, Prompt::Icon::warning);
-        });
-        const ShellServices& services = shell_services().get();
-        if (services.LoadLanguageModule)
-            services.LoadLanguageModule();
-        if (services.CheckInstalledEnvironment)
-            services.CheckInstalledEnvironment();
-    }
-    // 8: the application core and its metamodel.
+}
+
+void CLindralApp::StartFirstStartShortcut()
+{
+    // Only the first start on a central installation puts the shortcut on the desktop.
+    if (is_local_installation() || !IsFirstStart() ||
+        read_setting_int(false, "Settings", "AutoShortcut") != 1)
+        return;
+    add_client_to_recent_documents();
+    shortcut_timer = std::make_unique<QTimer>();
+    QObject::connect(shortcut_timer.get(), &QTimer::timeout, [this] { AutoShortcutTimerProc(); });
+    shortcut_timer->start(shortcut_timer_ms);
+}
+
+void CLindralApp::LoadLanguageAndCheckEnvironment()
+{
+    // What the check must tell the user (a browser control too old) is a message box, though the
+    // main frame that shows the model's notices does not exist yet.
+    const ScopedService<NoticeTarget> notices(notice_target(), [](const std::string& text) {
+        message_box(text, Prompt::Icon::warning);
+    });
+    const ShellServices& services = shell_services().get();
+    if (services.LoadLanguageModule)
+        services.LoadLanguageModule();
+    if (services.CheckInstalledEnvironment)
+        services.CheckInstalledEnvironment();
+}
+
+void CLindralApp::CreateApplicationCore(const std::string& reopened)
+{
+    // The core reads its metamodel.
     static_cast<void>(ObjectCore::instance());
     // The reopened document's back end takes longer to come up than the windows take to be
     // built: its server starts now, and the document's connection waits for what is left.
@@ -274,82 +328,103 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
         !is_backup_document(reopened))
         CLindralDoc::StartBackEndAhead(reopened);
     wait_cursor = std::make_unique<AppWaitCursor>();
-    // 9: the back end's message filter.
+}
+
+void CLindralApp::InstallMessageFilter()
+{
     message_filter = std::make_unique<TevoMessageFilter>();
     message_filter->Register();
     message_filter->EnableNotRespondingDialog(false);
     message_filter->SetMessagePendingDelay(1000);
-    // 10: placement and recent files.
-    LoadPlacement();
-    load_recent_files();
-    // 11: the document template.
+}
+
+void CLindralApp::CreateDocTemplate()
+{
     doc_template = std::make_unique<CDocTemplate>(129, template_string,
                                                   []() -> CDocument* { return new CLindralDoc; });
-    // 12: the navigator's callback class.
+}
+
+void CLindralApp::RegisterNavigatorCallback()
+{
     if (mode == LXCommandLineInfo::run_mode)
         RegisterSiteWalkNavigateFactory();
-    // 13: the main frame.
+}
+
+void CLindralApp::CreateMainFrame()
+{
     main_frame = std::make_unique<CMainFrame>();
     doc_template->set_frame_host(main_frame.get());
-    // 14: the splash window.
+}
+
+void CLindralApp::ShowSplashWindow()
+{
     CSplashWnd::EnableSplashScreen(command_line.show_splash);
     CSplashWnd::ShowSplashScreen(main_frame.get());
-    // 15: the shell's file type.
-    write_file_type_registration();
-    // Every path from here may open a document, which the marker must precede on disk.
-    FinishRunningMarker();
-    // 16: started for a client: hidden, no document.
-    if (command_line.run_embedded || command_line.run_automated) {
-        AfxOleSetUserCtrl(false);
-        CSplashWnd::EnableSplashScreen(false);
-        CSplashWnd::HideSplashScreen();
-        initialized = true;
+}
+
+void CLindralApp::StayHiddenForClient()
+{
+    AfxOleSetUserCtrl(false);
+    CSplashWnd::EnableSplashScreen(false);
+    CSplashWnd::HideSplashScreen();
+}
+
+void CLindralApp::ApplyMaximizedShowCommand()
+{
+    // Normal and restoring commands become maximized; hidden and minimized ones stay.
+    if (!maximized)
+        return;
+    for (int normal : {1, 3, 4, 5, 8, 9, 10})
+        if (show == normal)
+            show = 3;
+}
+
+bool CLindralApp::OpenStartDocument()
+{
+    if (command_line.shell_command != LXCommandLineInfo::FileNew &&
+        command_line.shell_command != LXCommandLineInfo::FileNothing)
         return true;
+    std::string candidate = ReopenCandidate();
+    if (candidate == "-" || (candidate.empty() && !is_local_installation())) {
+        candidate.clear();
+        ObjectCore::instance().set_active_document(nullptr);
+        command_line.shell_command = LXCommandLineInfo::FileNothing;
     }
-    // 17: the show command.
-    if (maximized) {
-        for (int normal : {1, 3, 4, 5, 8, 9, 10})
-            if (show == normal)
-                show = 3;
+    if (!candidate.empty()) {
+        main_frame->show_with(show);
+        static_cast<void>(OpenDocumentFile(candidate));
+        // A server started for a document that did not connect to it serves no one.
+        CoEndUnusedLocalServers();
+    } else if (command_line.shell_command == LXCommandLineInfo::FileNew) {
+        if (!doc_template->OpenDocumentFile(""))
+            return false;
     }
-    // 18: the document.
-    if (command_line.shell_command == LXCommandLineInfo::FileNew ||
-        command_line.shell_command == LXCommandLineInfo::FileNothing) {
-        std::string candidate = ReopenCandidate();
-        if (candidate == "-" || (candidate.empty() && !is_local_installation())) {
-            candidate.clear();
-            ObjectCore::instance().set_active_document(nullptr);
-            command_line.shell_command = LXCommandLineInfo::FileNothing;
-        }
-        if (!candidate.empty()) {
-            main_frame->show_with(show);
-            static_cast<void>(OpenDocumentFile(candidate));
-            // A server started for a document that did not connect to it serves no one.
-            CoEndUnusedLocalServers();
-        } else if (command_line.shell_command == LXCommandLineInfo::FileNew) {
-            if (!doc_template->OpenDocumentFile(""))
-                return false;
-        }
-    }
-    // 19: the document server's registration, where the classes root may be written.
+    return true;
+}
+
+void CLindralApp::RefreshDocumentServerRegistration()
+{
+    // Only where the classes root may be written.
     RegKey classes;
     if (classes.Open(HKEY_CLASSES_ROOT, "CLSID", RegAccess::All) == ERROR_SUCCESS)
         write_document_registration();
-    // 20: the splash goes, the main window shows.
+}
+
+void CLindralApp::ShowMainWindow()
+{
     CSplashWnd::EnableSplashScreen(false);
     CSplashWnd::HideSplashScreen();
     main_frame->show_with(show);
-    // 21, 22.
-    if (mode == LXCommandLineInfo::run_mode)
-        MarkFirstStartDone();
+}
+
+void CLindralApp::EnterDocumentsFolder()
+{
     lxPlace documents("", "lindraldoc");
     std::string folder = documents.get_path();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     if (!folder.empty())
         static_cast<void>(::chdir(folder.c_str()));
-    initialized = true;
-    return true;
 }
 
 std::string CLindralApp::ReopenCandidate() const

@@ -122,6 +122,43 @@ private:
     std::string ReopenCandidate() const;
     // Whether this run goes on to open a document at the end of its start-up.
     bool StartsWithDocument() const;
+    // The steps of InitInstance, in the order it takes them.
+    // The desktop entry, icon and icon style; the session's end closes the main frame.
+    void JoinDesktopSession();
+    // The command line, and the mode it asks for.
+    void ParseCommandLine(const std::vector<std::string>& args);
+    // After a run that did not end cleanly the command line's document is dropped; the marker
+    // of a run in progress is written. Returns the document the start will reopen ("-" or empty
+    // for none).
+    std::string CheckUncleanExitAndMarkRunning();
+    // The "dir:" switch's folder, else the installation's root.
+    void SetRootFolderFromCommandLine();
+    // On the first start of a central installation: the desktop shortcut and its retry timer.
+    void StartFirstStartShortcut();
+    void LoadLanguageAndCheckEnvironment();
+    // The application core; the back end of the document to reopen starts ahead; the wait
+    // cursor.
+    void CreateApplicationCore(const std::string& reopened);
+    // The back end's message filter.
+    void InstallMessageFilter();
+    void CreateDocTemplate();
+    // The navigator's callback class, in run mode only.
+    void RegisterNavigatorCallback();
+    void CreateMainFrame();
+    void ShowSplashWindow();
+    // Started for a client: no user control, no splash, no main window.
+    void StayHiddenForClient();
+    // A normal or restoring show command becomes maximized when the main window was.
+    void ApplyMaximizedShowCommand();
+    // For the shell commands New and Nothing: the named or last document, a new one, or none.
+    // False when a new document could not be made.
+    bool OpenStartDocument();
+    // The document server's keys, where the classes root may be written.
+    void RefreshDocumentServerRegistration();
+    // The splash goes, the main window shows with the show command.
+    void ShowMainWindow();
+    // The "lindraldoc" place's folder becomes the current directory.
+    void EnterDocumentsFolder();
     bool StartComServer();
     void StopComServer();
     // The unclean-exit marker in the per-user settings ("LindralClosedCorrectly" 0, and

@@ -126,6 +126,12 @@ protected:
         return false;
     }
 };
+
+QString resource_text(unsigned id)
+{
+    return QString::fromUtf8(cResString(id).get_text());
+}
+
 } // namespace
 
 Service<std::function<void()>>& CMainFrame::administrator_message_check()
@@ -139,6 +145,22 @@ CMainFrame::CMainFrame()
     setWindowIcon(ProgramIcon());
     mdi_area = new QMdiArea(this);
     setCentralWidget(mdi_area);
+    make_status_bar();
+    make_menus();
+    // Before a key reaches its command, the command's update rule decides whether it runs.
+    qApp->installEventFilter(this);
+    connect(mdi_area, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* window) { child_activated(window); });
+    update_recent_files();
+    make_toolbars();
+    start_idle_work();
+    install_frame_services();
+    update_title();
+    start_administrator_message_poll();
+}
+
+void CMainFrame::make_status_bar()
+{
     status_bar = new CLindralStatusBar(this);
     setStatusBar(status_bar);
     SetStatusPaneTextId(status_pane::message, string_ids::Ready);
@@ -146,7 +168,10 @@ CMainFrame::CMainFrame()
         auto* doc = dynamic_cast<CLindralDoc*>(GetActiveDocument());
         return doc ? doc->GetConnectionState() : CLindralStatusBar::NoActiveDocument;
     });
+}
 
+void CMainFrame::make_menus()
+{
     build_main_menu(*menuBar(),
                     [this](QMenu* menu, int id, const QString& text, const QKeySequence& keys) {
                         return add_command(menu, id, text, keys);
@@ -162,13 +187,10 @@ CMainFrame::CMainFrame()
     add_command(nullptr, command_id::RunSession, "Open the session");
     add_command(nullptr, command_id::CreateErpShortcut, "Create Shortcut");
     watch_menus(menuBar()->actions());
-    // Before a key reaches its command, the command's update rule decides whether it runs.
-    qApp->installEventFilter(this);
-    connect(mdi_area, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* window) { child_activated(window); });
-    update_recent_files();
-    make_toolbars();
+}
 
+void CMainFrame::start_idle_work()
+{
     // The idle work: the core's, the commands' enabling, the status bar's connection pane.
     idle_timer = new QTimer(this);
     connect(idle_timer, &QTimer::timeout, this, [this] {
@@ -179,7 +201,10 @@ CMainFrame::CMainFrame()
         update_title();
     });
     idle_timer->start(idle_interval_ms);
+}
 
+void CMainFrame::install_frame_services()
+{
     dialogs = std::make_unique<FrameDialogHost>(*this);
     dialog_controller = std::make_unique<ModalDialogController>(*dialogs);
     previous_frame_link = ObjectCore::frame_link().install(this);
@@ -192,23 +217,25 @@ CMainFrame::CMainFrame()
         static_cast<void>(prompt.DoModal(this));
     });
     previous_help_regions = help_screen_regions().install([this] { return help_regions(); });
-    update_title();
+}
 
+void CMainFrame::start_administrator_message_poll()
+{
     // The administrator's message is polled only where an administrator keeps the installation.
-    if (!is_local_installation() && read_setting_int(false, "Settings", "AutoMessage") == 1) {
-        message_timer = new QTimer(this);
-        message_timer->setObjectName("administrator message poll");
-        connect(message_timer, &QTimer::timeout, this, [this] {
-            // A message box of an earlier tick may still be open: that tick is still running.
-            if (message_check_running)
-                return;
-            message_check_running = true;
-            if (const auto& check = administrator_message_check().get())
-                check();
-            message_check_running = false;
-        });
-        message_timer->start(message_poll_ms);
-    }
+    if (is_local_installation() || read_setting_int(false, "Settings", "AutoMessage") != 1)
+        return;
+    message_timer = new QTimer(this);
+    message_timer->setObjectName("administrator message poll");
+    connect(message_timer, &QTimer::timeout, this, [this] {
+        // A message box of an earlier tick may still be open: that tick is still running.
+        if (message_check_running)
+            return;
+        message_check_running = true;
+        if (const auto& check = administrator_message_check().get())
+            check();
+        message_check_running = false;
+    });
+    message_timer->start(message_poll_ms);
 }
 
 CMainFrame::~CMainFrame()
@@ -386,31 +413,39 @@ QAction* CMainFrame::add_command(QMenu* menu, int id, const QString& text, const
 
 void CMainFrame::make_toolbars()
 {
-    auto icon = [this](QStyle::StandardPixmap which) { return style()->standardIcon(which); };
-    auto text = [](unsigned id) { return QString::fromUtf8(cResString(id).get_text()); };
     // The worklist button, the session label and the run-program box share one font.
     static_cast<void>(CreateAppFont(frame_font, frame_font_height, false, false));
+    make_standard_toolbar();
+    make_worklist_toolbar();
+    make_run_program_toolbar();
+}
+
+void CMainFrame::make_standard_toolbar()
+{
     const std::pair<int, QStyle::StandardPixmap> images[] = {
         {command_id::FileNew, QStyle::SP_FileIcon},
         {command_id::FileOpen, QStyle::SP_DialogOpenButton},
         {command_id::FileSave, QStyle::SP_DialogSaveButton},
         {command_id::About, QStyle::SP_MessageBoxInformation},
     };
-    standard_toolbar = addToolBar(text(string_ids::StandardBarTitle));
+    standard_toolbar = addToolBar(resource_text(string_ids::StandardBarTitle));
     standard_toolbar->setObjectName("128");
     for (const auto& [id, image] : images) {
         QAction* action = action_of(id);
-        action->setIcon(icon(image));
+        action->setIcon(style()->standardIcon(image));
         if (id == command_id::About)
             standard_toolbar->addSeparator();
         standard_toolbar->addAction(action);
     }
+}
 
-    worklist_toolbar = addToolBar(text(string_ids::WorklistBarTitle));
+void CMainFrame::make_worklist_toolbar()
+{
+    worklist_toolbar = addToolBar(resource_text(string_ids::WorklistBarTitle));
     worklist_toolbar->setObjectName("1120");
     worklist_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The bar's own button: the same command as the menu's item, with the button's text.
-    auto* worklist = new QAction(text(string_ids::WorklistButton), this);
+    auto* worklist = new QAction(resource_text(string_ids::WorklistButton), this);
     worklist->setData(command_id::ViewWorklistBar);
     connect(worklist, &QAction::triggered, this,
             [this] { route_command(command_id::ViewWorklistBar); });
@@ -427,10 +462,13 @@ void CMainFrame::make_toolbars()
         button->setFont(frame_font.GetFont());
     }
     worklist_toolbar->hide();
+}
 
-    run_program_toolbar = addToolBar(text(string_ids::RunProgramBarTitle));
+void CMainFrame::make_run_program_toolbar()
+{
+    run_program_toolbar = addToolBar(resource_text(string_ids::RunProgramBarTitle));
     run_program_toolbar->setObjectName("1128");
-    auto* label = new QLabel(text(string_ids::SessionLabel), run_program_toolbar);
+    auto* label = new QLabel(resource_text(string_ids::SessionLabel), run_program_toolbar);
     label->setObjectName("39252");
     label->setFont(frame_font.GetFont());
     run_program_toolbar->addWidget(label);
@@ -445,10 +483,10 @@ void CMainFrame::make_toolbars()
     // Enter in the box runs the code as the button does.
     run_program_box->lineEdit()->installEventFilter(this);
     QAction* run = action_of(command_id::RunSession);
-    run->setIcon(icon(QStyle::SP_MediaPlay));
+    run->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     run_program_toolbar->addAction(run);
     QAction* shortcut = action_of(command_id::CreateErpShortcut);
-    shortcut->setIcon(icon(QStyle::SP_FileLinkIcon));
+    shortcut->setIcon(style()->standardIcon(QStyle::SP_FileLinkIcon));
     run_program_toolbar->addAction(shortcut);
     run_program_toolbar->hide();
 }

@@ -142,7 +142,18 @@ private:
     void leave_context_help();
     void update_title();
     void child_activated(QMdiSubWindow* window);
+    // The steps of construction.
+    void make_status_bar();
+    // The menu bar, and the commands without a menu item.
+    void make_menus();
+    void start_idle_work();
+    // The frame's dialogs and the services through which the model reaches the frame.
+    void install_frame_services();
+    void start_administrator_message_poll();
     void make_toolbars();
+    void make_standard_toolbar();
+    void make_worklist_toolbar();
+    void make_run_program_toolbar();
     bool active_has_erp();
     bool bar_command(int id);
     std::string run_program_text() const;

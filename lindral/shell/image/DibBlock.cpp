@@ -385,31 +385,38 @@ DibHandle AllocateDib(int depth, int width, int height)
     return block;
 }
 
-DibHandle ReadDibInfo(std::FILE* file)
-{
-    if (!file)
-        return nullptr;
-    const off_t start = ftello(file);
-    const off_t length = stream_length(file);
-    if (start < 0 || length < 0)
-        return nullptr;
+namespace {
 
+// Where the parts of a bitmap lie in its stream.
+struct DibLayout
+{
+    off_t start = 0;                // the file header, or the information header of a bare DIB
+    off_t length = 0;               // of the whole stream
+    off_t header_position = 0;      // the information header
+    std::uint32_t pixel_offset = 0; // from the start of the file header; 0: after the table
+};
+
+// The file header, when the stream begins with one ("BM"); a stream without it is a bare DIB
+// and is read again from its start.
+bool read_file_header(std::FILE* file, DibLayout& layout)
+{
     std::uint8_t file_header[FileHeaderSize];
     if (!read_exact(file, file_header, FileHeaderSize))
-        return nullptr;
-    std::uint32_t pixel_offset = 0; // from the start of the file header; 0: after the table
-    off_t header_position = start + off_t(FileHeaderSize);
+        return false;
+    layout.header_position = layout.start + off_t(FileHeaderSize);
     if (file_header[0] == 'B' && file_header[1] == 'M') {
-        pixel_offset = get32(file_header + 10);
-    } else {
-        header_position = start; // a bare DIB
-        if (fseeko(file, start, SEEK_SET) != 0)
-            return nullptr;
+        layout.pixel_offset = get32(file_header + 10);
+        return true;
     }
+    layout.header_position = layout.start;
+    return fseeko(file, layout.start, SEEK_SET) == 0;
+}
 
-    std::uint8_t raw[124] = {};
+// The information header's bytes into `raw`; its size, 0 when it has none of the known sizes.
+std::uint32_t read_header_bytes(std::FILE* file, std::uint8_t (&raw)[124])
+{
     if (!read_exact(file, raw, 4))
-        return nullptr;
+        return 0;
     const std::uint32_t header_size = get32(raw);
     switch (header_size) {
     case 12:  // core
@@ -420,13 +427,15 @@ DibHandle ReadDibInfo(std::FILE* file)
     case 124: // version 5
         break;
     default:
-        return nullptr;
+        return 0;
     }
-    if (!read_exact(file, raw + 4, header_size - 4))
-        return nullptr;
+    return read_exact(file, raw + 4, header_size - 4) ? header_size : 0;
+}
 
-    const bool core = header_size == 12;
-    BitmapInfoHeader info;
+// The header as a block keeps it, its image size and colour count filled in; false for a format
+// no block holds.
+bool decode_header(const std::uint8_t* raw, bool core, BitmapInfoHeader& info)
+{
     if (core) {
         info.width = get16(raw + 4);
         info.height = get16(raw + 6);
@@ -437,57 +446,113 @@ DibHandle ReadDibInfo(std::FILE* file)
     }
     info.size = DibHeaderSize;
     if (!valid_format(info, core))
-        return nullptr;
-
+        return false;
     if (!compressed(info))
         info.size_image = std::uint32_t(uncompressed_size(info));
     else if (info.size_image == 0)
         info.size_image = std::uint32_t(uncompressed_size(info));
     info.clr_used = DibColorCount(info);
+    return true;
+}
 
-    // Larger headers carry the masks themselves; after a 40-byte header they come first in the
-    // colour table.
-    const bool masks_in_header = header_size >= 52 && info.compression == DibBitFields;
-    const bool masks_in_table = header_size == 40 && info.compression == DibBitFields;
-    const std::size_t entry_size = core ? 3 : 4;
-    const off_t table_position = header_position + off_t(header_size);
-    const off_t table_end =
-        table_position + off_t(masks_in_table ? MaskBytes : 0) + off_t(info.clr_used * entry_size);
-    off_t pixel_position = table_end;
-    if (pixel_offset != 0) {
-        pixel_position = start + off_t(pixel_offset);
-        if (pixel_position < table_end)
-            return nullptr; // pixel data inside the headers
+// Larger headers carry the masks themselves; after a 40-byte header they come first in the
+// colour table.
+bool masks_in_header(std::uint32_t header_size, const BitmapInfoHeader& info)
+{
+    return header_size >= 52 && info.compression == DibBitFields;
+}
+
+bool masks_in_table(std::uint32_t header_size, const BitmapInfoHeader& info)
+{
+    return header_size == 40 && info.compression == DibBitFields;
+}
+
+// Where the pixels begin; -1 when they would begin inside the headers or the stream is too
+// short for the table or the pixels.
+off_t pixel_position(const DibLayout& layout, std::uint32_t header_size,
+                     const BitmapInfoHeader& info)
+{
+    const std::size_t entry_size = header_size == 12 ? 3 : 4;
+    const off_t table_position = layout.header_position + off_t(header_size);
+    const off_t table_end = table_position +
+                            off_t(masks_in_table(header_size, info) ? MaskBytes : 0) +
+                            off_t(info.clr_used * entry_size);
+    off_t position = table_end;
+    if (layout.pixel_offset != 0) {
+        position = layout.start + off_t(layout.pixel_offset);
+        if (position < table_end)
+            return -1; // pixel data inside the headers
     }
-    if (table_end > length || pixel_position > length ||
-        off_t(info.size_image) > length - pixel_position)
-        return nullptr;
+    if (table_end > layout.length || position > layout.length ||
+        off_t(info.size_image) > layout.length - position)
+        return -1;
+    return position;
+}
 
+// A core table's three-byte entries become four-byte ones, widened in place from the last entry
+// to the first, so that none is overwritten early.
+void widen_core_entries(std::uint8_t* entries, std::uint32_t count)
+{
+    for (std::uint32_t i = count; i-- > 0;) {
+        const std::uint8_t blue = entries[3 * i];
+        const std::uint8_t green = entries[3 * i + 1];
+        const std::uint8_t red = entries[3 * i + 2];
+        entries[4 * i] = blue;
+        entries[4 * i + 1] = green;
+        entries[4 * i + 2] = red;
+        entries[4 * i + 3] = 0;
+    }
+}
+
+// The masks and the colour entries into the block's table.
+bool read_color_table(std::FILE* file, DibBlock& block, const BitmapInfoHeader& info,
+                      const std::uint8_t* raw, std::uint32_t header_size)
+{
+    const bool core = header_size == 12;
+    const std::size_t entry_size = core ? 3 : 4;
+    std::uint8_t* table = block.ColorTable();
+    if (masks_in_header(header_size, info))
+        std::memcpy(table, raw + 40, MaskBytes);
+    else if (masks_in_table(header_size, info) && !read_exact(file, table, MaskBytes))
+        return false;
+    std::uint8_t* entries = color_entries(block, info);
+    if (!read_exact(file, entries, info.clr_used * entry_size))
+        return false;
+    if (core)
+        widen_core_entries(entries, info.clr_used);
+    return true;
+}
+
+} // namespace
+
+DibHandle ReadDibInfo(std::FILE* file)
+{
+    if (!file)
+        return nullptr;
+    DibLayout layout;
+    layout.start = ftello(file);
+    layout.length = stream_length(file);
+    if (layout.start < 0 || layout.length < 0)
+        return nullptr;
+    if (!read_file_header(file, layout))
+        return nullptr;
+    std::uint8_t raw[124] = {};
+    const std::uint32_t header_size = read_header_bytes(file, raw);
+    if (header_size == 0)
+        return nullptr;
+    BitmapInfoHeader info;
+    if (!decode_header(raw, header_size == 12, info))
+        return nullptr;
+    const off_t pixels = pixel_position(layout, header_size, info);
+    if (pixels < 0)
+        return nullptr;
     DibHandle block = DibBlock::Allocate(DibHeaderSize + ColorTableSize(info));
     if (!block)
         return nullptr;
     block->SetInfo(info);
-    std::uint8_t* table = block->ColorTable();
-    if (masks_in_header)
-        std::memcpy(table, raw + 40, MaskBytes);
-    else if (masks_in_table && !read_exact(file, table, MaskBytes))
+    if (!read_color_table(file, *block, info, raw, header_size))
         return nullptr;
-    std::uint8_t* entries = color_entries(*block, info);
-    if (!read_exact(file, entries, info.clr_used * entry_size))
-        return nullptr;
-    if (core) {
-        // Widened in place from the last entry to the first, so that none is overwritten early.
-        for (std::uint32_t i = info.clr_used; i-- > 0;) {
-            const std::uint8_t blue = entries[3 * i];
-            const std::uint8_t green = entries[3 * i + 1];
-            const std::uint8_t red = entries[3 * i + 2];
-            entries[4 * i] = blue;
-            entries[4 * i + 1] = green;
-            entries[4 * i + 2] = red;
-            entries[4 * i + 3] = 0;
-        }
-    }
-    if (fseeko(file, pixel_position, SEEK_SET) != 0)
+    if (fseeko(file, pixels, SEEK_SET) != 0)
         return nullptr;
     return block;
 }
@@ -705,6 +770,66 @@ void unpack_indexed(const DibBlock& block, const BitmapInfoHeader& info, Pixel* 
     }
 }
 
+// Rows are stored bottom-up; row y of the image (top first) comes from here.
+const std::uint8_t* stored_row(const DibBlock& block, const BitmapInfoHeader& info, std::size_t y)
+{
+    const std::size_t row_bytes = DibRowBytes(info.width, info.bit_count);
+    return block.Bits() + (std::size_t(info.height) - 1 - y) * row_bytes;
+}
+
+void unpack_24(const DibBlock& block, const BitmapInfoHeader& info, std::uint32_t* out,
+               std::size_t stride)
+{
+    const std::size_t width = std::size_t(info.width);
+    for (std::size_t y = 0; y < std::size_t(info.height); ++y) {
+        const std::uint8_t* row = stored_row(block, info, y);
+        std::uint32_t* target = out + y * stride;
+        for (std::size_t x = 0; x < width; ++x, row += 3)
+            target[x] = argb(row[2], row[1], row[0]);
+    }
+}
+
+// 16 and 32 bits, through the block's bit-field masks or the depth's own.
+void unpack_masked(const DibBlock& block, const BitmapInfoHeader& info, std::uint32_t* out,
+                   std::size_t stride)
+{
+    const std::size_t width = std::size_t(info.width);
+    const std::size_t height = std::size_t(info.height);
+    std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F}; // 16 bits: 5-5-5
+    if (info.bit_count == 32)
+        masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
+    if (info.compression == DibBitFields)
+        for (int i = 0; i < 3; ++i)
+            masks[i] = get32(block.ColorTable() + 4 * i);
+    if (info.bit_count == 32 && masks[0] == 0xFF0000 && masks[1] == 0x00FF00 &&
+        masks[2] == 0x0000FF) {
+        // The stored bytes are the colour already.
+        for (std::size_t y = 0; y < height; ++y) {
+            const std::uint8_t* row = stored_row(block, info, y);
+            std::uint32_t* target = out + y * stride;
+            for (std::size_t x = 0; x < width; ++x)
+                target[x] = 0xFF000000u | (get32(row + 4 * x) & 0xFFFFFFu);
+        }
+        return;
+    }
+    const ChannelScale red(masks[0]), green(masks[1]), blue(masks[2]);
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = stored_row(block, info, y);
+        std::uint32_t* target = out + y * stride;
+        if (info.bit_count == 16) {
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint32_t pixel = get16(row + 2 * x);
+                target[x] = argb(red(pixel), green(pixel), blue(pixel));
+            }
+        } else {
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint32_t pixel = get32(row + 4 * x);
+                target[x] = argb(red(pixel), green(pixel), blue(pixel));
+            }
+        }
+    }
+}
+
 } // namespace
 
 void DibColorLookup(const DibBlock& block, const LogicalPalette* index_palette,
@@ -766,16 +891,8 @@ bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette, std::
     if (!block.IsValid() || !out)
         return false;
     const BitmapInfoHeader info = block.GetInfo();
-    const std::size_t width = std::size_t(info.width);
-    const std::size_t height = std::size_t(info.height);
-    if (stride < width)
+    if (stride < std::size_t(info.width))
         return false;
-
-    const std::uint8_t* bits = block.Bits();
-    const std::size_t row_bytes = DibRowBytes(info.width, info.bit_count);
-    // Rows are stored bottom-up; row y of the image (top first) comes from here.
-    const auto stored_row = [&](std::size_t y) { return bits + (height - 1 - y) * row_bytes; };
-
     if (info.bit_count <= 8) {
         std::uint32_t lut[256];
         DibColorLookup(block, index_palette, lut);
@@ -783,51 +900,10 @@ bool DibToArgb(const DibBlock& block, const LogicalPalette* index_palette, std::
                        [&lut](const std::uint8_t* row, std::uint32_t* target, std::size_t count) {
                            lookup_bytes(row, target, count, lut);
                        });
-        return true;
-    }
-
-    if (info.bit_count == 24) {
-        for (std::size_t y = 0; y < height; ++y) {
-            const std::uint8_t* row = stored_row(y);
-            std::uint32_t* target = out + y * stride;
-            for (std::size_t x = 0; x < width; ++x, row += 3)
-                target[x] = argb(row[2], row[1], row[0]);
-        }
-        return true;
-    }
-
-    std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F}; // 16 bits: 5-5-5
-    if (info.bit_count == 32)
-        masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
-    if (info.compression == DibBitFields)
-        for (int i = 0; i < 3; ++i)
-            masks[i] = get32(block.ColorTable() + 4 * i);
-    if (info.bit_count == 32 && masks[0] == 0xFF0000 && masks[1] == 0x00FF00 &&
-        masks[2] == 0x0000FF) {
-        // The stored bytes are the colour already.
-        for (std::size_t y = 0; y < height; ++y) {
-            const std::uint8_t* row = stored_row(y);
-            std::uint32_t* target = out + y * stride;
-            for (std::size_t x = 0; x < width; ++x)
-                target[x] = 0xFF000000u | (get32(row + 4 * x) & 0xFFFFFFu);
-        }
-        return true;
-    }
-    const ChannelScale red(masks[0]), green(masks[1]), blue(masks[2]);
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = stored_row(y);
-        std::uint32_t* target = out + y * stride;
-        if (info.bit_count == 16) {
-            for (std::size_t x = 0; x < width; ++x) {
-                const std::uint32_t pixel = get16(row + 2 * x);
-                target[x] = argb(red(pixel), green(pixel), blue(pixel));
-            }
-        } else {
-            for (std::size_t x = 0; x < width; ++x) {
-                const std::uint32_t pixel = get32(row + 4 * x);
-                target[x] = argb(red(pixel), green(pixel), blue(pixel));
-            }
-        }
+    } else if (info.bit_count == 24) {
+        unpack_24(block, info, out, stride);
+    } else {
+        unpack_masked(block, info, out, stride);
     }
     return true;
 }

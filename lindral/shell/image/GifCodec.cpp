@@ -659,6 +659,66 @@ GifReadResult ReadGifFile(const std::string& path, std::size_t max_pixels)
     return result;
 }
 
+namespace {
+
+// The signature, the screen with the palette as its global table (256 entries, black past
+// `color_count`), and the descriptor of the one image.
+void put_gif_headers(const GifPixelView& pixels, const std::array<GifColor, 256>& palette,
+                     int color_count, bool interlaced, std::vector<std::uint8_t>& out)
+{
+    static const char Signature[] = "GIF87a";
+    out.insert(out.end(), Signature, Signature + 6);
+    put16(out, pixels.width);
+    put16(out, pixels.height);
+    out.push_back(0xE7); // global table of 256 entries, 8 bits of colour resolution
+    out.push_back(0);    // background
+    out.push_back(0);    // aspect
+    for (int i = 0; i < 256; ++i) {
+        GifColor c = i < color_count ? palette[i] : GifColor{};
+        out.push_back(c.red);
+        out.push_back(c.green);
+        out.push_back(c.blue);
+    }
+    out.push_back(',');
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, pixels.width);
+    put16(out, pixels.height);
+    out.push_back(interlaced ? 0x40 : 0);
+    out.push_back(8); // minimum code size
+}
+
+// Every pixel into the encoder, the rows in the order of the four interlace passes when
+// `interlaced`; `buffer` holds one row unpacked to bytes.
+void encode_rows(const GifPixelView& pixels, bool interlaced, std::uint8_t* buffer,
+                 LzwEncoder& encoder)
+{
+    bool started = false;
+    auto encode_row = [&](int r) {
+        const std::uint8_t* row = unpack_row(pixels, r, buffer);
+        int x = 0;
+        if (!started) {
+            encoder.start(row[0]);
+            started = true;
+            x = 1;
+        }
+        for (; x < pixels.width; ++x)
+            encoder.add(row[x]);
+    };
+    if (interlaced) {
+        static constexpr int Start[4] = {0, 4, 2, 1};
+        static constexpr int Step[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int r = Start[pass]; r < pixels.height; r += Step[pass])
+                encode_row(r);
+    } else {
+        for (int r = 0; r < pixels.height; ++r)
+            encode_row(r);
+    }
+}
+
+} // namespace
+
 GifStatus EncodeGif(const GifPixelView& pixels, const std::array<GifColor, 256>& palette,
                     int color_count, bool interlaced, std::vector<std::uint8_t>& out)
 {
@@ -680,49 +740,8 @@ GifStatus EncodeGif(const GifPixelView& pixels, const std::array<GifColor, 256>&
         return GifStatus::no_memory;
     }
 
-    static const char Signature[] = "GIF87a";
-    out.insert(out.end(), Signature, Signature + 6);
-    put16(out, pixels.width);
-    put16(out, pixels.height);
-    out.push_back(0xE7); // global table of 256 entries, 8 bits of colour resolution
-    out.push_back(0);    // background
-    out.push_back(0);    // aspect
-    for (int i = 0; i < 256; ++i) {
-        GifColor c = i < color_count ? palette[i] : GifColor{};
-        out.push_back(c.red);
-        out.push_back(c.green);
-        out.push_back(c.blue);
-    }
-    out.push_back(',');
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, pixels.width);
-    put16(out, pixels.height);
-    out.push_back(interlaced ? 0x40 : 0);
-    out.push_back(8); // minimum code size
-
-    bool started = false;
-    auto encode_row = [&](int r) {
-        const std::uint8_t* row = unpack_row(pixels, r, buffer.data());
-        int x = 0;
-        if (!started) {
-            encoder->start(row[0]);
-            started = true;
-            x = 1;
-        }
-        for (; x < pixels.width; ++x)
-            encoder->add(row[x]);
-    };
-    if (interlaced) {
-        static constexpr int Start[4] = {0, 4, 2, 1};
-        static constexpr int Step[4] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass)
-            for (int r = Start[pass]; r < pixels.height; r += Step[pass])
-                encode_row(r);
-    } else {
-        for (int r = 0; r < pixels.height; ++r)
-            encode_row(r);
-    }
+    put_gif_headers(pixels, palette, color_count, interlaced, out);
+    encode_rows(pixels, interlaced, buffer.data(), *encoder);
     encoder->finish();
     out.push_back(0); // end of the image data
     out.push_back(';');

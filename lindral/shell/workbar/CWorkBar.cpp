@@ -75,9 +75,9 @@ CWorkBar::CWorkBar(QWidget* parent) : QWidget(parent), sElement(types::workbar)
     hover.setInterval(100);
     scroller.setInterval(300);
     slider.setInterval(slide_delay_ms);
-    connect(&hover, &QTimer::timeout, this, [this] { OnTimer(hover_timer); });
-    connect(&scroller, &QTimer::timeout, this, [this] { OnTimer(scroll_timer); });
-    connect(&slider, &QTimer::timeout, this, [this] { OnTimer(slide_timer); });
+    connect(&hover, &QTimer::timeout, this, [this] { OnTimer(Timer::hover); });
+    connect(&scroller, &QTimer::timeout, this, [this] { OnTimer(Timer::scroll); });
+    connect(&slider, &QTimer::timeout, this, [this] { OnTimer(Timer::slide); });
     set_attribute(this, small_icon_key(), sValue(0));
 }
 
@@ -88,7 +88,7 @@ CWorkBar::~CWorkBar()
     RemoveAllFolders();
 }
 
-bool CWorkBar::Create(const QRect& rectangle, QWidget* parent, int control_id, int new_flags)
+bool CWorkBar::Create(const QRect& rectangle, QWidget* parent, int control_id, Flags new_flags)
 {
     flags = new_flags;
     set_attribute(this, small_icon_key(), sValue(IsSmallIcons() ? 1 : 0));
@@ -242,7 +242,7 @@ void CWorkBar::SetSmallIcons(bool small)
     first_visible = 0;
     if (small == IsSmallIcons())
         return;
-    flags = small ? flags | small_icons_flag : flags & ~small_icons_flag;
+    flags.setFlag(Flag::small_icons, small);
     QWidget::update(GetItemArea());
 }
 
@@ -379,22 +379,22 @@ QRect CWorkBar::GetDropMarkRect(int k) const
     }
 }
 
-int CWorkBar::HitTest(const QPoint& point, int& index) const
+CWorkBar::Hit CWorkBar::HitTest(const QPoint& point, int& index) const
 {
     index = current;
     if (up_visible && up_rect.contains(point))
-        return hit_up;
+        return Hit::up;
     if (down_visible && down_rect.contains(point))
-        return hit_down;
+        return Hit::down;
     for (int i = 0; i < GetFolderCount(); ++i) {
         if (GetFolderRect(i).contains(point)) {
             index = i;
-            return hit_folder;
+            return Hit::folder;
         }
     }
     const QRect area = GetItemArea();
     if (!area.contains(point))
-        return hit_nothing;
+        return Hit::nothing;
     const std::vector<QRect> rects = item_rects();
     for (int i = first_visible; i < int(rects.size()); ++i) {
         const QRect& r = rects[std::size_t(i)];
@@ -405,10 +405,10 @@ int CWorkBar::HitTest(const QPoint& point, int& index) const
                              : GetIconRect(i).contains(point) || GetLabelRect(i).contains(point);
         if (hit) {
             index = i;
-            return hit_item;
+            return Hit::item;
         }
     }
-    return hit_nothing;
+    return Hit::nothing;
 }
 
 // ---- Painting ----
@@ -613,7 +613,7 @@ void CWorkBar::SetSelFolder(int index)
     if (index < 0 || index >= GetFolderCount())
         return;
     const int old = current;
-    const bool animate = index != old && (flags & animate_flag) && isVisible();
+    const bool animate = index != old && flags.testFlag(Flag::animate) && isVisible();
     QPixmap before;
     if (animate) {
         hot_folder = hot_item = -1;
@@ -659,26 +659,26 @@ void CWorkBar::start_slide(const QPixmap& before, int from, int to)
 
 // ---- Timers ----
 
-int CWorkBar::GetTimerInterval(int id) const
+int CWorkBar::GetTimerInterval(Timer id) const
 {
-    const QTimer* timer = id == hover_timer    ? &hover
-                          : id == scroll_timer ? &scroller
-                          : id == slide_timer  ? &slider
-                                               : nullptr;
+    const QTimer* timer = id == Timer::hover    ? &hover
+                          : id == Timer::scroll ? &scroller
+                          : id == Timer::slide  ? &slider
+                                                : nullptr;
     return timer && timer->isActive() ? timer->interval() : 0;
 }
 
-void CWorkBar::OnTimer(int id)
+void CWorkBar::OnTimer(Timer id)
 {
     switch (id) {
-    case hover_timer:
+    case Timer::hover:
         if (!rect().contains(mapFromGlobal(QCursor::pos()))) {
             hot_folder = hot_item = -1;
             hover.stop();
             QWidget::update();
         }
         break;
-    case scroll_timer:
+    case Timer::scroll:
         if (gesture == Gesture::up) {
             if (gesture_over && first_visible > 0)
                 scroll(-1);
@@ -691,7 +691,7 @@ void CWorkBar::OnTimer(int id)
                 end_gesture();
         }
         break;
-    case slide_timer:
+    case Timer::slide:
         if (!slide.active) {
             slider.stop();
             break;
@@ -728,9 +728,9 @@ void CWorkBar::scroll(int by)
 void CWorkBar::track_hover(const QPoint& point)
 {
     int index = -1;
-    const int hit = HitTest(point, index);
-    const int folder = hit == hit_folder ? index : -1;
-    const int item = hit == hit_item ? index : -1;
+    const Hit hit = HitTest(point, index);
+    const int folder = hit == Hit::folder ? index : -1;
+    const int item = hit == Hit::item ? index : -1;
     if (folder != hot_folder || item != hot_item) {
         // Only the looks that change are drawn again.
         for (int header : {hot_folder, folder})
@@ -808,23 +808,23 @@ void CWorkBar::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     int index = -1;
     switch (HitTest(point, index)) {
-    case hit_folder:
+    case Hit::folder:
         begin_gesture(Gesture::folder, index);
         QWidget::update(GetFolderRect(index));
         break;
-    case hit_item:
+    case Hit::item:
         begin_gesture(Gesture::item, index);
         hot_item = index;
         hot_pressed = true;
         QWidget::update(GetIconRect(index).adjusted(-2, -2, 2, 2));
         break;
-    case hit_up:
+    case Hit::up:
         begin_gesture(Gesture::up, index);
         up_pressed = true;
         scroller.start();
         QWidget::update(up_rect);
         break;
-    case hit_down:
+    case Hit::down:
         begin_gesture(Gesture::down, index);
         down_pressed = true;
         scroller.start();
@@ -845,7 +845,7 @@ void CWorkBar::mouseMoveEvent(QMouseEvent* event)
             track_hover(point);
         break;
     case Gesture::folder: {
-        const bool over = HitTest(point, index) == hit_folder && index == gesture_index;
+        const bool over = HitTest(point, index) == Hit::folder && index == gesture_index;
         if (over != gesture_over) {
             gesture_over = over;
             QWidget::update(GetFolderRect(gesture_index));
@@ -873,7 +873,7 @@ int CWorkBar::drop_index_at(const QPoint& point) const
 {
     const CBarFolder* folder = GetCurrentFolder();
     int index = -1;
-    if (HitTest(point, index) == hit_item)
+    if (HitTest(point, index) == Hit::item)
         return index;
     const int count = folder ? folder->GetItemCount() : 0;
     if (count > 0 && GetItemArea().contains(point) && point.y() > GetItemRect(count - 1).bottom())
@@ -884,9 +884,9 @@ int CWorkBar::drop_index_at(const QPoint& point) const
 void CWorkBar::move_in_item_gesture(const QPoint& point)
 {
     int index = -1;
-    const int hit = HitTest(point, index);
+    const Hit hit = HitTest(point, index);
     if (!dragging) {
-        if (hit == hit_item) {
+        if (hit == Hit::item) {
             const bool over = index == gesture_index;
             if (over != hot_pressed) {
                 hot_pressed = over;
@@ -894,7 +894,7 @@ void CWorkBar::move_in_item_gesture(const QPoint& point)
             }
             return;
         }
-        if (!(flags & item_drag_flag))
+        if (!flags.testFlag(Flag::item_drag))
             return;
         dragging = true;
         hot_item = gesture_index;
@@ -915,7 +915,7 @@ void CWorkBar::release_item_gesture(const QPoint& point)
     const int pressed = gesture_index;
     const bool was_dragging = dragging;
     int index = -1;
-    const int hit = HitTest(point, index);
+    const Hit hit = HitTest(point, index);
     const int target = was_dragging ? drop_index_at(point) : -1;
     const QRect pressed_rect = GetItemRect(pressed);
     end_gesture();
@@ -933,10 +933,10 @@ void CWorkBar::release_item_gesture(const QPoint& point)
         QWidget::update();
         return;
     }
-    if (hit == hit_item && index == pressed) {
+    if (hit == Hit::item && index == pressed) {
         const int old = selected;
         selected = pressed;
-        if (flags & repaint_selection_flag) {
+        if (flags.testFlag(Flag::repaint_selection)) {
             if (old >= 0)
                 QWidget::update(GetItemRect(old));
             QWidget::update(pressed_rect);
@@ -955,9 +955,9 @@ void CWorkBar::mouseReleaseEvent(QMouseEvent* event)
     case Gesture::none:
         break;
     case Gesture::folder: {
-        const int hit = HitTest(point, index);
+        const Hit hit = HitTest(point, index);
         end_gesture();
-        if (hit == hit_folder && index != current)
+        if (hit == Hit::folder && index != current)
             SetSelFolder(index);
         break;
     }
@@ -1023,20 +1023,20 @@ void CWorkBar::show_context_menu(const QPoint& point, const QPoint& global)
                 menu.AppendMenu(item.id, item.text);
         }
     };
-    if (last_hit == hit_item) {
+    if (last_hit == Hit::item) {
         CLindralMenu::load_by_id(CLindralMenu::shortcut_menu, loaded);
         std::vector<int> removed;
-        if (!(flags & item_remove_flag))
+        if (!flags.testFlag(Flag::item_remove))
             removed.push_back(command_id::BarRemoveShortcut);
-        if (!(flags & item_edit_flag))
+        if (!flags.testFlag(Flag::item_edit))
             removed.push_back(command_id::BarRenameShortcut);
         keep_unless(removed);
     } else {
         CLindralMenu::load_by_id(CLindralMenu::work_bar_menu, loaded);
         std::vector<int> removed;
-        if (!(flags & folder_remove_flag))
+        if (!flags.testFlag(Flag::folder_remove))
             removed.push_back(command_id::BarRemoveGroup);
-        if (!(flags & folder_edit_flag)) {
+        if (!flags.testFlag(Flag::folder_edit)) {
             removed.push_back(command_id::BarRenameGroup);
             removed.push_back(command_id::BarAddGroup);
         }
@@ -1070,34 +1070,14 @@ void CWorkBar::OnCommand(int id)
         QWidget::update();
         break;
     case command_id::BarPaste:
-        if (clipboard && folder) {
-            const int index = folder->AddItem(lxEvent::create_from(clipboard.get()));
-            const char* label = clipboard->get_value(keys::label).get_string();
-            SetItemLabel(index, label ? label : "");
-            QWidget::update();
-        }
+        paste_clipboard(folder);
         break;
-    case command_id::BarAddGroup: {
-        const int index = AddFolder(cResString(string_ids::Group).get_text());
-        if (index >= 0) {
-            StartFolderRename(index);
-            QWidget::update();
-        }
+    case command_id::BarAddGroup:
+        add_folder_to_rename();
         break;
-    }
-    case command_id::BarRemoveGroup: {
-        const CBarFolder* removed = GetFolder(last_index);
-        if (!removed)
-            break;
-        if (removed->GetItemCount() > 0) {
-            const Prompt question = Prompt::YesNo(
-                "", cResString(string_ids::ShortcutsInGroup).get_text(), Prompt::Icon::warning);
-            if (question.DoModal(this) == IDNO)
-                break;
-        }
-        RemoveFolder(last_index);
+    case command_id::BarRemoveGroup:
+        remove_clicked_folder();
         break;
-    }
     case command_id::BarRenameGroup:
         StartFolderRename(last_index);
         break;
@@ -1111,11 +1091,8 @@ void CWorkBar::OnCommand(int id)
         break;
     case command_id::BarCut:
     case command_id::BarCopy:
-        if (item) {
-            clipboard.reset(lxEvent::create_from(item->GetTarget()));
-            if (id == command_id::BarCut)
-                remove_item(last_index);
-        }
+        if (item)
+            keep_in_clipboard(*item, id == command_id::BarCut);
         break;
     case command_id::BarRemoveShortcut:
         remove_item(last_index);
@@ -1126,6 +1103,46 @@ void CWorkBar::OnCommand(int id)
     default:
         break;
     }
+}
+
+void CWorkBar::paste_clipboard(CBarFolder* folder)
+{
+    if (!clipboard || !folder)
+        return;
+    const int index = folder->AddItem(lxEvent::create_from(clipboard.get()));
+    const char* label = clipboard->get_value(keys::label).get_string();
+    SetItemLabel(index, label ? label : "");
+    QWidget::update();
+}
+
+void CWorkBar::add_folder_to_rename()
+{
+    const int index = AddFolder(cResString(string_ids::Group).get_text());
+    if (index < 0)
+        return;
+    StartFolderRename(index);
+    QWidget::update();
+}
+
+void CWorkBar::remove_clicked_folder()
+{
+    const CBarFolder* removed = GetFolder(last_index);
+    if (!removed)
+        return;
+    if (removed->GetItemCount() > 0) {
+        const Prompt question = Prompt::YesNo(
+            "", cResString(string_ids::ShortcutsInGroup).get_text(), Prompt::Icon::warning);
+        if (question.DoModal(this) == IDNO)
+            return;
+    }
+    RemoveFolder(last_index);
+}
+
+void CWorkBar::keep_in_clipboard(const CBarItem& item, bool cut)
+{
+    clipboard.reset(lxEvent::create_from(item.GetTarget()));
+    if (cut)
+        remove_item(last_index);
 }
 
 // ---- Renames ----

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CBarFolder;
+class CBarItem;
 
 // The owner-drawn window of the work bar. It shows its folders as raised header buttons, those up
 // to the current one stacked at the top and the rest at the bottom, and between them the
@@ -35,18 +36,27 @@ class CWorkBar : public QWidget, public sElement, public WorkBarOwner
     Q_OBJECT
 
 public:
-    // Flags.
-    static constexpr int small_icons_flag = 0x001;
-    static constexpr int folder_edit_flag = 0x004;   // folders may be renamed and added
-    static constexpr int item_edit_flag = 0x008;     // shortcuts may be renamed
-    static constexpr int folder_remove_flag = 0x010; // folders may be removed
-    static constexpr int item_remove_flag = 0x020;   // shortcuts may be removed
-    static constexpr int item_drag_flag = 0x080;     // shortcuts may be dragged
-    static constexpr int animate_flag = 0x100;       // folder changes slide
-    static constexpr int repaint_selection_flag = 0x200;
+    // What the bar lets the user do and how it draws.
+    enum class Flag : unsigned {
+        small_icons = 0x001,
+        folder_edit = 0x004,   // folders may be renamed and added
+        item_edit = 0x008,     // shortcuts may be renamed
+        folder_remove = 0x010, // folders may be removed
+        item_remove = 0x020,   // shortcuts may be removed
+        // The bar reads nothing from this bit; the program's view sets it all the same, and it is
+        // kept so that the flags the bar is created with stay 1021.
+        unused_kept_set = 0x040,
+        item_drag = 0x080, // shortcuts may be dragged
+        animate = 0x100,   // folder changes slide
+        // A click on a shortcut repaints the shortcut selected before and the one now selected.
+        repaint_selection = 0x200,
+    };
+    Q_DECLARE_FLAGS(Flags, Flag)
     // The flags the program's view creates the bar with, and those before creation.
-    static constexpr int program_flags = 1021;
-    static constexpr int default_flags = 1020;
+    static constexpr Flags default_flags =
+        Flags(Flag::folder_edit) | Flag::item_edit | Flag::folder_remove | Flag::item_remove |
+        Flag::unused_kept_set | Flag::item_drag | Flag::animate | Flag::repaint_selection;
+    static constexpr Flags program_flags = default_flags | Flag::small_icons;
 
     static constexpr int max_folders = 12;
     // The bar's attribute of the icon size: 1 small, 0 large.
@@ -62,17 +72,11 @@ public:
     static constexpr int slide_step = header_height;
     static constexpr int slide_delay_ms = 10;
 
-    // Hit codes.
-    static constexpr int hit_nothing = -1;
-    static constexpr int hit_folder = 0;
-    static constexpr int hit_item = 1;
-    static constexpr int hit_up = 2;
-    static constexpr int hit_down = 3;
+    // What lies at a point.
+    enum class Hit { nothing = -1, folder = 0, item = 1, up = 2, down = 3 };
 
     // Timers: hover check (100 ms), scroll repeat (300 ms), folder slide (10 ms).
-    static constexpr int hover_timer = 1;
-    static constexpr int scroll_timer = 2;
-    static constexpr int slide_timer = 3;
+    enum class Timer { hover = 1, scroll = 2, slide = 3 };
 
     explicit CWorkBar(QWidget* parent = nullptr);
     CWorkBar(const CWorkBar&) = delete;
@@ -80,10 +84,10 @@ public:
     ~CWorkBar() override;
 
     // Places the bar in `parent` at `rectangle` with the control id and the flags. True.
-    bool Create(const QRect& rectangle, QWidget* parent, int control_id, int flags);
+    bool Create(const QRect& rectangle, QWidget* parent, int control_id, Flags flags);
     // Who is told (not owned; null: nobody, and renames and moves are refused).
     void SetOwner(WorkBarOwner* new_owner) { owner = new_owner; }
-    int GetFlags() const { return flags; }
+    Flags GetFlags() const { return flags; }
 
     // Folders.
     // Appends a folder; -1 (the user told) when the bar holds max_folders already.
@@ -99,7 +103,7 @@ public:
     CBarFolder* GetCurrentFolder() const { return GetFolder(current); }
     int GetCurrentFolderIndex() const { return current; }
     int GetFolderCount() const { return int(folders.size()); }
-    // Makes the folder current (sliding to it with animate_flag) and tells the owner.
+    // Makes the folder current (sliding to it with Flag::animate) and tells the owner.
     void SetSelFolder(int index);
 
     // Shortcuts; each takes the target (owned from now on). The index of the new shortcut, or
@@ -109,14 +113,14 @@ public:
     int AddItemAndRepaint(int folder, sElement* target);
 
     void SetSmallIcons(bool small);
-    bool IsSmallIcons() const { return (flags & small_icons_flag) != 0; }
+    bool IsSmallIcons() const { return flags.testFlag(Flag::small_icons); }
 
     void StartFolderRename(int index);
     void StartItemRename(int index);
 
-    // What lies at the point: a hit code, with the folder or shortcut index (the current folder
-    // for hit_nothing and the buttons).
-    int HitTest(const QPoint& point, int& index) const;
+    // What lies at the point, with the folder or shortcut index (the current folder for
+    // Hit::nothing and the buttons).
+    Hit HitTest(const QPoint& point, int& index) const;
 
     // Geometry, in client coordinates.
     QRect GetFolderRect(int index) const;
@@ -146,9 +150,9 @@ public:
     // Runs a command of the bar's menus on the last right click.
     void OnCommand(int id);
     // One tick of a timer; the bar's timers call it.
-    void OnTimer(int id);
+    void OnTimer(Timer id);
     // The interval of a running timer; 0 when it is not running.
-    int GetTimerInterval(int id) const;
+    int GetTimerInterval(Timer id) const;
 
     // The rename edit's report: codes 2 (shortcut) and 3 (folder); asks the owner and applies the
     // label on a non-zero answer.
@@ -194,6 +198,13 @@ private:
     int drop_index_at(const QPoint& point) const;
     void start_slide(const QPixmap& before, int from, int to);
     void remove_item(int index);
+    // The commands of the menus that take more than a call.
+    void paste_clipboard(CBarFolder* folder);
+    // Appends a folder with the default label and starts its rename.
+    void add_folder_to_rename();
+    // Removes the right-clicked folder, asking first when it holds shortcuts.
+    void remove_clicked_folder();
+    void keep_in_clipboard(const CBarItem& item, bool cut);
 
     // Colours from the palette, at construction.
     QColor item_area_colour, background_colour, text_colour, face_colour, light_colour,
@@ -201,10 +212,10 @@ private:
 
     bool up_visible = false, down_visible = false, up_pressed = false, down_pressed = false;
     QRect up_rect, down_rect;
-    int last_hit = hit_nothing; // the last right click
+    Hit last_hit = Hit::nothing; // the last right click
     int last_index = -1;
     int selected = -1;
-    int flags = default_flags;
+    Flags flags = default_flags;
     std::vector<CBarFolder*> folders; // owned, also the element members
     int hot_folder = -1;
     int first_visible = 0;
@@ -234,3 +245,5 @@ private:
         int step = 0;
     } slide;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(CWorkBar::Flags)

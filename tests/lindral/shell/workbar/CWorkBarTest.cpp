@@ -85,12 +85,18 @@ QPoint centre_of(const QRect& r)
     return r.center();
 }
 
+// The flags the program creates the bar with, less `cleared`.
+CWorkBar::Flags program_flags_without(CWorkBar::Flags cleared)
+{
+    return CWorkBar::program_flags & ~cleared;
+}
+
 } // namespace
 
 class CWorkBarTest : public WorkBarFixture
 {
 protected:
-    void make(int flags = CWorkBar::program_flags, QSize size = QSize(200, 300))
+    void make(CWorkBar::Flags flags = CWorkBar::program_flags, QSize size = QSize(200, 300))
     {
         bar = std::make_unique<CWorkBar>();
         bar->Create(QRect(QPoint(0, 0), size), nullptr, 1075, flags);
@@ -134,9 +140,43 @@ protected:
     std::unique_ptr<CWorkBar> bar;
 };
 
+TEST_F(CWorkBarTest, TheProgramCreatesTheBarWith1021AndABarNotYetCreatedHolds1020)
+{
+    using Flag = CWorkBar::Flag;
+    const struct
+    {
+        const char* name;
+        Flag flag;
+        unsigned bit;
+    } cases[] = {
+        {"small icons", Flag::small_icons, 0x001},
+        {"folders renamed and added", Flag::folder_edit, 0x004},
+        {"shortcuts renamed", Flag::item_edit, 0x008},
+        {"folders removed", Flag::folder_remove, 0x010},
+        {"shortcuts removed", Flag::item_remove, 0x020},
+        {"unread bit", Flag::unused_kept_set, 0x040},
+        {"shortcuts dragged", Flag::item_drag, 0x080},
+        {"animate", Flag::animate, 0x100},
+        {"repaint selection", Flag::repaint_selection, 0x200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(static_cast<unsigned>(c.flag), c.bit);
+    }
+    EXPECT_EQ(CWorkBar::program_flags.toInt(), 1021u);
+    EXPECT_EQ(CWorkBar::default_flags.toInt(), 1020u);
+
+    const CWorkBar uncreated;
+    EXPECT_EQ(uncreated.GetFlags().toInt(), 1020u);
+    EXPECT_FALSE(uncreated.IsSmallIcons());
+    make();
+    EXPECT_EQ(bar->GetFlags().toInt(), 1021u);
+    EXPECT_TRUE(bar->IsSmallIcons());
+}
+
 TEST_F(CWorkBarTest, HeadersStackAboveAndBelowTheCurrentFolderAroundTheShortcutArea)
 {
-    make(CWorkBar::program_flags & ~CWorkBar::animate_flag);
+    make(program_flags_without(CWorkBar::Flag::animate));
     fill({0, 3, 0});
     bar->SetSelFolder(1);
     EXPECT_EQ(bar->GetFolderRect(0), QRect(0, -1, 200, 22));
@@ -175,7 +215,7 @@ TEST_F(CWorkBarTest, HeadersStackAboveAndBelowTheCurrentFolderAroundTheShortcutA
 
 TEST_F(CWorkBarTest, HitTestFindsButtonsThenHeadersThenShortcuts)
 {
-    make(CWorkBar::program_flags & ~(CWorkBar::animate_flag | CWorkBar::small_icons_flag),
+    make(program_flags_without(CWorkBar::Flag::animate | CWorkBar::Flag::small_icons),
          QSize(200, 200));
     fill({12, 1});
     shot(); // painting decides which buttons show
@@ -188,17 +228,18 @@ TEST_F(CWorkBarTest, HitTestFindsButtonsThenHeadersThenShortcuts)
     {
         const char* name;
         QPoint at;
-        int hit, index;
+        CWorkBar::Hit hit;
+        int index;
     } cases[] = {
-        {"down button", centre_of(bar->GetDownButtonRect()), CWorkBar::hit_down, 0},
-        {"up button hidden", centre_of(bar->GetUpButtonRect()), CWorkBar::hit_nothing, 0},
-        {"header 0", QPoint(100, 10), CWorkBar::hit_folder, 0},
-        {"header 1", QPoint(100, 190), CWorkBar::hit_folder, 1},
-        {"icon", centre_of(icon), CWorkBar::hit_item, 0},
-        {"label", centre_of(label), CWorkBar::hit_item, 0},
-        {"beside icon and label", QPoint(item.left() + 2, icon.center().y()), CWorkBar::hit_nothing,
-         0},
-        {"second icon", centre_of(bar->GetIconRect(1)), CWorkBar::hit_item, 1},
+        {"down button", centre_of(bar->GetDownButtonRect()), CWorkBar::Hit::down, 0},
+        {"up button hidden", centre_of(bar->GetUpButtonRect()), CWorkBar::Hit::nothing, 0},
+        {"header 0", QPoint(100, 10), CWorkBar::Hit::folder, 0},
+        {"header 1", QPoint(100, 190), CWorkBar::Hit::folder, 1},
+        {"icon", centre_of(icon), CWorkBar::Hit::item, 0},
+        {"label", centre_of(label), CWorkBar::Hit::item, 0},
+        {"beside icon and label", QPoint(item.left() + 2, icon.center().y()),
+         CWorkBar::Hit::nothing, 0},
+        {"second icon", centre_of(bar->GetIconRect(1)), CWorkBar::Hit::item, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +252,7 @@ TEST_F(CWorkBarTest, HitTestFindsButtonsThenHeadersThenShortcuts)
     shot();
     const QRect small = bar->GetItemRect(0);
     int index = -7;
-    EXPECT_EQ(bar->HitTest(QPoint(small.right(), small.top()), index), CWorkBar::hit_item);
+    EXPECT_EQ(bar->HitTest(QPoint(small.right(), small.top()), index), CWorkBar::Hit::item);
     EXPECT_EQ(index, 0);
 }
 
@@ -266,7 +307,7 @@ TEST_F(CWorkBarTest, HotHeaderAndHotFrameFollowTheMouseUntilItLeaves)
     const QRect header = bar->GetFolderRect(1).adjusted(0, 1, 0, 0);
     move(header.center());
     EXPECT_EQ(bar->GetHotFolder(), 1);
-    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::hover_timer), 100);
+    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::Timer::hover), 100);
     EXPECT_EQ(bar->cursor().pixmap().toImage(),
               workbar_resources::cursor(workbar_resources::folder_cursor).pixmap().toImage());
     QImage image = shot();
@@ -283,12 +324,12 @@ TEST_F(CWorkBarTest, HotHeaderAndHotFrameFollowTheMouseUntilItLeaves)
     EXPECT_EQ(image.pixelColor(header.center().x(), header.bottom()), role(QPalette::Mid));
 
     // A tick with the cursor still over the bar keeps the look; once it has left, it goes.
-    bar->OnTimer(CWorkBar::hover_timer);
+    bar->OnTimer(CWorkBar::Timer::hover);
     EXPECT_EQ(bar->GetHotItem(), 1);
     QCursor::setPos(bar->mapToGlobal(QPoint(-50, -50)));
-    bar->OnTimer(CWorkBar::hover_timer);
+    bar->OnTimer(CWorkBar::Timer::hover);
     EXPECT_EQ(bar->GetHotItem(), -1);
-    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::hover_timer), 0);
+    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::Timer::hover), 0);
     EXPECT_EQ(shot().pixelColor(frame.topLeft()), role(QPalette::Dark));
 }
 
@@ -342,7 +383,7 @@ TEST_F(CWorkBarTest, AClickSelectsAndTellsTheOwnerRepaintingOldAndNewSelection)
     for (bool repaint : {true, false}) {
         SCOPED_TRACE(repaint ? "with 0x200" : "without");
         make(repaint ? CWorkBar::program_flags
-                     : CWorkBar::program_flags & ~CWorkBar::repaint_selection_flag);
+                     : program_flags_without(CWorkBar::Flag::repaint_selection));
         fill({3});
         shot();
         const QPoint first = bar->GetIconRect(0).center();
@@ -439,8 +480,7 @@ TEST_F(CWorkBarTest, DropMarksOfTheThreeKindsAreDrawnInBlackAtTheirRectangles)
 {
     for (bool small : {false, true}) {
         SCOPED_TRACE(small ? "small" : "large");
-        make(small ? CWorkBar::program_flags
-                   : CWorkBar::program_flags & ~CWorkBar::small_icons_flag);
+        make(small ? CWorkBar::program_flags : program_flags_without(CWorkBar::Flag::small_icons));
         fill({3});
         shot();
         press(bar->GetIconRect(1).center());
@@ -487,7 +527,7 @@ TEST_F(CWorkBarTest, AHeaderClickSlidesToTheFolderIn22PixelSteps)
     EXPECT_EQ(owner.calls[0].index, 1);
     EXPECT_EQ(bar->GetCurrentFolderIndex(), 1);
     ASSERT_TRUE(bar->IsSliding());
-    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::slide_timer), 10);
+    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::Timer::slide), 10);
 
     // The header's face row: where the header stands after each step.
     const auto face_at = [this](int top) {
@@ -497,7 +537,7 @@ TEST_F(CWorkBarTest, AHeaderClickSlidesToTheFolderIn22PixelSteps)
     int top = 300 - 22;
     int steps = 0;
     while (bar->IsSliding() && steps < 20) {
-        bar->OnTimer(CWorkBar::slide_timer);
+        bar->OnTimer(CWorkBar::Timer::slide);
         top = std::max(21, top - 22);
         ++steps;
         if (bar->IsSliding()) {
@@ -506,7 +546,7 @@ TEST_F(CWorkBarTest, AHeaderClickSlidesToTheFolderIn22PixelSteps)
         }
     }
     EXPECT_EQ(steps, (300 - 22 - 21 + 21) / 22);
-    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::slide_timer), 0);
+    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::Timer::slide), 0);
     EXPECT_TRUE(face_at(21));
     EXPECT_EQ(bar->GetFolderRect(1).top(), 21);
 }
@@ -518,20 +558,20 @@ TEST_F(CWorkBarTest, HoldingAScrollButtonScrollsOnePerTickAndTheReleaseOnceMore)
     shot();
     const QPoint down = bar->GetDownButtonRect().center();
     press(down);
-    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::scroll_timer), 300);
+    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::Timer::scroll), 300);
     const QRect first = bar->GetItemRect(0);
     release(down);
     EXPECT_EQ(bar->GetFirstVisibleItem(), 1);
     // Scrolled by one: the second shortcut stands where the first stood.
     EXPECT_EQ(bar->GetItemRect(1).topLeft(), first.topLeft());
-    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::scroll_timer), 0);
+    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::Timer::scroll), 0);
     press(down);
-    bar->OnTimer(CWorkBar::scroll_timer);
-    bar->OnTimer(CWorkBar::scroll_timer);
+    bar->OnTimer(CWorkBar::Timer::scroll);
+    bar->OnTimer(CWorkBar::Timer::scroll);
     EXPECT_EQ(bar->GetFirstVisibleItem(), 3);
     // Off the button the ticks pause.
     move(QPoint(10, 100));
-    bar->OnTimer(CWorkBar::scroll_timer);
+    bar->OnTimer(CWorkBar::Timer::scroll);
     EXPECT_EQ(bar->GetFirstVisibleItem(), 3);
     release(QPoint(10, 100));
     EXPECT_EQ(bar->GetFirstVisibleItem(), 3);
@@ -540,10 +580,10 @@ TEST_F(CWorkBarTest, HoldingAScrollButtonScrollsOnePerTickAndTheReleaseOnceMore)
     ASSERT_TRUE(bar->IsUpVisible());
     press(bar->GetUpButtonRect().center());
     for (int tick = 0; tick < 5; ++tick)
-        bar->OnTimer(CWorkBar::scroll_timer);
+        bar->OnTimer(CWorkBar::Timer::scroll);
     EXPECT_EQ(bar->GetFirstVisibleItem(), 0);
     // The gesture ended at the first shortcut: the timer and the grab are gone.
-    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::scroll_timer), 0);
+    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::Timer::scroll), 0);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     release(bar->GetUpButtonRect().center());
     EXPECT_EQ(bar->GetFirstVisibleItem(), 0);
@@ -558,8 +598,8 @@ TEST_F(CWorkBarTest, ALostGrabEndsTheGesture)
     EXPECT_EQ(QWidget::mouseGrabber(), bar.get());
     bar->hide();
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::scroll_timer), 0);
-    bar->OnTimer(CWorkBar::scroll_timer);
+    EXPECT_EQ(bar->GetTimerInterval(CWorkBar::Timer::scroll), 0);
+    bar->OnTimer(CWorkBar::Timer::scroll);
     EXPECT_EQ(bar->GetFirstVisibleItem(), 0);
     // The button comes up again for the tests that follow.
     bar->show();
@@ -575,7 +615,7 @@ TEST_F(CWorkBarTest, MenusGrayAndLeaveOutWhatDoesNotApply)
     const struct
     {
         const char* name;
-        int flags;
+        CWorkBar::Flags flags;
         int folders;
         bool clipboard;
         std::vector<std::string> items;
@@ -587,13 +627,13 @@ TEST_F(CWorkBarTest, MenusGrayAndLeaveOutWhatDoesNotApply)
          {"&Large Icons", "(gray) &Small Icons", "-", "&Paste", "-", "&Add Group", "&Remove Group",
           "Re&name Group", "-", "&Hide Shortcut Bar"}},
         {"large icons, one folder",
-         CWorkBar::program_flags & ~CWorkBar::small_icons_flag,
+         program_flags_without(CWorkBar::Flag::small_icons),
          1,
          false,
          {"(gray) &Large Icons", "&Small Icons", "-", "(gray) &Paste", "-", "&Add Group",
           "(gray) &Remove Group", "Re&name Group", "-", "&Hide Shortcut Bar"}},
         {"no removing, no editing",
-         CWorkBar::program_flags & ~0x014,
+         program_flags_without(CWorkBar::Flag::folder_edit | CWorkBar::Flag::folder_remove),
          2,
          false,
          {"&Large Icons", "(gray) &Small Icons", "-", "(gray) &Paste", "-", "-",
@@ -618,12 +658,13 @@ TEST_F(CWorkBarTest, MenusGrayAndLeaveOutWhatDoesNotApply)
     // A shortcut's menu.
     const struct
     {
-        int flags;
+        CWorkBar::Flags flags;
         std::vector<std::string> items;
     } shortcut_cases[] = {
         {CWorkBar::program_flags,
          {"&Open", "-", "Cu&t", "&Copy", "-", "&Remove Shortcut", "Re&name Shortcut"}},
-        {CWorkBar::program_flags & ~0x028, {"&Open", "-", "Cu&t", "&Copy", "-"}},
+        {program_flags_without(CWorkBar::Flag::item_edit | CWorkBar::Flag::item_remove),
+         {"&Open", "-", "Cu&t", "&Copy", "-"}},
     };
     for (const auto& c : shortcut_cases) {
         make(c.flags);
@@ -639,7 +680,7 @@ TEST_F(CWorkBarTest, RemovingAFolderWithShortcutsAsksAndTheCurrentFolderMovesBac
 {
     MenuAnswer menu;
     PromptRecorder prompt;
-    make(CWorkBar::program_flags & ~CWorkBar::animate_flag);
+    make(program_flags_without(CWorkBar::Flag::animate));
     fill({1, 0, 0});
     shot();
     menu.answer = command_id::BarRemoveGroup;
@@ -677,7 +718,7 @@ TEST_F(CWorkBarTest, RemovingAFolderWithShortcutsAsksAndTheCurrentFolderMovesBac
 TEST_F(CWorkBarTest, CutThenPasteMovesTheShortcutWithItsLabel)
 {
     MenuAnswer menu;
-    make(CWorkBar::program_flags & ~CWorkBar::animate_flag);
+    make(program_flags_without(CWorkBar::Flag::animate));
     fill({2, 0});
     bar->SetItemLabel(0, "Renamed");
     shot();
@@ -767,7 +808,7 @@ TEST_F(CWorkBarTest, RenamesApplyTheTypedTextOnlyWhenTheOwnerAgrees)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        make(CWorkBar::program_flags & ~CWorkBar::small_icons_flag);
+        make(program_flags_without(CWorkBar::Flag::small_icons));
         fill({1, 0});
         owner.answer = c.answer;
         shot();
