@@ -20,6 +20,7 @@
 #include <model/core/Attributes.h>
 #include <model/status/StatusPanes.h>
 #include <model/status/UserNotice.h>
+#include <model/text/ResText.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <panes/InformationView.h>
@@ -387,7 +388,6 @@ QAction* CMainFrame::add_command(QMenu* menu, int id, const QString& text, const
 void CMainFrame::make_toolbars()
 {
     auto icon = [this](QStyle::StandardPixmap which) { return style()->standardIcon(which); };
-    auto text = [](unsigned id) { return QString::fromUtf8(cResString(id).get_text()); };
     // The worklist button, the session label and the run-program box share one font.
     static_cast<void>(CreateAppFont(frame_font, frame_font_height, false, false));
     const std::pair<int, QStyle::StandardPixmap> images[] = {
@@ -396,7 +396,7 @@ void CMainFrame::make_toolbars()
         {command_id::FileSave, QStyle::SP_DialogSaveButton},
         {command_id::About, QStyle::SP_MessageBoxInformation},
     };
-    standard_toolbar = addToolBar(text(string_ids::StandardBarTitle));
+    standard_toolbar = addToolBar(res_text(string_ids::StandardBarTitle));
     standard_toolbar->setObjectName("128");
     for (const auto& [id, image] : images) {
         QAction* action = action_of(id);
@@ -406,11 +406,11 @@ void CMainFrame::make_toolbars()
         standard_toolbar->addAction(action);
     }
 
-    worklist_toolbar = addToolBar(text(string_ids::WorklistBarTitle));
+    worklist_toolbar = addToolBar(res_text(string_ids::WorklistBarTitle));
     worklist_toolbar->setObjectName("1120");
     worklist_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The bar's own button: the same command as the menu's item, with the button's text.
-    auto* worklist = new QAction(text(string_ids::WorklistButton), this);
+    auto* worklist = new QAction(res_text(string_ids::WorklistButton), this);
     worklist->setData(command_id::ViewWorklistBar);
     connect(worklist, &QAction::triggered, this,
             [this] { route_command(command_id::ViewWorklistBar); });
@@ -428,9 +428,9 @@ void CMainFrame::make_toolbars()
     }
     worklist_toolbar->hide();
 
-    run_program_toolbar = addToolBar(text(string_ids::RunProgramBarTitle));
+    run_program_toolbar = addToolBar(res_text(string_ids::RunProgramBarTitle));
     run_program_toolbar->setObjectName("1128");
-    auto* label = new QLabel(text(string_ids::SessionLabel), run_program_toolbar);
+    auto* label = new QLabel(res_text(string_ids::SessionLabel), run_program_toolbar);
     label->setObjectName("39252");
     label->setFont(frame_font.GetFont());
     run_program_toolbar->addWidget(label);
