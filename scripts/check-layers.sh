@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks that the folders of kesto/, platform/, sitewalker/ and lindral/ include only downward:
-# a file may include its own folder and the folders of lower layers, never a folder of its own
-# rank nor of a higher one. Exits non-zero and names every such include.
+# Checks that the folders of kesto/, platform/, sitewalker/, lindral/ and standins/ include only
+# downward: a file may include its own folder and the folders of lower layers, never a folder of
+# its own rank nor of a higher one. Exits non-zero and names every such include.
 #
 #   scripts/check-layers.sh [TREE]     (TREE: the checkout to check; default: this one)
 #
@@ -50,20 +50,45 @@ lindral/program
 lindral/res/desktop             # the icon renderer the build runs; it uses only Qt
 '
 
-declare -A rank_of=() layer_named=()
-rank=0
-while read -r line; do
-    line=${line%%#*}
-    [ -n "${line// /}" ] || continue
-    rank=$((rank + 1))
-    for layer in $line; do
-        for folder in ${layer//+/ }; do
-            [ -e "$folder" ] || { echo "check-layers: the table names $folder, which does not exist" >&2; exit 2; }
-            rank_of[$folder]=$rank
-            layer_named[$folder]=$layer
+# The stand-ins of the systems the program talks to (its back end, the portal) stand beside the
+# program, on the layer named first: they include that layer and those below it, and among
+# themselves only downward as above; no layer of the table above includes them, as the program
+# must meet the stand-ins only as it meets the real systems (the tests bring them together).
+beside='
+platform/gui
+standins/journal
+standins/backend standins/portal
+standins/backend/server standins/portal/program
+standins/backend/program
+'
+
+declare -A rank_of=() layer_named=() beside_of=()
+# Reads a table ($1) into rank_of and layer_named, its ranks counting on from $rank; with $2 set,
+# marks its layers as standing beside the program.
+read_table() {
+    local line layer folder
+    while read -r line; do
+        line=${line%%#*}
+        [ -n "${line// /}" ] || continue
+        rank=$((rank + 1))
+        for layer in $line; do
+            for folder in ${layer//+/ }; do
+                [ -e "$folder" ] || { echo "check-layers: the table names $folder, which does not exist" >&2; exit 2; }
+                rank_of[$folder]=$rank
+                layer_named[$folder]=$layer
+                [ -z "${2:-}" ] || beside_of[$folder]=1
+            done
         done
-    done
-done <<< "$layers"
+    done <<< "$1"
+}
+rank=0
+read_table "$layers"
+# The stand-ins rank just above the layer they stand on.
+base=$(sed -n '/[^[:space:]]/{s/[[:space:]].*//;p;q}' <<< "$beside")
+[ -n "${rank_of[$base]+set}" ] || { echo "check-layers: the stand-ins stand on $base, which is in no layer" >&2; exit 2; }
+base_rank=${rank_of[$base]}
+rank=$base_rank
+read_table "$(sed '0,/[^[:space:]]/{/[^[:space:]]/d}' <<< "$beside")" beside
 
 # Sets $layer to the layer of the table that holds PATH (a file), or to nothing.
 find_layer() {
@@ -92,9 +117,9 @@ normalise() {
 # Where <...> includes are looked up: lindral/ (its folders include each other as <model/...>),
 # the checkout (<sitewalker/...>) and every library's include/ folder.
 roots=(lindral .)
-while read -r dir; do roots+=("$dir"); done < <(find kesto platform sitewalker -type d -name include | sort)
+while read -r dir; do roots+=("$dir"); done < <(find kesto platform sitewalker standins -type d -name include | sort)
 
-sources=$(find kesto platform sitewalker lindral -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+sources=$(find kesto platform sitewalker lindral standins -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 
 failures=0
 declare -A own_of=()
@@ -126,7 +151,16 @@ while IFS= read -r hit; do
     normalise "$found"
     find_layer "$path"
     [ -n "$layer" ] && [ "$layer" != "$own" ] || continue
-    if [ "${rank_of[${layer%%+*}]}" -ge "${rank_of[${own%%+*}]}" ]; then
+    own_beside=${beside_of[${own%%+*}]:-} layer_beside=${beside_of[${layer%%+*}]:-}
+    if [ -n "$layer_beside" ] && [ -z "$own_beside" ]; then
+        echo "$source:$number: includes $path, of $layer (a layer beside the program; $own includes none of them)"
+        failures=$((failures + 1))
+    elif [ -n "$own_beside" ] && [ -z "$layer_beside" ] && [ "${rank_of[${layer%%+*}]}" -gt "$base_rank" ]; then
+        echo "$source:$number: includes $path, of $layer (a higher layer; $own includes only $base and lower layers)"
+        failures=$((failures + 1))
+    elif [ -n "$own_beside" ] && [ -z "$layer_beside" ]; then
+        :
+    elif [ "${rank_of[${layer%%+*}]}" -ge "${rank_of[${own%%+*}]}" ]; then
         if [ "${rank_of[${layer%%+*}]}" -eq "${rank_of[${own%%+*}]}" ]; then
             how="a layer of its own rank"
         else

@@ -1,14 +1,11 @@
 #include <kesto/TagLexer.h>
 
+#include "AsciiSpace.h"
+
 #include <cstring>
 #include <ostream>
 
 namespace {
-
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // What a byte is to tokenize: one table lookup per byte instead of a search of the separator
 // and stop lists.
@@ -282,7 +279,7 @@ const ByteClasses& tag_classes()
 
 const char* skip_ws(const char* text)
 {
-    while (is_space(*text))
+    while (kesto_ascii::is_space(*text))
         ++text;
     return text;
 }

@@ -4,6 +4,7 @@
 #include <kesto/TagLexer.h>
 #include <kesto/TaggedDataReceiver.h>
 
+#include "AsciiSpace.h"
 #include "ByteSearch.h"
 
 #include <array>
@@ -31,12 +32,6 @@ bool is_key_byte(char c)
     return key_bytes[static_cast<unsigned char>(c)];
 }
 
-// The bytes skip_ws skips.
-bool is_blank(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // skip_ws within [p, end): a line's indentation, spaces eight at a time.
 const char* skip_indentation(const char* p, const char* end)
 {
@@ -54,7 +49,7 @@ const char* skip_indentation(const char* p, const char* end)
         }
         p += 8;
     }
-    while (p < end && is_blank(*p))
+    while (p < end && kesto_ascii::is_space(*p))
         ++p;
     return p;
 }
@@ -165,7 +160,7 @@ bool TaggedDataReader::take_attribute_line(const char* text, const char* end)
     const std::string_view key_text(key, std::size_t(p - key));
     const char* value = p + 2;
     const char* tail = end;
-    while (tail > value && is_blank(tail[-1]))
+    while (tail > value && kesto_ascii::is_space(tail[-1]))
         --tail;
     // The closing ends the line, and the value holds no other tag.
     if (std::size_t(tail - value) < closing_size ||
@@ -177,7 +172,7 @@ bool TaggedDataReader::take_attribute_line(const char* text, const char* end)
     // Blanks alone are no text; a "%" where the text would begin is a comment or text, as the
     // receiver wants it after the start tag: that one goes the general way.
     const char* first = value;
-    while (first < value_end && is_blank(*first))
+    while (first < value_end && kesto_ascii::is_space(*first))
         ++first;
     if (first < value_end && *first == '%')
         return false;
@@ -202,7 +197,7 @@ bool TaggedDataReader::take_stop_line(const char* text, const char* end)
     if (p == name || *p != '>')
         return false;
     for (const char* q = p + 1; q < end; ++q)
-        if (!is_blank(*q))
+        if (!kesto_ascii::is_space(*q))
             return false;
     const TagToken* top = tags[n_open - 1].get_object();
     const std::size_t n = std::size_t(p - name);

@@ -5,6 +5,7 @@
 #include <kesto/TaggedDataReceiver.h>
 #include <kesto/TaggedFileReader.h>
 
+#include "AsciiSpace.h"
 #include "ByteSearch.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 
 namespace {
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
 // Writes the text as attribute value text is written, so that it reads back byte for byte on
 // one line: "<", ">" and "&" as entities, line ends as character references, and a leading "%"
 // or a text of blanks alone begun with a reference (the reader would skip or take them as a
@@ -25,7 +21,7 @@ bool is_blank(char c)
 void write_value_text(std::ostream& out, const char* text)
 {
     const char* first = text;
-    while (is_blank(*first))
+    while (kesto_ascii::is_space_in_line(*first))
         ++first;
     const bool only_blanks = *first == '\0' && first != text;
     for (const char* p = text; *p; ++p) {

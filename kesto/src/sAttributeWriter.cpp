@@ -6,6 +6,7 @@
 #include <kesto/sElement.h>
 #include <kesto/sWritableContext.h>
 
+#include "AsciiSpace.h"
 #include "AttributeLines.h"
 
 #include <algorithm>
@@ -17,12 +18,6 @@
 #include <typeinfo>
 
 namespace {
-
-// The blanks that the reader skips where a token may begin; line ends are never written raw.
-constexpr bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
 
 // The most bytes one byte of a value takes as it is written ("&amp;", "&#13;").
 constexpr std::size_t value_byte_room = 5;
@@ -135,7 +130,7 @@ bool copy_plain(char* out, const char* text, std::size_t n)
 // off where it looks for a token: a byte of it is written as a character reference.
 bool needs_guard(const char* text)
 {
-    return is_blank(*text) || *text == '%';
+    return kesto_ascii::is_space_in_line(*text) || *text == '%';
 }
 
 // What each byte of a value becomes in its line: itself, or its entity or character reference,
@@ -184,7 +179,7 @@ char* put_value_text(char* out, const char* text, std::size_t n)
     const char* p = text;
     if (needs_guard(text)) {
         const char* first = text;
-        while (first != end && is_blank(*first))
+        while (first != end && kesto_ascii::is_space_in_line(*first))
             ++first;
         // The one byte that would otherwise stand where the reader looks for a token.
         const char* guarded = nullptr;

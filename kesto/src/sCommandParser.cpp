@@ -1,17 +1,8 @@
 #include <kesto/sCommandParser.h>
 
+#include "AsciiSpace.h"
+
 #include <string>
-
-namespace {
-
-// The blanks of the C locale, tested on the byte's value: a byte of a multibyte character is
-// never one of them, whatever the sign of char.
-bool is_blank(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-} // namespace
 
 sCommandParser::sCommandParser(const char* text) : status(walk(text, nullptr)) {}
 
@@ -48,7 +39,7 @@ int sCommandParser::walk(const char* text, sCommandParser* receiver)
             if (receiver)
                 receiver->token(word.c_str());
             word.clear();
-        } else if (!is_blank(static_cast<unsigned char>(c))) {
+        } else if (!kesto_ascii::is_space(c)) {
             word += c;
         }
     }

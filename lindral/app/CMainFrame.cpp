@@ -20,6 +20,7 @@
 #include <model/core/Attributes.h>
 #include <model/status/StatusPanes.h>
 #include <model/status/UserNotice.h>
+#include <model/text/ResText.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <panes/InformationView.h>
@@ -126,11 +127,6 @@ protected:
         return false;
     }
 };
-
-QString resource_text(unsigned id)
-{
-    return QString::fromUtf8(cResString(id).get_text());
-}
 
 } // namespace
 
@@ -428,7 +424,7 @@ void CMainFrame::make_standard_toolbar()
         {command_id::FileSave, QStyle::SP_DialogSaveButton},
         {command_id::About, QStyle::SP_MessageBoxInformation},
     };
-    standard_toolbar = addToolBar(resource_text(string_ids::StandardBarTitle));
+    standard_toolbar = addToolBar(res_text(string_ids::StandardBarTitle));
     standard_toolbar->setObjectName("128");
     for (const auto& [id, image] : images) {
         QAction* action = action_of(id);
@@ -441,11 +437,11 @@ void CMainFrame::make_standard_toolbar()
 
 void CMainFrame::make_worklist_toolbar()
 {
-    worklist_toolbar = addToolBar(resource_text(string_ids::WorklistBarTitle));
+    worklist_toolbar = addToolBar(res_text(string_ids::WorklistBarTitle));
     worklist_toolbar->setObjectName("1120");
     worklist_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The bar's own button: the same command as the menu's item, with the button's text.
-    auto* worklist = new QAction(resource_text(string_ids::WorklistButton), this);
+    auto* worklist = new QAction(res_text(string_ids::WorklistButton), this);
     worklist->setData(command_id::ViewWorklistBar);
     connect(worklist, &QAction::triggered, this,
             [this] { route_command(command_id::ViewWorklistBar); });
@@ -466,9 +462,9 @@ void CMainFrame::make_worklist_toolbar()
 
 void CMainFrame::make_run_program_toolbar()
 {
-    run_program_toolbar = addToolBar(resource_text(string_ids::RunProgramBarTitle));
+    run_program_toolbar = addToolBar(res_text(string_ids::RunProgramBarTitle));
     run_program_toolbar->setObjectName("1128");
-    auto* label = new QLabel(resource_text(string_ids::SessionLabel), run_program_toolbar);
+    auto* label = new QLabel(res_text(string_ids::SessionLabel), run_program_toolbar);
     label->setObjectName("39252");
     label->setFont(frame_font.GetFont());
     run_program_toolbar->addWidget(label);

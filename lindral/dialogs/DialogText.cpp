@@ -1,6 +1,6 @@
 #include <dialogs/DialogText.h>
 
-#include <model/text/cResString.h>
+#include <model/text/ResText.h>
 
 #include <kesto/sAttributes.h>
 #include <kesto/sKey.h>
@@ -39,7 +39,7 @@ void set_columns(QTreeWidget* list, const std::vector<std::pair<unsigned, int>>&
 {
     QStringList headings;
     for (const auto& [id, width] : columns)
-        headings << QString::fromUtf8(cResString(id).get_text());
+        headings << res_text(id);
     list->setColumnCount(static_cast<int>(columns.size()));
     list->setHeaderLabels(headings);
     for (std::size_t i = 0; i < columns.size(); ++i)

@@ -15,6 +15,7 @@
 #include <model/places/lxPlace.h>
 #include <model/status/StatusPanes.h>
 #include <model/status/cWaitCursor.h>
+#include <model/text/ResText.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <model/text/lxFileName.h>
@@ -43,17 +44,6 @@ namespace {
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-QString res(unsigned id)
-{
-    return QString::fromUtf8(cResString(id).get_text());
-}
-
-std::string without_leading_blanks(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first);
 }
 
 void message(unsigned id)
@@ -105,10 +95,10 @@ void fill_not_available(QTreeWidget* list, unsigned title)
 {
     list->clear();
     list->setColumnCount(1);
-    list->setHeaderLabels({res(title)});
+    list->setHeaderLabels({res_text(title)});
     list->setColumnWidth(0, list->viewport()->width());
     auto* item = new QTreeWidgetItem(list);
-    item->setText(0, res(string_ids::NotAvailable));
+    item->setText(0, res_text(string_ids::NotAvailable));
     item->setData(0, Qt::UserRole, -1);
 }
 
@@ -157,7 +147,8 @@ void list_members(QTreeWidget* list, const sElement& parent, const sType& type,
         auto* item = new QTreeWidgetItem(list);
         int column = 0;
         for (const sKey& key : columns)
-            item->setText(column++, qs(without_leading_blanks(text_of(member, key))));
+            item->setText(column++,
+                          qs(std::string(without_leading_blanks(text_of(member, key), " "))));
         item->setData(0, Qt::UserRole, i);
     }
 }
@@ -168,8 +159,8 @@ void set_model_columns(QTreeWidget* models)
 {
     const int width = models->viewport()->width();
     models->setColumnCount(3);
-    models->setHeaderLabels({res(string_ids::ModelLabel), res(string_ids::VersionLabel),
-                             res(string_ids::OptimizationPhase)});
+    models->setHeaderLabels({res_text(string_ids::ModelLabel), res_text(string_ids::VersionLabel),
+                             res_text(string_ids::OptimizationPhase)});
     models->setColumnWidth(0, 2 * (width / 7));
     models->setColumnWidth(1, 2 * (width / 7));
     models->setColumnWidth(2, 3 * (width / 7));
@@ -268,8 +259,8 @@ SignOnWelcomePage::SignOnWelcomePage(SignOnPropertySheet& sheet) : SignOnPage(sh
 
 void SignOnWelcomePage::OnSetActive()
 {
-    text->setText(
-        res(sheet.document().IsFirstStart() ? string_ids::FirstStartWelcome : string_ids::Welcome));
+    text->setText(res_text(sheet.document().IsFirstStart() ? string_ids::FirstStartWelcome
+                                                           : string_ids::Welcome));
     sheet.set_wizard_buttons(SignOnPropertySheet::next_only);
 }
 
@@ -311,8 +302,8 @@ void SignOnConfigPage::OnSetActive()
     if (!columns_made) {
         columns_made = true;
         list->setColumnCount(5);
-        list->setHeaderLabels({res(string_ids::FileName), res(string_ids::Environment),
-                               res(string_ids::VersionLabel), res(1354), res(1355)});
+        list->setHeaderLabels({res_text(string_ids::FileName), res_text(string_ids::Environment),
+                               res_text(string_ids::VersionLabel), res_text(1354), res_text(1355)});
         const int width = list->viewport()->width() / 5;
         for (int column = 0; column < 5; ++column)
             list->setColumnWidth(column, width);
@@ -325,7 +316,7 @@ void SignOnConfigPage::OnSetActive()
     if (config.get_environment_count() == 0) {
         message(string_ids::NoClientEnvironment);
         sheet.set_wizard_buttons(SignOnPropertySheet::back_only);
-        sheet.setButtonText(QWizard::CancelButton, res(string_ids::Close));
+        sheet.setButtonText(QWizard::CancelButton, res_text(string_ids::Close));
         return;
     }
     sheet.set_wizard_buttons(SignOnPropertySheet::back_and_next);
@@ -342,7 +333,7 @@ void SignOnConfigPage::OnSetActive()
             auto* item = new QTreeWidgetItem(list);
             item->setText(0, qs(file));
             item->setText(1, qs(config.get_environment_name()));
-            item->setText(2, version.empty() ? res(string_ids::Unknown) : qs(version));
+            item->setText(2, version.empty() ? res_text(string_ids::Unknown) : qs(version));
             item->setText(3, qs(config.get_hostname()));
             item->setText(4, qs(config.get_username()));
             item->setData(0, Qt::UserRole, static_cast<int>(c));
@@ -444,7 +435,7 @@ void SignOnPMXPage::OnSetActive()
         const int width = companies->viewport()->width();
         companies->clear();
         companies->setColumnCount(2);
-        companies->setHeaderLabels({res(string_ids::Id), res(string_ids::Description)});
+        companies->setHeaderLabels({res_text(string_ids::Id), res_text(string_ids::Description)});
         companies->setColumnWidth(0, width / 5);
         companies->setColumnWidth(1, width - width / 5);
         models->clear();
@@ -490,7 +481,7 @@ void SignOnPMXPage::company_changed()
     cWaitCursor wait;
     selected_company = nullptr;
     const QList<QTreeWidgetItem*> rows = companies->selectedItems();
-    if (rows.isEmpty() || rows.front()->text(0) == res(string_ids::NotAvailable))
+    if (rows.isEmpty() || rows.front()->text(0) == res_text(string_ids::NotAvailable))
         return;
     const QSignalBlocker quiet(models);
     models->clear();
@@ -531,7 +522,7 @@ void SignOnPMXPage::model_changed()
         selected_model = nullptr;
         return;
     }
-    if (rows.front()->text(0) == res(string_ids::NotAvailable) || !company_models)
+    if (rows.front()->text(0) == res_text(string_ids::NotAvailable) || !company_models)
         return;
     selected_model = company_models->get_member(rows.front()->data(0, Qt::UserRole).toInt());
     sheet.set_wizard_buttons(SignOnPropertySheet::back_and_next);
@@ -599,7 +590,8 @@ void SignOnWFPage::OnSetActive()
     sheet.document().get_properties(record, &asked, &properties);
     const sElement* employee = find_property(&properties, "Employee");
     const std::string code =
-        employee ? without_leading_blanks(text_of(employee, sKey("code"))) : std::string();
+        employee ? std::string(without_leading_blanks(text_of(employee, sKey("code")), " "))
+                 : std::string();
     if (!code.empty()) {
         user->setText(qs(code));
         user->setReadOnly(true);

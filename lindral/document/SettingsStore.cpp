@@ -16,6 +16,7 @@
 #include <kesto/sElementFactory.h>
 #include <kesto/sWritableContext.h>
 
+#include <platform/AsciiText.h>
 #include <platform/Files.h>
 #include <platform/Folders.h>
 
@@ -70,7 +71,7 @@ void link_to_metamodel(sElement* element, bool with_subtree)
 
 bool is_blank(const std::string& text)
 {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+    return std::all_of(text.begin(), text.end(), is_ascii_space);
 }
 
 enum class FileRead { read, missing, not_regular, too_large, failed };

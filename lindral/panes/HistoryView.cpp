@@ -20,6 +20,7 @@
 #include <model/nodes/lxRefresher.h>
 #include <model/places/lxPlace.h>
 #include <model/status/cWaitCursor.h>
+#include <model/text/ResText.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <model/text/lxFileName.h>
@@ -43,11 +44,6 @@ constexpr int small_icon = 1;
 constexpr int entry_role = Qt::UserRole;
 
 constexpr auto& do_not_launch_key = interned_word<sKey, "do_not_launch">;
-
-QString res_text(unsigned id)
-{
-    return QString::fromUtf8(cResString(id).get_text());
-}
 
 // The time of an opening as the list shows it: "%B %d, %Y  %H:%M" in the C locale, so month
 // names do not follow the user's language settings.

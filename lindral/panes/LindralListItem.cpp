@@ -13,6 +13,8 @@
 #include <model/text/cResString.h>
 #include <model/text/lxFileName.h>
 
+#include <platform/AsciiText.h>
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -83,12 +85,6 @@ std::string locale_time(const QTime& time)
     return QLocale().toString(time, format.trimmed()).toStdString();
 }
 
-std::string without_leading_blanks(std::string text)
-{
-    text.erase(0, text.find_first_not_of(' '));
-    return text;
-}
-
 template <class T> int order(const T& a, const T& b)
 {
     return a == b ? 0 : (a < b ? -1 : 1);
@@ -151,7 +147,7 @@ std::string LindralListItem::get_text(const std::string& key, int kind,
             text = cResString(unsigned(std::atol(text.c_str()))).get_text();
         break;
     }
-    return without_leading_blanks(std::move(text));
+    return std::string(without_leading_blanks(text, " "));
 }
 
 std::string LindralListItem::get_user_defined_text(const std::string&) const

@@ -13,8 +13,8 @@
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
 #include <model/core/DocumentCore.h>
+#include <model/text/ResText.h>
 #include <model/text/StringIds.h>
-#include <model/text/cResString.h>
 
 #include <platform/Prompt.h>
 #include <platform/Threads.h>
@@ -48,11 +48,6 @@
 #include <vector>
 
 namespace {
-
-QString text_of(unsigned id)
-{
-    return QString::fromUtf8(cResString(id).get_text());
-}
 
 void tell(QWidget* parent, const QString& text, Prompt::Icon icon)
 {
@@ -118,20 +113,20 @@ SearchDialog::SearchDialog(QWidget* parent)
     : QDialog(parent), whole_words(new QCheckBox(QStringLiteral("Find &whole words only"), this)),
       match_case(new QCheckBox(QStringLiteral("&Match case"), this)),
       search_box(new QComboBox(this)),
-      find_button(new QPushButton(text_of(string_ids::FindCaption), this)),
+      find_button(new QPushButton(res_text(string_ids::FindCaption), this)),
       find_all_button(new QPushButton(QStringLiteral("Find &All"), this)),
       stop_button(new QPushButton(QStringLiteral("Sto&p"), this)),
       new_search_button(new QPushButton(QStringLiteral("&New Search"), this)),
       browse_button(new QPushButton(QStringLiteral("&Browse..."), this)),
       close_button(new QPushButton(QStringLiteral("&Close"), this)),
       help_button(new QPushButton(QStringLiteral("&Help"), this)), results(new QTreeView(this)),
-      result_model(new SearchResultModel({text_of(string_ids::SearchTypeHeading),
-                                          text_of(string_ids::Description),
-                                          text_of(string_ids::SearchInTreeHeading)},
+      result_model(new SearchResultModel({res_text(string_ids::SearchTypeHeading),
+                                          res_text(string_ids::Description),
+                                          res_text(string_ids::SearchInTreeHeading)},
                                          this)),
       by_description(new QRadioButton(QStringLiteral("&Description"), this)),
       by_code(new QRadioButton(QStringLiteral("S&ession code"), this)),
-      status(new QLabel(text_of(string_ids::Ready), this)), look_in(new QComboBox(this))
+      status(new QLabel(res_text(string_ids::Ready), this)), look_in(new QComboBox(this))
 {
     setModal(false);
     setWindowTitle(QStringLiteral("Find"));
@@ -275,7 +270,7 @@ bool SearchDialog::validate_look_in()
 {
     if (get_look_in())
         return true;
-    tell(this, text_of(string_ids::LookInNotVisible), Prompt::Icon::information);
+    tell(this, res_text(string_ids::LookInNotVisible), Prompt::Icon::information);
     const int index = look_in->currentIndex();
     if (index >= 0) {
         look_in->removeItem(index);
@@ -293,7 +288,7 @@ bool SearchDialog::validate_search_text()
 {
     if (!get_search_text().isEmpty())
         return true;
-    tell(this, text_of(string_ids::EnterSearchText), Prompt::Icon::none);
+    tell(this, res_text(string_ids::EnterSearchText), Prompt::Icon::none);
     return false;
 }
 
@@ -331,12 +326,12 @@ void SearchDialog::begin_run()
         const QString text = get_search_text();
         search_box->insertItem(0, text);
         search_box->setCurrentIndex(0);
-        set_status(text_of(string_ids::ConnectingToServer));
+        set_status(res_text(string_ids::ConnectingToServer));
         if (core)
             core->connect_back_end();
     }
     run_look_in = run_criteria ? run_criteria->look_in : nullptr;
-    set_status(text_of(string_ids::Searching));
+    set_status(res_text(string_ids::Searching));
 }
 
 void SearchDialog::measure_columns()
@@ -421,17 +416,17 @@ void SearchDialog::search_thread()
             if (node)
                 set_status(QStringLiteral("%1 %2")
                                .arg(result_count())
-                               .arg(text_of(string_ids::SearchItemsFound)));
+                               .arg(res_text(string_ids::SearchItemsFound)));
             else
                 set_status(QStringLiteral("%1 %2 %3")
-                               .arg(text_of(string_ids::SearchFinished))
+                               .arg(res_text(string_ids::SearchFinished))
                                .arg(result_count())
-                               .arg(text_of(string_ids::SearchItemsFound)));
+                               .arg(res_text(string_ids::SearchItemsFound)));
             // The state keeps the match a stopped walk was looking for: nothing to take back.
             if (search_stop_requested.load()) {
                 on_stopped();
             } else if (node) {
-                find_button->setText(text_of(string_ids::FindNextCaption));
+                find_button->setText(res_text(string_ids::FindNextCaption));
                 find_button->setEnabled(true);
                 find_all_button->setEnabled(true);
             }
@@ -456,9 +451,9 @@ void SearchDialog::search_thread()
         };
         on_ui_thread([this, &found, &list_batch] {
             set_status(QStringLiteral("%1 %2 %3")
-                           .arg(text_of(string_ids::SearchFinished))
+                           .arg(res_text(string_ids::SearchFinished))
                            .arg(found.get_count() + result_count())
-                           .arg(text_of(string_ids::SearchItemsFound)));
+                           .arg(res_text(string_ids::SearchItemsFound)));
             if (!search_stop_requested.load())
                 list_batch();
         });
@@ -674,12 +669,12 @@ void SearchDialog::OnStop()
 {
     search_stop_requested = true;
     stop_button->setEnabled(false);
-    set_status(text_of(string_ids::CancellingSearch));
+    set_status(res_text(string_ids::CancellingSearch));
 }
 
 void SearchDialog::on_stopped()
 {
-    set_status(text_of(string_ids::SearchCancelled));
+    set_status(res_text(string_ids::SearchCancelled));
     stop_button->setEnabled(false);
     find_button->setEnabled(true);
     find_all_button->setEnabled(true);
@@ -695,7 +690,7 @@ void SearchDialog::reset_search()
     enable_choices(true);
     for (QPushButton* button : {browse_button, find_button, find_all_button})
         button->setEnabled(true);
-    find_button->setText(text_of(string_ids::FindCaption));
+    find_button->setText(res_text(string_ids::FindCaption));
     if (look_in->currentIndex() < 0) {
         select_user_node();
         if (look_in->currentIndex() < 0 && look_in->count() > 0)
@@ -716,7 +711,7 @@ void SearchDialog::OnSearchTextChanged()
          std::initializer_list<QWidget*>{find_button, find_all_button, browse_button})
         widget->setEnabled(true);
     enable_choices(true);
-    find_button->setText(text_of(string_ids::FindCaption));
+    find_button->setText(res_text(string_ids::FindCaption));
     update_default_button();
 }
 

@@ -12,6 +12,7 @@
 #include <model/places/LogError.h>
 #include <model/places/lxPlace.h>
 #include <model/status/BrowserControl.h>
+#include <model/text/ResText.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 #include <model/text/lxFileName.h>
@@ -39,11 +40,6 @@
 namespace {
 
 constexpr int toolbar_failed = 20;
-
-QString text_of(unsigned id)
-{
-    return QString::fromUtf8(cResString(id).get_text());
-}
 
 struct Button
 {
@@ -110,14 +106,14 @@ QIcon button_icon(int id)
 // Lays the second part of a command string ("Back\nBack") out as the button's tooltip.
 QString tooltip_of(unsigned text_id)
 {
-    const QString text = text_of(text_id);
+    const QString text = res_text(text_id);
     const int line_end = text.indexOf(QLatin1Char('\n'));
     return line_end < 0 ? text : text.mid(line_end + 1);
 }
 
 QString status_tip_of(unsigned text_id)
 {
-    const QString text = text_of(text_id);
+    const QString text = res_text(text_id);
     return text.left(text.indexOf(QLatin1Char('\n')));
 }
 
@@ -165,7 +161,7 @@ void print_text(const Printer& printer, const QString& text)
 } // namespace
 
 TextView::TextView(QWidget* parent)
-    : Tab(text_of(string_ids::InformationTab), parent), stamp(std::make_unique<sElement>())
+    : Tab(res_text(string_ids::InformationTab), parent), stamp(std::make_unique<sElement>())
 {
     DocumentStamper::stamp_with_active(stamp.get());
     for (const sType* type : {&types::open_url, &types::open_zl_url, &types::show_help_event,
@@ -212,7 +208,7 @@ int TextView::create(const QRect& area, QWidget* parent, TabView* pane)
         const std::string bitmap =
             lxPlace(lxFileName("infoview", "bitmap", 1).get_path(), "bitmap").get_path();
         auto* item = new TabItem(
-            this, new TabLabel(text_of(string_ids::InformationTab), QString::fromUtf8(bitmap)));
+            this, new TabLabel(res_text(string_ids::InformationTab), QString::fromUtf8(bitmap)));
         set_tab_item(item);
         pane->add_tab(item);
     }
@@ -472,7 +468,7 @@ void TextView::print_help_text(sEvent& event)
     if (!PromptPrinter(printer.get(), this))
         return;
     Printing()->set_document_name(
-        &printer.get(), QStringLiteral("%1 - %2").arg(text_of(string_ids::PrintDocumentTitle),
+        &printer.get(), QStringLiteral("%1 - %2").arg(res_text(string_ids::PrintDocumentTitle),
                                                       QString::fromUtf8(description)));
     print_text(printer, QString::fromUtf8(receiver.get_plain_text()));
 }

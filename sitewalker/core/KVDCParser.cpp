@@ -11,11 +11,6 @@ namespace {
 constexpr std::string_view end_mark = "@\t@";
 constexpr std::string_view folder_item_prefix = "#FolderItem=";
 
-bool is_space(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // Item lines separate their fields by blanks and every character below them.
 bool is_separator(char c)
 {
@@ -42,7 +37,7 @@ public:
 
     void blanks()
     {
-        while (at < text.size() && is_space(text[at]))
+        while (at < text.size() && is_ascii_space(text[at]))
             ++at;
     }
     bool literal(std::string_view mark)
@@ -56,7 +51,7 @@ public:
     {
         blanks();
         const std::size_t start = at;
-        while (at < text.size() && !is_space(text[at]))
+        while (at < text.size() && !is_ascii_space(text[at]))
             ++at;
         if (at == start)
             return false;

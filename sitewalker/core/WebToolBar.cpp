@@ -28,13 +28,6 @@ constexpr std::size_t user_name_width = 35;
 constexpr std::size_t isapi_path_width = 255;
 constexpr std::size_t protocol_width = 55;
 
-std::string upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The text up to the next "/" (at most `width` characters of it) into `out`, and the text behind
 // that "/" left; false when there is none.
 bool take_segment(std::string_view& text, std::size_t width, std::string& out)
@@ -591,7 +584,7 @@ void WebToolBar::LoadDropRules(const std::string& file_name)
         const std::size_t blank = line.rfind(' ');
         const std::string key = blank == std::string::npos ? std::string() : line.substr(0, blank);
         const std::string row = blank == std::string::npos ? line : line.substr(blank + 1);
-        drop_keys[upper(key)] = drop_rows.size();
+        drop_keys[ascii_lowered(key)] = drop_rows.size();
         drop_rows.push_back(row);
     }
 }
@@ -600,8 +593,8 @@ bool WebToolBar::IsDropAllowed(std::string source_key, std::string target_key) c
 {
     if (drop_keys.empty())
         return true;
-    const auto source = drop_keys.find(upper(std::move(source_key)));
-    const auto target = drop_keys.find(upper(std::move(target_key)));
+    const auto source = drop_keys.find(ascii_lowered(source_key));
+    const auto target = drop_keys.find(ascii_lowered(target_key));
     if (source == drop_keys.end() || target == drop_keys.end())
         return true;
     const std::string& row = drop_rows[target->second];

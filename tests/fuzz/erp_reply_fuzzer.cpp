@@ -15,6 +15,8 @@
 
 #include "FuzzKit.h"
 
+#include <platform/AsciiText.h>
+
 #include <cctype>
 #include <climits>
 #include <cstddef>
@@ -27,16 +29,11 @@ namespace {
 using fuzz::check;
 using fuzz::take_text;
 
-bool is_blank(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
 void read_answer(const std::string& answer)
 {
     const int number = lxLink_ERP::number_of_answer(answer);
     std::size_t at = 0;
-    while (at < answer.size() && is_blank(answer[at]))
+    while (at < answer.size() && is_ascii_space(answer[at]))
         ++at;
     const bool sign = at < answer.size() && (answer[at] == '-' || answer[at] == '+');
     const std::size_t digit = sign ? at + 1 : at;

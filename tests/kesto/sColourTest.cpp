@@ -62,8 +62,23 @@ TEST(sColourTest, UnsignedLongIsTheWindowsOrder)
 
 TEST(sColourTest, OutOfRangeComponentsDoNotOverflow)
 {
-    // Such texts come from files; the colour is meaningless, but reading it must be safe.
-    sColour("rgb(1,99999999999,2)");
-    sColour("rgb(-5,2147483647,2147483647)");
-    sColour("99999999999999999999");
+    // Such texts come from files; the colour is meaningless, but reading it must be safe and give
+    // one 32-bit value.
+    const struct
+    {
+        const char* text;
+        long want;
+    } cases[] = {
+        // A component too large for an integer is not read: it and those after it stay 0.
+        {"rgb(1,99999999999,2)", 0x010000},
+        // The filter drops the "-"; components are not masked: (5 << 16) + 2147483647 * 256 +
+        // 2147483647, kept to 32 bits (0x00050000 + 0xFFFFFF00 + 0x7FFFFFFF).
+        {"rgb(-5,2147483647,2147483647)", 0x8004FEFF},
+        // A number too large for a long is no number: the colour stays 0.
+        {"99999999999999999999", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(long(sColour(c.text)), c.want);
+    }
 }

@@ -4,7 +4,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${WORK_DIR})
-foreach(folder kesto platform sitewalker lindral)
+foreach(folder kesto platform sitewalker lindral standins)
     file(COPY ${SOURCE_DIR}/${folder} DESTINATION ${WORK_DIR}
          FILES_MATCHING PATTERN "*.h" PATTERN "*.cpp")
 endforeach()
@@ -30,7 +30,13 @@ set(cases
     "lindral/shell/image/CPalette.cpp|#include <shell/CommandIds.h>|a higher layer"
     "sitewalker/core/AllowedClasses.h|#include <sitewalker/ui/AtomMenuTracking.h>|a higher layer"
     "platform/base/include/platform/Files.h|#include <com/ComPtr.h>|a higher layer"
-    "kesto/src/Avl.cpp|#include <platform/Files.h>|a higher layer")
+    "kesto/src/Avl.cpp|#include <platform/Files.h>|a higher layer"
+    "standins/journal/src/JournalFile.cpp|#include <standins/BackendStandin.h>|a higher layer"
+    "standins/portal/src/PortalStandin.cpp|#include <standins/BackendSwitches.h>|a layer of its own rank"
+    "standins/backend/src/BackendStandin.cpp|#include <model/bus/EventBus.h>|a higher layer"
+    "standins/backend/server/CallText.cpp|#include <sitewalker/core/SitewalkerIds.h>|a higher layer"
+    "sitewalker/core/AllowedClasses.h|#include <standins/JournalFile.h>|a layer beside the program"
+    "lindral/backend/lxLink.cpp|#include <standins/BackendSwitches.h>|a layer beside the program")
 foreach(case IN LISTS cases)
     string(REPLACE "|" ";" parts "${case}")
     list(GET parts 0 file)

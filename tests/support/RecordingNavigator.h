@@ -3,6 +3,8 @@
 // it is given. Tests register its class under the navigator's class id.
 #pragma once
 
+#include <support/ComObjectKit.h>
+
 #include <com/ComPtr.h>
 #include <com/ControlHosting.h>
 #include <com/IDispatch.h>
@@ -15,8 +17,11 @@
 #include <string>
 #include <vector>
 
-class RecordingNavigator final : public IDispatch, public IHostedControl
+class RecordingNavigator final
+    : public TwoInterfaceObject<RecordingNavigator, IDispatch, IHostedControl>
 {
+    friend TwoInterfaceObject;
+
 public:
     // Each call: the member's name and its arguments in call order. Empty: calls go unrecorded.
     static inline std::function<void(const std::string& member,
@@ -25,30 +30,6 @@ public:
     static inline int windows_made = 0;
     // While set, the controls refuse to make their windows.
     static inline bool refuse_window = false;
-
-    HRESULT QueryInterface(const IID& riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch)
-            *out = static_cast<IDispatch*>(this);
-        else if (riid == IID_IHostedControl)
-            *out = static_cast<IHostedControl*>(this);
-        else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT GetTypeInfoCount(unsigned* count) override
     {
@@ -117,9 +98,8 @@ public:
 
 private:
     ~RecordingNavigator() = default;
-    const std::vector<std::string> members{"src", "target", "username", "SetActiveMode",
-                                           "requestSenderCLSID", "Connect"};
+    const std::vector<std::string> members{
+        "src", "target", "username", "SetActiveMode", "requestSenderCLSID", "Connect"};
     ComPtr<IControlSite> site;
     QPointer<QWidget> window;
-    ULONG refs = 0;
 };

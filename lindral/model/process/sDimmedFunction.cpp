@@ -21,12 +21,6 @@ const sKey& destination_id()
     return k;
 }
 
-std::string text_of(const sElement* e, const sKey& key)
-{
-    const char* text = e->get_value(key);
-    return text ? text : "";
-}
-
 bool dimmed(const sElement* e)
 {
     return long(e->get_value(diagram_words::is_dimmed())) != 0;

@@ -31,3 +31,9 @@ std::string_view trim_blanks(std::string_view text, std::string_view blanks)
         return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
+
+std::string_view without_leading_blanks(std::string_view text, std::string_view blanks)
+{
+    const std::size_t first = text.find_first_not_of(blanks);
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}

@@ -4,14 +4,9 @@
 
 namespace {
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 std::size_t skip_blanks(std::string_view text, std::size_t at)
 {
-    while (at < text.size() && is_blank(text[at]))
+    while (at < text.size() && is_ascii_blank(text[at]))
         ++at;
     return at;
 }
@@ -46,7 +41,7 @@ bool CallText::parse(std::string_view text, CallText& out)
     if (out.name.empty())
         return false;
     for (const char c : out.name)
-        if (is_blank(c) || c == '"' || c == ',' || c == ')')
+        if (is_ascii_blank(c) || c == '"' || c == ',' || c == ')')
             return false;
 
     std::size_t at = skip_blanks(text, open + 1);

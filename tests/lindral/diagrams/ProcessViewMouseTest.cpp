@@ -210,7 +210,7 @@ TEST_F(Mouse, EqualOrdersFallInTreeOrderAndTheDiagramComesLast)
     set(diagram, "order", "-5");
     symbol("first", 20, 20, 100, 60, 7);
     symbol("second", 40, 30, 100, 60, 7);
-    symbol("low", 300, 200, 40, 40, 3);
+    Symbol* low = symbol("low", 300, 200, 40, 40, 3);
     build();
     for (int round = 0; round < 3; ++round) {
         sPtrArray<sElement> hits;
@@ -220,7 +220,7 @@ TEST_F(Mouse, EqualOrdersFallInTreeOrderAndTheDiagramComesLast)
         EXPECT_EQ(static_cast<Symbol*>(hits.get_at(1))->name(), "second");
         EXPECT_EQ(hits.get_at(2), diagram);
     }
-    EXPECT_EQ(view.HitTest(310, 210), view.HitTest(310, 210));
+    EXPECT_EQ(view.HitTest(310, 210), static_cast<sElement*>(low));
     EXPECT_EQ(static_cast<Symbol*>(view.HitTest(310, 210))->name(), "low");
 }
 

@@ -1,4 +1,4 @@
-// The text helpers: ASCII-only case folding, hexadecimal digits and trimming.
+// The text helpers: ASCII-only case folding, hexadecimal digits, blanks and trimming.
 #include <platform/AsciiText.h>
 
 #include <gtest/gtest.h>
@@ -64,6 +64,60 @@ TEST(AsciiTextTest, TrimsTheGivenBlanksAtBothEnds)
     EXPECT_EQ(trim_blanks(""), "");
     EXPECT_EQ(trim_blanks("\rvalue\r"), "\rvalue\r");
     EXPECT_EQ(trim_blanks("\r\fvalue \v", " \t\r\v\f"), "value");
+}
+
+TEST(AsciiTextTest, BlanksAreSpaceAndTabAndWhiteSpaceTheCLocaleSix)
+{
+    const struct
+    {
+        char c;
+        bool blank;
+        bool space;
+    } cases[] = {
+        {' ', true, true},
+        {'\t', true, true},
+        {'\n', false, true},
+        {'\v', false, true},
+        {'\f', false, true},
+        {'\r', false, true},
+        {'\b', false, false},
+        {'\x0e', false, false},
+        {'\x1f', false, false},
+        {'!', false, false},
+        {'\0', false, false},
+        {'a', false, false},
+        // Bytes of UTF-8 sequences, among them what Latin-1 and other locales call blanks (no-break
+        // space, next line).
+        {'\xa0', false, false},
+        {'\x85', false, false},
+        {'\xc2', false, false},
+        {'\xff', false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.c)));
+        EXPECT_EQ(is_ascii_blank(c.c), c.blank);
+        EXPECT_EQ(is_ascii_space(c.c), c.space);
+    }
+}
+
+TEST(AsciiTextTest, DropsTheGivenBlanksAtTheStartOnly)
+{
+    const struct
+    {
+        const char* text;
+        const char* blanks;
+        const char* left;
+    } cases[] = {
+        {"  0815 ", " \t", "0815 "}, {" \t\t x y", " \t", "x y"},
+        {"   ", " \t", ""},          {"", " \t", ""},
+        {"code", " \t", "code"},     {"\r\n x", " \t", "\r\n x"},
+        {" \t x", " ", "\t x"},      {"\xc2\xa0x", " \t", "\xc2\xa0x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(without_leading_blanks(c.text, c.blanks), c.left);
+    }
+    EXPECT_EQ(without_leading_blanks(" \t0815"), "0815");
 }
 
 } // namespace

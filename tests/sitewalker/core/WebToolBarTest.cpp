@@ -32,7 +32,7 @@ TEST(WebToolBarTest, DropRulesSayFromWhichApplicationDataMayBeDropped)
     } cases[] = {
         {"H APP2", "H APP1", true},  // row 0, place 1
         {"H APP1", "H APP2", false}, // row 1, place 0
-        {"h app1", "h app1", true},  // keys are upper-cased
+        {"h app1", "h app1", true},  // keys ignore ASCII case
         {"H APP3", "H APP3", false}, // row "1" has no place 2: refused, never read past it
         {"H APP4", "H APP1", true},  // a last line without its line end is not read
         {"H OTHER", "H APP2", true}, // unknown keys allow

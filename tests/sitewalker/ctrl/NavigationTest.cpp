@@ -4,11 +4,12 @@
 // portal's frame-set page. Callback and browsers are recording fakes registered in-process.
 #include "ControlHostKit.h"
 
+#include <support/ComObjectKit.h>
 #include <support/PlatformFixture.h>
 
-#include <sitewalker/core/SitewalkerIds.h>
 #include <sitewalker/core/KVDCParser.h>
 #include <sitewalker/core/PluginCore.h>
+#include <sitewalker/core/SitewalkerIds.h>
 #include <sitewalker/core/ToolbarCreationRecord.h>
 #include <sitewalker/core/WebMultiToolbar.h>
 #include <sitewalker/core/WebToolBar.h>
@@ -60,33 +61,14 @@ private:
 };
 
 // A site, or a browser application, that offers a browser as a service.
-class BrowserHolder final : public IControlSite, public IServiceProvider
+class BrowserHolder final : public TwoInterfaceObject<BrowserHolder, IControlSite, IServiceProvider>
 {
+    friend TwoInterfaceObject;
+
 public:
     BrowserHolder(QWidget* parent, BrowserLog& log)
         : parent(parent), browser(new RecordingBrowser(log))
     {
-    }
-    HRESULT QueryInterface(const IID& riid, void** out) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IControlSite)
-            *out = static_cast<IControlSite*>(this);
-        else if (riid == IID_IServiceProvider)
-            *out = static_cast<IServiceProvider*>(this);
-        else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
     }
     QWidget* GetParentWidget() override { return parent; }
     HRESULT QueryService(const GUID& service, const IID& riid, void** out) override
@@ -101,7 +83,6 @@ private:
     ~BrowserHolder() = default;
     QWidget* parent;
     ComPtr<RecordingBrowser> browser;
-    ULONG refs = 0;
 };
 
 // The host's manager, which hands out a site when asked for it.
