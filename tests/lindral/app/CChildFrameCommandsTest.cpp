@@ -155,7 +155,7 @@ TEST_F(CChildFrameCommandsTest, FiltersNeedTheNavigationPaneAndAreCheckedWhileTh
     EXPECT_EQ(log->entries[1].filtered, "app_by_support_app");
 
     ASSERT_TRUE(main->route_command(39142)); // hides the navigation pane
-    EXPECT_FALSE(frame->IsPaneVisible(1));
+    EXPECT_FALSE(frame->IsPaneVisible(Pane::navigation));
     for (int id : filters)
         EXPECT_FALSE(main->command_enabled(id)) << id;
 }
@@ -187,13 +187,14 @@ TEST_F(CChildFrameCommandsTest, PaneTogglesAreCheckedByVisibilityAndTabStripsByT
 {
     CChildFrame* frame = open("PB;MB");
     const int toggles[] = {39141, 39142, 39143, 39028};
-    for (int pane = 0; pane < 4; ++pane) {
-        SCOPED_TRACE(pane);
-        EXPECT_TRUE(checked(frame, toggles[pane]));
-        ASSERT_TRUE(main->route_command(toggles[pane]));
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        const Pane pane = CChildFrame::all_panes[n];
+        EXPECT_TRUE(checked(frame, toggles[n]));
+        ASSERT_TRUE(main->route_command(toggles[n]));
         EXPECT_FALSE(frame->IsPaneVisible(pane));
-        EXPECT_FALSE(checked(frame, toggles[pane]));
-        ASSERT_TRUE(main->route_command(toggles[pane]));
+        EXPECT_FALSE(checked(frame, toggles[n]));
+        ASSERT_TRUE(main->route_command(toggles[n]));
         EXPECT_TRUE(frame->IsPaneVisible(pane));
     }
     EXPECT_TRUE(checked(frame, 39144));
@@ -428,7 +429,7 @@ TEST_F(CChildFrameCommandsTest, TheViewerAndPaneCommandsRunTheirOperations)
         [&](LindralListView& list) { customized += &list == frame->GetListView(); });
     ASSERT_TRUE(main->route_command(39036));
     EXPECT_EQ(customized, 1);
-    frame->HidePane(3);
+    frame->HidePane(Pane::list);
     EXPECT_FALSE(main->command_enabled(39036));
     LindralListView::properties_dialog_runner().install(std::move(previous_runner));
 
