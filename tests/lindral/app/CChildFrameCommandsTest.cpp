@@ -263,6 +263,30 @@ TEST_F(CChildFrameCommandsTest, InstallationSelectionAndDocumentCountDecideTheir
     EXPECT_TRUE(main->command_enabled(57604));
 }
 
+// New, Save As and the window switches are the main frame's to run: the frame only rules on
+// them, and on a local installation leaves New and Save As to the rest of the routing.
+TEST_F(CChildFrameCommandsTest, TheMainFramesCommandsAreLeftToItsRouting)
+{
+    CChildFrame* frame = open("PB;MB");
+    const struct
+    {
+        int id;
+        bool central_rule; // the frame rules on it on a central installation
+        bool local_rule;
+    } cases[] = {{57600, true, false}, {57604, true, false},  {39097, true, true},
+                 {39098, true, true},  {57601, false, false}, {39167, false, false}};
+    for (bool local : {false, true}) {
+        if (local)
+            make_local();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.id << (local ? " local" : " central"));
+            EXPECT_FALSE(frame->OnCmdMsg(c.id));
+            CChildFrame::CommandState state;
+            EXPECT_EQ(frame->OnUpdateCmd(c.id, state), local ? c.local_rule : c.central_rule);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
