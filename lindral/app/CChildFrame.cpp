@@ -45,6 +45,12 @@ CChildFrame::WorkBarMaker& work_bar_maker()
 
 CChildFrame* last_activated = nullptr; // not owned; cleared by its destructor
 
+// The pane's cell in the frame's own array of panes.
+int index_of(Pane pane)
+{
+    return static_cast<int>(pane);
+}
+
 // Attribute keys of the layout settings that the vocabulary does not hold.
 constexpr auto& visible_key = interned_word<sKey, "visible">;
 constexpr auto& tabs_key = interned_word<sKey, "tabs">;
@@ -232,9 +238,10 @@ CChildFrame::CChildFrame(CLindralDoc* doc, QWidget* parent) : QMdiSubWindow(pare
             }
         });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        for (int i = 0; i < 4; ++i)
-            if (now && (panes[i] == now || panes[i]->isAncestorOf(now)))
-                active_pane = i;
+        for (Pane pane : all_panes)
+            if (QWidget* widget = GetPane(pane);
+                now && (widget == now || widget->isAncestorOf(now)))
+                active_pane = pane;
     });
     qApp->installEventFilter(this);
 }
@@ -254,13 +261,19 @@ OC_Document* CChildFrame::record() const
     return ObjectCore::instance().find_document(document);
 }
 
-CLindralSplitter* CChildFrame::GetPaneSplitter(int pane, int* index) const
+CLindralSplitter* CChildFrame::GetPaneSplitter(Pane pane, int* index) const
 {
-    if (pane < 0 || pane > 3)
-        return nullptr;
+    // The work bar and the navigation pane are the outer splitter's first columns; the
+    // information and list panes the inner splitter's rows.
+    const int n = index_of(pane);
     if (index)
-        *index = pane % 2;
-    return pane < 2 ? outer : inner;
+        *index = n % 2;
+    return n < 2 ? outer : inner;
+}
+
+QWidget* CChildFrame::GetPane(Pane pane) const
+{
+    return panes[index_of(pane)];
 }
 
 QWidget* CChildFrame::GetPane(int pane) const
@@ -268,43 +281,35 @@ QWidget* CChildFrame::GetPane(int pane) const
     return pane >= 0 && pane <= 3 ? panes[pane] : nullptr;
 }
 
-void CChildFrame::ShowPane(int pane)
+void CChildFrame::ShowPane(Pane pane)
 {
     int index = 0;
-    CLindralSplitter* splitter = GetPaneSplitter(pane, &index);
-    if (!splitter)
-        return;
-    splitter->ShowPane(index);
+    GetPaneSplitter(pane, &index)->ShowPane(index);
     if (inner->IsPaneVisible(0) || inner->IsPaneVisible(1))
         outer->ShowPane(2);
 }
 
-void CChildFrame::HidePane(int pane)
+void CChildFrame::HidePane(Pane pane)
 {
     int index = 0;
-    CLindralSplitter* splitter = GetPaneSplitter(pane, &index);
-    if (!splitter)
-        return;
-    splitter->HidePane(index);
+    GetPaneSplitter(pane, &index)->HidePane(index);
     if (inner->IsPaneVisible(0) || inner->IsPaneVisible(1))
         return;
     outer->HidePane(2);
 }
 
-bool CChildFrame::IsPaneVisible(int pane) const
+bool CChildFrame::IsPaneVisible(Pane pane) const
 {
     int index = 0;
-    CLindralSplitter* splitter = GetPaneSplitter(pane, &index);
-    return splitter && splitter->IsPaneVisible(index);
+    return GetPaneSplitter(pane, &index)->IsPaneVisible(index);
 }
 
 void CChildFrame::TogglePane(Pane pane)
 {
-    const int n = static_cast<int>(pane);
-    if (IsPaneVisible(n))
-        HidePane(n);
+    if (IsPaneVisible(pane))
+        HidePane(pane);
     else
-        ShowPane(n);
+        ShowPane(pane);
 }
 
 void CChildFrame::restore_pane_sizes()
@@ -324,7 +329,7 @@ void CChildFrame::RestorePaneLayout()
         auto pane_element = [doc](const sType& type) {
             return doc->get_settings(types::gct, {type});
         };
-        auto apply = [this](int pane, const sElement* element) {
+        auto apply = [this](Pane pane, const sElement* element) {
             if (text_of(element, visible_key()) == "0")
                 HidePane(pane);
             else
@@ -336,18 +341,18 @@ void CChildFrame::RestorePaneLayout()
             else
                 view->set_tabs_top();
         };
-        apply(0, pane_element(types::shortcutbar));
+        apply(Pane::work_bar, pane_element(types::shortcutbar));
         if (navigation) {
             const sElement* element = pane_element(types::navigation_pane);
-            apply(1, element);
+            apply(Pane::navigation, element);
             apply_tabs(navigation, element);
         }
         if (information) {
             const sElement* element = pane_element(types::information_pane);
-            apply(2, element);
+            apply(Pane::information, element);
             apply_tabs(information, element);
         }
-        apply(3, pane_element(types::list_view));
+        apply(Pane::list, pane_element(types::list_view));
     }
     ApplyToolbarSettings();
     UpdateTreeMenus();
@@ -358,19 +363,19 @@ void CChildFrame::SavePaneLayout()
     OC_Document* doc = record();
     if (!doc)
         return;
-    auto store = [this, doc](int pane, const sType& type) {
+    auto store = [this, doc](Pane pane, const sType& type) {
         sElement* element = doc->get_settings(types::gct, {type});
         set_attribute(element, visible_key(), IsPaneVisible(pane) ? "1" : "0");
         return element;
     };
-    store(0, types::shortcutbar);
+    store(Pane::work_bar, types::shortcutbar);
     if (navigation)
-        set_attribute(store(1, types::navigation_pane), tabs_key(),
+        set_attribute(store(Pane::navigation, types::navigation_pane), tabs_key(),
                       navigation->has_tabs_on_top() ? "top" : "bottom");
     if (information)
-        set_attribute(store(2, types::information_pane), tabs_key(),
+        set_attribute(store(Pane::information, types::information_pane), tabs_key(),
                       information->has_tabs_on_top() ? "top" : "bottom");
-    store(3, types::list_view);
+    store(Pane::list, types::list_view);
 }
 
 void CChildFrame::SavePaneSizes()
@@ -382,10 +387,10 @@ void CChildFrame::SavePaneSizes()
     for (int i = 0; i < outer->GetColumnCount(); ++i) {
         QWidget* view = outer->GetPane(0, i);
         PaneCell cell;
-        cell.view = view == panes[0]   ? PaneView::work_bar
-                    : view == panes[1] ? PaneView::navigation
-                    : view == inner    ? PaneView::inner_splitter
-                                       : PaneView::other;
+        cell.view = view == GetPane(Pane::work_bar)     ? PaneView::work_bar
+                    : view == GetPane(Pane::navigation) ? PaneView::navigation
+                    : view == inner                     ? PaneView::inner_splitter
+                                                        : PaneView::other;
         cell.size = outer->GetCurrentSize(i);
         columns.push_back(cell);
     }
@@ -393,9 +398,9 @@ void CChildFrame::SavePaneSizes()
     for (int j = 0; j < inner->GetRowCount(); ++j) {
         QWidget* view = inner->GetPane(j, 0);
         PaneCell cell;
-        cell.view = view == panes[2]   ? PaneView::information
-                    : view == panes[3] ? PaneView::list
-                                       : PaneView::other;
+        cell.view = view == GetPane(Pane::information) ? PaneView::information
+                    : view == GetPane(Pane::list)      ? PaneView::list
+                                                       : PaneView::other;
         cell.size = inner->GetCurrentSize(j);
         rows.push_back(cell);
     }
@@ -475,11 +480,11 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CChildFrame::cycle_panes(bool backwards)
 {
-    int at = active_pane;
+    int at = index_of(active_pane);
     for (int step = 0; step < 3; ++step) {
         at = backwards ? (at + 3) % 4 : (at + 1) % 4;
-        if (IsPaneVisible(at)) {
-            active_pane = at;
+        if (IsPaneVisible(all_panes[at])) {
+            active_pane = all_panes[at];
             panes[at]->setFocus(Qt::TabFocusReason);
             return;
         }

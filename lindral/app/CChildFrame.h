@@ -12,6 +12,7 @@
 class CLindralDoc;
 class CLindralSplitter;
 class CLindralView;
+class HistoryView;
 class InformationView;
 class LindralListView;
 class NavigationView;
@@ -47,13 +48,17 @@ public:
     ~CChildFrame() override;
     CLindralDoc* GetDocument() const { return document; }
 
-    // Panes by number (Pane): shows or hides one; numbers outside 0 to 3 do nothing.
-    void ShowPane(int pane);
-    void HidePane(int pane);
-    bool IsPaneVisible(int pane) const;
-    // The splitter that holds the pane and the pane's cell in it; null for other numbers.
-    CLindralSplitter* GetPaneSplitter(int pane, int* index) const;
+    // The four panes in the order of the frame's pane toggles and of Tab.
+    static constexpr Pane all_panes[] = {Pane::work_bar, Pane::navigation, Pane::information,
+                                         Pane::list};
+    void ShowPane(Pane pane);
+    void HidePane(Pane pane);
+    bool IsPaneVisible(Pane pane) const;
+    // The splitter that holds the pane and the pane's cell in it.
+    CLindralSplitter* GetPaneSplitter(Pane pane, int* index) const;
     // This frame's own pane widgets.
+    QWidget* GetPane(Pane pane) const;
+    // By number, for the callers that still count the panes 0 to 3; null for other numbers.
     QWidget* GetPane(int pane) const;
     NavigationView* GetNavigationView() const { return navigation; }
     InformationView* GetInformationView() const { return information; }
@@ -88,14 +93,14 @@ public:
     void ReadStartupOptions();
     bool UsesMenuBrowser() const { return menu_browser; }
     bool UsesProcessBrowser() const { return process_browser; }
-    // The pane that holds the focus, or was last given it; 3 when none is known.
-    int GetActivePane() const { return active_pane; }
+    // The pane that holds the focus, or was last given it; the list when none is known.
+    Pane GetActivePane() const { return active_pane; }
 
     // PaneHost
     void TogglePane(Pane pane) override;
     // The document's Find dialog, looking in the node (the tree's selection when null).
     void ShowSearchDialog(cTreeNode* node) override;
-    QWidget* GetPaneWidget(Pane pane) const override { return GetPane(int(pane)); }
+    QWidget* GetPaneWidget(Pane pane) const override { return GetPane(pane); }
 
     // Runs command `id` when it is one of the frame's; false for the others. A command whose
     // pane, view or operation does not exist does nothing.
@@ -131,6 +136,29 @@ private:
     void publish_refresh(const sType& type);
     void toggle_main_processes();
 
+    // One row per command of the frame: its id, its action and its update rule.
+    struct CommandRow;
+    // The steps that the commands' actions and rules share.
+    void open_property(int view_command);
+    void update_filter(int id, const char* type, CommandState& state);
+    // The start-up options read again, then the menu browser's flag or the process browser's.
+    bool browser_on(bool menu);
+    void run_process(void (ProcessView::*operation)(), bool wait);
+    void run_tree(void (lxTreeCtrl::*operation)());
+    // An expand or collapse of the whole tree, not only the selection.
+    void publish_tree_event(const sType& type);
+    void run_program_dialog();
+    bool main_processes_only() const;
+    bool can_expand_selection() const;
+    bool can_show_item_properties() const;
+    bool can_show_item_roles() const;
+    HistoryView* history_view() const;
+    // False without the view.
+    bool history_can(bool (HistoryView::*ask)() const) const;
+    bool process_can(bool (ProcessView::*ask)() const) const;
+    // Checked while the part of the diagram shows; off without the process browser or the view.
+    bool check_shown(bool (ProcessView::*shown)() const, CommandState& state);
+
     bool menu_browser = false;
     bool process_browser = false;
     CLindralSplitter* outer = nullptr; // Qt child: the frame's client
@@ -142,7 +170,7 @@ private:
     NavigationView* navigation = nullptr;
     InformationView* information = nullptr;
     LindralListView* list = nullptr;
-    int active_pane = 3;
+    Pane active_pane = Pane::list;
     bool destroying = false;
     bool updated = false; // OnInitialUpdate ran
 };

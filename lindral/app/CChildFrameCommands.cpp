@@ -29,23 +29,12 @@
 #include <kesto/sElement.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace {
 
 using namespace command_id;
-
-// Commands that stay disabled: the worklist browser is the main frame's and has no window
-// here, and the child window is neither moved nor maximised from its own menu.
-constexpr int always_disabled[] = {ViewWorklistBar, SystemMove, SystemMaximize};
-
-bool is_always_disabled(int id)
-{
-    for (int disabled : always_disabled)
-        if (disabled == id)
-            return true;
-    return false;
-}
 
 // The process view's commands that open one of the diagram's properties, by property type.
 struct PropertyCommand
@@ -192,15 +181,380 @@ void CChildFrame::PrintPreview()
     SetPrintPreviewMode(false);
 }
 
+void CChildFrame::open_property(int view_command)
+{
+    if (ProcessView* process = process_view()) {
+        cWaitCursor wait;
+        static_cast<void>(process->OnCommand(view_command));
+    }
+}
+
+void CChildFrame::update_filter(int id, const char* type, CommandState& state)
+{
+    ReadStartupOptions();
+    if (!process_browser) {
+        state.enabled = false;
+        return;
+    }
+    if (id == FilterRepeating) {
+        // Repeated sessions follow the applications' switch while that one is on.
+        OC_Document* doc = record();
+        lxFilter* flags = doc ? doc->get_filter() : nullptr;
+        if (flags && flags->is_type_on(keys::application))
+            type = "application";
+    }
+    filter_state(type, state);
+}
+
+bool CChildFrame::browser_on(bool menu)
+{
+    ReadStartupOptions();
+    return menu ? menu_browser : process_browser;
+}
+
+void CChildFrame::run_process(void (ProcessView::*operation)(), bool wait)
+{
+    ProcessView* process = process_view();
+    if (!process)
+        return;
+    std::optional<cWaitCursor> cursor;
+    if (wait)
+        cursor.emplace();
+    (process->*operation)();
+}
+
+void CChildFrame::run_tree(void (lxTreeCtrl::*operation)())
+{
+    if (lxTreeCtrl* control = tree_control()) {
+        cWaitCursor wait;
+        (control->*operation)();
+    }
+}
+
+void CChildFrame::publish_tree_event(const sType& type)
+{
+    lxEvent event(type);
+    set_attribute(&event, keys::full_mode, sValue(true));
+    publish(event);
+}
+
+void CChildFrame::run_program_dialog()
+{
+    ReadStartupOptions();
+    auto* main = dynamic_cast<CMainFrame*>(window());
+    OC_Document* doc = record();
+    if (main && doc && menu_browser) {
+        RunProgram dialog(main->dialog_host(), this, doc);
+        static_cast<void>(dialog.DoModal());
+    }
+}
+
+bool CChildFrame::main_processes_only() const
+{
+    OC_Document* doc = record();
+    const std::string main =
+        doc ? text_of(doc->get_settings(types::gct, {types::pmx, types::process}), keys::main)
+            : std::string();
+    return !main.empty() && main != "0";
+}
+
+bool CChildFrame::can_expand_selection() const
+{
+    auto* node = dynamic_cast<lxNode*>(selected_node());
+    const auto* object = node ? dynamic_cast<const sElement*>(node->get_core_object()) : nullptr;
+    return object &&
+           !is_any_of(object,
+                      {types::erp_session, types::application, types::manual, types::file_based,
+                       types::app_by_support_app, types::subapplication, types::subapplications,
+                       types::url, types::process_url, types::help}) &&
+           tree_visible();
+}
+
+bool CChildFrame::can_show_item_properties() const
+{
+    cTreeNode* node = selected_node();
+    return node && text_of(node, keys::temporary_object).empty() && tree_visible();
+}
+
+bool CChildFrame::can_show_item_roles() const
+{
+    cTreeNode* node = selected_node();
+    return node &&
+           !is_any_of(node,
+                      {types::user_node, types::pxb_folder_node, types::role_node, types::url_node,
+                       types::process_url_node, types::help_node, types::support_app_node,
+                       types::subapplications_node, types::erp_node}) &&
+           tree_visible();
+}
+
+HistoryView* CChildFrame::history_view() const
+{
+    return information ? information->GetHistoryView() : nullptr;
+}
+
+bool CChildFrame::history_can(bool (HistoryView::*ask)() const) const
+{
+    HistoryView* history = history_view();
+    return history && (history->*ask)();
+}
+
+bool CChildFrame::process_can(bool (ProcessView::*ask)() const) const
+{
+    ProcessView* process = process_view();
+    return process && (process->*ask)();
+}
+
+bool CChildFrame::check_shown(bool (ProcessView::*shown)() const, CommandState& state)
+{
+    ProcessView* process = browser_on(false) ? process_view() : nullptr;
+    if (!process) {
+        state.enabled = false;
+        return true;
+    }
+    state.checkable = true;
+    state.checked = (process->*shown)();
+    return true;
+}
+
+namespace {
+
+using State = CChildFrame::CommandState;
+using Frame = CChildFrame;
+
+bool enable(State& state, bool on)
+{
+    state.enabled = on;
+    return true;
+}
+
+bool check(State& state, bool on)
+{
+    state.checkable = true;
+    state.checked = on;
+    return true;
+}
+
+void does_nothing(Frame&) {}
+
+bool always_enabled(Frame&, State& state)
+{
+    return enable(state, true);
+}
+
+bool always_disabled(Frame&, State& state)
+{
+    return enable(state, false);
+}
+
+bool off_unless_local(Frame&, State& state)
+{
+    return !is_local_installation() && enable(state, false);
+}
+
+bool needs_another_document(Frame&, State& state)
+{
+    return enable(state, ObjectCore::exists() && ObjectCore::instance().get_document_count() > 1);
+}
+
+} // namespace
+
+// One row per command: its id, what it does (null: not the frame's to run) and its update rule
+// (false: the frame leaves the state as the rest of the routing sets it).
+struct CChildFrame::CommandRow
+{
+    int id;
+    void (*run)(Frame& frame);
+    bool (*update)(Frame& frame, State& state);
+
+    static const CommandRow rows[];
+    static const CommandRow* find(int id);
+    static bool needs_diagram(Frame& frame, State& state)
+    {
+        return enable(state, frame.has_diagram());
+    }
+};
+
+const CChildFrame::CommandRow CChildFrame::CommandRow::rows[] = {
+    // The worklist browser is the main frame's and has no window here, and the child window is
+    // neither moved nor maximised from its own menu.
+    {ViewWorklistBar, does_nothing, always_disabled},
+    {SystemMove, does_nothing, always_disabled},
+    {SystemMaximize, does_nothing, always_disabled},
+    // A central installation makes no documents and saves none under another name.
+    {FileNew, nullptr, off_unless_local},
+    {FileSaveAs, nullptr, off_unless_local},
+    {FilePrint,
+     [](Frame& f) {
+         lxEvent event(types::print_process);
+         f.publish(event);
+     },
+     needs_diagram},
+    {FilePrintPreview, [](Frame& f) { f.PrintPreview(); }, needs_diagram},
+    {DocumentProperties, [](Frame& f) { f.run_tree(&lxTreeCtrl::build_properties); },
+     always_enabled},
+    {EditCopy, [](Frame& f) { f.run_process(&ProcessView::OnEditCopy, false); }, needs_diagram},
+    {FitInWindow, [](Frame& f) { f.run_process(&ProcessView::OnFitInWindow, false); },
+     needs_diagram},
+    {CustomizePropertiesPane,
+     [](Frame& f) {
+         if (f.list)
+             f.list->customize_properties_pane();
+     },
+     [](Frame& f, State& s) { return enable(s, f.IsPaneVisible(Pane::list)); }},
+    {TabPullAndLink,
+     [](Frame& f) {
+         if (f.navigation && f.navigation->get_portal_tab())
+             f.navigation->select_tab(1);
+     },
+     [](Frame& f, State& s) { return enable(s, f.navigation && f.navigation->get_portal_tab()); }},
+    {ViewShortcutBar, [](Frame& f) { f.TogglePane(Pane::work_bar); },
+     [](Frame& f, State& s) { return check(s, f.IsPaneVisible(Pane::work_bar)); }},
+    {HideNavigationPane, [](Frame& f) { f.TogglePane(Pane::navigation); },
+     [](Frame& f, State& s) { return check(s, f.IsPaneVisible(Pane::navigation)); }},
+    {HideWorkPane, [](Frame& f) { f.TogglePane(Pane::information); },
+     [](Frame& f, State& s) { return check(s, f.IsPaneVisible(Pane::information)); }},
+    {HidePropertiesPane, [](Frame& f) { f.TogglePane(Pane::list); },
+     [](Frame& f, State& s) { return check(s, f.IsPaneVisible(Pane::list)); }},
+    {NavigationTabsTop,
+     [](Frame& f) {
+         if (f.navigation)
+             f.navigation->set_tabs_top();
+     },
+     [](Frame& f, State& s) { return check(s, f.navigation && f.navigation->has_tabs_on_top()); }},
+    {NavigationTabsBottom,
+     [](Frame& f) {
+         if (f.navigation)
+             f.navigation->set_tabs_bottom();
+     },
+     [](Frame& f, State& s) { return check(s, f.navigation && !f.navigation->has_tabs_on_top()); }},
+    {InformationTabsTop,
+     [](Frame& f) {
+         if (f.information)
+             f.information->set_tabs_top();
+     },
+     [](Frame& f, State& s) {
+         return check(s, f.information && f.information->has_tabs_on_top());
+     }},
+    {InformationTabsBottom,
+     [](Frame& f) {
+         if (f.information)
+             f.information->set_tabs_bottom();
+     },
+     [](Frame& f, State& s) {
+         return check(s, f.information && !f.information->has_tabs_on_top());
+     }},
+    {TabWork,
+     [](Frame& f) {
+         if (f.navigation)
+             f.navigation->select_tab(0);
+     },
+     always_enabled},
+    // The information pane's tabs by page, not by position: without a browser control there is
+    // no Information page.
+    {TabProcess,
+     [](Frame& f) {
+         if (f.information)
+             f.information->select_page(InformationView::Page::process);
+     },
+     [](Frame& f, State& s) { return enable(s, f.browser_on(false)); }},
+    {TabInformation,
+     [](Frame& f) {
+         if (f.information)
+             f.information->select_page(InformationView::Page::information);
+     },
+     always_enabled},
+    {TabHistory,
+     [](Frame& f) {
+         if (f.information)
+             f.information->select_page(InformationView::Page::history);
+     },
+     always_enabled},
+    {RefreshAll, [](Frame& f) { f.publish_refresh(types::refresh_all_event); }, always_enabled},
+    {RefreshErp, [](Frame& f) { f.publish_refresh(types::refresh_erp_event); },
+     [](Frame& f, State& s) { return enable(s, f.browser_on(true)); }},
+    {RefreshProcessBrowser, [](Frame& f) { f.publish_refresh(types::refresh_pxb_event); },
+     [](Frame& f, State& s) { return enable(s, f.browser_on(false)); }},
+    {OnlyMainProcesses, [](Frame& f) { f.toggle_main_processes(); },
+     [](Frame& f, State& s) {
+         return f.browser_on(false) ? check(s, f.main_processes_only()) : enable(s, false);
+     }},
+    {ExpandAll,
+     [](Frame& f) {
+         cWaitCursor wait;
+         f.publish_tree_event(types::expand_all_event);
+     },
+     [](Frame& f, State& s) { return enable(s, f.can_expand_selection()); }},
+    {CollapseAll, [](Frame& f) { f.publish_tree_event(types::collapse_all_event); },
+     [](Frame& f, State& s) { return enable(s, f.can_expand_selection()); }},
+    {ItemProperties, [](Frame& f) { f.run_tree(&lxTreeCtrl::OnProperties); },
+     [](Frame& f, State& s) { return enable(s, f.can_show_item_properties()); }},
+    {ItemRoles, [](Frame& f) { f.run_tree(&lxTreeCtrl::OnRoles); },
+     [](Frame& f, State& s) { return enable(s, f.can_show_item_roles()); }},
+    {OpenTreeItem, [](Frame& f) { f.run_tree(&lxTreeCtrl::OnOpenTreeItem); }, always_enabled},
+    {ActualSize, [](Frame& f) { f.run_process(&ProcessView::OnActualSize, false); },
+     [](Frame& f, State& s) { return enable(s, f.process_can(&ProcessView::CanActualSize)); }},
+    {ZoomIn, [](Frame& f) { f.run_process(&ProcessView::OnZoomIn, false); },
+     [](Frame& f, State& s) { return enable(s, f.process_can(&ProcessView::CanZoomIn)); }},
+    {ZoomOut, [](Frame& f) { f.run_process(&ProcessView::OnZoomOut, false); },
+     [](Frame& f, State& s) { return enable(s, f.process_can(&ProcessView::CanZoomOut)); }},
+    {ShowParentProcess, [](Frame& f) { f.run_process(&ProcessView::OnShowParentProcess, true); },
+     [](Frame& f, State& s) {
+         return enable(s, f.has_diagram() && f.process_can(&ProcessView::HasParentProcess));
+     }},
+    // The parts of the diagram shown: checked while shown, off without the process browser.
+    {ShowProcessHeader, [](Frame& f) { f.run_process(&ProcessView::OnShowProcessHeader, true); },
+     [](Frame& f, State& s) { return f.check_shown(&ProcessView::IsProcessHeaderShown, s); }},
+    {ShowExternalCodes, [](Frame& f) { f.run_process(&ProcessView::OnShowExternalCodes, true); },
+     [](Frame& f, State& s) { return f.check_shown(&ProcessView::IsExternalCodeShown, s); }},
+    {ProcessRoles, [](Frame& f) { f.run_process(&ProcessView::OnRoles, true); },
+     [](Frame& f, State& s) { return enable(s, f.browser_on(false) && f.has_diagram()); }},
+    {ProcessProperties, [](Frame& f) { f.run_process(&ProcessView::OnProperties, true); },
+     needs_diagram},
+    {GoBack,
+     [](Frame& f) {
+         if (HistoryView* history = f.history_view())
+             history->go_back();
+     },
+     [](Frame& f, State& s) { return enable(s, f.history_can(&HistoryView::can_go_back)); }},
+    {GoForward,
+     [](Frame& f) {
+         if (HistoryView* history = f.history_view())
+             history->go_forward();
+     },
+     [](Frame& f, State& s) { return enable(s, f.history_can(&HistoryView::can_go_forward)); }},
+    {FindFromHere,
+     [](Frame& f) {
+         if (f.document)
+             f.document->ShowSearchDialog(nullptr);
+     },
+     always_enabled},
+    {ChangeCompany,
+     [](Frame& f) {
+         if (OC_Document* doc = f.record()) {
+             cWaitCursor wait;
+             doc->update_company();
+         }
+     },
+     [](Frame& f, State& s) { return enable(s, f.browser_on(true)); }},
+    {ToolsRunProgram, [](Frame& f) { f.run_program_dialog(); },
+     [](Frame& f, State& s) { return enable(s, f.browser_on(true)); }},
+    // The main frame moves between the windows; the frame only says when there is another.
+    {WindowNext, nullptr, needs_another_document},
+    {WindowPrevious, nullptr, needs_another_document},
+};
+
+const CChildFrame::CommandRow* CChildFrame::CommandRow::find(int id)
+{
+    for (const CommandRow& row : rows)
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
 bool CChildFrame::OnCmdMsg(int id)
 {
-    if (is_always_disabled(id))
-        return true;
-    if (const PropertyCommand* command = property_command(id)) {
-        if (ProcessView* process = process_view()) {
-            cWaitCursor wait;
-            static_cast<void>(process->OnCommand(command->view_command));
-        }
+    if (const PropertyCommand* property = property_command(id)) {
+        open_property(property->view_command);
         return true;
     }
     if (const FilterCommand* filter = filter_command(id)) {
@@ -209,327 +563,23 @@ bool CChildFrame::OnCmdMsg(int id)
             set_filter(filter->also);
         return true;
     }
-    ProcessView* process = process_view();
-    auto with_process = [&](auto operation, bool wait) {
-        if (!process)
-            return;
-        std::unique_ptr<cWaitCursor> cursor(wait ? new cWaitCursor : nullptr);
-        (process->*operation)();
-    };
-    switch (id) {
-    case FilePrint: {
-        lxEvent event(types::print_process);
-        publish(event);
-        return true;
-    }
-    case FilePrintPreview:
-        PrintPreview();
-        return true;
-    case DocumentProperties:
-        if (lxTreeCtrl* control = tree_control()) {
-            cWaitCursor wait;
-            control->build_properties();
-        }
-        return true;
-    case EditCopy:
-        with_process(&ProcessView::OnEditCopy, false);
-        return true;
-    case FitInWindow:
-        with_process(&ProcessView::OnFitInWindow, false);
-        return true;
-    case CustomizePropertiesPane:
-        if (list)
-            list->customize_properties_pane();
-        return true;
-    case TabPullAndLink:
-        if (navigation && navigation->get_portal_tab())
-            navigation->select_tab(1);
-        return true;
-    case ViewShortcutBar:
-        TogglePane(Pane::work_bar);
-        return true;
-    case HideNavigationPane:
-        TogglePane(Pane::navigation);
-        return true;
-    case HideWorkPane:
-        TogglePane(Pane::information);
-        return true;
-    case HidePropertiesPane:
-        TogglePane(Pane::list);
-        return true;
-    case NavigationTabsTop:
-    case NavigationTabsBottom:
-        if (navigation)
-            id == NavigationTabsTop ? navigation->set_tabs_top() : navigation->set_tabs_bottom();
-        return true;
-    case InformationTabsTop:
-    case InformationTabsBottom:
-        if (information)
-            id == InformationTabsTop ? information->set_tabs_top() : information->set_tabs_bottom();
-        return true;
-    case TabWork:
-        if (navigation)
-            navigation->select_tab(0);
-        return true;
-    case TabProcess:
-    case TabInformation:
-    case TabHistory:
-        // By page, not by position: without a browser control there is no Information page.
-        if (information)
-            information->select_page(id == TabProcess       ? InformationView::Page::process
-                                     : id == TabInformation ? InformationView::Page::information
-                                                            : InformationView::Page::history);
-        return true;
-    case RefreshAll:
-        publish_refresh(types::refresh_all_event);
-        return true;
-    case RefreshErp:
-        publish_refresh(types::refresh_erp_event);
-        return true;
-    case RefreshProcessBrowser:
-        publish_refresh(types::refresh_pxb_event);
-        return true;
-    case OnlyMainProcesses:
-        toggle_main_processes();
-        return true;
-    case ExpandAll: {
-        cWaitCursor wait;
-        lxEvent event(types::expand_all_event);
-        set_attribute(&event, keys::full_mode, sValue(true));
-        publish(event);
-        return true;
-    }
-    case CollapseAll: {
-        lxEvent event(types::collapse_all_event);
-        set_attribute(&event, keys::full_mode, sValue(true));
-        publish(event);
-        return true;
-    }
-    case ItemProperties:
-    case ItemRoles:
-    case OpenTreeItem:
-        if (lxTreeCtrl* control = tree_control()) {
-            cWaitCursor wait;
-            if (id == ItemProperties)
-                control->OnProperties();
-            else if (id == ItemRoles)
-                control->OnRoles();
-            else
-                control->OnOpenTreeItem();
-        }
-        return true;
-    case ActualSize:
-        with_process(&ProcessView::OnActualSize, false);
-        return true;
-    case ZoomIn:
-        with_process(&ProcessView::OnZoomIn, false);
-        return true;
-    case ZoomOut:
-        with_process(&ProcessView::OnZoomOut, false);
-        return true;
-    case ShowParentProcess:
-        with_process(&ProcessView::OnShowParentProcess, true);
-        return true;
-    case ShowProcessHeader:
-        with_process(&ProcessView::OnShowProcessHeader, true);
-        return true;
-    case ShowExternalCodes:
-        with_process(&ProcessView::OnShowExternalCodes, true);
-        return true;
-    case ProcessRoles:
-        with_process(&ProcessView::OnRoles, true);
-        return true;
-    case ProcessProperties:
-        with_process(&ProcessView::OnProperties, true);
-        return true;
-    case GoBack:
-    case GoForward:
-        if (HistoryView* history = information ? information->GetHistoryView() : nullptr)
-            id == GoBack ? history->go_back() : history->go_forward();
-        return true;
-    case FindFromHere:
-        if (document)
-            document->ShowSearchDialog(nullptr);
-        return true;
-    case ChangeCompany:
-        if (OC_Document* doc = record()) {
-            cWaitCursor wait;
-            doc->update_company();
-        }
-        return true;
-    case ToolsRunProgram: {
-        ReadStartupOptions();
-        auto* main = dynamic_cast<CMainFrame*>(window());
-        OC_Document* doc = record();
-        if (main && doc && menu_browser) {
-            RunProgram dialog(main->dialog_host(), this, doc);
-            static_cast<void>(dialog.DoModal());
-        }
-        return true;
-    }
-    default:
+    const CommandRow* row = CommandRow::find(id);
+    if (!row || !row->run)
         return false;
-    }
+    row->run(*this);
+    return true;
 }
 
 bool CChildFrame::OnUpdateCmd(int id, CommandState& state)
 {
-    if (is_always_disabled(id)) {
-        state.enabled = false;
-        return true;
-    }
-    if (const PropertyCommand* command = property_command(id)) {
-        ProcessView* process = process_view();
-        state.enabled = has_diagram() && process->HasProperty(sType(command->type));
+    if (const PropertyCommand* property = property_command(id)) {
+        state.enabled = has_diagram() && process_view()->HasProperty(sType(property->type));
         return true;
     }
     if (const FilterCommand* filter = filter_command(id)) {
-        ReadStartupOptions();
-        if (!process_browser) {
-            state.enabled = false;
-            return true;
-        }
-        const char* type = filter->type;
-        if (id == FilterRepeating) {
-            // Repeated sessions follow the applications' switch while that one is on.
-            OC_Document* doc = record();
-            lxFilter* flags = doc ? doc->get_filter() : nullptr;
-            if (flags && flags->is_type_on(keys::application))
-                type = "application";
-        }
-        filter_state(type, state);
+        update_filter(id, filter->type, state);
         return true;
     }
-    auto pane_check = [&](int pane) {
-        state.checkable = true;
-        state.checked = IsPaneVisible(pane);
-        return true;
-    };
-    auto radio = [&](bool on) {
-        state.checkable = true;
-        state.checked = on;
-        return true;
-    };
-    auto enable = [&](bool on) {
-        state.enabled = on;
-        return true;
-    };
-    auto browser = [&](bool menu) {
-        ReadStartupOptions();
-        return menu ? menu_browser : process_browser;
-    };
-    ProcessView* process = process_view();
-    switch (id) {
-    case FileNew:
-    case FileSaveAs:
-        if (!is_local_installation())
-            return enable(false);
-        return false;
-    case FilePrint:
-    case FilePrintPreview:
-    case EditCopy:
-    case FitInWindow:
-        return enable(has_diagram());
-    case CustomizePropertiesPane:
-        return enable(IsPaneVisible(3));
-    // The frame's commands without a rule of their own: enabled.
-    case DocumentProperties:
-    case TabWork:
-    case TabInformation:
-    case TabHistory:
-    case RefreshAll:
-    case OpenTreeItem:
-    case FindFromHere:
-        return enable(true);
-    case TabPullAndLink:
-        return enable(navigation && navigation->get_portal_tab());
-    case ViewShortcutBar:
-        return pane_check(0);
-    case HideNavigationPane:
-        return pane_check(1);
-    case HideWorkPane:
-        return pane_check(2);
-    case HidePropertiesPane:
-        return pane_check(3);
-    case NavigationTabsTop:
-        return radio(navigation && navigation->has_tabs_on_top());
-    case NavigationTabsBottom:
-        return radio(navigation && !navigation->has_tabs_on_top());
-    case InformationTabsTop:
-        return radio(information && information->has_tabs_on_top());
-    case InformationTabsBottom:
-        return radio(information && !information->has_tabs_on_top());
-    case TabProcess:
-        return enable(browser(false));
-    case RefreshErp:
-        return enable(browser(true));
-    case RefreshProcessBrowser:
-        return enable(browser(false));
-    case OnlyMainProcesses: {
-        if (!browser(false))
-            return enable(false);
-        OC_Document* doc = record();
-        const std::string main =
-            doc ? text_of(doc->get_settings(types::gct, {types::pmx, types::process}), keys::main)
-                : std::string();
-        return radio(!main.empty() && main != "0");
-    }
-    case ExpandAll:
-    case CollapseAll: {
-        auto* node = dynamic_cast<lxNode*>(selected_node());
-        const auto* object =
-            node ? dynamic_cast<const sElement*>(node->get_core_object()) : nullptr;
-        return enable(object &&
-                      !is_any_of(object, {types::erp_session, types::application, types::manual,
-                                          types::file_based, types::app_by_support_app,
-                                          types::subapplication, types::subapplications, types::url,
-                                          types::process_url, types::help}) &&
-                      tree_visible());
-    }
-    case ItemProperties: {
-        cTreeNode* node = selected_node();
-        return enable(node && text_of(node, keys::temporary_object).empty() && tree_visible());
-    }
-    case ItemRoles: {
-        cTreeNode* node = selected_node();
-        return enable(node &&
-                      !is_any_of(node, {types::user_node, types::pxb_folder_node, types::role_node,
-                                        types::url_node, types::process_url_node, types::help_node,
-                                        types::support_app_node, types::subapplications_node,
-                                        types::erp_node}) &&
-                      tree_visible());
-    }
-    case ActualSize:
-        return enable(process && process->CanActualSize());
-    case ZoomIn:
-        return enable(process && process->CanZoomIn());
-    case ZoomOut:
-        return enable(process && process->CanZoomOut());
-    case ShowParentProcess:
-        return enable(has_diagram() && process->HasParentProcess());
-    case ShowProcessHeader:
-    case ShowExternalCodes:
-        if (!browser(false) || !process)
-            return enable(false);
-        return radio(id == ShowProcessHeader ? process->IsProcessHeaderShown()
-                                             : process->IsExternalCodeShown());
-    case ProcessRoles:
-        return enable(browser(false) && has_diagram());
-    case ProcessProperties:
-        return enable(has_diagram());
-    case GoBack:
-    case GoForward: {
-        HistoryView* history = information ? information->GetHistoryView() : nullptr;
-        return enable(history &&
-                      (id == GoBack ? history->can_go_back() : history->can_go_forward()));
-    }
-    case ChangeCompany:
-    case ToolsRunProgram:
-        return enable(browser(true));
-    case WindowNext:
-    case WindowPrevious:
-        return enable(ObjectCore::exists() && ObjectCore::instance().get_document_count() > 1);
-    default:
-        return false;
-    }
+    const CommandRow* row = CommandRow::find(id);
+    return row && row->update && row->update(*this, state);
 }

@@ -44,7 +44,7 @@ void CLindralView::BindPanes()
     OC_Document* record =
         ObjectCore::exists() ? ObjectCore::instance().find_document(document) : nullptr;
     // The frame's own panes, never the latest made: another document's frame has its own.
-    work_bar = frame->GetPane(0);
+    work_bar = frame->GetPane(Pane::work_bar);
     navigation = frame->GetNavigationView();
     information = frame->GetInformationView();
     list = frame->GetListView();

@@ -9,6 +9,21 @@
 
 #include <document/OC_Document.h>
 
+#include <iterator>
+#include <optional>
+
+namespace {
+
+// The options dialog counts the panes 0 to 3 in the frame's order; other numbers name none.
+std::optional<Pane> pane_numbered(int number)
+{
+    if (number < 0 || number >= int(std::size(CChildFrame::all_panes)))
+        return std::nullopt;
+    return CChildFrame::all_panes[number];
+}
+
+} // namespace
+
 CChildFrame* FrameDialogHost::child() const
 {
     return main.active_child();
@@ -50,19 +65,22 @@ void FrameDialogHost::ShowHelpTopic(int topic)
 bool FrameDialogHost::IsPaneVisible(int pane)
 {
     CChildFrame* frame = child();
-    return !frame || frame->IsPaneVisible(pane);
+    const std::optional<Pane> shown = pane_numbered(pane);
+    return !frame || (shown && frame->IsPaneVisible(*shown));
 }
 
 void FrameDialogHost::ShowPane(int pane)
 {
-    if (CChildFrame* frame = child())
-        frame->ShowPane(pane);
+    CChildFrame* frame = child();
+    if (const std::optional<Pane> shown = pane_numbered(pane); frame && shown)
+        frame->ShowPane(*shown);
 }
 
 void FrameDialogHost::HidePane(int pane)
 {
-    if (CChildFrame* frame = child())
-        frame->HidePane(pane);
+    CChildFrame* frame = child();
+    if (const std::optional<Pane> hidden = pane_numbered(pane); frame && hidden)
+        frame->HidePane(*hidden);
 }
 
 bool FrameDialogHost::IsBarVisible(int bar)

@@ -32,13 +32,12 @@ void ProgramRefresherHost::freeze_redraw(OC_Document* record, bool freeze)
         return;
     // The work tree's control lies in the navigation pane and waits with it.
     if (NavigationView* navigation = view->GetNavigationView();
-        navigation && frame->IsPaneVisible(static_cast<int>(Pane::navigation))) {
+        navigation && frame->IsPaneVisible(Pane::navigation)) {
         navigation->setUpdatesEnabled(!freeze);
         if (!freeze)
             navigation->repaint();
     }
-    if (LindralListView* list = view->GetListView();
-        list && frame->IsPaneVisible(static_cast<int>(Pane::list)))
+    if (LindralListView* list = view->GetListView(); list && frame->IsPaneVisible(Pane::list))
         list->set_redraw(!freeze);
 }
 

@@ -155,7 +155,7 @@ TEST_F(CChildFrameCommandsTest, FiltersNeedTheNavigationPaneAndAreCheckedWhileTh
     EXPECT_EQ(log->entries[1].filtered, "app_by_support_app");
 
     ASSERT_TRUE(main->route_command(39142)); // hides the navigation pane
-    EXPECT_FALSE(frame->IsPaneVisible(1));
+    EXPECT_FALSE(frame->IsPaneVisible(Pane::navigation));
     for (int id : filters)
         EXPECT_FALSE(main->command_enabled(id)) << id;
 }
@@ -187,13 +187,14 @@ TEST_F(CChildFrameCommandsTest, PaneTogglesAreCheckedByVisibilityAndTabStripsByT
 {
     CChildFrame* frame = open("PB;MB");
     const int toggles[] = {39141, 39142, 39143, 39028};
-    for (int pane = 0; pane < 4; ++pane) {
-        SCOPED_TRACE(pane);
-        EXPECT_TRUE(checked(frame, toggles[pane]));
-        ASSERT_TRUE(main->route_command(toggles[pane]));
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        const Pane pane = CChildFrame::all_panes[n];
+        EXPECT_TRUE(checked(frame, toggles[n]));
+        ASSERT_TRUE(main->route_command(toggles[n]));
         EXPECT_FALSE(frame->IsPaneVisible(pane));
-        EXPECT_FALSE(checked(frame, toggles[pane]));
-        ASSERT_TRUE(main->route_command(toggles[pane]));
+        EXPECT_FALSE(checked(frame, toggles[n]));
+        ASSERT_TRUE(main->route_command(toggles[n]));
         EXPECT_TRUE(frame->IsPaneVisible(pane));
     }
     EXPECT_TRUE(checked(frame, 39144));
@@ -260,6 +261,30 @@ TEST_F(CChildFrameCommandsTest, InstallationSelectionAndDocumentCountDecideTheir
 
     make_local();
     EXPECT_TRUE(main->command_enabled(57604));
+}
+
+// New, Save As and the window switches are the main frame's to run: the frame only rules on
+// them, and on a local installation leaves New and Save As to the rest of the routing.
+TEST_F(CChildFrameCommandsTest, TheMainFramesCommandsAreLeftToItsRouting)
+{
+    CChildFrame* frame = open("PB;MB");
+    const struct
+    {
+        int id;
+        bool central_rule; // the frame rules on it on a central installation
+        bool local_rule;
+    } cases[] = {{57600, true, false}, {57604, true, false},  {39097, true, true},
+                 {39098, true, true},  {57601, false, false}, {39167, false, false}};
+    for (bool local : {false, true}) {
+        if (local)
+            make_local();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.id << (local ? " local" : " central"));
+            EXPECT_FALSE(frame->OnCmdMsg(c.id));
+            CChildFrame::CommandState state;
+            EXPECT_EQ(frame->OnUpdateCmd(c.id, state), local ? c.local_rule : c.central_rule);
+        }
+    }
 }
 
 } // namespace
@@ -428,7 +453,7 @@ TEST_F(CChildFrameCommandsTest, TheViewerAndPaneCommandsRunTheirOperations)
         [&](LindralListView& list) { customized += &list == frame->GetListView(); });
     ASSERT_TRUE(main->route_command(39036));
     EXPECT_EQ(customized, 1);
-    frame->HidePane(3);
+    frame->HidePane(Pane::list);
     EXPECT_FALSE(main->command_enabled(39036));
     LindralListView::properties_dialog_runner().install(std::move(previous_runner));
 

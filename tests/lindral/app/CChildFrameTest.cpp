@@ -125,13 +125,22 @@ TEST_F(CChildFrameTest, EachFrameMakesItsOwnFourPanesInTwoSplitters)
         EXPECT_EQ(frame->GetOuterSplitter()->count(), 3);
         EXPECT_EQ(frame->GetOuterSplitter()->widget(2), frame->GetInnerSplitter());
         EXPECT_EQ(frame->GetInnerSplitter()->orientation(), Qt::Vertical);
-        EXPECT_EQ(frame->GetPane(1), frame->GetNavigationView());
-        EXPECT_EQ(frame->GetPane(2), frame->GetInformationView());
-        EXPECT_EQ(frame->GetPane(3), frame->GetListView());
-        EXPECT_NE(frame->GetPane(0), nullptr);
+        EXPECT_EQ(frame->GetPane(Pane::navigation), frame->GetNavigationView());
+        EXPECT_EQ(frame->GetPane(Pane::information), frame->GetInformationView());
+        EXPECT_EQ(frame->GetPane(Pane::list), frame->GetListView());
+        EXPECT_NE(frame->GetPane(Pane::work_bar), nullptr);
         EXPECT_EQ(PaneHost::of(frame->GetNavigationView()), frame);
+        // Each pane in its own splitter cell: two columns of the outer one, two rows of the inner.
+        for (Pane pane : CChildFrame::all_panes) {
+            int index = -1;
+            CLindralSplitter* splitter = frame->GetPaneSplitter(pane, &index);
+            EXPECT_EQ(splitter, pane == Pane::work_bar || pane == Pane::navigation
+                                    ? frame->GetOuterSplitter()
+                                    : frame->GetInnerSplitter());
+            EXPECT_EQ(splitter->widget(index), frame->GetPane(pane));
+        }
         for (int n : {-1, 4})
-            EXPECT_EQ(frame->GetPaneSplitter(n, nullptr), nullptr);
+            EXPECT_EQ(frame->GetPane(n), nullptr);
     }
     EXPECT_NE(first->GetNavigationView(), second->GetNavigationView());
     EXPECT_NE(first->GetListView(), second->GetListView());
@@ -219,8 +228,8 @@ TEST_F(CChildFrameTest, VisibilityAndTabStripsAreRestoredFromTheirTexts)
             }
         });
         frame->RestorePaneLayout();
-        for (int n = 0; n < 4; ++n)
-            EXPECT_EQ(frame->IsPaneVisible(n), c.shown) << "pane " << n;
+        for (Pane n : CChildFrame::all_panes)
+            EXPECT_EQ(frame->IsPaneVisible(n), c.shown) << "pane " << static_cast<int>(n);
         EXPECT_EQ(frame->GetOuterSplitter()->IsPaneVisible(2), c.shown);
         EXPECT_EQ(frame->GetNavigationView()->has_tabs_on_top(), c.on_top);
         EXPECT_EQ(frame->GetInformationView()->has_tabs_on_top(), c.on_top);
@@ -230,16 +239,16 @@ TEST_F(CChildFrameTest, VisibilityAndTabStripsAreRestoredFromTheirTexts)
 TEST_F(CChildFrameTest, TheRightColumnIsShownExactlyWhileOneOfItsPanesIs)
 {
     CChildFrame* frame = make_frame();
-    frame->HidePane(2);
+    frame->HidePane(Pane::information);
     EXPECT_TRUE(frame->GetOuterSplitter()->IsPaneVisible(2));
-    frame->HidePane(3);
+    frame->HidePane(Pane::list);
     EXPECT_FALSE(frame->GetOuterSplitter()->IsPaneVisible(2));
     EXPECT_EQ(frame->GetOuterSplitter()->GetColumnCount(), 2);
-    frame->ShowPane(3);
+    frame->ShowPane(Pane::list);
     EXPECT_TRUE(frame->GetOuterSplitter()->IsPaneVisible(2));
-    EXPECT_FALSE(frame->IsPaneVisible(2));
+    EXPECT_FALSE(frame->IsPaneVisible(Pane::information));
     frame->TogglePane(Pane::list);
-    EXPECT_FALSE(frame->IsPaneVisible(3));
+    EXPECT_FALSE(frame->IsPaneVisible(Pane::list));
     EXPECT_FALSE(frame->GetOuterSplitter()->IsPaneVisible(2));
 }
 
@@ -247,7 +256,7 @@ TEST_F(CChildFrameTest, SavingWritesVisibilityTabsAndTheLaidOutSizesOnly)
 {
     CChildFrame* frame = make_frame();
     OC_Document& record = *docs.back()->GetCoreDocument();
-    frame->HidePane(1);
+    frame->HidePane(Pane::navigation);
     frame->GetInformationView()->set_tabs_bottom();
     frame->SavePaneLayout();
     EXPECT_EQ(text_of(pane(record, types::shortcutbar), visible), "1");
@@ -265,7 +274,7 @@ TEST_F(CChildFrameTest, SavingWritesVisibilityTabsAndTheLaidOutSizesOnly)
 
     // Every pane hidden: the placeholder is laid out and nothing is stored.
     set_text(pane(record, types::shortcutbar), keys::size_width, "7");
-    for (int n = 0; n < 4; ++n)
+    for (Pane n : CChildFrame::all_panes)
         frame->HidePane(n);
     ASSERT_NE(frame->GetOuterSplitter()->GetPlaceholder(), nullptr);
     frame->SavePaneSizes();
@@ -277,21 +286,21 @@ TEST_F(CChildFrameTest, TabMovesThroughTheVisiblePanesAndCtrlTabIsLeftAlone)
 {
     CChildFrame* frame = make_frame();
     frame->RestorePaneLayout();
-    EXPECT_EQ(frame->GetActivePane(), 3);
+    EXPECT_EQ(frame->GetActivePane(), Pane::list);
     // From the list pane Tab wraps to the work bar; Shift+Tab goes back.
     send_key(frame->GetListView(), Qt::Key_Tab, Qt::NoModifier);
-    EXPECT_EQ(frame->GetActivePane(), 0);
-    send_key(frame->GetPane(0), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(frame->GetActivePane(), 3);
+    EXPECT_EQ(frame->GetActivePane(), Pane::work_bar);
+    send_key(frame->GetPane(Pane::work_bar), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(frame->GetActivePane(), Pane::list);
     send_key(frame->GetListView(), Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(frame->GetActivePane(), 3);
+    EXPECT_EQ(frame->GetActivePane(), Pane::list);
     // Only the navigation pane shown: Tab stays on it.
-    for (int n : {0, 2, 3})
+    for (Pane n : {Pane::work_bar, Pane::information, Pane::list})
         frame->HidePane(n);
     send_key(frame->GetNavigationView(), Qt::Key_Tab, Qt::NoModifier);
-    EXPECT_EQ(frame->GetActivePane(), 1);
+    EXPECT_EQ(frame->GetActivePane(), Pane::navigation);
     send_key(frame->GetNavigationView(), Qt::Key_Tab, Qt::NoModifier);
-    EXPECT_EQ(frame->GetActivePane(), 1);
+    EXPECT_EQ(frame->GetActivePane(), Pane::navigation);
 }
 
 std::vector<int> ids_of(QMenu* menu)
@@ -395,7 +404,7 @@ TEST_F(CChildFrameTest, OnScreenTheColumnsAndRowsKeepTheirSharesAndThePlaceholde
         QWidget* pane;
         double share;
         bool across;
-    } cases[] = {{frame->GetPane(0), 0.10, true},
+    } cases[] = {{frame->GetPane(Pane::work_bar), 0.10, true},
                  {frame->GetNavigationView(), 0.30, true},
                  {frame->GetInnerSplitter(), 0.60, true},
                  {frame->GetInformationView(), 0.70, false},
@@ -408,7 +417,7 @@ TEST_F(CChildFrameTest, OnScreenTheColumnsAndRowsKeepTheirSharesAndThePlaceholde
         EXPECT_NEAR(size / (c.across ? width : height), c.share, 0.02);
     }
 
-    for (int n = 0; n < 4; ++n)
+    for (Pane n : CChildFrame::all_panes)
         frame->HidePane(n);
     QApplication::processEvents();
     CBackgroundView* placeholder = outer->GetPlaceholder();

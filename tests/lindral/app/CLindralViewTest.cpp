@@ -109,7 +109,7 @@ TEST_F(CLindralViewTest, EachDocumentsViewBindsItsOwnFramesPanesToIt)
         SCOPED_TRACE(c.doc == first ? "first" : "second");
         CLindralView* view = c.doc->GetLindralView();
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->GetWorkBarView(), c.frame->GetPane(0));
+        EXPECT_EQ(view->GetWorkBarView(), c.frame->GetPane(Pane::work_bar));
         EXPECT_EQ(view->GetNavigationView(), c.frame->GetNavigationView());
         EXPECT_EQ(view->GetInformationView(), c.frame->GetInformationView());
         EXPECT_EQ(view->GetListView(), c.frame->GetListView());
@@ -294,7 +294,7 @@ TEST_F(CLindralViewTest, TheFramesActivationGivesTheInformationPanesPageTheFocus
     InformationView* information = frames[0]->GetInformationView();
     information->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(frames[0]->GetActivePane(), 2);
+    ASSERT_EQ(frames[0]->GetActivePane(), Pane::information);
     Tab* page = information->get_page(InformationView::Page::process);
     ASSERT_NE(page, nullptr);
 
@@ -309,7 +309,7 @@ TEST_F(CLindralViewTest, TheFramesActivationGivesTheInformationPanesPageTheFocus
     QApplication::processEvents();
     frames[1]->GetListView()->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(frames[1]->GetActivePane(), 3);
+    ASSERT_EQ(frames[1]->GetActivePane(), Pane::list);
     area->setActiveSubWindow(frames[0].get());
     QApplication::processEvents();
     area->setActiveSubWindow(frames[1].get());

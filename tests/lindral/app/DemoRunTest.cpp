@@ -260,8 +260,8 @@ TEST_F(DemoWindowTest, TheDemoShowsThreeColumnsAndTwoRowsAtTheirProportionsBelow
     ASSERT_EQ(outer->GetColumnCount(), 3);
     ASSERT_EQ(inner->GetRowCount(), 2);
     EXPECT_TRUE(inner->IsRowsMode());
-    for (int pane = 0; pane < 4; ++pane)
-        EXPECT_TRUE(child->GetPane(pane)->isVisible()) << pane;
+    for (Pane pane : CChildFrame::all_panes)
+        EXPECT_TRUE(child->GetPane(pane)->isVisible()) << static_cast<int>(pane);
 
     // The columns share the frame's width 10, 30, 60 and the rows its height 70, 30, each pane
     // filling its cell, side by side and one above the other.
@@ -278,10 +278,10 @@ TEST_F(DemoWindowTest, TheDemoShowsThreeColumnsAndTwoRowsAtTheirProportionsBelow
                                                 {rows[1] / height, 0.30}};
     for (const auto& [share, expected] : shares)
         EXPECT_NEAR(share, expected, 0.02);
-    const QRect work_bar = in_main(child->GetPane(0));
-    const QRect navigation = in_main(child->GetPane(1));
-    const QRect information = in_main(child->GetPane(2));
-    const QRect list = in_main(child->GetPane(3));
+    const QRect work_bar = in_main(child->GetPane(Pane::work_bar));
+    const QRect navigation = in_main(child->GetPane(Pane::navigation));
+    const QRect information = in_main(child->GetPane(Pane::information));
+    const QRect list = in_main(child->GetPane(Pane::list));
     EXPECT_EQ(work_bar.width(), columns[0]);
     EXPECT_EQ(navigation.width(), columns[1]);
     EXPECT_EQ(information.width(), columns[2]);
@@ -321,7 +321,7 @@ TEST_F(DemoWindowTest, TheDemoShowsThreeColumnsAndTwoRowsAtTheirProportionsBelow
 TEST_F(DemoWindowTest, WithEveryPaneHiddenTheSplashBitmapFillsTheArea)
 {
     ASSERT_NO_FATAL_FAILURE(open_demo());
-    for (int pane = 0; pane < 4; ++pane)
+    for (Pane pane : CChildFrame::all_panes)
         child->HidePane(pane);
     settle();
     CLindralSplitter* outer = child->GetOuterSplitter();
@@ -329,8 +329,8 @@ TEST_F(DemoWindowTest, WithEveryPaneHiddenTheSplashBitmapFillsTheArea)
     ASSERT_NE(placeholder, nullptr);
     ASSERT_FALSE(placeholder->GetImage().IsNull());
     EXPECT_TRUE(placeholder->isVisible());
-    for (int pane = 0; pane < 4; ++pane)
-        EXPECT_FALSE(child->GetPane(pane)->isVisible()) << pane;
+    for (Pane pane : CChildFrame::all_panes)
+        EXPECT_FALSE(child->GetPane(pane)->isVisible()) << static_cast<int>(pane);
     const QRect area = in_main(placeholder);
     EXPECT_EQ(area, in_main(outer));
     ASSERT_GT(area.width(), 100);
@@ -362,10 +362,10 @@ TEST_F(DemoWindowTest, WithEveryPaneHiddenTheSplashBitmapFillsTheArea)
     // The bitmap is not one colour, so neither is the area.
     EXPECT_TRUE(varied(shot));
     // One pane shown again: the bitmap goes.
-    child->ShowPane(1);
+    child->ShowPane(Pane::navigation);
     settle();
     EXPECT_EQ(outer->GetPlaceholder(), nullptr);
-    EXPECT_TRUE(child->GetPane(1)->isVisible());
+    EXPECT_TRUE(child->GetPane(Pane::navigation)->isVisible());
 }
 
 TEST_F(DemoRunTest, WithTheReleaseFourEnvironmentTheWizardSignsOnToReleaseFour)

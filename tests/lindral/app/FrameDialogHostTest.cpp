@@ -8,6 +8,7 @@
 
 #include <app/CChildFrame.h>
 #include <app/CMainFrame.h>
+#include <app/FrameDialogHost.h>
 
 #include <dialogs/CPropertySheetOptions.h>
 #include <dialogs/DynamicPropertySheet.h>
@@ -126,7 +127,7 @@ TEST_F(FrameDialogHostTest, ToolsRunProgramStartsTheSessionAndRefillsTheBox)
 TEST_F(FrameDialogHostTest, ToolsOptionsShowsAndAppliesTheActiveFramesLayout)
 {
     CChildFrame* frame = open("MB");
-    ASSERT_TRUE(frame->IsPaneVisible(3));
+    ASSERT_TRUE(frame->IsPaneVisible(Pane::list));
     ASSERT_TRUE(main->IsBarVisible(bar_number::status));
     QWidget* parent = nullptr;
     std::string caption;
@@ -144,7 +145,7 @@ TEST_F(FrameDialogHostTest, ToolsOptionsShowsAndAppliesTheActiveFramesLayout)
             view.status_check->click();
             ASSERT_TRUE(sheet->apply_button()->isEnabled());
             sheet->apply_button()->click();
-            hidden_at_once = !frame->IsPaneVisible(3);
+            hidden_at_once = !frame->IsPaneVisible(Pane::list);
             status_hidden_at_once = !main->IsBarVisible(bar_number::status);
             dialog.reject();
         }});
@@ -171,8 +172,35 @@ TEST_F(FrameDialogHostTest, ToolsOptionsShowsAndAppliesTheActiveFramesLayout)
         EXPECT_EQ(driver.opened, 1);
         EXPECT_EQ(driver.stuck, 0);
     }
-    EXPECT_TRUE(frame->IsPaneVisible(1));
-    EXPECT_FALSE(frame->IsPaneVisible(3));
+    EXPECT_TRUE(frame->IsPaneVisible(Pane::navigation));
+    EXPECT_FALSE(frame->IsPaneVisible(Pane::list));
+}
+
+// The options dialog counts the panes 0 to 3 as the frame orders them; another number names no
+// pane and changes none.
+TEST_F(FrameDialogHostTest, TheOptionsPaneNumbersNameTheFramesPanesInOrder)
+{
+    CChildFrame* frame = open("MB");
+    FrameDialogHost host(*main);
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        const Pane pane = CChildFrame::all_panes[n];
+        host.HidePane(n);
+        EXPECT_FALSE(frame->IsPaneVisible(pane));
+        EXPECT_FALSE(host.IsPaneVisible(n));
+        for (Pane other : CChildFrame::all_panes)
+            EXPECT_EQ(frame->IsPaneVisible(other), other != pane) << static_cast<int>(other);
+        host.ShowPane(n);
+        EXPECT_TRUE(frame->IsPaneVisible(pane));
+        EXPECT_TRUE(host.IsPaneVisible(n));
+    }
+    for (int n : {-1, 4}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(host.IsPaneVisible(n));
+        host.HidePane(n);
+        for (Pane pane : CChildFrame::all_panes)
+            EXPECT_TRUE(frame->IsPaneVisible(pane)) << static_cast<int>(pane);
+    }
 }
 
 TEST_F(FrameDialogHostTest, ViewRolesAsksTheBackEndThroughTheActiveDocument)
@@ -185,8 +213,9 @@ TEST_F(FrameDialogHostTest, ViewRolesAsksTheBackEndThroughTheActiveDocument)
                     "</subapplication><subapplication><atr name=\"id\">S2</atr><atr "
                     "name=\"description\">Second</atr><atr name=\"authorization_desc\">Full</atr>"
                     "</subapplication></subapplications>");
-    backend_fixture("oabrtlindral/GetRoles/S2.txt", "<roles><role><atr name=\"id\">R1</atr>"
-                                                    "<atr name=\"description\">Clerk</atr></role></roles>");
+    backend_fixture("oabrtlindral/GetRoles/S2.txt",
+                    "<roles><role><atr name=\"id\">R1</atr>"
+                    "<atr name=\"description\">Clerk</atr></role></roles>");
     open("PB;MB");
     CoreObject* application = browser_object("application", "A10");
     set_text(application, sKey("has.subapps"), "1");
@@ -200,32 +229,31 @@ TEST_F(FrameDialogHostTest, ViewRolesAsksTheBackEndThroughTheActiveDocument)
     std::string roles_caption;
     std::vector<std::string> subapp_rows;
     std::vector<std::string> role_rows;
-    ModalDriver driver({[&](QDialog& dialog) {
-                            outer = dynamic_cast<SubApplDialog*>(&dialog);
-                            ASSERT_NE(outer, nullptr);
-                            outer_parent = dialog.parentWidget();
-                            for (int i = 0; i < outer->list()->topLevelItemCount(); ++i) {
-                                const QTreeWidgetItem* row = outer->list()->topLevelItem(i);
-                                subapp_rows.push_back((row->text(0) + " " + row->text(1) + " " +
-                                                       row->text(2))
-                                                          .toStdString());
-                            }
-                            ASSERT_EQ(outer->list()->topLevelItemCount(), 2);
-                            outer->list()->setCurrentItem(outer->list()->topLevelItem(1));
-                            outer->view_roles_button()->click();
-                            dialog.accept();
-                        },
-                        [&](QDialog& dialog) {
-                            auto* roles = dynamic_cast<RoleDialog*>(&dialog);
-                            ASSERT_NE(roles, nullptr);
-                            roles_parent = dialog.parentWidget();
-                            roles_caption = dialog.windowTitle().toStdString();
-                            for (int i = 0; i < roles->list()->topLevelItemCount(); ++i)
-                                role_rows.push_back(
-                                    roles->list()->topLevelItem(i)->text(0).toStdString() + " " +
-                                    roles->list()->topLevelItem(i)->text(1).toStdString());
-                            dialog.accept();
-                        }});
+    ModalDriver driver(
+        {[&](QDialog& dialog) {
+             outer = dynamic_cast<SubApplDialog*>(&dialog);
+             ASSERT_NE(outer, nullptr);
+             outer_parent = dialog.parentWidget();
+             for (int i = 0; i < outer->list()->topLevelItemCount(); ++i) {
+                 const QTreeWidgetItem* row = outer->list()->topLevelItem(i);
+                 subapp_rows.push_back(
+                     (row->text(0) + " " + row->text(1) + " " + row->text(2)).toStdString());
+             }
+             ASSERT_EQ(outer->list()->topLevelItemCount(), 2);
+             outer->list()->setCurrentItem(outer->list()->topLevelItem(1));
+             outer->view_roles_button()->click();
+             dialog.accept();
+         },
+         [&](QDialog& dialog) {
+             auto* roles = dynamic_cast<RoleDialog*>(&dialog);
+             ASSERT_NE(roles, nullptr);
+             roles_parent = dialog.parentWidget();
+             roles_caption = dialog.windowTitle().toStdString();
+             for (int i = 0; i < roles->list()->topLevelItemCount(); ++i)
+                 role_rows.push_back(roles->list()->topLevelItem(i)->text(0).toStdString() + " " +
+                                     roles->list()->topLevelItem(i)->text(1).toStdString());
+             dialog.accept();
+         }});
     sEvent event(types::show_subapps);
     subapps->publish(event);
     EXPECT_EQ(driver.stuck, 0);

@@ -195,7 +195,7 @@ TEST_F(MainMenuTest, EachItemIsEnabledExactlyAsItsUpdateRuleSays)
     make_local();
     CChildFrame* frame = open("PB");
     frame->GetNavigationView()->attach_document(docs.back());
-    frame->HidePane(3);
+    frame->HidePane(Pane::list);
     const std::map<int, bool> process_browser = enabled_items();
     const std::map<int, bool> changed = {
         {57600, true},  {57604, true},  {39117, true},  {39025, true}, {39027, false},
@@ -300,12 +300,12 @@ TEST_F(MainMenuTest, TheShortcutBarComesBackFromTheViewMenu)
     QMenu* view = nullptr;
     QAction* item = item_at(main->menuBar(), "&View/Shortcut &Bar", &view);
     ASSERT_NE(item, nullptr);
-    frame->HidePane(0); // as the bar's own Hide does
+    frame->HidePane(Pane::work_bar); // as the bar's own Hide does
     emit view->aboutToShow();
     EXPECT_TRUE(item->isEnabled());
     EXPECT_FALSE(item->isChecked());
     item->trigger();
-    EXPECT_TRUE(frame->IsPaneVisible(0));
+    EXPECT_TRUE(frame->IsPaneVisible(Pane::work_bar));
     emit view->aboutToShow();
     EXPECT_TRUE(item->isChecked());
     // As last left: the document's layout records the bar shown, and a frame restored from it
@@ -313,9 +313,9 @@ TEST_F(MainMenuTest, TheShortcutBarComesBackFromTheViewMenu)
     frame->SavePaneLayout();
     EXPECT_EQ(text_of(record->get_settings(types::gct, {types::shortcutbar}), sKey("visible")),
               "1");
-    frame->HidePane(0);
+    frame->HidePane(Pane::work_bar);
     frame->RestorePaneLayout();
-    EXPECT_TRUE(frame->IsPaneVisible(0));
+    EXPECT_TRUE(frame->IsPaneVisible(Pane::work_bar));
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST_F(HelpSystemInTheProgramTest, TheMainFrameInstallsWhereItsPartsAre)
         int topic;
     } cases[] = {
         {"status bar", centre_of(main->GetStatusBar()), 14},
-        {"work bar", centre_of(frame->GetPane(0)), 15},
+        {"work bar", centre_of(frame->GetPane(Pane::work_bar)), 15},
         {"list pane", centre_of(frame->GetListView()), 16},
         {"the Work tab", first_tab, 8},
         {"the tree", centre_of(frame->GetNavigationView()), 8},
@@ -109,7 +109,7 @@ TEST_F(HelpSystemInTheProgramTest, TheMainFrameInstallsWhereItsPartsAre)
         EXPECT_EQ(help_topic_at(c.at, now), c.topic);
     }
     // A hidden pane is no region.
-    frame->HidePane(0);
+    frame->HidePane(Pane::work_bar);
     EXPECT_TRUE(regions().work_bar.isEmpty());
 }
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <memory>
 
 using namespace app_test;
@@ -25,7 +27,7 @@ namespace {
 struct FreezeCase
 {
     const char* name;
-    int hidden; // the pane hidden first; -1: none
+    std::optional<Pane> hidden; // the pane hidden first
     bool navigation_frozen;
     bool list_frozen;
 };
@@ -66,8 +68,8 @@ TEST_P(ProgramRefresherHostTest, FreezingStopsTheShownPanesDrawingUntilThawed)
     LindralListView* list = view->GetListView();
     ASSERT_NE(navigation, nullptr);
     ASSERT_NE(list, nullptr);
-    if (c.hidden >= 0)
-        frame->HidePane(c.hidden);
+    if (c.hidden)
+        frame->HidePane(*c.hidden);
 
     ProgramRefresherHost host;
     host.freeze_redraw(doc->GetCoreDocument(), true);
@@ -80,10 +82,9 @@ TEST_P(ProgramRefresherHostTest, FreezingStopsTheShownPanesDrawingUntilThawed)
 
 INSTANTIATE_TEST_SUITE_P(
     Panes, ProgramRefresherHostTest,
-    ::testing::Values(FreezeCase{"AllShown", -1, true, true},
-                      FreezeCase{"ListHidden", static_cast<int>(Pane::list), true, false},
-                      FreezeCase{"NavigationHidden", static_cast<int>(Pane::navigation), false,
-                                 true}),
+    ::testing::Values(FreezeCase{"AllShown", std::nullopt, true, true},
+                      FreezeCase{"ListHidden", Pane::list, true, false},
+                      FreezeCase{"NavigationHidden", Pane::navigation, false, true}),
     [](const ::testing::TestParamInfo<FreezeCase>& info) { return info.param.name; });
 
 } // namespace
