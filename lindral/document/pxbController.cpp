@@ -14,6 +14,7 @@
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/core/Attributes.h>
+#include <model/core/CoreObject.h>
 #include <model/core/DocumentStamper.h>
 #include <model/core/ObjectContainer.h>
 #include <model/core/RecursiveMetaLinker.h>
@@ -183,9 +184,11 @@ void pxbController::open_history(sEvent& event)
             open_path(context);
             node->show();
         }
-        process_node->show_in_process_view(interactive);
+        show_in_process_view(*process_node, interactive);
+        // An object and a process node that publish this have fetched the diagram already
+        // (the object's activation, the node's open): it is fetched once.
         auto* process = dynamic_cast<pxbProcessObject*>(node->get_core_object());
-        if (!source_object && process)
+        if (!source_object && !source_node && process)
             static_cast<void>(process->fetch_diagram());
         std::unique_ptr<sElement> copy(lxEvent::create_from(&event));
         if (auto* shown = dynamic_cast<sEvent*>(copy.get())) {
@@ -223,6 +226,26 @@ void pxbController::open_history(sEvent& event)
     } else {
         show_node();
     }
+}
+
+void pxbController::show_in_process_view(pxbProcess& node, bool select)
+{
+    node.set_masked(true);
+    // The record of the node's object keeps the last process shown as the only child of its
+    // gct/process_view.
+    std::unique_ptr<sElement> shown(node.make_activation_element());
+    auto* object = dynamic_cast<CoreObject*>(node.get_core_object());
+    OC_Document* record = object ? object->get_document() : nullptr;
+    sElement* setting = record ? record->get_settings(types::gct, {types::process_view}) : nullptr;
+    if (setting && shown) {
+        if (setting->get_n_members() > 0)
+            static_cast<void>(setting->destroy(setting->get_member(0)));
+        if (setting->insert(shown.get()) == 0)
+            static_cast<void>(shown.release());
+    }
+    if (select)
+        static_cast<void>(node.select());
+    node.update(0);
 }
 
 void pxbController::open_path(sElement* context)

@@ -8,6 +8,7 @@
 
 class OC_Document;
 class lxTree;
+class pxbProcess;
 class sElement;
 
 // The process browser's subscriber of one document: makes the browser's root below the user
@@ -34,6 +35,9 @@ public:
 private:
     void insert_browser_root(sEvent& event);
     void open_history(sEvent& event);
+    // Marks the node as the process shown and remembers it as the only child of its object's
+    // record's gct/process_view; with `select` it also becomes the selected node.
+    static void show_in_process_view(pxbProcess& node, bool select);
     // Walks the path from the tree's root, letting every node on the way (and the last) load
     // its children.
     void open_path(sElement* context);

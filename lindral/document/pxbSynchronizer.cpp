@@ -53,12 +53,28 @@ void pxbSynchronizer::sync_core()
     object_root->recurse(in_syncer);
 }
 
+bool pxbSynchronizer::in_tree(const sElement* node) const
+{
+    const sElement* root = tree ? tree->get_root() : nullptr;
+    for (const sElement* at = node; root && at; at = at->get_parent())
+        if (at == root)
+            return true;
+    return false;
+}
+
 void pxbSynchronizer::sync_nodes(CoreObject* object)
 {
     if (!tree)
         return;
-    std::unique_ptr<sElement> chain(object->make_context());
-    auto* node = dynamic_cast<lxNode*>(chain ? tree->find_node_by_path(chain.get()) : nullptr);
+    // A node that asked its object to load is the one at the object's path: it is taken as it
+    // is, and the path is looked up only for loads that no node of this tree asked for.
+    lxNode* node = lxNode::asking_for(object);
+    if (node && !in_tree(node))
+        node = nullptr;
+    if (!node) {
+        std::unique_ptr<sElement> chain(object->make_context());
+        node = dynamic_cast<lxNode*>(chain ? tree->find_node_by_path(chain.get()) : nullptr);
+    }
     if (!node)
         return;
     for (int i = 0; i < object->get_n_members(); ++i) {

@@ -7,6 +7,7 @@ class CoreObject;
 class OC_Document;
 class ObjectContainer;
 class lxTree;
+class sElement;
 
 // Keeps a document's work tree and its process-browser objects in step: rebuilds every core
 // object from the tree once the tree is loaded ("synchronize_core_event"), and makes the nodes
@@ -28,6 +29,9 @@ public:
     void sync_nodes(CoreObject* object);
 
 private:
+    // Whether the node lies below the tree's root.
+    bool in_tree(const sElement* node) const;
+
     lxTree* tree = nullptr;                 // not owned
     ObjectContainer* object_root = nullptr; // not owned
 };

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -196,11 +197,34 @@ bool lxNode::on_expanding()
     return expand_with_object(/*filtered=*/true, /*mark_changed=*/true);
 }
 
+namespace {
+
+// The node whose object is loading now; the UI thread's loads nest.
+thread_local lxNode* asking_node = nullptr;
+
+} // namespace
+
+int lxNode::expand_object(CoreObject* object)
+{
+    struct Asking
+    {
+        explicit Asking(lxNode* node) : outer(std::exchange(asking_node, node)) {}
+        ~Asking() { asking_node = outer; }
+        lxNode* outer;
+    } asking(this);
+    return object->expand();
+}
+
+lxNode* lxNode::asking_for(const CoreObject* object)
+{
+    return asking_node && object && asking_node->get_core() == object ? asking_node : nullptr;
+}
+
 bool lxNode::expand_with_object(bool filtered, bool mark_changed)
 {
     auto* object = dynamic_cast<CoreObject*>(core_object);
     if (object) {
-        object->expand();
+        static_cast<void>(expand_object(object));
         if (filtered && object->is_filterable()) {
             apply_filter();
             set_visible(!object->is_filtered());
@@ -220,7 +244,7 @@ bool lxNode::expand_with_object(bool filtered, bool mark_changed)
 bool lxNode::on_sel_changed(cTreeNode* previous)
 {
     if (auto* object = dynamic_cast<CoreObject*>(core_object))
-        object->expand();
+        static_cast<void>(expand_object(object));
     return cTreeNode::on_sel_changed(previous);
 }
 

@@ -72,6 +72,14 @@ public:
     // Publishes the activation event from the node.
     virtual void activate();
 
+    // Lets the object (the node's own) load its children, noting this node as the one that
+    // asked while it does; answers the object's expand.
+    int expand_object(CoreObject* object);
+    // The node whose object is loading its children now (the innermost one while loads nest),
+    // when that object is `object`; null otherwise. Who builds the nodes of the children the
+    // object has just loaded takes it instead of looking the object's path up in the tree.
+    static lxNode* asking_for(const CoreObject* object);
+
     // Runs the view filter of the object's document over the node's subtree.
     void apply_filter();
     // Whether "temporary_object" is set on the node.

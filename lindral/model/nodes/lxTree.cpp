@@ -107,7 +107,7 @@ cTreeNode* lxTree::find_node_by_path(sElement* path)
         if (current->is_of_type(types::lx_node))
             if (auto* node = dynamic_cast<lxNode*>(current))
                 if (auto* object = dynamic_cast<CoreObject*>(node->get_core_object()))
-                    object->expand();
+                    static_cast<void>(node->expand_object(object));
         current = current->find_member(keys::id, step->get_value(keys::id), type, 0);
         if (step->get_n_members() == 0)
             return cTreeNode::of(current);

@@ -9,8 +9,6 @@
 
 #include <platform/Files.h>
 
-#include <memory>
-
 namespace {
 
 pxbObjectCalls* calls()
@@ -176,25 +174,6 @@ void pxbProcess::open()
     if (!object || !calls() || !calls()->fetch_diagram(object).has_value())
         return;
     activate();
-}
-
-void pxbProcess::show_in_process_view(bool select)
-{
-    set_masked(true);
-    std::unique_ptr<sElement> shown(make_activation_element());
-    sAttributes* object = get_core_object();
-    sElement* setting = calls() && object
-                            ? calls()->get_settings(object, types::gct, {types::process_view})
-                            : nullptr;
-    if (setting && shown) {
-        if (setting->get_n_members() > 0)
-            static_cast<void>(setting->destroy(setting->get_member(0)));
-        if (setting->insert(shown.get()) == 0)
-            static_cast<void>(shown.release());
-    }
-    if (select)
-        static_cast<void>(this->select());
-    update(0);
 }
 
 Service<pxbApplication::GifConverter>& pxbApplication::gif_converter()

@@ -58,10 +58,6 @@ public:
     bool on_collapsing() override;
     // Expands the node, fetches the diagram and publishes the activation event.
     void open() override;
-
-    // Marks the node as the process shown and remembers it as the only child of its document's
-    // gct/process_view; with `select` it also becomes the selected node.
-    void show_in_process_view(bool select);
 };
 
 // The node of an activity the user starts: an application, a manual or a file-based activity.

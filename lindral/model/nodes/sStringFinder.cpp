@@ -65,7 +65,7 @@ void load_searched_node(lxNode* node)
         return;
     auto load = [node, object] {
         if (object)
-            static_cast<void>(object->expand());
+            static_cast<void>(node->expand_object(object));
         cTreeNodeSyncer syncer(0);
         node->apply(syncer);
     };

@@ -3,6 +3,7 @@
 // open and tell, the view filters, and the element functions they use.
 #include <support/ObjectCoreTestKit.h>
 
+#include <backend/TevoLink.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/bus/sSubscriber.h>
@@ -22,11 +23,16 @@
 #include <model/nodes/lxRefresher.h>
 #include <model/nodes/lxTree.h>
 #include <model/nodes/pxbNode.h>
+#include <model/nodes/pxbObjectCalls.h>
+
+#include <platform/Service.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +52,90 @@ public:
     }
     std::vector<std::string> types;
     std::vector<std::unique_ptr<sElement>> copies;
+};
+
+// A connected back end that answers every call with 0 and writes no file: each diagram it is
+// asked for stays missing, so asking again would ask it again. Keeps the call texts.
+class NoFileLink : public TevoLink
+{
+public:
+    bool is_connected() override { return true; }
+    bool is_alive() override { return true; }
+    int attach(const CLSID&) override { return 0; }
+    void quit() override {}
+    int call_function(const std::string&, const std::string& text) override
+    {
+        calls.push_back(text);
+        return 0;
+    }
+    int get_error_code() override { return 0; }
+    std::string get_reply() override { return {}; }
+    std::string get_return_value() override { return "0"; }
+    void set_server_timeout(int) override {}
+    int get_server_timeout() override { return 1000; }
+    void release() override {}
+    bool owns_server() override { return false; }
+
+    int count(const std::string& function) const
+    {
+        int n = 0;
+        for (const std::string& text : calls)
+            n += text.rfind(function + "(", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> calls;
+};
+
+// The nodes' calls into the objects' layer with a settings tree of their own, apart from any
+// record's: what a node writes through them lands here.
+class OwnSettingsCalls : public pxbObjectCalls
+{
+public:
+    std::optional<bool> fetch_diagram(sAttributes*) override { return std::nullopt; }
+    std::optional<bool> fetch_help_text(sAttributes*) override { return std::nullopt; }
+    void fetch_icons(sAttributes*) override {}
+    sElement* get_settings(sAttributes*, const sType&, std::initializer_list<sType> path) override
+    {
+        sElement* at = &settings;
+        for (const sType& type : path) {
+            sElement* next = at->get_member(type);
+            if (!next) {
+                next = new sElement(type);
+                static_cast<void>(at->insert(next));
+            }
+            at = next;
+        }
+        return at;
+    }
+    std::string get_cache_directory(sAttributes*, const char*) override { return {}; }
+
+    sElement settings;
+};
+
+// An object that loads one child process without the back end, as a role does with it.
+class LoadingObject : public CoreObject
+{
+public:
+    int expand() override
+    {
+        if (loaded)
+            return get_n_members();
+        loaded = true;
+        auto* child = dynamic_cast<CoreObject*>(
+            get_core_object_factory().create_element(types::process));
+        if (!child)
+            return get_n_members();
+        static_cast<void>(child->set_value(keys::id, sValue("P9")));
+        static_cast<void>(child->set_value(keys::server_object, sValue(1L)));
+        if (insert(child) != 0) {
+            delete child;
+            return get_n_members();
+        }
+        RecursiveMetaLinker linker(nullptr);
+        child->apply(linker);
+        publish_event(types::synchronize_nodes_event);
+        return get_n_members();
+    }
 };
 
 class pxbControllerTest : public CoreFixture
@@ -215,6 +305,85 @@ TEST_F(pxbControllerTest, AProcessFromAListRowIsShownWithoutExpanding)
     // Shown again: the one child is replaced, not added to.
     publish_for(row, types::view_process, process);
     EXPECT_EQ(view->get_n_members(), 1);
+}
+
+TEST_F(pxbControllerTest, TheRecordKeepsTheProcessShownInItsOwnSettings)
+{
+    pxbProcess* node = process_node();
+    ASSERT_NE(node, nullptr);
+    // The nodes' calls lead elsewhere: the record's settings are written by the record's side.
+    OwnSettingsCalls calls;
+    ScopedService<pxbObjectCalls*> installed(pxb_object_calls(), &calls);
+    // As a double click on a row of the history does: a plain publisher, interactive.
+    sPublisher history;
+    publish_for(history, types::view_process, process);
+    EXPECT_TRUE(node->is_masked());
+    sElement* view = record->get_settings(types::gct, {types::process_view});
+    ASSERT_EQ(view->get_n_members(), 1);
+    EXPECT_EQ(view->get_member(0)->get_type(), types::view_process);
+    EXPECT_EQ(calls.settings.get_n_members(), 0);
+}
+
+TEST_F(pxbControllerTest, EachWayOfOpeningAProcessAsksForItsDiagramOnce)
+{
+    pxbProcess* node = process_node();
+    ASSERT_NE(node, nullptr);
+    NoFileLink link;
+    record->set_tevo_link(&link);
+    record->set_back_end_connector([] { return true; });
+    sPublisher history;
+    const struct
+    {
+        const char* way;
+        std::function<void()> open;
+    } cases[] = {
+        {"the node's open", [&] { node->open(); }},
+        {"the object's activation", [&] { process->activate(); }},
+        {"a history row", [&] { publish_for(history, types::view_process, process); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        link.calls.clear();
+        c.open();
+        EXPECT_EQ(link.count("GetProcessDiagram"), 1);
+        EXPECT_FALSE(process->is_fetched());
+    }
+    record->set_back_end_connector({});
+    record->set_tevo_link(nullptr);
+}
+
+TEST_F(pxbControllerTest, ANodeThatLoadsItsObjectGetsTheNewNodesWithoutAPathSearch)
+{
+    attach("PB");
+    pxbFolderObject* folder = folder_object();
+    ASSERT_NE(folder, nullptr);
+    auto* loading = new LoadingObject();
+    loading->set_type(types::role);
+    static_cast<void>(loading->set_value(keys::id, sValue("L1")));
+    static_cast<void>(loading->set_value(keys::server_object, sValue(1L)));
+    ASSERT_EQ(folder->insert(loading), 0);
+    RecursiveMetaLinker linker(nullptr);
+    loading->apply(linker);
+    folder->publish_event(types::synchronize_nodes_event);
+    sElement* folder_node = record->get_pxb_root();
+    ASSERT_NE(folder_node, nullptr);
+    auto* node = dynamic_cast<lxNode*>(folder_node->get_member(types::role_node));
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->get_core_object(), loading);
+    // The folder has not loaded its roles: a walk down the object's path would ask for them.
+    ASSERT_FALSE(folder->is_loaded());
+    int asked = 0;
+    record->set_back_end_connector([&asked] {
+        ++asked;
+        return false;
+    });
+    static_cast<void>(node->on_expanding());
+    ASSERT_EQ(node->get_n_members(types::process_node), 1);
+    auto* made = dynamic_cast<lxNode*>(node->get_member(types::process_node));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->get_core_object(), loading->get_member(0));
+    EXPECT_EQ(asked, 0);
+    record->set_back_end_connector({});
 }
 
 TEST_F(pxbControllerTest, ShowingAnotherProcessTakesTheMaskFromTheFirst)
