@@ -276,11 +276,6 @@ QWidget* CChildFrame::GetPane(Pane pane) const
     return panes[index_of(pane)];
 }
 
-QWidget* CChildFrame::GetPane(int pane) const
-{
-    return pane >= 0 && pane <= 3 ? panes[pane] : nullptr;
-}
-
 void CChildFrame::ShowPane(Pane pane)
 {
     int index = 0;

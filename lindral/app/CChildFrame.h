@@ -58,8 +58,6 @@ public:
     CLindralSplitter* GetPaneSplitter(Pane pane, int* index) const;
     // This frame's own pane widgets.
     QWidget* GetPane(Pane pane) const;
-    // By number, for the callers that still count the panes 0 to 3; null for other numbers.
-    QWidget* GetPane(int pane) const;
     NavigationView* GetNavigationView() const { return navigation; }
     InformationView* GetInformationView() const { return information; }
     LindralListView* GetListView() const { return list; }

@@ -323,7 +323,7 @@ HelpScreenRegions CMainFrame::help_regions() const
     regions.has_active_document = child && child->GetDocument();
     if (!regions.has_active_document)
         return regions;
-    regions.work_bar = screen_rect(child->GetPane(0));
+    regions.work_bar = screen_rect(child->GetPane(Pane::work_bar));
     regions.list_pane = screen_rect(child->GetListView());
     tab_regions(child->GetNavigationView(), regions.navigation_pane, regions.navigation_tabs,
                 regions.navigation_current);

@@ -139,8 +139,6 @@ TEST_F(CChildFrameTest, EachFrameMakesItsOwnFourPanesInTwoSplitters)
                                     : frame->GetInnerSplitter());
             EXPECT_EQ(splitter->widget(index), frame->GetPane(pane));
         }
-        for (int n : {-1, 4})
-            EXPECT_EQ(frame->GetPane(n), nullptr);
     }
     EXPECT_NE(first->GetNavigationView(), second->GetNavigationView());
     EXPECT_NE(first->GetListView(), second->GetListView());
