@@ -2,8 +2,6 @@
 
 #include <shell/workbar/WorkBarOwner.h>
 
-#include <model/bus/InternedWord.h>
-
 #include <kesto/sElement.h>
 
 #include <QColor>
@@ -49,8 +47,6 @@ public:
     static constexpr int default_flags = 1020;
 
     static constexpr int max_folders = 12;
-    // The bar's attribute of the icon size: 1 small, 0 large.
-    static constexpr auto& small_icon_key = interned_word<sKey, "small_icon">;
     // Layout.
     static constexpr int header_height = 22;
     static constexpr int small_icon_gap = 4;
