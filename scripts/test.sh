@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, checks that the folders include only downward
-# (scripts/check-layers.sh), builds Lindral twice with warnings as errors (plain, and with
-# AddressSanitizer and UndefinedBehaviorSanitizer), runs every test in both builds, builds and
+# (scripts/check-layers.sh) and that each word is named once (scripts/check-words.sh), builds
+# Lindral twice with warnings as errors (plain, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer), runs every test in both builds, builds and
 # tests the object store once more under ThreadSanitizer, runs the end-to-end tests once more in
 # a Release build (the build that is installed), then fuzzes the readers for a bounded time
 # (scripts/fuzz.sh). Exits non-zero on any failure.
@@ -10,6 +11,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 scripts/check-layers.sh
+scripts/check-words.sh
 
 jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

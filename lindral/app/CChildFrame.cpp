@@ -52,8 +52,10 @@ int index_of(Pane pane)
 }
 
 // Attribute keys of the layout settings that the vocabulary does not hold.
-constexpr auto& visible_key = interned_word<sKey, "visible">;
 constexpr auto& tabs_key = interned_word<sKey, "tabs">;
+constexpr auto& standard_key = interned_word<sKey, "standard">;
+constexpr auto& status_key = interned_word<sKey, "status">;
+constexpr auto& runprogram_key = interned_word<sKey, "runprogram">;
 
 bool equals_ignoring_case(std::string_view a, std::string_view b)
 {
@@ -325,7 +327,7 @@ void CChildFrame::RestorePaneLayout()
             return doc->get_settings(types::gct, {type});
         };
         auto apply = [this](Pane pane, const sElement* element) {
-            if (text_of(element, visible_key()) == "0")
+            if (text_of(element, keys::visible) == "0")
                 HidePane(pane);
             else
                 ShowPane(pane);
@@ -360,7 +362,7 @@ void CChildFrame::SavePaneLayout()
         return;
     auto store = [this, doc](Pane pane, const sType& type) {
         sElement* element = doc->get_settings(types::gct, {type});
-        set_attribute(element, visible_key(), IsPaneVisible(pane) ? "1" : "0");
+        set_attribute(element, keys::visible, IsPaneVisible(pane) ? "1" : "0");
         return element;
     };
     store(Pane::work_bar, types::shortcutbar);
@@ -411,13 +413,13 @@ void CChildFrame::ApplyToolbarSettings()
     const sElement* bars = doc ? doc->get_settings(types::gct, {types::toolbars}) : nullptr;
     // Shown or hidden as recorded, without recording again.
     if (QToolBar* standard = main->GetToolBar(bar_number::standard))
-        standard->setVisible(text_of(bars, sKey("standard")) != "0");
+        standard->setVisible(text_of(bars, standard_key()) != "0");
     if (QToolBar* worklist = main->GetToolBar(bar_number::worklist))
         worklist->hide();
     if (CLindralStatusBar* status = main->GetStatusBar())
-        status->setVisible(text_of(bars, sKey("status")) != "0");
+        status->setVisible(text_of(bars, status_key()) != "0");
     // The run-program bar only for a document that reaches the back end's menus.
-    const bool run_program = doc && doc->get_erp_root() && text_of(bars, sKey("runprogram")) != "0";
+    const bool run_program = doc && doc->get_erp_root() && text_of(bars, runprogram_key()) != "0";
     if (QToolBar* run = main->GetToolBar(bar_number::run_program))
         run->setVisible(run_program);
     if (run_program)

@@ -134,7 +134,7 @@ void CChildFrame::filter_state(const char* type, CommandState& state)
 
 void CChildFrame::set_filter(const char* type)
 {
-    lxEvent event(sType("set_filter_event"));
+    lxEvent event(types::set_filter_event);
     set_attribute(&event, keys::filtered, sValue(type));
     publish(event);
 }

@@ -534,7 +534,7 @@ void CMainFrame::FillRunProgramBox()
     if (sElement* list = record ? record->get_run_programs() : nullptr)
         for (int i = 0; i < list->get_n_members(); ++i)
             run_program_box->addItem(
-                QString::fromStdString(list->get_member(i)->get_value(sKey("id")).get_string()));
+                QString::fromStdString(list->get_member(i)->get_value(keys::id).get_string()));
     if (run_program_box->count() > 0)
         run_program_box->setCurrentIndex(0);
 }
@@ -566,11 +566,11 @@ void CMainFrame::RunProgram()
         return; // the link reports its failure
     record->add_run_program(code);
     FillRunProgramBox();
-    lxEvent event(sType("open_erp_shortcut_event"));
-    set_attribute(&event, sKey("argument"), code);
-    set_attribute(&event, sKey("label"), code);
-    set_attribute(&event, sKey("bitmap"), sValue("application_shortcut"));
-    set_attribute(&event, sKey("do_not_launch"), sValue(1));
+    lxEvent event(types::open_erp_shortcut_event);
+    set_attribute(&event, keys::argument, code);
+    set_attribute(&event, keys::label, code);
+    set_attribute(&event, keys::bitmap, sValue("application_shortcut"));
+    set_attribute(&event, keys::do_not_launch, sValue(1));
     publish(event);
 }
 
@@ -581,8 +581,8 @@ void CMainFrame::CreateShortcut()
         show_notice(cResString(string_ids::EnterSessionCode).get_text());
         return;
     }
-    lxEvent event(sType("create_erp_shortcut_event"));
-    set_attribute(&event, sKey("id"), code);
+    lxEvent event(types::create_erp_shortcut_event);
+    set_attribute(&event, keys::id, code);
     publish(event);
 }
 

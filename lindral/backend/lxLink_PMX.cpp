@@ -3,6 +3,8 @@
 #include <backend/TevoLink.h>
 #include <backend/TevoRequest.h>
 #include <backend/lxLinkHost.h>
+#include <model/bus/InternedWord.h>
+#include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <model/core/CoreObjectClasses.h>
 #include <model/core/RecursiveMetaLinker.h>
@@ -98,18 +100,13 @@ std::string read_back(const std::string& in)
     return out;
 }
 
-const sKey& key_id()
-{
-    static const sKey key("id");
-    return key;
-}
+constexpr auto& companies_query_type = interned_word<sType, "companies_query">;
+constexpr auto& input_query_type = interned_word<sType, "input_query">;
+constexpr auto& subapplication_key = interned_word<sKey, "subapplication">;
 
-std::vector<sKey> keys_of(std::initializer_list<const char*> names)
+std::vector<sKey> keys_of(std::initializer_list<sKey> words)
 {
-    std::vector<sKey> out;
-    for (const char* name : names)
-        out.emplace_back(name);
-    return out;
+    return std::vector<sKey>(words);
 }
 
 } // namespace
@@ -252,9 +249,9 @@ std::string lxLink_PMX::write_request(sElement* object, const sType& type,
 {
     if (dataset_text.empty())
         refresh_dataset();
-    const bool user = object && object->is_of_type(sType("user"));
+    const bool user = object && object->is_of_type(types::user);
     if (user)
-        set_attribute(object, key_id(), host ? host->get_dataset_user() : std::string());
+        set_attribute(object, keys::id, host ? host->get_dataset_user() : std::string());
     const std::string name = static_cast<const char*>(type);
     std::string out = "<" + name + ">";
     for (const sKey& key : keys)
@@ -262,7 +259,7 @@ std::string lxLink_PMX::write_request(sElement* object, const sType& type,
                escape_value(text_of(object, key)) + "</atr>";
     out += "</" + name + ">";
     if (user)
-        set_attribute(object, key_id(), "1");
+        set_attribute(object, keys::id, "1");
     return out;
 }
 
@@ -272,7 +269,7 @@ std::string lxLink_PMX::make_cache_file(const char* kind, int number, sElement* 
     const std::string folder = host ? host->get_cache_directory(kind) : std::string();
     if (folder.empty())
         return {};
-    std::string id = text_of(object, key_id());
+    std::string id = text_of(object, keys::id);
     for (char& c : id)
         if (c == ' ')
             c = '_';
@@ -315,11 +312,11 @@ sElement* lxLink_PMX::find_answer(const sType& kind, const sType& type, sElement
 {
     if (!element)
         return nullptr;
-    if (kind.is_of_type(sType("input_query"))) {
+    if (kind.is_of_type(input_query_type())) {
         // The first is the echo of the request.
         sElement* answer = element->get_member(1, type, 0);
-        if (answer && kind.is_of_type(sType("properties_query")))
-            answer = answer->get_member(sType("properties"));
+        if (answer && kind.is_of_type(types::properties_query))
+            answer = answer->get_member(types::properties);
         return answer;
     }
     return element->get_member(type);
@@ -349,9 +346,10 @@ int lxLink_PMX::uncached_query(const char* function, unsigned status,
 
 int lxLink_PMX::get_runtime_authorization(sElement* object)
 {
-    const std::string request = write_request(
-        object, object->get_type(),
-        keys_of({"id", "role.id", "process.id", "proc_vers", "nested.proc.id", "runtime.auth"}));
+    const std::string request =
+        write_request(object, object->get_type(),
+                      keys_of({keys::id, keys::role_id, keys::process_id, keys::proc_vers,
+                               keys::nested_proc_id, keys::runtime_auth}));
     sElement parsed;
     const int result = uncached_query(
         "GetRuntimeAuthorization", string_ids::RetrievingRoleInformation,
@@ -363,43 +361,41 @@ int lxLink_PMX::get_runtime_authorization(sElement* object)
     sElement* third = parsed.get_member(2);
     if (!third)
         return no_answer;
-    static const sKey runtime_auth("runtime.auth");
-    set_attribute(object, runtime_auth, text_of(third, runtime_auth));
+    set_attribute(object, keys::runtime_auth, text_of(third, keys::runtime_auth));
     return 0;
 }
 
 int lxLink_PMX::start_node(sElement* object)
 {
-    static const sKey runtime_auth("runtime.auth");
-    if (text_of(object, runtime_auth).empty() && !object->is_of_type(sType("app_by_support_app")) &&
-        !(host && host->is_release4()))
+    if (text_of(object, keys::runtime_auth).empty() &&
+        !object->is_of_type(types::app_by_support_app) && !(host && host->is_release4()))
         static_cast<void>(get_runtime_authorization(object));
     const std::string request = write_request(object, object->get_type(),
-                                              keys_of({"id",
-                                                       "role.id",
-                                                       "process.id",
-                                                       "proc_vers",
-                                                       "nested.proc.id",
-                                                       "activity_code",
-                                                       "argument",
-                                                       "component",
-                                                       "release",
-                                                       "start_mode",
-                                                       "activity.type",
-                                                       "start_option",
-                                                       "user.option",
-                                                       "do.find",
-                                                       "browse.group",
-                                                       "auto.refresh",
-                                                       "get.defaults",
-                                                       "start.text",
-                                                       "start.chart",
-                                                       "start.job",
-                                                       "rotate.currency",
-                                                       "runtime.auth",
-                                                       "support.app.id",
-                                                       "support_app_vers",
-                                                       "authorization_type"}));
+                                              keys_of({keys::id,
+                                                       keys::role_id,
+                                                       keys::process_id,
+                                                       keys::proc_vers,
+                                                       keys::nested_proc_id,
+                                                       keys::activity_code,
+                                                       keys::argument,
+                                                       keys::component,
+                                                       keys::release,
+                                                       keys::start_mode,
+                                                       keys::activity_type,
+                                                       keys::start_option,
+                                                       keys::user_option,
+                                                       keys::do_find,
+                                                       keys::browse_group,
+                                                       keys::auto_refresh,
+                                                       keys::get_defaults,
+                                                       keys::start_text,
+                                                       keys::start_chart,
+                                                       keys::start_job,
+                                                       keys::rotate_currency,
+                                                       keys::runtime_auth,
+                                                       keys::support_app_id,
+                                                       keys::support_app_vers,
+                                                       keys::authorization_type}));
     cWaitCursor wait;
     const Outcome outcome = call(
         string_ids::StartingApplication,
@@ -423,7 +419,7 @@ std::string lxLink_PMX::get_user()
                         blanks(error_width)},
                        parsed, false) != 0)
         return {};
-    return text_of(find_answer(sType("dataset"), sType("dataset"), &parsed), sKey("user"));
+    return text_of(find_answer(types::dataset, types::dataset, &parsed), keys::user);
 }
 
 namespace {
@@ -470,7 +466,7 @@ int lxLink_PMX::get_companies(sElement* target)
     const int result = fresh_dataset_query("getcompanies", string_ids::RetrievingCompanies, parsed);
     if (result != 0)
         return result;
-    return copy_plain(find_answer(sType("companies_query"), sType("companies"), &parsed), target);
+    return copy_plain(find_answer(companies_query_type(), types::companies, &parsed), target);
 }
 
 int lxLink_PMX::get_models(sElement* target)
@@ -479,13 +475,14 @@ int lxLink_PMX::get_models(sElement* target)
     const int result = fresh_dataset_query("getmodels", string_ids::RetrievingModels, parsed);
     if (result != 0)
         return result;
-    return copy_plain(parsed.get_member(sType("models")), target);
+    return copy_plain(parsed.get_member(types::models), target);
 }
 
 int lxLink_PMX::get_roles(sElement* object, sElement* target)
 {
-    const std::string request = write_request(
-        object, object->get_type(), keys_of({"id", "process.id", "proc_vers", "activity.id"}));
+    const std::string request =
+        write_request(object, object->get_type(),
+                      keys_of({keys::id, keys::process_id, keys::proc_vers, keys::activity_id}));
     sElement parsed;
     const int result = uncached_query("GetRoles", string_ids::RetrievingRoles,
                                       {append_blanks(dataset_or_own({}), dataset_extra),
@@ -494,7 +491,7 @@ int lxLink_PMX::get_roles(sElement* object, sElement* target)
                                       parsed);
     if (result != 0)
         return result;
-    return copy_plain(parsed.get_member(sType("roles")), target);
+    return copy_plain(parsed.get_member(types::roles), target);
 }
 
 int lxLink_PMX::cached_query(const char* function, unsigned status, sElement* object,
@@ -558,55 +555,56 @@ int lxLink_PMX::get_pxb_nodes(sElement* object, bool copy, sElement* parse_targe
                               const std::string& dataset)
 {
     return cached_query("getpxbnodes", string_ids::RetrievingTreeItems, object,
-                        keys_of({"id", "role.id", "process.id", "proc_vers", "authorization_type",
-                                 "support_app_vers", "nested.proc.id", "main"}),
-                        sType("node_query"), "pxb_nodes_directory", nodes_counter,
-                        sKey("pxb_nodes_file"), nullptr, true, sType(), dataset,
+                        keys_of({keys::id, keys::role_id, keys::process_id, keys::proc_vers,
+                                 keys::authorization_type, keys::support_app_vers,
+                                 keys::nested_proc_id, keys::main}),
+                        types::node_query, "pxb_nodes_directory", nodes_counter,
+                        keys::pxb_nodes_file, nullptr, true, sType(), dataset,
                         copy ? nullptr : parse_target, copy);
 }
 
 int lxLink_PMX::get_support_application(sElement* object, const std::string& dataset)
 {
-    return cached_query("GetSupportApplication", string_ids::RetrievingSupportApplications, object,
-                        keys_of({"id", "process.id", "proc_vers", "nested.proc.id"}),
-                        sType("support_applications_query"), "pxb_nodes_directory", nodes_counter,
-                        sKey("support_apps_file"), nullptr, true, sType(), dataset);
+    return cached_query(
+        "GetSupportApplication", string_ids::RetrievingSupportApplications, object,
+        keys_of({keys::id, keys::process_id, keys::proc_vers, keys::nested_proc_id}),
+        types::support_applications_query, "pxb_nodes_directory", nodes_counter,
+        keys::support_apps_file, nullptr, true, sType(), dataset);
 }
 
 int lxLink_PMX::get_properties(sElement* object, sElement* target, const std::string& dataset)
 {
     return cached_query("GetProperties", string_ids::RetrievingProperties, object,
-                        keys_of({"id", "process.id", "proc_vers", "support.app.id",
-                                 "subapplication", "component", "release"}),
-                        sType("properties_query"), "pxb_attributes_directory", attributes_counter,
-                        sKey("pxb_properties_file"), target, false, sType(), dataset);
+                        keys_of({keys::id, keys::process_id, keys::proc_vers, keys::support_app_id,
+                                 subapplication_key(), keys::component, keys::release}),
+                        types::properties_query, "pxb_attributes_directory", attributes_counter,
+                        keys::pxb_properties_file, target, false, sType(), dataset);
 }
 
 int lxLink_PMX::get_subapplications(sElement* object, sElement* target, const std::string& dataset)
 {
-    return cached_query("GetSubapplications", string_ids::RetrievingSubapplications, object,
-                        keys_of({"id", "process.id", "proc_vers", "authorization_type", "component",
-                                 "release", "nested.proc.id"}),
-                        sType(), "pxb_attributes_directory", attributes_counter,
-                        sKey("sub_apps_file"), target, false, sType("subapplications"), dataset);
+    return cached_query(
+        "GetSubapplications", string_ids::RetrievingSubapplications, object,
+        keys_of({keys::id, keys::process_id, keys::proc_vers, keys::authorization_type,
+                 keys::component, keys::release, keys::nested_proc_id}),
+        sType(), "pxb_attributes_directory", attributes_counter, keys::sub_apps_file, target, false,
+        types::subapplications, dataset);
 }
 
 int lxLink_PMX::file_query(const char* function, unsigned status, sElement* object,
                            const sType& type, const std::vector<sKey>& keys, const char* place,
                            int& counter, const std::string& dataset_arg)
 {
-    static const sKey pathname("pathname");
-    static const sKey filename("filename");
-    static const sKey directory("directory");
     cWaitCursor wait;
     std::string request = write_request(object, type, keys);
     const std::string dataset = dataset_or_own(dataset_arg);
     const std::string key = std::string(function) + dataset + request;
     const auto take = [&](const std::string& path) {
         const std::size_t slash = path.rfind('/');
-        set_attribute(object, pathname, path);
-        set_attribute(object, filename, slash == std::string::npos ? path : path.substr(slash + 1));
-        set_attribute(object, directory,
+        set_attribute(object, keys::pathname, path);
+        set_attribute(object, keys::filename,
+                      slash == std::string::npos ? path : path.substr(slash + 1));
+        set_attribute(object, keys::directory,
                       slash == std::string::npos ? std::string() : path.substr(0, slash));
     };
     const std::string cached = find_cached(key, true);
@@ -642,22 +640,23 @@ int lxLink_PMX::get_help_texts(sElement* object, const std::string& dataset)
     sElement* parent = object->get_parent();
     return file_query("GetHelpTexts", string_ids::RetrievingHelpText, object,
                       parent ? parent->get_type() : object->get_type(),
-                      keys_of({"id", "process.id", "proc_vers", "model.text.code", "text.code",
-                               "ao.document", "nested.proc.id"}),
+                      keys_of({keys::id, keys::process_id, keys::proc_vers, keys::model_text_code,
+                               keys::text_code, keys::ao_document, keys::nested_proc_id}),
                       "help_directory", help_counter, dataset);
 }
 
 int lxLink_PMX::get_process_diagram(sElement* object, const std::string& dataset)
 {
     return file_query("GetProcessDiagram", string_ids::RetrievingBusinessProcess, object,
-                      sType("process"), keys_of({"id", "proc_vers"}), "process_directory",
+                      types::process, keys_of({keys::id, keys::proc_vers}), "process_directory",
                       diagram_counter, dataset);
 }
 
 int lxLink_PMX::get_icons(sElement* object, const std::string& dataset)
 {
-    const std::string request = write_request(
-        object, sType("icon"), keys_of({"component", "release", "filename", "directory"}));
+    const std::string request =
+        write_request(object, types::icon,
+                      keys_of({keys::component, keys::release, keys::filename, keys::directory}));
     cWaitCursor wait;
     const Outcome outcome = call(
         string_ids::RetrievingIcons,

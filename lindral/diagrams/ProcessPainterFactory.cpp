@@ -11,6 +11,8 @@
 #include "sRelationPainter.h"
 #include "sStatePainter.h"
 
+#include <model/bus/Vocabulary.h>
+
 #include <functional>
 
 sElement* ProcessPainterFactory::do_create_element(const sType& type)
@@ -21,17 +23,17 @@ sElement* ProcessPainterFactory::do_create_element(const sType& type)
         sType painter_type;
         sElement* (*make)();
     } table[] = {
-        {sType("activity_painter"), []() -> sElement* { return new sActivityPainter; }},
-        {sType("state_painter"), []() -> sElement* { return new sStatePainter; }},
-        {sType("relation_painter"), []() -> sElement* { return new sRelationPainter; }},
-        {sType("control_painter"), []() -> sElement* { return new ControlPainter; }},
-        {sType("header_painter"), []() -> sElement* { return new sHeaderPainter; }},
-        {sType("headeritem_painter"), []() -> sElement* { return new sHeaderItemPainter; }},
-        {sType("text_painter"), []() -> sElement* { return new TextPainter; }},
-        {sType("bitmap_painter"), []() -> sElement* { return new sBitmapPainter; }},
-        {sType("annotation_painter"), []() -> sElement* { return new sAnnotationPainter; }},
-        {sType("diagram_painter"), []() -> sElement* { return new sDiagramPainter; }},
-        {sType("symbol_painter"), []() -> sElement* { return new sSymbolPainter; }},
+        {types::activity_painter, []() -> sElement* { return new sActivityPainter; }},
+        {types::state_painter, []() -> sElement* { return new sStatePainter; }},
+        {types::relation_painter, []() -> sElement* { return new sRelationPainter; }},
+        {types::control_painter, []() -> sElement* { return new ControlPainter; }},
+        {types::header_painter, []() -> sElement* { return new sHeaderPainter; }},
+        {types::headeritem_painter, []() -> sElement* { return new sHeaderItemPainter; }},
+        {types::text_painter, []() -> sElement* { return new TextPainter; }},
+        {types::bitmap_painter, []() -> sElement* { return new sBitmapPainter; }},
+        {types::annotation_painter, []() -> sElement* { return new sAnnotationPainter; }},
+        {types::diagram_painter, []() -> sElement* { return new sDiagramPainter; }},
+        {types::symbol_painter, []() -> sElement* { return new sSymbolPainter; }},
     };
     for (const auto& entry : table)
         if (type.is_of_type(entry.painter_type))

@@ -11,7 +11,6 @@
 #include <model/core/Attributes.h>
 #include <model/core/DocumentStamper.h>
 #include <model/nodes/cTree.h>
-#include <model/process/DiagramWords.h>
 #include <model/process/ProcessDoc.h>
 #include <model/process/lxObject.h>
 #include <model/process/sSelectionSetter.h>
@@ -112,8 +111,8 @@ ProcessView::ProcessView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setPalette(colours);
     viewport()->setAutoFillBackground(true);
     own_settings = std::make_unique<sElement>();
-    set_attribute(own_settings.get(), sKey("header"), sValue("1"));
-    set_attribute(own_settings.get(), sKey("external.code"), sValue("0"));
+    set_attribute(own_settings.get(), keys::header, sValue("1"));
+    set_attribute(own_settings.get(), keys::external_code, sValue("0"));
     small_images.Create(16, 16, ImageListMask | ImageListColorDdb, 0, 10);
     large_images.Create(32, 32, ImageListMask | ImageListColorDdb, 0, 10);
 }
@@ -227,12 +226,12 @@ sElement* ProcessView::get_settings() const
 
 bool ProcessView::IsProcessHeaderShown() const
 {
-    return text_of(get_settings(), sKey("header")) == "1";
+    return text_of(get_settings(), keys::header) == "1";
 }
 
 bool ProcessView::IsExternalCodeShown() const
 {
-    return text_of(get_settings(), sKey("external.code")) == "1";
+    return text_of(get_settings(), keys::external_code) == "1";
 }
 
 void ProcessView::ApplyHeaderSetting(int mode)
@@ -242,7 +241,7 @@ void ProcessView::ApplyHeaderSetting(int mode)
     if (!header)
         return;
     // The header switches from what it is told it is, so it ends up as the setting says.
-    set_attribute(header, sKey("is_visible"), sValue(IsProcessHeaderShown() ? "0" : "1"));
+    set_attribute(header, keys::is_visible, sValue(IsProcessHeaderShown() ? "0" : "1"));
     header->toggle_visibility();
 }
 
@@ -253,8 +252,8 @@ void ProcessView::ApplyExternalCodeSetting(int mode)
     if (!shown || !shown->get_core_object())
         return;
     sPublisher publisher;
-    lxEvent event(sType("set_external_code"));
-    set_attribute(&event, sKey("is_visible"), sValue(IsExternalCodeShown() ? "1" : "0"));
+    lxEvent event(types::set_external_code);
+    set_attribute(&event, keys::is_visible, sValue(IsExternalCodeShown() ? "1" : "0"));
     publisher.publish(event);
 }
 
@@ -352,17 +351,17 @@ void ProcessView::OnSupportApplication()
 
 bool ProcessView::CanHelp() const
 {
-    return HasDiagram() && HasProperty(sType("lx_text"));
+    return HasDiagram() && HasProperty(types::lx_text);
 }
 
 bool ProcessView::CanUrl() const
 {
-    return HasDiagram() && HasProperty(sType("lx_url"));
+    return HasDiagram() && HasProperty(types::lx_url);
 }
 
 bool ProcessView::CanSupportApplication() const
 {
-    return HasDiagram() && HasProperty(sType("lx_support_app"));
+    return HasDiagram() && HasProperty(types::lx_support_app);
 }
 
 void ProcessView::open_diagram_property(const char* type)
@@ -653,7 +652,7 @@ void ProcessView::OnContextMenuAt(int x, int y, int sx, int sy)
         }
     }
     CoreObject* core = object_hit->get_core_object();
-    if (core && text_of(object_hit, sKey("bitmap")) != "trigger")
+    if (core && text_of(object_hit, keys::bitmap) != "trigger")
         ShowContextMenu(position, core);
 }
 
@@ -671,8 +670,8 @@ void ProcessView::StartDrag(int x, int y)
 {
     auto* element = dynamic_cast<lxObject*>(HitTest(x, y));
     CoreObject* core = element ? element->get_core_object() : nullptr;
-    if (!core || long(element->get_value(diagram_words::is_authorized())) == 0 ||
-        text_of(element, sKey("bitmap")) == "trigger")
+    if (!core || long(element->get_value(keys::is_authorized)) == 0 ||
+        text_of(element, keys::bitmap) == "trigger")
         return;
     std::unique_ptr<sAttributes> made(core->make_activation_event());
     auto* activation = dynamic_cast<sElement*>(made.get());

@@ -5,11 +5,14 @@
 #include "sCanvas.h"
 #include "sRelationPainter.h"
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 
 #include <cstring>
 
 namespace {
+
+constexpr auto& has_max_width_key = interned_word<sKey, "has_max_width">;
 
 bool equals(const sValue& value, const char* want)
 {
@@ -24,7 +27,7 @@ void TextPainter::init(sElement* from)
     if (!from)
         return;
     model = from;
-    const char* link = from->get_value(sKey("link.name"));
+    const char* link = from->get_value(keys::link_name);
     text.clear();
     if (sElement* owner = from->get_parent(); owner && link && *link)
         text = QString::fromUtf8(static_cast<const char*>(owner->get_value(sKey(link))));
@@ -33,9 +36,9 @@ void TextPainter::init(sElement* from)
         std::make_unique<sColour>(static_cast<const char*>(from->get_value(keys::lindral_color)));
     middle = equals(from->get_value(keys::position_type), "BySide") &&
              equals(from->get_value(keys::position_side), "middle");
-    is_framed = long(from->get_value(sKey("is_framed"))) != 0;
+    is_framed = long(from->get_value(keys::is_framed)) != 0;
     x = y = width = height = 0;
-    has_max_width = long(from->get_value(sKey("has_max_width"))) != 0;
+    has_max_width = long(from->get_value(has_max_width_key())) != 0;
 }
 
 void TextPainter::make_region(sCanvas& canvas)

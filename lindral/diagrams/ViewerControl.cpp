@@ -10,7 +10,6 @@
 #include <model/core/DocumentCore.h>
 #include <model/core/DocumentStamper.h>
 #include <model/core/sElementCopier.h>
-#include <model/process/DiagramWords.h>
 #include <model/process/ProcessDoc.h>
 
 #include <kesto/sElementFactory.h>
@@ -33,10 +32,10 @@ long number(const sElement& e, const char* key)
 
 ViewerControl::ViewerControl(ProcessDoc* doc, ProcessView* view) : doc(doc), view(view)
 {
-    for (const sType& type : {types::show_process, types::clear_process, types::dropped,
-                              sHeaderPainter::header_created(), diagram_words::header_turned_on(),
-                              diagram_words::header_turned_off(), types::print_tree,
-                              types::print_process, types::set_external_code})
+    for (const sType& type :
+         {types::show_process, types::clear_process, types::dropped, types::header_created,
+          types::header_turned_on, types::header_turned_off, types::print_tree,
+          types::print_process, types::set_external_code})
         subscribe(type, nullptr);
     DocumentStamper::stamp_with_active(&stamp_holder);
 }
@@ -80,7 +79,7 @@ void ViewerControl::process(sEvent& event)
         if (element.get_value(keys::dropped_process).is_empty())
             return;
         show_file(text_of(&element, keys::dropped_process).c_str(), nullptr);
-    } else if (event.is_of_type(sHeaderPainter::header_created())) {
+    } else if (event.is_of_type(types::header_created)) {
         const int x = model_units::hold(number(element, "x"));
         const int y = model_units::hold(number(element, "y"));
         const int width = model_units::hold(number(element, "width"));
@@ -100,22 +99,22 @@ void ViewerControl::process(sEvent& event)
             return;
         }
         header_created(x, y, width);
-    } else if (event.is_of_type(diagram_words::header_turned_on())) {
+    } else if (event.is_of_type(types::header_turned_on)) {
         view->viewport()->repaint();
-        set_attribute(settings, sKey("header"), "1");
+        set_attribute(settings, keys::header, "1");
         return;
-    } else if (event.is_of_type(diagram_words::header_turned_off())) {
+    } else if (event.is_of_type(types::header_turned_off)) {
         view->SetHeaderOffset(0, 0);
         // A stored value other than 0 and 1 keeps the header hidden and stays as it is.
-        if (text_of(settings, sKey("header")) == "1")
-            set_attribute(settings, sKey("header"), "0");
+        if (text_of(settings, keys::header) == "1")
+            set_attribute(settings, keys::header, "0");
     } else if (event.is_of_type(types::print_process)) {
         view->PrintProcess();
     } else if (event.is_of_type(types::set_external_code)) {
         const bool shown = long(element.get_value(keys::is_visible)) != 0;
         if (doc)
             doc->set_external_code_visibility(sValue(shown ? 1L : 0L));
-        set_attribute(settings, sKey("external.code"), shown ? "1" : "0");
+        set_attribute(settings, keys::external_code, shown ? "1" : "0");
     }
     refresh_if_shown();
 }
@@ -123,7 +122,7 @@ void ViewerControl::process(sEvent& event)
 void ViewerControl::show_file(const char* path, sElement* context)
 {
     if (doc)
-        doc->load(path, sType("pmx"), context);
+        doc->load(path, types::pmx, context);
     view->RebuildPainters();
     view->ApplyHeaderSetting(3);
     view->ApplyExternalCodeSetting(3);

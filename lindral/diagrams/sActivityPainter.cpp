@@ -24,14 +24,14 @@ void sActivityPainter::init(sElement* from)
     sSymbolPainter::init(from);
     const char* category = from->get_value(keys::category_description);
     if (category && std::strcmp(category, "Trigger") == 0) {
-        auto* label = new sElement(sType("text_painter"));
-        set_attribute(label, sKey("link.name"), "trigger_text");
+        auto* label = new sElement(types::text_painter);
+        set_attribute(label, keys::link_name, "trigger_text");
         set_attribute(label, keys::painter, "text_painter");
         set_attribute(label, keys::is_visible, sValue(1L));
         set_attribute(label, keys::position_type, "BySide");
         set_attribute(label, keys::position_side, "top_from_right");
-        set_attribute(label, sKey("font.size"), sValue(10L));
-        set_attribute(label, sKey("font.is_bold"), sValue(1L));
+        set_attribute(label, keys::font_size, sValue(10L));
+        set_attribute(label, keys::font_is_bold, sValue(1L));
         if (from->insert(label) != 0)
             delete label;
         set_attribute(from, trigger_text(), cResString(string_ids::TriggerLabel).get_text());

@@ -3,7 +3,15 @@
 #include "PainterRegion.h"
 #include "sCanvas.h"
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
+
+namespace {
+
+constexpr auto& area_colour_key = interned_word<sKey, "area.color">;
+constexpr auto& leaf_colour_key = interned_word<sKey, "leaf.color">;
+
+} // namespace
 
 void sAnnotationPainter::init(sElement* from)
 {
@@ -12,9 +20,9 @@ void sAnnotationPainter::init(sElement* from)
     sSymbolPainter::init(from);
     text = QString::fromUtf8(static_cast<const char*>(from->get_value(keys::description)));
     fill_colour =
-        std::make_unique<sColour>(static_cast<const char*>(from->get_value(sKey("area.color"))));
+        std::make_unique<sColour>(static_cast<const char*>(from->get_value(area_colour_key())));
     leaf_colour =
-        std::make_unique<sColour>(static_cast<const char*>(from->get_value(sKey("leaf.color"))));
+        std::make_unique<sColour>(static_cast<const char*>(from->get_value(leaf_colour_key())));
     const int w = width, h = height, f = height / 4;
     outline = {QPoint(x + w - f, y), QPoint(x, y),         QPoint(x, y + h),
                QPoint(x + w, y + h), QPoint(x + w, y + f), QPoint(x + w - f, y + f),

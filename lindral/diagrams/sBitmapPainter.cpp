@@ -4,6 +4,7 @@
 #include "ProcessView.h"
 #include "sCanvas.h"
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <model/places/lxPlace.h>
@@ -16,6 +17,8 @@
 #include <string>
 
 namespace {
+
+constexpr auto& activity_type_type = interned_word<sType, "activity_type">;
 
 std::string resolve(const std::string& name, const char* file_type, int icon_size,
                     const char* place_kind)
@@ -62,7 +65,7 @@ void sBitmapPainter::init(sElement* from)
         file_path = resolve(name, "bitmap", 1, "bitmap");
 
     std::error_code ec;
-    if (from->is_of_type(sType("activity_type")) && !std::filesystem::exists(file_path, ec))
+    if (from->is_of_type(activity_type_type()) && !std::filesystem::exists(file_path, ec))
         file_path = resolve("application", "bitmap", 1, "bitmap");
 
     image_index = -1;

@@ -9,7 +9,6 @@
 #include <model/bus/sEvent.h>
 #include <model/core/Attributes.h>
 #include <model/core/lxEventFactory.h>
-#include <model/process/DiagramWords.h>
 
 #include <algorithm>
 #include <memory>
@@ -17,12 +16,16 @@
 namespace {
 
 constexpr auto& opv_header = interned_word<sType, "OPVHeaderSymbol">;
+// The size that "header_created" tells.
+constexpr auto& x_key = interned_word<sKey, "x">;
+constexpr auto& y_key = interned_word<sKey, "y">;
+constexpr auto& height_key = interned_word<sKey, "height">;
 
 } // namespace
 
 sHeaderPainter::sHeaderPainter()
 {
-    subscribe(diagram_words::header_turned_off(), nullptr);
+    subscribe(types::header_turned_off, nullptr);
 }
 
 bool sHeaderPainter::is_opv() const
@@ -115,12 +118,12 @@ void sHeaderPainter::compute_geometry()
     }
     if (!region) {
         lxEventFactory factory;
-        std::unique_ptr<sElement> made(factory.create_element(header_created()));
+        std::unique_ptr<sElement> made(factory.create_element(types::header_created));
         if (auto* event = dynamic_cast<sEvent*>(made.get())) {
-            set_attribute(event, sKey("x"), sValue(0));
-            set_attribute(event, sKey("y"), sValue(-header_height));
-            set_attribute(event, sKey("width"), sValue(header_width));
-            set_attribute(event, sKey("height"), sValue(header_height));
+            set_attribute(event, x_key(), sValue(0));
+            set_attribute(event, y_key(), sValue(-header_height));
+            set_attribute(event, keys::width, sValue(header_width));
+            set_attribute(event, height_key(), sValue(header_height));
             publish(*event);
         }
     }

@@ -2,7 +2,6 @@
 
 #include "sSymbolPainter.h"
 
-#include <model/bus/InternedWord.h>
 #include <model/bus/sPublisher.h>
 #include <model/bus/sSubscriber.h>
 
@@ -16,8 +15,6 @@ class sHeaderPainter : public sSymbolPainter, public sPublisher, public sSubscri
 public:
     static constexpr int Columns = 3;
     static constexpr int Rows = 4;
-    // The event that tells the header's size.
-    static constexpr auto& header_created = interned_word<sType, "header_created">;
 
     sHeaderPainter();
 

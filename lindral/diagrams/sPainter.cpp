@@ -5,8 +5,6 @@
 
 #include <model/bus/Vocabulary.h>
 
-#include <model/process/DiagramWords.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -57,8 +55,8 @@ bool sPainter::meets_clip(const QRect& rectangle) const
 
 void sPainter::read_flags(const sElement& from)
 {
-    is_authorized = int(long(from.get_value(diagram_words::is_authorized())));
-    is_dimmed = long(from.get_value(diagram_words::is_dimmed())) != 0;
+    is_authorized = int(long(from.get_value(keys::is_authorized)));
+    is_dimmed = long(from.get_value(keys::is_dimmed)) != 0;
 }
 
 void sPainter::apply_flags(sCanvas& canvas) const

@@ -32,7 +32,7 @@ void sRelationPainter::init(sElement* from)
     border_colour =
         std::make_unique<sColour>(static_cast<const char*>(from->get_value(keys::border_color)));
     border_width = model_units::read(*from, keys::border_width);
-    const char* midpoints = from->get_value(sKey("midpoints"));
+    const char* midpoints = from->get_value(keys::midpoints);
     points = parse_points(midpoints ? midpoints : "");
 
     std::vector<QRegion> bands;

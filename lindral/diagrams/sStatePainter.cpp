@@ -3,10 +3,13 @@
 #include "PainterRegion.h"
 #include "sCanvas.h"
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 
 namespace {
+
+constexpr auto& receiving_trigger_key = interned_word<sKey, "receiving.external.trigger.state">;
 
 } // namespace
 
@@ -17,11 +20,11 @@ void sStatePainter::init(sElement* from)
     sSymbolPainter::init(from);
     if (int(from->get_value(keys::begin_state)) == 1)
         state_kind = 1;
-    else if (int(from->get_value(sKey("end.state"))) == 1)
+    else if (int(from->get_value(keys::end_state)) == 1)
         state_kind = 2;
     else
         state_kind = 0;
-    if (state_kind == 0 && long(from->get_value(sKey("receiving.external.trigger.state"))) == 1) {
+    if (state_kind == 0 && long(from->get_value(receiving_trigger_key())) == 1) {
         auto* mark = new sElement(types::bitmap);
         set_attribute(mark, keys::bitmap, "trigger");
         set_attribute(mark, keys::painter, "bitmap_painter");

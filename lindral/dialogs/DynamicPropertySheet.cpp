@@ -26,7 +26,7 @@ void DynamicPropertyPage::set_element(sElement* page)
 {
     element = page;
     // The tab shows the label as it stands; only the rows' texts lose their leading blanks.
-    label = text_of(page, sKey("label"));
+    label = text_of(page, keys::label);
 }
 
 void DynamicPropertyPage::showEvent(QShowEvent* event)

@@ -8,6 +8,7 @@
 #include <backend/lxLink_PMX.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <model/core/sElementCopier.h>
@@ -40,6 +41,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr auto& tevo_env_key = interned_word<sKey, "tevo.env">;
 
 QString qs(const std::string& text)
 {
@@ -107,7 +110,7 @@ const sElement* find_property(const sElement* element, const char* label)
 {
     for (int i = 0; element && i < element->get_n_members(); ++i) {
         const sElement* member = element->get_member(i);
-        if (member->get_type() == sType("property") && text_of(member, sKey("label")) == label)
+        if (member->get_type() == types::property && text_of(member, keys::label) == label)
             return member;
         if (const sElement* found = find_property(member, label))
             return found;
@@ -372,8 +375,8 @@ int SignOnConfigPage::OnWizardNext()
     }
     OC_Document& record = sheet.record();
     sElement* dataset = dataset_of(record);
-    set_attribute(dataset, sKey("system"), config.get_hostname());
-    set_attribute(dataset, sKey("tevo.env"), config.get_tse());
+    set_attribute(dataset, keys::system, config.get_hostname());
+    set_attribute(dataset, tevo_env_key(), config.get_tse());
     sElement* connection = connection_of(record);
     set_attribute(connection, keys::tevo_host_name, config.get_hostname());
     set_attribute(connection, keys::tevo_tse, config.get_tse());
@@ -392,7 +395,7 @@ int SignOnConfigPage::OnWizardNext()
     }
     const std::string options = document.get_startup_options(record);
     set_attribute(settings(record, types::sct, {types::general, types::user_startup_options}),
-                  sKey("user.startup.options"), options);
+                  keys::user_startup_options, options);
     if (options.empty())
         message(string_ids::NoStartupOptions);
     if (!has(options, "PB") && !has(options, "WLH"))
@@ -445,7 +448,7 @@ void SignOnPMXPage::OnSetActive()
         for (const sKey& key :
              {keys::company, keys::model, keys::version, keys::optimization_phase})
             set_attribute(dataset, key, "");
-        companies_element = std::make_unique<sElement>(sType("companies"));
+        companies_element = std::make_unique<sElement>(types::companies);
         sheet.document().get_companies(record, companies_element.get());
         if (sElement* pmx = settings(record, types::sct, {types::pmx}))
             static_cast<void>(pmx->insert(companies_element.get()));
@@ -495,7 +498,7 @@ void SignOnPMXPage::company_changed()
 
     auto cached = cache.find(selected_company);
     if (cached == cache.end()) {
-        auto fetched = std::make_unique<sElement>(sType("models"));
+        auto fetched = std::make_unique<sElement>(types::models);
         if (sheet.document().get_models(record, fetched.get()) != 0)
             fetched.reset();
         cached = cache.emplace(selected_company, std::move(fetched)).first;
@@ -586,11 +589,11 @@ void SignOnWFPage::OnSetActive()
 
     sElement asked(types::user);
     set_attribute(&asked, keys::id, text_of(connection, keys::tevo_user_name));
-    sElement properties(sType("properties"));
+    sElement properties(types::properties);
     sheet.document().get_properties(record, &asked, &properties);
     const sElement* employee = find_property(&properties, "Employee");
     const std::string code =
-        employee ? std::string(without_leading_blanks(text_of(employee, sKey("code")), " "))
+        employee ? std::string(without_leading_blanks(text_of(employee, keys::code), " "))
                  : std::string();
     if (!code.empty()) {
         user->setText(qs(code));
@@ -730,7 +733,7 @@ int SignOnZLPage::OnWizardNext()
     sheet.document().AddToRecentFileList(record.get_path_name());
     const std::string options = sheet.startup_options();
     if (!has(options, "PB") && !has(options, "WLH"))
-        set_attribute(settings(record, types::gct, {types::list_view}), sKey("visible"), sValue(0));
+        set_attribute(settings(record, types::gct, {types::list_view}), keys::visible, sValue(0));
     return 0;
 }
 
@@ -805,7 +808,7 @@ void SignOnPropertySheet::set_wizard_buttons(int flags)
 std::string SignOnPropertySheet::startup_options()
 {
     return text_of(settings(doc_record, types::sct, {types::general, types::user_startup_options}),
-                   sKey("user.startup.options"));
+                   keys::user_startup_options);
 }
 
 void SignOnPropertySheet::restore_on_cancel()

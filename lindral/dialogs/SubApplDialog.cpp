@@ -3,6 +3,7 @@
 #include <dialogs/DialogText.h>
 
 #include <document/pxbSubApplications.h>
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/core/Attributes.h>
@@ -19,6 +20,12 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+namespace {
+
+constexpr auto& dont_show_excluded_column_key = interned_word<sKey, "dont_show_excluded_column">;
+
+} // namespace
 
 SubApplDialog::SubApplDialog(DialogHost& host, const std::string& title, QWidget* parent)
     : TopicDialog(host, 27, parent), title(title)
@@ -87,8 +94,8 @@ void SubApplDialog::OnViewRoles()
     static_cast<void>(host.get_roles(member, &roles));
 
     sEvent event(types::view_roles);
-    set_attribute(&roles, keys::caption, sValue(text_of(member, sKey("description")).c_str()));
-    set_attribute(&roles, sKey("dont_show_excluded_column"), sValue(1));
+    set_attribute(&roles, keys::caption, sValue(text_of(member, keys::description).c_str()));
+    set_attribute(&roles, dont_show_excluded_column_key(), sValue(1));
     sElementFactory plain;
     sElementCopier copier(&event, &plain);
     roles.apply_and_recurse(copier);

@@ -1,5 +1,7 @@
 #include <document/ExpatFileReader.h>
 
+#include <model/bus/Vocabulary.h>
+
 #include <kesto/TaggedDataReceiver.h>
 
 #include <expat.h>
@@ -31,8 +33,7 @@ void XMLCALL start_element(void* user_data, const XML_Char* name, const XML_Char
     // expat hands the attributes as name, value pairs in document order, ended by a null.
     for (const XML_Char** a = attributes; a && a[0]; a += 2) {
         tag->set_name("atr");
-        static const sKey name_key("name");
-        tag->add_attribute(name_key, sValue(a[0]));
+        tag->add_attribute(keys::name, sValue(a[0]));
         static_cast<void>(context->receiver->signal_pushing(context->tag));
         context->data.get_object()->set_data(a[1]);
         static_cast<void>(context->receiver->signal_data(context->data));

@@ -11,6 +11,7 @@
 #include <document/erpObject.h>
 #include <document/lxCoreObjectFactory.h>
 #include <document/pxbNodeCalls.h>
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
 #include <model/core/CoreObjectClasses.h>
@@ -42,6 +43,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr auto& metamodel_type = interned_word<sType, "metamodel">;
 
 // Whether the core installed the ERP objects' link finder, and so removes it again.
 bool own_link_finder = false;
@@ -107,7 +110,7 @@ Service<FrameLink*>& ObjectCore::frame_link()
 }
 
 ObjectCore::ObjectCore()
-    : metamodel(std::make_unique<sElement>(sType("metamodel"))),
+    : metamodel(std::make_unique<sElement>(metamodel_type())),
       node_calls(std::make_unique<pxbNodeCalls>())
 {
     document_stamper().install(this);

@@ -3,6 +3,7 @@
 #include <backend/Shortcuts.h>
 #include <document/OC_Document.h>
 #include <document/ObjectCore.h>
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <model/core/RecursiveMetaLinker.h>
@@ -111,11 +112,7 @@ FileRead read_settings_file(const std::string& path, std::string& content)
 }
 
 // The count of saves that wrote a settings element, as the element holds it; 0 for none.
-const sKey& save_count_key()
-{
-    static const sKey key("save_count");
-    return key;
-}
+constexpr auto& save_count_key = interned_word<sKey, "save_count">;
 
 unsigned long long save_count_of(const sElement* settings)
 {

@@ -22,13 +22,6 @@ template <std::size_t N> bool is_word(const char* text, const char (&word)[N])
     return true;
 }
 
-// The mark of an object made for a "ghost" value.
-const sKey& ghost_key()
-{
-    static const sKey key("is_ghost_menu");
-    return key;
-}
-
 } // namespace
 
 // One comparison per tag: every element and every attribute of a menu file passes here.
@@ -135,7 +128,7 @@ sKey TaggedERPReceiver::key_of(const char* name, bool& repeatable)
         }
     const sKey key(name);
     repeatable = key == keys::id || key == keys::description || key == keys::server_object ||
-                 key == ghost_key();
+                 key == keys::is_ghost_menu;
     other_keys.push_back({name, key, repeatable});
     return key;
 }
@@ -156,7 +149,7 @@ void TaggedERPReceiver::store(const sKey& key, const char* value)
     std::string code = parent ? parent->get_value(keys::id).get_string() : "";
     code += ghost_separator;
     code += std::to_string(ghost_counter);
-    set_attribute(current, ghost_key(), sValue(1L));
+    set_attribute(current, keys::is_ghost_menu, sValue(1L));
     set_attribute(current, key, sValue(code.c_str()));
 }
 
@@ -193,8 +186,7 @@ int TaggedERPReceiver::signal_pushing(const LifeLine<TagToken>& tag)
         return start(kind, 0);
     if (tag_counter <= 0 || !current)
         return 0;
-    static const sKey name_key("name");
-    const char* attribute_name = tag.get_object()->get_value(name_key);
+    const char* attribute_name = tag.get_object()->get_value(keys::name);
     attribute = attribute_name ? attribute_name : "";
     if (!attribute.empty()) {
         bool repeatable = false;

@@ -65,9 +65,8 @@ void erpController::process(sEvent& event)
         open_erp_object(event);
     } else if (event.is_of_type(types::open_erp_shortcut_event)) {
         // From a shortcut's settings the value is a text: "1" as much as a stored 1.
-        if (number_of(&event, sKey("do_not_launch")) != 1)
-            static_cast<void>(
-                start_session(event.get_value(sKey("argument")).get_string()));
+        if (number_of(&event, keys::do_not_launch) != 1)
+            static_cast<void>(start_session(event.get_value(keys::argument).get_string()));
     }
 }
 

@@ -88,7 +88,7 @@ int erpObject::expand()
 {
     if (loaded)
         return get_n_members();
-    if (number_of(this, sKey("is_ghost_menu")) != 1 && document) {
+    if (number_of(this, keys::is_ghost_menu) != 1 && document) {
         const std::string id = text_of(this, keys::id);
         const std::string folder = document->get_cache_directory(keys::erp_nodes_directory);
         const std::string name = menu_file_name(id);

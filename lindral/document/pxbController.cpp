@@ -74,7 +74,7 @@ pxbController::pxbController(lxTree* work_tree, OC_Document* record)
     subscribe(types::lx_history_event, nullptr);
     subscribe(types::workitems_menu_event, nullptr);
     subscribe(types::insert_user_children_event, nullptr);
-    subscribe(sType("set_filter_event"), nullptr);
+    subscribe(types::set_filter_event, nullptr);
 }
 
 Service<pxbController::ListRefresher>& pxbController::list_refresher()
@@ -106,7 +106,7 @@ void pxbController::process(sEvent& event)
             selected->collapse_all();
         else if (event.is_of_type(types::expand_all_event))
             selected->expand_all();
-    } else if (event.is_of_type(sType("set_filter_event"))) {
+    } else if (event.is_of_type(types::set_filter_event)) {
         OC_Document* document = own_document();
         const char* key = event.get_value(keys::filtered).get_string();
         if (document && tree && *key)

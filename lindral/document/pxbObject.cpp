@@ -128,7 +128,7 @@ void pxbObject::append_general_group(sElement* element)
         sKey code;
         std::string description;
     } rows[] = {
-        {string_ids::HostName, sKey("system"), {}},
+        {string_ids::HostName, keys::system, {}},
         {string_ids::UserName, keys::user, user_description},
         {string_ids::Company, keys::company, dataset_text(keys::company_description)},
         {string_ids::ModelLabel, keys::model, dataset_text(keys::model_description)},

@@ -1,4 +1,3 @@
-#include <model/bus/InternedWord.h>
 #include <model/core/Attributes.h>
 #include <panes/HistoryView.h>
 #include <panes/MenuFacts.h>
@@ -43,7 +42,6 @@ HistoryView* instance = nullptr; // not owned; the last pane made
 constexpr int small_icon = 1;
 constexpr int entry_role = Qt::UserRole;
 
-constexpr auto& do_not_launch_key = interned_word<sKey, "do_not_launch">;
 
 // The time of an opening as the list shows it: "%B %d, %Y  %H:%M" in the C locale, so month
 // names do not follow the user's language settings.
@@ -237,7 +235,7 @@ void HistoryView::add_entry(sElement* event)
         icon_file = lxPlace(file.get_path(), "bitmap").get_path();
     }
     const int image = images.GetImageIndex(icon_file, QColor(192, 192, 192));
-    set_attribute(copy.get(), do_not_launch_key(), sValue(0L));
+    set_attribute(copy.get(), keys::do_not_launch, sValue(0L));
     const std::string when = time_text(clock().get() ? clock().get()() : std::time(nullptr));
     const char* label = is_erp_shortcut(event) ? event->get_value(keys::label).get_string()
                                                : event->get_value(keys::description).get_string();

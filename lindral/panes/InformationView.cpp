@@ -12,6 +12,7 @@
 
 #include <diagrams/ProcessView.h>
 
+#include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 
 #include <QVBoxLayout>
@@ -39,7 +40,7 @@ View* add_page(InformationView* pane, const QString& name, QPointer<Tab>* page)
 InformationView::InformationView(QWidget* parent) : TabView(parent)
 {
     install_menu_facts();
-    subscribe(TextView::event_explorer(), nullptr);
+    subscribe(types::event_explorer, nullptr);
     setObjectName(QStringLiteral("InformationView"));
     process_view = add_page<ProcessView>(this, QStringLiteral("Process"), &process_page);
     // The view announces its diagram: its page comes to the front, captioned with its name.
@@ -116,7 +117,7 @@ void InformationView::OnActivateView(bool activate)
 void InformationView::process(sEvent& event)
 {
     // The command's own type only; the pane does not look at the document stamp.
-    if (event.get_type() != TextView::event_explorer())
+    if (event.get_type() != types::event_explorer)
         return;
     if (text_page && text_page->get_tab_item())
         show_tab(text_page->get_tab_item());

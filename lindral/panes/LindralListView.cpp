@@ -25,7 +25,6 @@
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxTree.h>
 #include <model/places/lxPlace.h>
-#include <model/process/DiagramWords.h>
 #include <model/status/cWaitCursor.h>
 #include <model/text/cResString.h>
 #include <model/text/lxFileName.h>
@@ -73,7 +72,7 @@ int kind_of(const sElement& definition)
 // A member the filters or the model made only for the moment is no row.
 bool is_listed(const CoreObject& member)
 {
-    if (long(member.get_value(diagram_words::temporary_created_coreobject())) == 1)
+    if (long(member.get_value(keys::temporary_created_coreobject)) == 1)
         return false;
     const std::string filtered = text_of(&member, keys::filtered);
     return filtered.empty() || filtered == "0";

@@ -14,6 +14,7 @@
 #include <document/pxbObject.h>
 #include <document/pxbProcessObject.h>
 #include <document/userObject.h>
+#include <model/bus/Vocabulary.h>
 #include <model/process/lxObject.h>
 
 namespace {
@@ -84,9 +85,9 @@ public:
         if (!view)
             return false;
         if (lxDiagram* diagram = shown_diagram(*view)) {
-            state.has_support_app = diagram->has_property(sType("lx_support_app"));
-            state.has_text = diagram->has_property(sType("lx_text"));
-            state.has_url = diagram->has_property(sType("lx_url"));
+            state.has_support_app = diagram->has_property(types::lx_support_app);
+            state.has_text = diagram->has_property(types::lx_text);
+            state.has_url = diagram->has_property(types::lx_url);
         }
         state.can_fit_in_window = view->CanFitInWindow();
         state.can_actual_size = view->CanActualSize();

@@ -35,7 +35,7 @@ int object_children(CoreObject* object, int loaded)
     int count = 0;
     for (int i = 0; i < loaded && i < object->get_n_members(); ++i) {
         sElement* child = object->get_member(i);
-        if (static_cast<long>(child->get_value(sKey("temporary_created_coreobject"))) != 1)
+        if (static_cast<long>(child->get_value(keys::temporary_created_coreobject)) != 1)
             ++count;
     }
     return count;

@@ -2,8 +2,8 @@
 
 #include <model/core/Attributes.h>
 #include <panes/Tab.h>
-#include <shell/TabActivation.h>
 
+#include <model/bus/Vocabulary.h>
 #include <model/core/lxEvent.h>
 
 #include <kesto/sKey.h>
@@ -108,10 +108,10 @@ void TabView::show_item(int index)
         strip->setCurrentIndex(index);
     }
     lay_out();
-    lxEvent event(activate_tab_type());
+    lxEvent event(types::activate_tab);
     const std::string caption =
         current_item() ? current_item()->get_label()->get_text().toStdString() : std::string();
-    set_attribute(&event, activate_tab_name_key(), caption);
+    set_attribute(&event, keys::activate_tab_name, caption);
     publish(event);
 }
 

@@ -165,7 +165,7 @@ TextView::TextView(QWidget* parent)
 {
     DocumentStamper::stamp_with_active(stamp.get());
     for (const sType* type : {&types::open_url, &types::open_zl_url, &types::show_help_event,
-                              &event_explorer(), &types::print_helptext_event})
+                              &types::event_explorer, &types::print_helptext_event})
         subscribe(*type, nullptr);
 }
 
@@ -273,8 +273,8 @@ void TextView::OnCommand(int id)
             continue;
         if (!browser)
             return;
-        lxEvent event(event_explorer());
-        set_attribute(&event, command_explorer(), sValue(button.word));
+        lxEvent event(types::event_explorer);
+        set_attribute(&event, keys::command_explorer, sValue(button.word));
         browser->publish(event);
         return;
     }
@@ -384,7 +384,7 @@ void TextView::process(sEvent& event)
     if (!DocumentStamper::same_stamp(&event, stamp.get()))
         return;
     const sType type = event.getType();
-    if (type == event_explorer())
+    if (type == types::event_explorer)
         explorer_command(event);
     else if (event.is_of_type(types::show_help_event))
         show_help(event);
@@ -396,7 +396,7 @@ void TextView::process(sEvent& event)
 
 void TextView::explorer_command(sEvent& event)
 {
-    const std::string word = text_of(&event, command_explorer());
+    const std::string word = text_of(&event, keys::command_explorer);
     if (word == "back")
         browser->go_back();
     else if (word == "forward")

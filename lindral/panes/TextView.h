@@ -4,7 +4,6 @@
 
 #include <panes/Tab.h>
 
-#include <model/bus/InternedWord.h>
 #include <model/bus/sPublisher.h>
 #include <model/bus/sSubscriber.h>
 
@@ -40,10 +39,6 @@ public:
     };
     static constexpr int navigation_bar_id = 1081;
     static constexpr int address_bar_id = 1114;
-    // The browser commands the frame and its pane publish and hear, outside the shared vocabulary.
-    static constexpr auto& event_explorer = interned_word<sType, "event_explorer">;
-    static constexpr auto& command_explorer = interned_word<sKey, "command_explorer">;
-
     explicit TextView(QWidget* parent = nullptr);
     // Releases the frame's tab item first, so that the pane does not delete the frame again.
     ~TextView() override;

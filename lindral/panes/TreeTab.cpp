@@ -3,9 +3,9 @@
 #include <model/nodes/lxTree.h>
 #include <panes/TabView.h>
 #include <panes/lxTreeCtrl.h>
-#include <shell/TabActivation.h>
 
 #include <model/bus/EventBus.h>
+#include <model/bus/Vocabulary.h>
 
 #include <QVBoxLayout>
 
@@ -30,7 +30,7 @@ void TreeTab::init()
     tree_ctrl->setFrameShape(QFrame::StyledPanel); // the client edge
     tree_ctrl->set_tree(tree.get());
     tree->set_factory(&factory);
-    subscribe(activate_tab_type(), nullptr);
+    subscribe(types::activate_tab, nullptr);
 }
 
 TreeTab::~TreeTab()
@@ -75,8 +75,8 @@ void TreeTab::set_focus()
 
 void TreeTab::process(sEvent& event)
 {
-    if (!event.is_of_type(activate_tab_type()) || !is_same_document(&event))
+    if (!event.is_of_type(types::activate_tab) || !is_same_document(&event))
         return;
-    if (QString::fromUtf8(event.get_value(activate_tab_name_key()).get_string()) == get_name())
+    if (QString::fromUtf8(event.get_value(keys::activate_tab_name).get_string()) == get_name())
         tree_ctrl->click_selected_item();
 }

@@ -42,7 +42,7 @@ CoreObject* object_of(lxNode* node)
 sElement* add_section(sElement* properties, unsigned label)
 {
     auto* section = new sElement(sType());
-    set_attribute(section, sKey("label"), cResString(label).get_text());
+    set_attribute(section, keys::label, cResString(label).get_text());
     if (properties->insert(section) != 0) {
         delete section;
         return nullptr;
@@ -54,9 +54,9 @@ void add_row(sElement* section, unsigned label, const std::string& code,
              const std::string& description)
 {
     auto* row = new sElement(sType());
-    set_attribute(row, sKey("label"), cResString(label).get_text());
-    set_attribute(row, sKey("code"), code);
-    set_attribute(row, sKey("description"), description);
+    set_attribute(row, keys::label, cResString(label).get_text());
+    set_attribute(row, keys::code, code);
+    set_attribute(row, keys::description, description);
     if (section->insert(row) != 0)
         delete row;
 }
@@ -170,7 +170,7 @@ void lxTreeCtrl::OnChangeCompany()
 
 void lxTreeCtrl::OnRefreshAll()
 {
-    lxEvent event(sType("refresh_all_event"));
+    lxEvent event(types::refresh_all_event);
     publish(event);
 }
 
@@ -179,12 +179,12 @@ void lxTreeCtrl::OnRefresh()
     CoreObject* object = object_of(get_selected_node());
     if (!object)
         return;
-    const char* kind = object->is_of_type(sType("erp_root"))     ? "refresh_erp_event"
-                       : object->is_of_type(sType("pxb_folder")) ? "refresh_pxb_event"
-                                                                 : nullptr;
+    const sType* kind = object->is_of_type(types::erp_root)     ? &types::refresh_erp_event
+                        : object->is_of_type(types::pxb_folder) ? &types::refresh_pxb_event
+                                                                : nullptr;
     if (!kind)
         return;
-    lxEvent event{sType(kind)};
+    lxEvent event{*kind};
     object->add_context(&event);
     object->publish(event);
 }
@@ -192,7 +192,7 @@ void lxTreeCtrl::OnRefresh()
 void lxTreeCtrl::OnShowParentProcess()
 {
     CoreObject* object = object_of(get_selected_node());
-    if (object && object->is_of_type(sType("process")))
+    if (object && object->is_of_type(types::process))
         object->show_parent_process();
 }
 
@@ -200,18 +200,18 @@ void lxTreeCtrl::build_properties()
 {
     DocumentCore* core = document_core().get();
     OC_Document* record = core ? core->get_active_record() : nullptr;
-    auto settings = [&](const char* kind, std::initializer_list<sType> path) -> sElement* {
-        return core ? core->get_record_settings(record, sType(kind), path) : nullptr;
+    auto settings = [&](const sType& kind, std::initializer_list<sType> path) -> sElement* {
+        return core ? core->get_record_settings(record, kind, path) : nullptr;
     };
     const std::string options =
-        text_of(settings("sct", {sType("general"), sType("user_startup_options")}),
-                sKey("user.startup.options"));
+        text_of(settings(types::sct, {types::general, types::user_startup_options}),
+                keys::user_startup_options);
     const bool process_browser = options.find("PB") != std::string::npos;
     const bool erp_menus = options.find("MB") != std::string::npos;
 
-    sEvent event(sType("view_properties"));
-    sElement properties(sType("properties"));
-    set_attribute(&properties, sKey("caption"), "");
+    sEvent event(types::view_properties);
+    sElement properties(types::properties);
+    set_attribute(&properties, keys::caption, "");
 
     if (CoreObject* user = core ? object_at(core->get_user_node(record)) : nullptr)
         if (sElement* general = add_section(&properties, string_ids::General))
@@ -221,19 +221,20 @@ void lxTreeCtrl::build_properties()
     if (pxb)
         if (sElement* section = add_section(&properties, string_ids::ProcessBrowserDescription)) {
             add_object_rows(section, pxb);
-            sElement* dataset = settings("sct", {sType("pmx"), sType("dataset")});
+            sElement* dataset = settings(types::sct, {types::pmx, types::dataset});
             const struct
             {
                 unsigned label;
-                const char* code;
-                const char* description;
-            } rows[] = {{string_ids::Company, "company", "company.description"},
-                        {string_ids::ModelLabel, "model", "model.description"},
-                        {string_ids::VersionLabel, "version", "version.description"},
-                        {string_ids::OptimizationPhase, "optimization.phase", "phase.description"}};
+                const sKey& code;
+                const sKey& description;
+            } rows[] = {
+                {string_ids::Company, keys::company, keys::company_description},
+                {string_ids::ModelLabel, keys::model, keys::model_description},
+                {string_ids::VersionLabel, keys::version, keys::version_description},
+                {string_ids::OptimizationPhase, keys::optimization_phase, keys::phase_description}};
             for (const auto& row : rows)
-                add_row(section, row.label, text_of(dataset, sKey(row.code)),
-                        text_of(dataset, sKey(row.description)));
+                add_row(section, row.label, text_of(dataset, row.code),
+                        text_of(dataset, row.description));
         }
 
     CoreObject* erp = erp_menus && core ? object_at(core->get_erp_root(record)) : nullptr;
@@ -241,17 +242,16 @@ void lxTreeCtrl::build_properties()
         if (sElement* section = add_section(&properties, string_ids::ErpRootDescription))
             add_object_rows(section, erp);
 
-    sElement* link = settings("gct", {sType("tdn")});
-    if (link && number_of(link, sKey("enabled")) == 1)
+    sElement* link = settings(types::gct, {types::tdn});
+    if (link && number_of(link, keys::enabled) == 1)
         if (sElement* section = add_section(&properties, string_ids::PullAndLink)) {
-            sElement* server = settings("sct", {sType("tdn")});
-            add_row(section, string_ids::HostName, text_of(server, sKey("server")), "");
-            add_row(section, string_ids::UserName, text_of(link, sKey("user")), "");
-            add_row(section, string_ids::PortLabel, text_of(server, sKey("port")), "");
-            add_row(section, string_ids::StartMode, text_of(link, sKey("mode")),
-                    cResString(number_of(link, sKey("mode")) == 0
-                                   ? string_ids::WebPage
-                                   : string_ids::TevoSession)
+            sElement* server = settings(types::sct, {types::tdn});
+            add_row(section, string_ids::HostName, text_of(server, keys::server), "");
+            add_row(section, string_ids::UserName, text_of(link, keys::user), "");
+            add_row(section, string_ids::PortLabel, text_of(server, keys::port), "");
+            add_row(section, string_ids::StartMode, text_of(link, keys::mode),
+                    cResString(number_of(link, keys::mode) == 0 ? string_ids::WebPage
+                                                                : string_ids::TevoSession)
                         .get_text());
         }
 

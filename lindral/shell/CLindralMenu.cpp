@@ -2,6 +2,7 @@
 
 #include <shell/CommandIds.h>
 
+#include <model/bus/Vocabulary.h>
 #include <model/text/StringIds.h>
 #include <model/text/cResString.h>
 
@@ -263,7 +264,7 @@ void diagram_sub_menus(Items& items, const sElement& object, const MenuObjectFac
     facts.load_members(object);
     for (int i = 0; i < object.get_n_members(); ++i) {
         const sElement* member = object.get_member(i);
-        const char* text = member->get_value(sKey("description")).get_string();
+        const char* text = member->get_value(keys::description).get_string();
         if (is(*member, "url") || is(*member, "process_url"))
             urls.emplace_back(text);
         else if (is(*member, "support_app"))

@@ -5,7 +5,8 @@
 //
 //     constexpr auto& tabs_key = interned_word<sKey, "tabs">;   // tabs_key() is the key
 //
-// A word that several files name stands once, in the header of the class it belongs to.
+// A word that several files name stands once, in the vocabulary (Vocabulary.def); a header
+// names none by interned_word, since each file that includes it names the word too.
 
 #include <kesto/sKey.h>
 #include <kesto/sType.h>

@@ -1,5 +1,6 @@
 #include <model/core/CoreObject.h>
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <model/core/ContextCreator.h>
@@ -17,11 +18,7 @@
 
 namespace {
 
-const sKey& filterable_key()
-{
-    static const sKey key("filterable");
-    return key;
-}
+constexpr auto& filterable_key = interned_word<sKey, "filterable">;
 
 // The child as a core object, or null. A menu read inserts many thousands of objects of a few
 // classes, and asking the run-time type system of each costs more than the insertion itself, so

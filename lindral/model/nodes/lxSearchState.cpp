@@ -36,7 +36,7 @@ bool lxSearchState::setup(const lxSearchCriteria* next)
     criteria = next;
     if (!next || !next->look_in)
         return false;
-    key = next->by_description ? keys::description : sKey("activity_code");
+    key = next->by_description ? keys::description : keys::activity_code;
     look_in = next->look_in;
     ordinal = 1;
     return true;

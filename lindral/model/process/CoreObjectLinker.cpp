@@ -2,7 +2,6 @@
 
 #include <model/core/Attributes.h>
 #include <model/nodes/CachedCast.h>
-#include <model/process/DiagramWords.h>
 #include <model/process/lxObject.h>
 #include <model/process/lxProperty.h>
 
@@ -92,7 +91,7 @@ bool CoreObjectLinker::make_temporary(lxObject* element, ParentValues* known, Ki
     const bool activity = element->is_of_type(types::activity);
     const bool application = activity && object->is_of_type(types::application);
     object->reserve_attrs(object->get_n_attrs() + 3 + (activity ? 2 : 0) + (application ? 2 : 0));
-    set(object, diagram_words::temporary_created_coreobject(), 1L);
+    set(object, keys::temporary_created_coreobject, 1L);
     set(object, keys::id, element->get_value(keys::id));
     if (parent->insert(object) != 0) {
         delete object;
@@ -116,6 +115,6 @@ bool CoreObjectLinker::make_temporary(lxObject* element, ParentValues* known, Ki
         }
     }
     element->set_core_object(object);
-    set(object, diagram_words::lx_object(), 1L);
+    set(object, keys::lx_object, 1L);
     return true;
 }

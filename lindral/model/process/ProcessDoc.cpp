@@ -2,7 +2,6 @@
 
 #include <model/core/Attributes.h>
 #include <model/process/CoreObjectLinker.h>
-#include <model/process/DiagramWords.h>
 #include <model/process/ValueSetter.h>
 #include <model/process/lxObject.h>
 #include <model/process/lxObjectFactory.h>
@@ -114,7 +113,7 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
     }
 
     sElement* model = nullptr;
-    sFinder finder(&model, diagram_words::lx_model(), -1);
+    sFinder finder(&model, types::lx_model, -1);
     root->recurse(finder);
     auto* object = dynamic_cast<lxObject*>(model);
     if (object) {

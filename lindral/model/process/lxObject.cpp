@@ -3,9 +3,8 @@
 #include <model/core/Attributes.h>
 #include <model/nodes/CachedCast.h>
 #include <model/process/DiagramHost.h>
-#include <model/process/MemberIndex.h>
-#include <model/process/DiagramWords.h>
 #include <model/process/ElementInserter.h>
+#include <model/process/MemberIndex.h>
 #include <model/process/lxObjectFactory.h>
 #include <model/process/lxProperty.h>
 #include <model/process/lxTempObjectCopier.h>
@@ -130,7 +129,7 @@ void lxObject::select(bool selected)
 
 void lxObject::open()
 {
-    if (core_object && !core_object->has_value(diagram_words::temporary_created_coreobject(), 1)) {
+    if (core_object && !core_object->has_value(keys::temporary_created_coreobject, 1)) {
         core_object->activate();
         return;
     }
@@ -308,9 +307,9 @@ void lxActivity::select(bool selected)
 
 void lxActivity::open()
 {
-    if (number(this, diagram_words::is_dimmed()) != 0)
+    if (number(this, keys::is_dimmed) != 0)
         inform(string_ids::ActivityDisabled, true);
-    else if (number(this, diagram_words::is_authorized()) == 1)
+    else if (number(this, keys::is_authorized) == 1)
         lxObject::open();
     else
         inform(string_ids::NotAuthorizedForActivity, true);
@@ -374,14 +373,13 @@ void lxHeader::sync_in()
 
 void lxHeader::toggle_visibility()
 {
-    if (number(this, diagram_words::is_concealable()) == 0)
+    if (number(this, keys::is_concealable) == 0)
         return;
     const bool hide = number(this, keys::is_visible) != 0;
     lxValueSetter setter(keys::is_visible, hide ? "0" : "1");
     apply_and_recurse(setter);
     lxEventFactory factory;
-    const sType& type =
-        hide ? diagram_words::header_turned_off() : diagram_words::header_turned_on();
+    const sType& type = hide ? types::header_turned_off : types::header_turned_on;
     std::unique_ptr<sElement> made(factory.create_element(type));
     if (auto* event = dynamic_cast<sEvent*>(made.get()))
         publish(*event);

@@ -3,7 +3,6 @@
 #include <model/core/Attributes.h>
 #include <model/nodes/CachedCast.h>
 #include <model/process/DiagramHost.h>
-#include <model/process/DiagramWords.h>
 
 #include <model/bus/Vocabulary.h>
 #include <model/core/CoreObject.h>
@@ -164,5 +163,5 @@ void lxSupportApp::open()
 
 bool lxSub_Apps::has_content()
 {
-    return get_member(diagram_words::sub_session()) != nullptr;
+    return get_member(types::sub_session) != nullptr;
 }

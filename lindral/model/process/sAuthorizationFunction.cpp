@@ -1,7 +1,6 @@
 #include <model/process/sAuthorizationFunction.h>
 
 #include <model/core/Attributes.h>
-#include <model/process/DiagramWords.h>
 #include <model/process/lxObject.h>
 #include <model/process/lxObjectFactory.h>
 
@@ -24,7 +23,7 @@ bool may_be_unauthorised(lxObject* object)
     if (!object->has_content() || !object->has_value(keys::object_type, 1) ||
         !object->is_of_type(types::activity))
         return false;
-    if (long(object->get_value(diagram_words::is_dimmed())) == 1)
+    if (long(object->get_value(keys::is_dimmed)) == 1)
         return false;
     const char* category = object->get_value(keys::category_description);
     return !(category && std::strcmp(category, "Trigger") == 0);
@@ -34,13 +33,13 @@ bool may_be_unauthorised(lxObject* object)
 
 int sAuthorizationFunction::test(sElement* element)
 {
-    set(element, diagram_words::is_authorized(), 1L);
+    set(element, keys::is_authorized, 1L);
     if (auto* object = dynamic_cast<lxObject*>(element); object && may_be_unauthorised(object)) {
         CoreObject* core = object->get_core_object();
-        if (!core || long(core->get_value(diagram_words::temporary_created_coreobject())) == 1)
-            set(element, diagram_words::is_authorized(), 0L);
+        if (!core || long(core->get_value(keys::temporary_created_coreobject)) == 1)
+            set(element, keys::is_authorized, 0L);
     }
-    return long(element->get_value(diagram_words::is_authorized())) == 0 ? 1 : 0;
+    return long(element->get_value(keys::is_authorized)) == 0 ? 1 : 0;
 }
 
 void sAuthorizationFunction::process(sElement* element)

@@ -1,34 +1,26 @@
 #include <model/process/sDimmedFunction.h>
 
 #include <model/core/Attributes.h>
-#include <model/process/DiagramWords.h>
 #include <model/process/lxObject.h>
 
+#include <model/bus/InternedWord.h>
 #include <model/bus/Vocabulary.h>
 
 #include <kesto/sElement.h>
 
 namespace {
 
-const sKey& source_id()
-{
-    static const sKey k("source.id");
-    return k;
-}
-const sKey& destination_id()
-{
-    static const sKey k("destination.id");
-    return k;
-}
+constexpr auto& source_id = interned_word<sKey, "source.id">;
+constexpr auto& destination_id = interned_word<sKey, "destination.id">;
 
 bool dimmed(const sElement* e)
 {
-    return long(e->get_value(diagram_words::is_dimmed())) != 0;
+    return long(e->get_value(keys::is_dimmed)) != 0;
 }
 
 void set_dimmed(sElement* e, long value)
 {
-    set_attribute(e, diagram_words::is_dimmed(), sValue(value));
+    set_attribute(e, keys::is_dimmed, sValue(value));
 }
 
 } // namespace

@@ -1,15 +1,14 @@
 #include <shell/servers/DragDrop.h>
 
+#include <document/OC_Document.h>
+#include <document/ObjectCore.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/Attributes.h>
 #include <model/core/CoreObject.h>
 #include <model/core/DocumentStamper.h>
+#include <model/core/ObjectContainer.h>
 #include <model/core/lxEvent.h>
 #include <model/core/lxEventFactory.h>
-#include <document/OC_Document.h>
-#include <model/core/ObjectContainer.h>
-#include <model/process/DiagramWords.h>
-#include <document/ObjectCore.h>
 
 #include <com/NavigatorInterfaces.h>
 
@@ -220,7 +219,7 @@ bool DropEnabler::Drop(const QMimeData*)
         if (sElement* first = read.get_member(0)) {
             const DropResolver& resolve = drop_resolver().get();
             sElement* object = resolve ? resolve(first->get_member(types::context)) : nullptr;
-            if (!object || number_of(object, diagram_words::is_authorized()) == 2)
+            if (!object || number_of(object, keys::is_authorized) == 2)
                 return false;
         }
     }

@@ -78,7 +78,7 @@ CWorkBar::CWorkBar(QWidget* parent) : QWidget(parent), sElement(types::workbar)
     connect(&hover, &QTimer::timeout, this, [this] { OnTimer(Timer::hover); });
     connect(&scroller, &QTimer::timeout, this, [this] { OnTimer(Timer::scroll); });
     connect(&slider, &QTimer::timeout, this, [this] { OnTimer(Timer::slide); });
-    set_attribute(this, small_icon_key(), sValue(0));
+    set_attribute(this, keys::small_icon, sValue(0));
 }
 
 CWorkBar::~CWorkBar()
@@ -91,7 +91,7 @@ CWorkBar::~CWorkBar()
 bool CWorkBar::Create(const QRect& rectangle, QWidget* parent, int control_id, Flags new_flags)
 {
     flags = new_flags;
-    set_attribute(this, small_icon_key(), sValue(IsSmallIcons() ? 1 : 0));
+    set_attribute(this, keys::small_icon, sValue(IsSmallIcons() ? 1 : 0));
     if (parent != parentWidget())
         setParent(parent);
     setObjectName(QString::number(control_id));
@@ -238,7 +238,7 @@ void CWorkBar::remove_item(int index)
 
 void CWorkBar::SetSmallIcons(bool small)
 {
-    set_attribute(this, small_icon_key(), sValue(small ? 1 : 0));
+    set_attribute(this, keys::small_icon, sValue(small ? 1 : 0));
     first_visible = 0;
     if (small == IsSmallIcons())
         return;

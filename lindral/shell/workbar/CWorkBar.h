@@ -2,8 +2,6 @@
 
 #include <shell/workbar/WorkBarOwner.h>
 
-#include <model/bus/InternedWord.h>
-
 #include <kesto/sElement.h>
 
 #include <QColor>
@@ -59,8 +57,6 @@ public:
     static constexpr Flags program_flags = default_flags | Flag::small_icons;
 
     static constexpr int max_folders = 12;
-    // The bar's attribute of the icon size: 1 small, 0 large.
-    static constexpr auto& small_icon_key = interned_word<sKey, "small_icon">;
     // Layout.
     static constexpr int header_height = 22;
     static constexpr int small_icon_gap = 4;

@@ -1,6 +1,5 @@
 #include <shell/workbar/LindralBarView.h>
 
-#include <shell/TabActivation.h>
 #include <shell/servers/DragDrop.h>
 #include <shell/workbar/CBarFolder.h>
 #include <shell/workbar/CWorkBar.h>
@@ -190,7 +189,7 @@ void LindralBarView::process(sEvent& event)
         static_cast<void>(event.remove(target));
         static_cast<void>(bar->AddItem(bar->GetCurrentFolderIndex(), target));
         bar->update();
-        publish_event(activate_tab_type(), activate_tab_name_key(), sValue("SHORTCUT"));
+        publish_event(types::activate_tab, keys::activate_tab_name, sValue("SHORTCUT"));
     }
 }
 
@@ -240,7 +239,7 @@ void LindralBarView::save_into_settings()
     settings->destroy_all();
     if (!bar)
         return;
-    set_attribute(settings, CWorkBar::small_icon_key(), sValue(bar->IsSmallIcons() ? 1 : 0));
+    set_attribute(settings, keys::small_icon, sValue(bar->IsSmallIcons() ? 1 : 0));
     copy_members(*bar, settings);
     copy_members(held, settings);
 }
@@ -260,7 +259,7 @@ void LindralBarView::LoadShortcutBar()
     RecursiveMetaLinker linker(metamodel());
     settings->apply_and_recurse(linker);
     // Read back from the settings file the size is the text "1" or "0".
-    bar->SetSmallIcons(number_of(settings, CWorkBar::small_icon_key()) != 0);
+    bar->SetSmallIcons(number_of(settings, keys::small_icon) != 0);
     for (int i = 0; i < settings->get_n_members(); ++i) {
         sElement* group = settings->get_member(i);
         const int folder = group->is_of_type(types::group) &&

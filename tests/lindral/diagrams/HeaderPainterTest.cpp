@@ -6,10 +6,10 @@
 
 #include "PaintFixture.h"
 
+#include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
 #include <model/bus/sPublisher.h>
 #include <model/bus/sSubscriber.h>
-#include <model/process/DiagramWords.h>
 
 #include <kesto/sElement.h>
 
@@ -128,7 +128,7 @@ TEST(sHeaderPainterTest, OneCellLaysOutAndAnnouncesItsSizeAtFirstAndAfterTurnedO
     EXPECT_EQ(log.seen, once);
 
     sPublisher viewer;
-    viewer.publish_event(diagram_words::header_turned_off());
+    viewer.publish_event(types::header_turned_off);
     EXPECT_EQ(h.header->get_region(), nullptr);
     h.header->draw(h.canvas);
     const std::vector<Announced> twice = {{0, 25, 170, -25}, {0, 25, 170, -25}};

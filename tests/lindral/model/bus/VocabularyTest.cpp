@@ -562,6 +562,48 @@ const Entry entries[] = {
     {K, "date", keys::date},
 };
 
+// Words beyond the design's lists that several parts of the program name, spelt as the stored
+// files, the back end and the bus spell them.
+const Entry further_entries[] = {
+    {T, "set_filter_event", types::set_filter_event},
+    {T, "activate_tab", types::activate_tab},
+    {T, "header_created", types::header_created},
+    {T, "header_turned_off", types::header_turned_off},
+    {T, "header_turned_on", types::header_turned_on},
+    {T, "event_explorer", types::event_explorer},
+    {T, "lx_model", types::lx_model},
+    {T, "sub_session", types::sub_session},
+    {K, "activate_tab_name", keys::activate_tab_name},
+    {K, "command_explorer", keys::command_explorer},
+    {K, "do_not_launch", keys::do_not_launch},
+    {K, "is_authorized", keys::is_authorized},
+    {K, "is_concealable", keys::is_concealable},
+    {K, "is_dimmed", keys::is_dimmed},
+    {K, "is_ghost_menu", keys::is_ghost_menu},
+    {K, "lx_object", keys::lx_object},
+    {K, "name", keys::name},
+    {K, "small_icon", keys::small_icon},
+    {K, "system", keys::system},
+    {K, "temporary_created_coreobject", keys::temporary_created_coreobject},
+    {K, "visible", keys::visible},
+};
+
+void expect_text_and_kind(const Entry& e)
+{
+    SCOPED_TRACE(e.text);
+    ASSERT_EQ(e.made_as, e.kind);
+    if (e.kind == Kind::type) {
+        ASSERT_FALSE(!*e.type);
+        EXPECT_STREQ(static_cast<const char*>(*e.type), e.text);
+        EXPECT_TRUE(*e.type == sType(e.text));
+        EXPECT_TRUE(!e.type->get_base());
+    } else {
+        ASSERT_NE(static_cast<const char*>(*e.key), nullptr);
+        EXPECT_STREQ(static_cast<const char*>(*e.key), e.text);
+        EXPECT_TRUE(*e.key == sKey(e.text));
+    }
+}
+
 } // namespace
 
 // Runs first in the file: the other tests build types and keys from these texts themselves.
@@ -581,23 +623,21 @@ TEST(VocabularyTest, EveryConstantHasTheTextAndKindOfItsList)
     size_t type_rows = 0;
     size_t key_rows = 0;
     for (const Entry& e : entries) {
-        SCOPED_TRACE(e.text);
-        ASSERT_EQ(e.made_as, e.kind);
-        if (e.kind == Kind::type) {
+        expect_text_and_kind(e);
+        if (e.kind == Kind::type)
             ++type_rows;
-            ASSERT_FALSE(!*e.type);
-            EXPECT_STREQ(static_cast<const char*>(*e.type), e.text);
-            EXPECT_TRUE(*e.type == sType(e.text));
-        } else {
+        else
             ++key_rows;
-            ASSERT_NE(static_cast<const char*>(*e.key), nullptr);
-            EXPECT_STREQ(static_cast<const char*>(*e.key), e.text);
-            EXPECT_TRUE(*e.key == sKey(e.text));
-        }
     }
     // The design's totals, repeats included: a row lost from the table above shows here.
     EXPECT_EQ(type_rows, 254u);
     EXPECT_EQ(key_rows, 227u);
+}
+
+TEST(VocabularyTest, EveryFurtherConstantHasTheTextAndKindOfItsList)
+{
+    for (const Entry& e : further_entries)
+        expect_text_and_kind(e);
 }
 
 TEST(VocabularyTest, TypeAndKeyOfTheSameTextAreUnrelated)
