@@ -66,7 +66,7 @@ void sElement::operator delete(void* p, std::size_t size) noexcept
     give_element_back[(size - 1) / element_step](p);
 }
 
-long sElement::n_elements = 0;
+constinit std::atomic<long> sElement::n_elements{0};
 sElementManager* sElement::mgr = nullptr;
 
 sElement::sElement()
@@ -88,7 +88,7 @@ sElement::sElement(const sElement& other) : sAttributes()
 void sElement::sign_on()
 {
     announce_fallback_changes();
-    ++n_elements;
+    n_elements.fetch_add(1, std::memory_order_relaxed);
     if (mgr)
         mgr->signon(this);
 }
@@ -113,7 +113,7 @@ sElement::~sElement()
     }
     if (mgr)
         mgr->signoff(this);
-    --n_elements;
+    n_elements.fetch_sub(1, std::memory_order_relaxed);
 }
 
 sElement& sElement::operator=(const sElement& other)

@@ -1,13 +1,13 @@
 #include <kesto/sTick.h>
 
-unsigned long sTick::current_tick = 0;
+constinit std::atomic<unsigned long> sTick::current_tick{0};
 
 unsigned long sTick::current()
 {
-    return current_tick;
+    return current_tick.load(std::memory_order_relaxed);
 }
 
 unsigned long sTick::advance()
 {
-    return ++current_tick;
+    return current_tick.fetch_add(1, std::memory_order_relaxed) + 1;
 }

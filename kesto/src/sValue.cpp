@@ -245,14 +245,17 @@ sValue& sValue::operator=(const sValue& other)
 {
     if (this == &other)
         return *this;
+    // The other may be read for the first time on another thread meanwhile: its state is taken as
+    // that reading published it, and only the number or text that state vouches for is read.
+    const unsigned char seen = other.state();
     clear_string();
-    flags = other.flags;
-    if (flags & has_long)
+    flags = seen;
+    if (seen & has_long)
         number.l = other.number.l;
-    else if (flags & has_double)
+    else if (seen & has_double)
         number.d = other.number.d;
-    else if (flags & is_set)
-        copy_string(other.text);
+    else if (seen & is_set)
+        copy_string(other.text_now());
     return *this;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -892,6 +893,33 @@ TEST(sElementTest, ElementsOfEverySizeLiveAndDieAsTheOwnershipRulesSay)
     check_lifetimes<Sized<sElement::largest_pooled_size - sizeof(sElement)>>();
     // Larger than any pooled element: from the general heap, deleted as ever.
     check_lifetimes<Sized<sElement::largest_pooled_size>>();
+}
+
+// The search thread and the window's make and destroy elements at once: each is counted while it
+// lives, and the ThreadSanitizer build sees no race.
+TEST(sElementTest, ElementsMadeOnTwoThreadsAtOnceAreEachCounted)
+{
+    const long before = sElement::get_count();
+    const int per_thread = 5000;
+    const sType kind("thread_element"); // types are made on one thread
+    std::vector<std::unique_ptr<sElement>> made[2];
+    const auto make = [&](std::vector<std::unique_ptr<sElement>>& into) {
+        for (int i = 0; i < per_thread; ++i) {
+            into.push_back(std::make_unique<sElement>(kind));
+            // One in four dies at once, while the other thread is still making its own.
+            if (i % 4 == 3)
+                into.pop_back();
+        }
+    };
+    std::thread other(make, std::ref(made[1]));
+    make(made[0]);
+    other.join();
+    const long kept = static_cast<long>(made[0].size() + made[1].size());
+    EXPECT_EQ(kept, 2L * (per_thread - per_thread / 4));
+    EXPECT_EQ(sElement::get_count(), before + kept);
+    made[0].clear();
+    made[1].clear();
+    EXPECT_EQ(sElement::get_count(), before);
 }
 
 // Elements of one kind ask the same definitions for the same keys, one element after another;

@@ -421,6 +421,37 @@ TEST(sValueTest, ValuesReadForTheFirstTimeOnSeveralThreadsAtOnceReadAsOnOne)
     }
 }
 
+// A value copied on one thread while another reads it for the first time (a lookup copying an
+// attribute's value while the search thread converts it): the copy holds the text or the number
+// that reading made, and the ThreadSanitizer build sees no race.
+TEST(sValueTest, AValueCopiedWhileAnotherThreadReadsItForTheFirstTimeCopiesItWhole)
+{
+    const struct
+    {
+        const char* text;
+        bool as_long; // read as a long on the other thread, else as a double
+        double number;
+    } cases[] = {{"12", true, 12.0}, {"1.5", false, 1.5}, {"-7", false, -7.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (int round = 0; round < 200; ++round) {
+            const sValue shared(c.text);
+            int wrong = 0;
+            std::thread reader([&] {
+                if (c.as_long)
+                    wrong += static_cast<long>(shared) != static_cast<long>(c.number);
+                else
+                    wrong += static_cast<double>(shared) != c.number;
+            });
+            const sValue copy(shared);
+            reader.join();
+            ASSERT_EQ(wrong, 0) << "round " << round;
+            EXPECT_EQ(static_cast<double>(copy), c.number) << "round " << round;
+            EXPECT_STREQ(copy.get_string(), c.text) << "round " << round;
+        }
+    }
+}
+
 TEST(sValueTest, TextsOfEveryLengthKeepTheirBytesBesideEachOther)
 {
     // Texts of up to a few hundred bytes share blocks of many sizes: each length up to past the

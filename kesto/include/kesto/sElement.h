@@ -7,6 +7,7 @@
 #include <kesto/sType.h>
 #include <kesto/sValue.h>
 
+#include <atomic>
 #include <cstddef>
 #include <iosfwd>
 
@@ -205,7 +206,7 @@ public:
     sElement* get_post_fallback() const { return post_fallback; }
 
     // The number of live elements.
-    static long get_count() { return n_elements; }
+    static long get_count() { return n_elements.load(std::memory_order_relaxed); }
 
     // Traversals with an element visitor; each calls start() first and stop() last, and asks
     // is_done() before each element it visits (apply excepted).
@@ -235,7 +236,9 @@ public:
     void fall_back(sAttributeFunction& f);
     void climb(sAttributeFunction& f);
 
-    static long n_elements;      // live elements
+    // Live elements; made and destroyed on several threads at once (the search thread and the
+    // window's), so counted atomically. A count only: it orders nothing.
+    static std::atomic<long> n_elements;
     static sElementManager* mgr; // not owned; the current manager, null when none
 
 protected:

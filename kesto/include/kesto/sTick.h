@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 // A moment of the store's change counter. Every change to an attribute takes a fresh tick, so a
 // writer can tell what changed after a given moment by comparing ticks.
 class sTick
@@ -21,8 +23,10 @@ public:
 
     operator unsigned long() const { return value; }
 
-    // The process-wide change counter: 0 when the library loads, it only grows.
-    static unsigned long current_tick;
+    // The process-wide change counter: 0 when the library loads, it only grows. Attributes are
+    // made and changed on several threads at once (the search thread and the window's): each
+    // change still takes a tick of its own. Nothing else is ordered by it.
+    static std::atomic<unsigned long> current_tick;
 
 private:
     unsigned long value = 0;

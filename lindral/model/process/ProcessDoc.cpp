@@ -95,6 +95,7 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
 {
     static_cast<void>(kind);
     clear();
+    drop_older_parked();
     container = new sElement(types::container);
     if (insert(container) != 0) {
         delete container;
@@ -148,6 +149,16 @@ void ProcessDoc::clear()
 {
     // load made the container this holder's last child, so it is parked where it stands.
     container = nullptr;
+}
+
+void ProcessDoc::drop_older_parked()
+{
+    // What points into a parked diagram was handed out while it was shown: its painters, which
+    // the view builds anew after every load, and the events of its objects, which live for the
+    // one delivery that may have asked for this load. Only the diagram parked last can still
+    // be in use; the older ones would hold their elements and texts until the document closes.
+    while (get_n_members() > 1)
+        static_cast<void>(destroy(get_member(0)));
 }
 
 void ProcessDoc::apply_selection(const sPtrArray<sElement>& selection)

@@ -12,8 +12,10 @@ class sValue;
 // of the view (selection, visibility of external codes) and its lookups.
 //
 // Ownership: this element is the holder; the current container (type "container", the model as
-// its one child) is owned by it, and every diagram shown before stays parked below it until the
-// document closes, so that painters and events handed out earlier never point at freed memory.
+// its one child) is owned by it, and the diagram shown before it stays parked below it until the
+// next load, so that painters and events handed out while it was shown never point at freed
+// memory. Diagrams parked before that one go at that load: keeping them all would grow the
+// document's memory with every diagram shown.
 // The document record owns the ProcessDoc.
 class ProcessDoc : public sElement, NonCopyable
 {
@@ -21,9 +23,10 @@ public:
     ProcessDoc();
     ~ProcessDoc() override;
 
-    // Reads the diagram file at `path` and links it to the core objects below the context
-    // chain. A file that cannot be read whole or holds no model is reported to the user and
-    // logged; what was read stays shown. The kind is not used.
+    // Parks the current diagram and frees those parked before the last one, then reads the
+    // diagram file at `path` and links it to the core objects below the context chain. A file
+    // that cannot be read whole or holds no model is reported to the user and logged; what was
+    // read stays shown. The kind is not used.
     void load(const char* path, const sType& kind, sElement* context);
     // Parks the current diagram; no diagram is current afterwards.
     void clear();
@@ -48,6 +51,7 @@ public:
     void apply_authorization();
 
 private:
+    void drop_older_parked();
     sElement* find_first(const sType& type) const;
 
     sElement* container = nullptr; // owned through this holder; null: none

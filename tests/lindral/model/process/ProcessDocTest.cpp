@@ -1,5 +1,5 @@
-// The process document: reading a diagram file into linked diagram objects, keeping earlier
-// diagrams alive, reporting bad files, and the whole-diagram passes and lookups.
+// The process document: reading a diagram file into linked diagram objects, keeping the diagram
+// shown before alive, reporting bad files, and the whole-diagram passes and lookups.
 #include <support/DiagramTestKit.h>
 
 #include <support/CoreObjectTestKit.h>
@@ -10,6 +10,8 @@
 #include <model/process/ProcessDoc.h>
 #include <model/process/lxObject.h>
 #include <model/status/UserNotice.h>
+
+#include <malloc.h>
 
 #include <filesystem>
 #include <fstream>
@@ -264,7 +266,7 @@ TEST_F(ProcessDocument, ABadFileIsReportedAndLeavesAnEmptyOrPartialDiagram)
     ASSERT_NE(read, nullptr) << "what was read before the cut is shown";
     EXPECT_EQ(read->get_core_object()->get_parent(), process);
     EXPECT_EQ(find(types::control, nullptr), nullptr);
-    EXPECT_EQ(doc.get_n_members(), 3) << "nothing shown earlier is lost";
+    EXPECT_EQ(doc.get_n_members(), 2) << "the diagram shown before the last one stays parked";
 }
 
 TEST_F(ProcessDocument, ALinkedModelAtTheTopStillLinksWhatTheReaderCouldNot)
@@ -383,4 +385,38 @@ TEST_F(ProcessDocument, APropertyIsLinkedWithTheValuesItsParentSynchronisedBefor
     EXPECT_EQ(made->get_parent(), manual);
     EXPECT_EQ(text(made, keys::id), "11");
     EXPECT_EQ(text(made, sKey("temporary_created_coreobject")), "1");
+}
+
+namespace {
+
+// The heap in use, as the C library counts it: what a view showing diagram after diagram holds.
+std::size_t heap_in_use()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+} // namespace
+
+TEST_F(ProcessDocument, ShowingDiagramAfterDiagramHoldsNoMoreMemory)
+{
+    const std::string paths[] = {data_folder + "/order.tpd", data_folder + "/order_nested.tpd"};
+    // A few rounds first: the pools, the free chunks of texts and the core objects' temporaries
+    // reach their size.
+    const auto round = [&] {
+        for (const std::string& path : paths)
+            doc.load(path.c_str(), sType("pmx"), &context);
+    };
+    for (int i = 0; i < 20; ++i)
+        round();
+    const std::size_t heap_before = heap_in_use();
+    const long elements_before = sElement::get_count();
+    for (int i = 0; i < 1000; ++i)
+        round();
+    EXPECT_LE(sElement::get_count(), elements_before);
+    // Held memory grew by a chunk of texts (32 KiB) and more with every diagram; a little room
+    // is left for the heap's own lists.
+    EXPECT_LT(heap_in_use(), heap_before + 16 * 1024);
+    EXPECT_EQ(doc.get_n_members(), 2) << "the diagram shown before stays parked";
+    EXPECT_NE(doc.find_diagram(), nullptr);
 }
