@@ -477,6 +477,8 @@ void CMainFrame::make_run_program_toolbar()
     label->setBuddy(run_program_box);
     run_program_toolbar->addWidget(run_program_box);
     // Enter in the box runs the code as the button does.
+    // The box has the focus when the user types in it; its edit field, when the key is sent on.
+    run_program_box->installEventFilter(this);
     run_program_box->lineEdit()->installEventFilter(this);
     QAction* run = action_of(command_id::RunSession);
     run->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
@@ -666,7 +668,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     }
     // Enter in the box's edit field is the default button's command: it runs the code once,
     // and the box does not take the key as well.
-    if (event->type() == QEvent::KeyPress && watched == run_program_box->lineEdit()) {
+    if (event->type() == QEvent::KeyPress &&
+        (watched == run_program_box || watched == run_program_box->lineEdit())) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             RunProgram();

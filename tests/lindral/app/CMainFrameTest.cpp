@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -176,6 +177,32 @@ TEST_F(CMainFrameTest, TheBarMenuShowsOutsideTheActiveChildOnlyWithTheVisibleBar
     }
 }
 
+// The key goes where the user's key goes: to the widget that has the focus once the box is
+// focused (the box itself, not its edit field).
+void press_in_focused_box(CMainFrame* main, int key, Qt::KeyboardModifiers modifiers = {})
+{
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    if (!main->IsBarVisible(bar_number::run_program)) {
+        ASSERT_TRUE(main->route_command(command_id::ViewRunProgramBar));
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(main->GetRunProgramBox()->isVisible());
+    // Enabled as the idle work enables it for a document with the back end's menus, which this
+    // fixture's document does not load.
+    main->GetRunProgramBox()->setEnabled(true);
+    main->GetRunProgramBox()->setFocus(Qt::ShortcutFocusReason);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_TRUE(focused == main->GetRunProgramBox() ||
+                main->GetRunProgramBox()->isAncestorOf(focused));
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(focused, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(focused, &release);
+}
+
 TEST_F(CMainFrameTest, EnterInTheBoxStartsTheSessionAsTheButtonDoes)
 {
     install();
@@ -183,20 +210,23 @@ TEST_F(CMainFrameTest, EnterInTheBoxStartsTheSessionAsTheButtonDoes)
     ShortcutEvents events;
     QComboBox* box = main->GetRunProgramBox();
     box->setEditText("SES01");
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(box->lineEdit(), &enter);
+    press_in_focused_box(main.get(), Qt::Key_Return);
     box->setEditText("SES02");
     main->RunProgram();
-    EXPECT_EQ(session_calls().size(), 2u);
+    box->setEditText("SES03");
+    press_in_focused_box(main.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(session_calls().size(), 3u);
     // Each started code goes first in the list, and the box shows the list.
-    ASSERT_EQ(box->count(), 2);
-    EXPECT_EQ(box->itemText(0), "SES02");
-    EXPECT_EQ(box->itemText(1), "SES01");
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(0), "SES03");
+    EXPECT_EQ(box->itemText(1), "SES02");
+    EXPECT_EQ(box->itemText(2), "SES01");
     EXPECT_EQ(events.lines,
               (std::vector<std::string>{
                   "open argument=SES01 label=SES01 bitmap=application_shortcut do_not_launch=1",
-                  "open argument=SES02 label=SES02 bitmap=application_shortcut do_not_launch=1"}));
-    EXPECT_EQ(events.stamped, (std::vector<OC_Document*>{record, record}));
+                  "open argument=SES02 label=SES02 bitmap=application_shortcut do_not_launch=1",
+                  "open argument=SES03 label=SES03 bitmap=application_shortcut do_not_launch=1"}));
+    EXPECT_EQ(events.stamped, (std::vector<OC_Document*>{record, record, record}));
 }
 
 TEST_F(CMainFrameTest, CreateShortcutPublishesTheCodeStampedWithTheActiveDocument)
@@ -217,10 +247,7 @@ TEST_F(CMainFrameTest, AnEmptyBoxAsksForACodeAndDoesNothingElse)
     QComboBox* box = main->GetRunProgramBox();
     box->setEditText("");
     const std::function<void()> ways[] = {
-        [&] {
-            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(box->lineEdit(), &enter);
-        },
+        [&] { press_in_focused_box(main.get(), Qt::Key_Return); },
         [&] { main->RunProgram(); },
         [&] { main->CreateShortcut(); },
     };
