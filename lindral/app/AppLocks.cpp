@@ -29,11 +29,6 @@ void AfxOleSetUserCtrl(bool user_control)
     user_ctrl = user_control;
 }
 
-bool AfxOleGetUserCtrl()
-{
-    return user_ctrl;
-}
-
 Service<std::function<void()>>& all_objects_released()
 {
     static Service<std::function<void()>> service;

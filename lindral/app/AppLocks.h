@@ -14,7 +14,6 @@ void AfxOleUnlockApp();
 long AfxOleGetObjectCount();
 // Whether the user controls the program (started by the user, not only for a client).
 void AfxOleSetUserCtrl(bool user_control);
-bool AfxOleGetUserCtrl();
 // Called when the last lock goes while the user does not control the program; the application
 // installs the end of the run.
 Service<std::function<void()>>& all_objects_released();

@@ -50,7 +50,6 @@ public:
     };
     // The part of the template's string; empty when it has none.
     std::string GetDocString(DocStringIndex index) const;
-    unsigned GetResourceId() const { return resource_id; }
 
     void set_frame_host(DocFrameHost* host) { frame_host = host; }
     DocFrameHost* get_frame_host() const { return frame_host; }

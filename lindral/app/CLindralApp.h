@@ -95,12 +95,10 @@ public:
     LXCommandLineInfo& GetCommandLineInfo() { return command_line; }
     bool IsCommandLineSignOnUsed() const { return command_line_sign_on_used != 0; }
     void SetCommandLineSignOnUsed() { command_line_sign_on_used = 1; }
-    int GetMode() const { return mode; }
     CDocTemplate* GetDocTemplate() const { return doc_template.get(); }
     CMainFrame* GetMainFrame() const { return main_frame.get(); }
     QWidget* GetMainWindow() const;
     const QRect& GetFrameRect() const { return frame_rect; }
-    bool IsMaximized() const { return maximized != 0; }
     void SetPlacement(const QRect& rect, bool maximized_now);
     // The show command InitInstance used for the main window.
     int GetShowCommand() const { return show; }

@@ -593,11 +593,6 @@ DialogHost& CMainFrame::dialog_host()
     return *dialogs;
 }
 
-OptionsHost& CMainFrame::options_host()
-{
-    return *dialogs;
-}
-
 int CMainFrame::ShowOptions()
 {
     CPropertySheetOptions sheet(*dialogs, cResString(string_ids::OptionsCaption).get_text(), this);

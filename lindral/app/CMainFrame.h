@@ -24,7 +24,6 @@ class CLindralStatusBar;
 class DialogHost;
 class FrameDialogHost;
 class ModalDialogController;
-class OptionsHost;
 class PaneHost;
 class QAction;
 class QComboBox;
@@ -89,7 +88,6 @@ public:
     bool message_poll_running() const;
     // The frames as the workplace's dialogs see them.
     DialogHost& dialog_host();
-    OptionsHost& options_host();
     // Runs the options sheet over this frame; IDOK or IDCANCEL.
     int ShowOptions();
 

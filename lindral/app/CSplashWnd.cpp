@@ -35,11 +35,6 @@ void CSplashWnd::EnableSplashScreen(bool enable)
     enabled = enable;
 }
 
-bool CSplashWnd::IsSplashScreenEnabled()
-{
-    return enabled;
-}
-
 CSplashWnd* CSplashWnd::GetSplashWindow()
 {
     return the_window;

@@ -13,11 +13,9 @@ class CSplashWnd : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int timer_id = 4;
     static constexpr int timer_ms = 25;
 
     static void EnableSplashScreen(bool enable);
-    static bool IsSplashScreenEnabled();
     // Makes and shows the window over `parent` (not owned) when enabled and none exists; a
     // window whose bitmap cannot be loaded is not made.
     static void ShowSplashScreen(QWidget* parent);

@@ -54,7 +54,6 @@ public:
     bool attach_running(const CLSID& clsid);
     // Creates a new object of the class and binds to its IDispatch; false when that fails.
     bool create(const CLSID& clsid);
-    bool is_bound() const { return static_cast<bool>(dispatch); }
     // True when a copy of the program created the server and this driver is its last user.
     bool may_quit() const;
 

@@ -20,7 +20,6 @@ public:
 
     // How long a call waits in all before the user is asked, in milliseconds.
     void SetPromptDelay(unsigned milliseconds) { prompt_delay = milliseconds; }
-    unsigned GetPromptDelay() const { return prompt_delay; }
 
     int busy = 0; // 1 once a call outlasted the delay
 

@@ -99,7 +99,6 @@ public:
     QPoint GetHeaderOffset() const { return header_offset; }
     int get_window_extent() const { return w; }
     int get_viewport_extent() const { return v; }
-    QSize get_scroll_size() const { return scroll_size; }
     bool IsFitInWindow() const { return fit_in_window; }
     bool CanFitInWindow() const { return HasDiagram() && !fit_in_window; }
     void OnFitInWindow();
@@ -112,14 +111,12 @@ public:
     // Puts the diagram on the clipboard as SVG and as a PNG image (at most 4 M pixels: a larger
     // diagram is pictured smaller).
     void OnEditCopy();
-    bool CanCopy() const { return HasDiagram(); }
     // Shows the print dialog, then prints the whole diagram on one page; the zoom is kept.
     void PrintProcess();
     // Shows the print preview of the diagram, one page as printing gives it, until the user
     // closes it. `previewing` (may be empty) is told true before the preview shows and false
     // once it is closed: the child frame marks itself as previewing meanwhile.
     void PrintPreview(const std::function<void(bool)>& previewing = {});
-    bool CanPrintPreview() const { return HasDiagram(); }
     // Prints onto a printer already set up.
     void PrintTo(QPrinter& printer);
 

@@ -21,8 +21,6 @@ public:
     void draw_item(sCanvas& canvas);
     bool in_table() const;
 
-    int get_column() const { return column; }
-    int get_row() const { return row; }
     const FontSpec& get_value_font() const { return value_font; }
     QPoint get_separator_position() const { return {separator_x, separator_y}; }
     QPoint get_value_position() const { return {value_x, value_y}; }

@@ -49,8 +49,6 @@ public:
     // Authorisation first, then dimming.
     void apply_flags(sCanvas& canvas) const;
 
-    int get_is_authorized() const { return is_authorized; }
-    bool get_is_dimmed() const { return is_dimmed; }
     const sColour* get_fill_colour() const { return fill_colour.get(); }
     const sColour* get_border_colour() const { return border_colour.get(); }
     int get_border_width() const { return border_width; }

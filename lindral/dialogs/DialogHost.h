@@ -52,7 +52,6 @@ public:
     TopicDialog(DialogHost& host, int topic, QWidget* parent);
 
     void set_topic(int number) { topic = number; }
-    int get_topic() const { return topic; }
 
 protected:
     // Adds the Help button to the box.

@@ -195,9 +195,6 @@ public:
     // The start-up options the Config page stored.
     std::string startup_options();
 
-    // Set while the sheet's pages are being deleted: they then ignore their activation.
-    static bool is_closing() { return closing; }
-
     void reject() override;
 
 protected:
@@ -218,5 +215,6 @@ private:
     SignOnZLPage* zl = nullptr;
     int buttons = back_and_next;
 
+    // Set while the sheet's pages are being deleted: they then ignore their activation.
     static bool closing;
 };

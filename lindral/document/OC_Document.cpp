@@ -200,11 +200,6 @@ void OC_Document::set_pending_path(const std::string& path)
     pending_path() = path;
 }
 
-const std::string& OC_Document::get_pending_path()
-{
-    return pending_path();
-}
-
 void OC_Document::stamp(sElement* element) const
 {
     if (element)

@@ -79,14 +79,12 @@ public:
 
     // The path the next new record takes (the file a document is about to be opened from).
     static void set_pending_path(const std::string& path);
-    static const std::string& get_pending_path();
 
     CLindralDoc* get_document() const { return lindral_doc; }
     lxTree* get_tree() const { return tree; }
     ObjectContainer* get_container() const { return object_root.get(); }
     ProcessDoc* get_process_doc() const { return process_doc.get(); }
     lxFilter* get_filter() const { return filter.get(); }
-    lxEventFactory& get_event_factory() { return event_factory; }
     void set_path(const std::string& text) { settings->set_document_path(text); }
     // The document's file: get_file_name("lindraldoc").
     std::string get_path_name() { return get_file_name(types::lindraldoc); }
@@ -154,7 +152,6 @@ public:
     // The controllers made by attach_tree (owned); null before.
     erpController* get_erp_controller() const { return erp_controller.get(); }
     userController* get_user_controller() const { return user_controller.get(); }
-    pxbController* get_pxb_controller() const { return pxb_controller.get(); }
     pxbSynchronizer* get_synchronizer() const { return synchronizer.get(); }
 
     // Cached answers of the back end (see BackEndAnswers).

@@ -49,7 +49,6 @@ public:
     static bool exists();
     // Marks the main frame as closing: closing documents then leaves "LastDocName" alone.
     void begin_close();
-    bool is_closing() const { return closing; }
 
     // The main frame, installed by the shell while it exists (not owned; null for none).
     static Service<FrameLink*>& frame_link();

@@ -51,8 +51,7 @@ public:
         bool user_defined = false;
     };
 
-    // The header menu's resource and the commands only this pane offers.
-    static constexpr int header_menu = 1115;
+    // The commands only this pane offers.
     static constexpr int SortAscending = command_id::ListSortAscending;
     static constexpr int SortDescending = command_id::ListSortDescending;
     static constexpr int CustomizePropertiesPane = command_id::CustomizePropertiesPane;
@@ -98,7 +97,6 @@ public:
     void store_layout(sElement* layout);
 
     sElement* get_object() const { return object; }
-    sElement* get_user_layouts() const { return user_layouts; }
     sElement* get_metamodel() const { return metamodel; }
     const std::vector<ColumnInfo>& get_columns() const { return columns; }
     int get_sort_column() const { return sort_column; }

@@ -48,7 +48,6 @@ class SearchBrowseDialog : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int TemplateId = 1020;
     static constexpr int TreeId = 1225;
 
     explicit SearchBrowseDialog(QWidget* parent = nullptr);

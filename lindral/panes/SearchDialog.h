@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -51,7 +50,6 @@ class SearchDialog : public QDialog, public sPublisher, public sSubscriber
     Q_OBJECT
 
 public:
-    static constexpr int TemplateId = 1019;
     static constexpr int HelpTopic = 23;
     // How long one batch of Find All's results holds the window at most, about.
     static constexpr int batch_milliseconds = 20;
@@ -105,12 +103,6 @@ public:
     QPushButton* get_find_all_button() const { return find_all_button; }
     QPushButton* get_stop_button() const { return stop_button; }
     QPushButton* get_new_search_button() const { return new_search_button; }
-    QPushButton* get_browse_button() const { return browse_button; }
-    QPushButton* get_close_button() const { return close_button; }
-    QCheckBox* get_whole_words_box() const { return whole_words; }
-    QCheckBox* get_match_case_box() const { return match_case; }
-    QRadioButton* get_by_description_button() const { return by_description; }
-    QRadioButton* get_by_code_button() const { return by_code; }
 
     // The ancestors' labels joined by "\", without the topmost element and the node.
     static std::string tree_path(const cTreeNode* node);

@@ -58,8 +58,6 @@ public:
     QListWidget* selected_list() const { return selected; }
     QLineEdit* workflow_box() const { return workflow; }
     QLabel* workflow_label() const { return workflow_caption; }
-    QPushButton* up_button() const { return up; }
-    QPushButton* down_button() const { return down; }
     bool is_changed() const { return changed; }
 
 public slots:

@@ -43,7 +43,6 @@ public:
 
 private:
     bool has_control_window() const;
-    void end_control();
 
     TabItem* own_item = nullptr;
     std::unique_ptr<CSitewalker> control;

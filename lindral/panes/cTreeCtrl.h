@@ -46,7 +46,6 @@ public:
 
     // Shows the tree (not owned; null for none) and becomes its control.
     void set_tree(cTree* tree);
-    cTree* get_base_tree() const { return tree; }
 
     // Runs command `id` (Expand All, Collapse All, Print on the selected item, under a wait
     // cursor); false for an id that is not the control's, which then goes on to its frame.

@@ -33,7 +33,6 @@ public:
     // The pane that owns the control (not owned; null for none). Without one the menu still
     // shows, and its commands do nothing.
     void SetTabView(TabStripOwner* view);
-    TabStripOwner* GetTabView() const { return tab_view; }
 
     // Runs command `id` of the menu; false for an id that is not one of them.
     bool OnCommand(int id);

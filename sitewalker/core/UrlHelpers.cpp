@@ -141,11 +141,6 @@ std::string EncodeQueryValue(std::string_view text)
     return encode_keeping(text, "-_.~");
 }
 
-std::string_view WithoutFragment(std::string_view url)
-{
-    return url.substr(0, url.find('#'));
-}
-
 void AppendQueryValue(std::string& url, std::string_view name, std::string_view value)
 {
     const std::size_t fragment = std::min(url.find('#'), url.size());

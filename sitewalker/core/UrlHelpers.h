@@ -35,8 +35,6 @@ std::string EncodeQueryValue(std::string_view text);
 // Appends "?name=value" (behind "&" when the URL has a query already), the value encoded as
 // one query value, in front of a "#fragment" the URL ends in.
 void AppendQueryValue(std::string& url, std::string_view name, std::string_view value);
-// The URL without its "#fragment".
-std::string_view WithoutFragment(std::string_view url);
 // Every "<BR>" made CR LF, then percent-encoded.
 std::string PrepareUrlText(std::string_view text);
 // Decodes "%XX" (either case) into `out`; other characters are copied, so is a "%" not followed

@@ -30,7 +30,6 @@ public:
     const std::string& GetComponentParameters() const { return component_parameters; }
     const std::string& GetClassId() const { return class_id; }
     const std::string& GetMethodName() const { return method_name; }
-    const std::string& GetPendingParameters() const { return pending_parameters; }
 
 private:
     std::unique_ptr<WebNotifyMethodX> notify_method;

@@ -42,7 +42,6 @@ public:
     void SetPluginInstance(PluginInstance* record) { instance = record; }
     ToolbarListHost* GetHost() const { return host; }
     void SetLookType(std::int16_t look) { look_type = look; }
-    std::int16_t GetLookType() const { return look_type; }
     // The mode of every toolbar, also of those made later.
     virtual void SetActiveMode(std::int16_t mode);
     std::int16_t GetActiveMode() const { return active_mode; }
@@ -123,7 +122,6 @@ public:
 
     // The windows made for the toolbars, in order.
     std::size_t TreeViewCount() const { return tree_views.size(); }
-    std::size_t NoticeCount() const { return notices.size(); }
 
 private:
     bool ConnectComponent(IUnknown& component, const std::string& parameters, IDispatch* container);

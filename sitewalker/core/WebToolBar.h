@@ -79,7 +79,6 @@ public:
     const std::string& GetLocation() const { return location; }
     std::uint32_t GetDefinitionVersion() const { return definition_version; }
     std::int32_t GetView() const { return view; }
-    std::int32_t GetFull() const { return full; }
     // A definition version this toolbar can show: 0, or a major version up to 3 whose bits 8 to
     // 15 are clear.
     bool IsSupportedVersion() const;
@@ -166,7 +165,6 @@ public:
     void SelectAtom(WebAtom* atom, int code);
     void SetDropHighlight(WebAtom* atom);
     WebAtom* GetDropHighlight() const;
-    std::int32_t GetTopFolderImage() const { return top_folder_image; }
 
     // Dragging over the toolbar: what the drop would do (`effect`, 0: nothing) for the atom under
     // the point, by the drop rules of the dragged text's application.

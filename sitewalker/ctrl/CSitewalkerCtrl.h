@@ -137,7 +137,6 @@ public:
     const ColourSet& GetColourSet() const { return colours; }
     bool IsConnected() const { return plugin.record != nullptr; }
     WebMultiToolbar* GetToolbarList() const;
-    ISiteWalkNavigate* GetHostCallback() const { return host_callback.get(); }
     IDispatch* GetExternalManager() const { return external_manager.get(); }
     std::int16_t GetActiveMode() const { return active_mode; }
     // Shows `url` in the frame `target`: through the host's navigation callback (the whole URL),

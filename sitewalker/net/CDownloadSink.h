@@ -51,7 +51,6 @@ public:
     const DownloadRequest& Request() const { return request; }
     // The request, for sending it again; the download keeps an empty one.
     DownloadRequest TakeRequest();
-    const DownloadStream& Stream() const { return stream; }
 
 private:
     void OnReadyRead();

@@ -11,8 +11,6 @@ class QLabel;
 class CMsgDlg : public QDialog, public ConnectingNotice
 {
 public:
-    static constexpr int TextId = 208;
-
     explicit CMsgDlg(QWidget* parent);
 
     void SetText(const std::string& text) override;

@@ -43,22 +43,6 @@ void CSitewalkerPropPage::SetObject(IDispatch* dispatch)
     object = ComPtr<IDispatch>(dispatch);
 }
 
-QLineEdit* CSitewalkerPropPage::EditFor(const char* property) const
-{
-    for (const Binding& binding : bindings)
-        if (!binding.check && ascii_equal_ignoring_case(binding.property, property))
-            return static_cast<QLineEdit*>(binding.field);
-    return nullptr;
-}
-
-QCheckBox* CSitewalkerPropPage::CheckFor(const char* property) const
-{
-    for (const Binding& binding : bindings)
-        if (binding.check && ascii_equal_ignoring_case(binding.property, property))
-            return static_cast<QCheckBox*>(binding.field);
-    return nullptr;
-}
-
 void CSitewalkerPropPage::LoadFromObject()
 {
     if (!object)

@@ -38,10 +38,6 @@ public:
     // Writes every field to the object's property of its name. The first failure, else S_OK.
     HRESULT ApplyToObject();
 
-    // The field bound to a property name, for the container and tests; null for none.
-    QLineEdit* EditFor(const char* property) const;
-    QCheckBox* CheckFor(const char* property) const;
-
 private:
     struct Binding
     {

@@ -44,7 +44,6 @@ public:
     sElement* get_user_node() const { return user_node; }
     sElement* get_pxb_folder_node() const { return pxb_folder_node; }
     sElement* get_erp_root_node() const { return erp_root_node; }
-    const std::string& get_current_options() const { return current_options; }
 
 protected:
     // An element with a node's type, "id" and "level"; the records and the selection path.

@@ -36,8 +36,6 @@ public:
     void print() override;
 
     CLindralDoc* get_document() const { return document; }
-    // Carries the stamp of the document the tree belongs to.
-    sElement* get_stamp_element() const { return stamp_element.get(); }
 
     // Where the bitmap of a name lies (file kind "bitmap", size 1, in the bitmap place) and
     // whether a file is there. Asked of the file system once per name for the tree's life:

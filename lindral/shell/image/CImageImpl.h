@@ -86,8 +86,6 @@ class CFileImageImpl : public CImageImpl
 public:
     explicit CFileImageImpl(std::string path) : path(std::move(path)) {}
 
-    const std::string& GetPath() const { return path; }
-
 protected:
     std::string path;
 };

@@ -68,8 +68,3 @@ PaletteEntry CPalette::GetEntry(int index) const
         return {};
     return handle->entries[index];
 }
-
-int CPalette::GetNearestPaletteIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const
-{
-    return handle ? NearestPaletteIndex(*handle, red, green, blue) : -1;
-}

@@ -56,8 +56,6 @@ public:
     int GetEntryCount() const { return handle ? int(handle->entries.size()) : 0; }
     // The entry at `index`; black for an index out of range.
     PaletteEntry GetEntry(int index) const;
-    // -1 without a palette.
-    int GetNearestPaletteIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
 
 private:
     PaletteHandle handle; // owned

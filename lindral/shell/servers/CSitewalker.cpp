@@ -140,38 +140,17 @@ std::int32_t CSitewalker::call_for_number(const char* name, std::initializer_lis
     return answered ? converted(result, VT_I4).lVal() : -1;
 }
 
-std::string CSitewalker::GetSrc() { return converted(get("src"), VT_BSTR).bstrVal(); }
 void CSitewalker::SetSrc(const std::string& value) { put("src", text(value)); }
 std::string CSitewalker::GetTarget() { return converted(get("target"), VT_BSTR).bstrVal(); }
 void CSitewalker::SetTarget(const std::string& value) { put("target", text(value)); }
-std::string CSitewalker::GetExternalUrlHandling()
-{
-    return converted(get("externalUrlHandling"), VT_BSTR).bstrVal();
-}
-void CSitewalker::SetExternalUrlHandling(const std::string& value)
-{
-    put("externalUrlHandling", text(value));
-}
 std::string CSitewalker::GetUsername() { return converted(get("username"), VT_BSTR).bstrVal(); }
 void CSitewalker::SetUsername(const std::string& value) { put("username", text(value)); }
 std::string CSitewalker::GetProtocolName()
 {
     return converted(get("protocolName"), VT_BSTR).bstrVal();
 }
-void CSitewalker::SetProtocolName(const std::string& value) { put("protocolName", text(value)); }
-std::string CSitewalker::GetISAPIDllPath()
-{
-    return converted(get("ISAPIDllPath"), VT_BSTR).bstrVal();
-}
-void CSitewalker::SetISAPIDllPath(const std::string& value) { put("ISAPIDllPath", text(value)); }
-std::int32_t CSitewalker::GetAutoSize() { return converted(get("autoSize"), VT_I4).lVal(); }
 void CSitewalker::SetAutoSize(std::int32_t value) { put("autoSize", VARIANT::I4(value)); }
-std::int16_t CSitewalker::GetLookType() { return converted(get("lookType"), VT_I2).iVal(); }
 void CSitewalker::SetLookType(std::int16_t value) { put("lookType", VARIANT::I2(value)); }
-std::string CSitewalker::GetRequestSenderCLSID()
-{
-    return converted(get("requestSenderCLSID"), VT_BSTR).bstrVal();
-}
 void CSitewalker::SetRequestSenderCLSID(const std::string& value)
 {
     put("requestSenderCLSID", text(value));

@@ -37,23 +37,14 @@ public:
     // The member's id, or DISPID_UNKNOWN (logged) when the control has no such member.
     DISPID GetDispatchId(const char* name);
 
-    std::string GetSrc();
     void SetSrc(const std::string& value);
     std::string GetTarget();
     void SetTarget(const std::string& value);
-    std::string GetExternalUrlHandling();
-    void SetExternalUrlHandling(const std::string& value);
     std::string GetUsername();
     void SetUsername(const std::string& value);
     std::string GetProtocolName();
-    void SetProtocolName(const std::string& value);
-    std::string GetISAPIDllPath();
-    void SetISAPIDllPath(const std::string& value);
-    std::int32_t GetAutoSize();
     void SetAutoSize(std::int32_t value);
-    std::int16_t GetLookType();
     void SetLookType(std::int16_t value);
-    std::string GetRequestSenderCLSID();
     void SetRequestSenderCLSID(const std::string& value);
 
     void GoToUrl(const VARIANT& url);

@@ -53,7 +53,6 @@ public:
     QString bus_id() const;
     // The private connection, for looking at the bus's names.
     const QDBusConnection& bus_connection() const { return connection; }
-    quint64 generation() const { return bus_generation; }
     // The bus while it is the current runtime's bus of generation `generation`; else null.
     static ComBus* live(quint64 generation);
 

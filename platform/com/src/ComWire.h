@@ -74,7 +74,6 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, WireIds& ids);
 // one that a peer sends. None of them needs a connection.
 namespace com_wire {
 
-inline const QString value_signature = QStringLiteral("(qnibayso)");
 inline const QString invoke_signature = QStringLiteral("(iqa(qnibayso)ai)");
 inline const QString result_signature = QStringLiteral("(i(qnibayso))");
 inline const QString ids_signature = QStringLiteral("(iai)");

@@ -34,9 +34,6 @@ public:
     HRESULT CreateInstance(IUnknown* outer, const IID& riid, void** out) override;
     HRESULT LockServer(bool lock) override;
 
-    // The locks taken through LockServer and not yet given back.
-    int lock_count() const { return locks; }
-
 private:
     ~ClassFactory() = default;
 
