@@ -60,8 +60,11 @@ class ConnectionPane : public QLabel
 public:
     using QLabel::QLabel;
 
+    // Drawn again only when the picture changes: the idle work sets it four times a second.
     void SetImage(const QPixmap& pixmap)
     {
+        if (pixmap.cacheKey() == image.cacheKey())
+            return;
         image = pixmap;
         update();
     }
@@ -145,7 +148,8 @@ bool CLindralStatusBar::SetPaneText(int index, const QString& text)
     QLabel* pane = GetPane(index);
     if (!pane)
         return false;
-    pane->setText(text);
+    if (pane->text() != text)
+        pane->setText(text);
     return true;
 }
 

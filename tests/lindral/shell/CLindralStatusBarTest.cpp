@@ -6,6 +6,7 @@
 #include <shell/AppWaitCursor.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -206,6 +207,38 @@ TEST_F(CLindralStatusBarTest, ConnectionPaneFollowsTheDocumentAtTheIdleUpdate)
     EXPECT_EQ(bar->GetPaneText(4), OnlineText);
     SetStatusPaneTextId(39146, string_ids::Ready); // no pane, yet the connection pane is refreshed
     EXPECT_EQ(bar->GetPaneText(4), OfflineText);
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// The idle work asks four times a second; the pane is drawn again only when its state changes.
+TEST_F(CLindralStatusBarTest, TheConnectionPaneIsDrawnOnlyWhenItChanges)
+{
+    bar->OnUpdateIndicators();
+    QCoreApplication::processEvents();
+    PaintCounter counter(bar->GetPane(4));
+    for (int round = 0; round < 8; ++round) {
+        bar->OnUpdateIndicators();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(counter.paints, 0);
+    state = 2;
+    bar->OnUpdateIndicators();
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_EQ(bar->GetPaneText(4), OnlineText);
 }
 
 TEST_F(CLindralStatusBarTest, ModelCallsAfterTheBarIsGoneDoNothing)
