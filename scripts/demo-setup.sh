@@ -6,12 +6,15 @@
 #   scripts/demo-setup.sh [--fresh] [--release4] [--home DIR] [--build DIR]
 #
 # DIR defaults: the home build/demo, the build tree build (it must hold the stand-in, regsvr and
-# the navigator control, which the script registers). The home:
+# the navigator control, which the script registers). DIR may also be an installation prefix
+# that holds the program and its "demo" component (cmake --install --component demo): the
+# stand-in in its bin/, the tools and the control in its private library folder, the stand-ins'
+# answers in share/lindral/demo. The home:
 #   registry/         the machine hive (LINDRAL_REGISTRY_DIR): the local installation, the
 #                     client environment "Demo" and the stand-in's registration
 #   config/, data/    the per-user settings (user hive) and data folders (XDG)
 #   home/Documents, home/Desktop   the user's documents and desktop
-#   root/             the local installation (LINDRAL_ROOT): Documents, templates, cache, log
+#   root/             the local installation (LINDRAL_ROOT): templates, cache, log
 #   tevo/             the client environment "Demo" (and with --release4 tevo4/, "Demo4"):
 #                     bin/tw.exe with its version file,
 #                     lib/user/demo.twc, the configuration of the back-end stand-in, and
@@ -37,12 +40,32 @@ while [ $# -gt 0 ]; do
     shift
 done
 standin="$build/bin/lindral-standin-backend"
-for built in "$standin" "$build/bin/regsvr" "$build/bin/sitewalker.so"; do
+regsvr="$build/bin/regsvr"
+control="$build/bin/sitewalker.so"
+answers="$repo/standins/backend/demo"
+if [ -d "$build/share/lindral" ]; then
+    # An installed prefix: its private library folder is lib/lindral or lib/<triplet>/lindral.
+    for folder in "$build"/lib/lindral "$build"/lib*/lindral "$build"/lib/*/lindral; do
+        if [ -f "$folder/regsvr" ]; then
+            regsvr="$folder/regsvr"
+            control="$folder/sitewalker.so"
+            break
+        fi
+    done
+    answers="$build/share/lindral/demo/backend"
+    if [ ! -d "$answers" ] || [ ! -f "$standin" ]; then
+        echo "demo-setup.sh: $build holds no demo: install it with" \
+             "cmake --install <build> --prefix $build --component demo" >&2
+        exit 1
+    fi
+fi
+for built in "$standin" "$regsvr" "$control"; do
     if [ ! -f "$built" ]; then
         echo "demo-setup.sh: $built is not built" >&2
         exit 1
     fi
 done
+control="$(cd "$(dirname "$control")" && pwd)/$(basename "$control")"
 mkdir -p "$(dirname "$home")"
 home="$(cd "$(dirname "$home")" && pwd)/$(basename "$home")"
 [ "$fresh" -eq 1 ] && rm -rf "$home"
@@ -55,7 +78,7 @@ hive_text() {
 
 if [ ! -f "$home/env.sh" ]; then
     mkdir -p "$home"/{registry,config/lindral,data,home/Documents,home/Desktop,tmp}
-    mkdir -p "$home"/root/{Documents,templates,cache,log,msg}
+    mkdir -p "$home"/root/{templates,cache,log,msg}
     mkdir -p "$home"/tevo/{bin,lib/user}
     storage="$home/tevo/lib/user"
     # The portal stand-in's port, kept with the home: the documents store the portal's address.
@@ -165,7 +188,7 @@ fi
     mkdir -p "$fixtures/oqzdllreadmenu"
     # Each answer linked, but for those that name a file of the home ("@DEMO_HOME@"): those are
     # written with the home's path.
-    source="$repo/standins/backend/demo/oabrtlindral"
+    source="$answers/oabrtlindral"
     (cd "$source" && find . -type f) | while read -r answer; do
         mkdir -p "$(dirname "$fixtures/oabrtlindral/$answer")"
         if grep -q '@DEMO_HOME@' "$source/$answer"; then
@@ -177,9 +200,9 @@ fi
     # The document of the demo's file-based activity, which the starter opens (the user's own
     # changes to it are kept).
     if [ ! -f "$home/home/Documents/payment-run.txt" ]; then
-        cp "$repo/standins/backend/demo/files/payment-run.txt" "$home/home/Documents/"
+        cp "$answers/files/payment-run.txt" "$home/home/Documents/"
     fi
-    for answer in "$repo/standins/backend/demo/oqzdllreadmenu/"*; do
+    for answer in "$answers/oqzdllreadmenu/"*; do
         ln -s "$answer" "$fixtures/oqzdllreadmenu/"
     done
     if [ -n "${LINDRAL_PORTAL_ADDRESS:-}" ]; then
@@ -198,5 +221,5 @@ fi
     fi
     # The navigator control, as the installer registers it: without it the program's start-up
     # check stops to ask for a repair.
-    "$repo/scripts/demo-register-sitewalker.sh" "$build" >/dev/null
+    "$regsvr" "$control" >/dev/null
 )

@@ -35,6 +35,8 @@ packages=(
     # The installed desktop entry is validated, and the document type is looked up as a file
     # manager looks it up.
     desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
+    # The installed AppStream metainfo is validated; the installed man page is formatted.
+    appstream man-db
 )
 
 missing=()

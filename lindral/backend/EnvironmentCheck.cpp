@@ -370,9 +370,23 @@ bool CheckClientVersion(const std::string& version)
 }
 
 
+#ifndef LINDRAL_PRIVATE_LIBDIR
+#define LINDRAL_PRIVATE_LIBDIR "lib/lindral"
+#endif
+
 bool ReadFileVersionInfo(const std::string& path, FileVersionInfo& record)
 {
     std::ifstream in(path + ".version", std::ios::binary);
+    if (!in) {
+        // An installed prefix keeps only programs in bin/: the records of its programs lie in
+        // the private library folder beside the libraries' records.
+        const std::filesystem::path file(path);
+        const std::filesystem::path folder = file.parent_path();
+        if (folder.filename() == "bin")
+            in.open(folder.parent_path() / LINDRAL_PRIVATE_LIBDIR /
+                        (file.filename().string() + ".version"),
+                    std::ios::binary);
+    }
     if (!in)
         return false;
     std::string line;

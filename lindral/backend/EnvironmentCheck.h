@@ -79,7 +79,9 @@ void CheckNavigatorControl(bool retry);
 // else "7.1a"; an older one only when the user says Yes to going on (string 1524).
 bool CheckClientVersion(const std::string& version);
 
-// Reads the version record of `path`; false, with the record unchanged, when it has none.
+// Reads the version record of `path` ("<path>.version"; for a program in an installed prefix's
+// bin/, the one of that name in the prefix's private library folder); false, with the record
+// unchanged, when it has none.
 bool ReadFileVersionInfo(const std::string& path, FileVersionInfo& record);
 // The version record of the file that a class registers under `sub_key` of its class key
 // ("CLSID\<class id>\<sub key>" under the classes root); by ProgID through its "CLSID" key.

@@ -358,8 +358,9 @@ int SettingsStore::save()
     const std::string folder = templates.get_path();
     Folders::create_folders(folder);
     sElement* document = get_settings(types::lindraldoc);
-    // How the document names the templates folder (its network form, as other computers see it).
-    const std::string named_folder = get_root_unc_path() + "/templates";
+    // How the document names the templates folder (its network form, as other computers see it;
+    // the user's own one where the installation is an installed prefix).
+    const std::string named_folder = to_unc_path(folder);
     if (text_of(document, keys::sct).empty()) {
         // Saved for the first time: the settings get template files of their own.
         set_attribute(document, keys::sct, make_template_file_name(document_path, types::sct));

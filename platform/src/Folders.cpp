@@ -145,6 +145,12 @@ std::string Folders::machine_settings_folder(const std::string& root)
     return machine_folder(without_trailing_slash(root), "/etc/lindral", "");
 }
 
+bool Folders::is_installed_prefix(const std::string& root)
+{
+    const std::string folder = without_trailing_slash(root);
+    return !folder.empty() && layout_of(folder) != RootLayout::Platform;
+}
+
 std::string Folders::machine_state_folder(const std::string& root)
 {
     return machine_folder(without_trailing_slash(root), "/var/lib/lindral", "/registry");

@@ -8,7 +8,9 @@ function(run)
         message(FATAL_ERROR "${ARGN}\n failed (${result}):\n${out}\n${err}")
     endif()
 endfunction()
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component Unspecified)
+# KESTO's library comes with the program; its headers and package with the development files.
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component development)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component lindral)
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -G ${GENERATOR}
     -DCMAKE_CXX_COMPILER=${COMPILER} "-DCMAKE_CXX_FLAGS=${FLAGS}" -DCMAKE_PREFIX_PATH=${prefix})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)

@@ -22,17 +22,44 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
+# The components: the program's files without KESTO's development files, these without the
+# program's, and nothing of the program left unsorted.
+foreach(component lindral development Unspecified)
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix "${WORK_DIR}/${component}"
+        --component ${component})
+    file(GLOB_RECURSE files_${component} RELATIVE "${WORK_DIR}/${component}"
+         "${WORK_DIR}/${component}/*")
+endforeach()
+foreach(file IN LISTS files_lindral)
+    if(file MATCHES "^include/|^lib/cmake/|^lib/libkesto.so$")
+        message(SEND_ERROR "a development file in the program's component: ${file}")
+    endif()
+endforeach()
+foreach(file include/kesto/kesto.h lib/cmake/kesto/kestoConfig.cmake lib/libkesto.so)
+    if(NOT file IN_LIST files_development)
+        message(SEND_ERROR "not in the development component: ${file}")
+    endif()
+endforeach()
+foreach(file IN LISTS files_development)
+    if(NOT file MATCHES "^include/kesto/|^lib/cmake/kesto/|^lib/libkesto.so$")
+        message(SEND_ERROR "not a development file, in the development component: ${file}")
+    endif()
+endforeach()
+expect("${files_Unspecified}" STREQUAL "" "installed in no component: ${files_Unspecified}")
+
 # The program, the control with its version record, the printing, network and engine modules,
 # the data, the desktop.
 set(private "${prefix}/lib/lindral")
 set(wanted
-    bin/lindral bin/lindral.version
+    bin/lindral lib/lindral/lindral.version lib/lindral/register-installation
     lib/lindral/sitewalker.so lib/lindral/sitewalker.so.version lib/lindral/regsvr
     lib/lindral/liblindralprint.so lib/lindral/liblindralnetwork.so
     share/lindral/tvm/lindral.tvm share/lindral/tvm/listview.tvm
     share/lindral/resources/LXsplash.bmp share/lindral/resources/startup.html
     share/applications/lindral.desktop share/mime/packages/lindral.xml
-    share/icons/hicolor/scalable/apps/lindral.svg share/icons/hicolor/48x48/apps/lindral.png)
+    share/icons/hicolor/scalable/apps/lindral.svg share/icons/hicolor/48x48/apps/lindral.png
+    share/metainfo/com.tevo.Lindral.metainfo.xml share/man/man1/lindral.1
+    etc/lindral/Lindral.ini)
 if(WEB_ENGINE)
     list(APPEND wanted lib/lindral/liblindralwebengine.so)
 endif()
@@ -55,6 +82,62 @@ foreach(file IN LISTS installed)
         message(SEND_ERROR "a private library outside lib/lindral: ${file}")
     endif()
 endforeach()
+# bin/ holds programs only: executable ELF files.
+file(GLOB in_bin "${prefix}/bin/*")
+foreach(file IN LISTS in_bin)
+    file(READ "${file}" magic LIMIT 4 HEX)
+    if(NOT magic STREQUAL "7f454c46" OR IS_DIRECTORY "${file}")
+        message(SEND_ERROR "not a program, in bin/: ${file}")
+    endif()
+endforeach()
+# Each installed file that has a RUNPATH has one, naming only the prefix's own library folders:
+# the programs the private folder and KESTO's, the private files their own and KESTO's, KESTO
+# none.
+foreach(pair "bin/lindral|lib/lindral;lib" "lib/lindral/sitewalker.so|lib/lindral;lib"
+             "lib/lindral/regsvr|lib/lindral;lib" "lib/lindral/register-installation|lib/lindral;lib"
+             "lib/lindral/liblindralprint.so|lib/lindral;lib" "lib/libkesto.so|")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(POP_FRONT pair file)
+    execute_process(COMMAND readelf -d "${prefix}/${file}" OUTPUT_VARIABLE dynamic)
+    string(REGEX MATCHALL "\\((RPATH|RUNPATH)\\)[^\n]*" paths "${dynamic}")
+    list(LENGTH paths count)
+    if(pair STREQUAL "")
+        expect("${count}" EQUAL 0 "${file} has a RUNPATH: ${paths}")
+        continue()
+    endif()
+    if(NOT count EQUAL 1 OR NOT paths MATCHES "RUNPATH")
+        message(SEND_ERROR "${file}: not one RUNPATH: ${paths}")
+        continue()
+    endif()
+    string(REGEX REPLACE ".*\\[(.*)\\].*" "\\1" entries "${paths}")
+    string(REPLACE ":" ";" entries "${entries}")
+    get_filename_component(origin "${prefix}/${file}" DIRECTORY)
+    set(named "")
+    foreach(entry IN LISTS entries)
+        string(REPLACE "$ORIGIN" "${origin}" folder "${entry}")
+        get_filename_component(folder "${folder}" ABSOLUTE)
+        file(RELATIVE_PATH folder "${prefix}" "${folder}")
+        list(APPEND named "${folder}")
+    endforeach()
+    expect("${named}" STREQUAL "${pair}" "${file} looks for libraries in ${named} (${entries})")
+endforeach()
+# What software centres read of the program is valid; the manual page formats without a warning.
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+    execute_process(COMMAND ${APPSTREAMCLI} validate --no-net
+                            "${prefix}/share/metainfo/com.tevo.Lindral.metainfo.xml"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    expect("${result}" STREQUAL 0 "appstreamcli validate: ${out}")
+    expect("${out}" MATCHES "lindral.desktop|Validation was successful" "appstreamcli: ${out}")
+else()
+    message(SEND_ERROR "appstreamcli is not installed (scripts/install-deps.sh)")
+endif()
+execute_process(COMMAND man --warnings -l "${prefix}/share/man/man1/lindral.1"
+                RESULT_VARIABLE result OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
+expect("${result}" STREQUAL 0 "man lindral.1 failed: ${warnings}")
+expect("${warnings}" STREQUAL "" "man lindral.1 warns: ${warnings}")
+expect("${page}" MATCHES "-cfg:.*-UnregServer" "the manual page lacks the switches:\n${page}")
+
 # Every installed program and library finds its libraries from the prefix alone.
 foreach(file bin/lindral lib/lindral/sitewalker.so lib/lindral/regsvr lib/lindral/liblindralprint.so
              lib/lindral/liblindralnetwork.so)
@@ -74,6 +157,14 @@ string(FIND "${machine_registry}" "${private}/sitewalker.so" registered)
 if(registered EQUAL -1)
     message(SEND_ERROR "the control is not registered:\n${machine_registry}")
 endif()
+# The prefix is recorded as the local installation, and the installation's settings file lies
+# in the machine settings folder.
+file(REAL_PATH "${prefix}" real_prefix)
+string(FIND "${machine_registry}" "\n\"Location\"=\"${real_prefix}\"\n" location)
+expect("${location}" GREATER -1 "no Location of the prefix:\n${machine_registry}")
+file(READ "${prefix}/etc/lindral/Lindral.ini" machine_settings)
+expect("${machine_settings}" MATCHES "\\[Settings\\]\n(.*\n)?AutoShortcut=0\n"
+       "the installation's settings: ${machine_settings}")
 
 # The desktop entry is valid and starts the installed program on a document.
 run(desktop-file-validate "${prefix}/share/applications/lindral.desktop")
@@ -107,8 +198,13 @@ expect("${default}" STREQUAL lindral.desktop "xdg-mime query default: '${default
 
 # The installed program once, offscreen in a fresh home: it ends by itself once started, as
 # File/Exit ends it. A prompt (a missing or wrong control among them) would hold it until the
-# time-out. It writes nothing into bin/ or share/. The machine ini file, in the prefix's machine
-# settings folder, makes it a central installation's first start with the desktop shortcut.
+# time-out. It writes nothing into bin/ or share/. The administrator makes the prefix a central
+# installation (README), whose first start makes the desktop shortcut.
+run(${CMAKE_COMMAND} -E env --unset=LINDRAL_REGISTRY_DIR "${private}/register-installation" -u
+    "${prefix}")
+file(READ "${prefix}/var/lib/lindral/machine.reg" machine_registry)
+string(FIND "${machine_registry}" "Location" location)
+expect("${location}" EQUAL -1 "register-installation -u left the Location:\n${machine_registry}")
 file(WRITE "${prefix}/etc/lindral/Lindral.ini" "[Settings]\nAutoShortcut=1\n")
 file(GLOB_RECURSE before LIST_DIRECTORIES true "${prefix}/bin/*" "${prefix}/share/*")
 execute_process(

@@ -18,7 +18,7 @@ std::string cut_at_last_slash(const std::string& text)
 // ProgramData: the program's read-only data (metafiles, bitmaps, language files). An installed
 // program finds it in the prefix's data folder (<prefix>/share/lindral); a build tree or an
 // installation folder laid out as on the platform keeps it beside "bin".
-enum class Base { ProgramRoot, ProgramData, InstallRoot };
+enum class Base { ProgramRoot, ProgramData, InstallRoot, Documents, Writable, MachineSettings };
 
 #ifndef LINDRAL_DATA_SUBDIR
 #define LINDRAL_DATA_SUBDIR "share/lindral"
@@ -30,6 +30,23 @@ std::string program_data_root(const std::string& program_root)
         return {};
     const std::string installed = program_root + "/" LINDRAL_DATA_SUBDIR;
     return Folders::is_folder(installed) ? installed : program_root;
+}
+
+// A local installation keeps what it writes below its root, unless the root is an installed
+// prefix (/usr, ~/.local, /opt/...), which its user does not write: then, as for a central
+// installation, the user's own data folder holds it.
+bool writes_below_root()
+{
+    return is_local_installation() && !Folders::is_installed_prefix(get_install_root());
+}
+
+// The root of the writable places that the installation shares ("templates").
+std::string writable_root()
+{
+    if (!Folders::is_installed_prefix(get_install_root()))
+        return get_install_root();
+    const std::string folder = get_user_data_folder();
+    return folder;
 }
 
 struct KindRow
@@ -62,17 +79,39 @@ std::string lxPlace::resolve()
         {keys::bitmap, Base::ProgramData, "/resources", true},
         {"bin", Base::ProgramRoot, "/bin", false},
         {"lang", Base::ProgramData, "/lang", true},
-        {keys::lindraldoc, Base::InstallRoot, "/Documents", true},
-        {"templates", Base::InstallRoot, "/templates", false},
-        {"msg", Base::InstallRoot, "/msg", false},
+        // Workplace documents are the user's documents, wherever the program is installed.
+        {keys::lindraldoc, Base::Documents, "", true},
+        {"templates", Base::Writable, "/templates", false},
+        {"msg", Base::MachineSettings, "/msg", false},
         {keys::help, Base::InstallRoot, "/help", true},
     };
     for (const KindRow& row : rows) {
         if (kind != row.kind)
             continue;
-        std::string path = row.base == Base::ProgramRoot   ? program_root
-                           : row.base == Base::ProgramData ? program_data_root(program_root)
-                                                           : get_install_root();
+        std::string path;
+        switch (row.base) {
+        case Base::ProgramRoot:
+            path = program_root;
+            break;
+        case Base::ProgramData:
+            path = program_data_root(program_root);
+            break;
+        case Base::InstallRoot:
+            path = get_install_root();
+            break;
+        case Base::Documents:
+            path = Folders::documents_folder();
+            break;
+        case Base::Writable:
+            path = writable_root();
+            break;
+        case Base::MachineSettings:
+            // The administrator's files of an installed prefix lie with its machine settings.
+            path = Folders::is_installed_prefix(get_install_root())
+                       ? Folders::machine_settings_folder(get_install_root())
+                       : get_install_root();
+            break;
+        }
         if (path.empty())
             return {}; // no root known: never resolve below the file-system root
         path += row.folder;
@@ -82,13 +121,13 @@ std::string lxPlace::resolve()
     }
 
     if (kind == "log") {
-        if (is_local_installation())
+        if (writes_below_root())
             return get_install_root().empty() ? std::string() : get_install_root() + "/log/" + file_name;
         const std::string folder = get_user_data_folder("log");
         return folder.empty() ? std::string() : folder + "/" + file_name;
     }
     if (kind == static_cast<const char*>(keys::cache_directory)) {
-        if (is_local_installation())
+        if (writes_below_root())
             return get_install_root().empty() ? std::string() : get_install_root() + "/cache";
         return get_user_data_folder("cache");
     }

@@ -8,9 +8,11 @@
 #include <string>
 
 // A place by its kind: below the program's parent folder ("metafile", "bitmap_directory",
-// "bitmap", "bin", "lang"), below the installation root ("lindraldoc", "templates", "msg",
-// "help"), in the installation or the per-user data folder ("log", "cache_directory"), or below
-// the active document's cache folder (every other kind). Kinds compare exactly. File kinds
+// "bitmap", "bin", "lang"), in the user's documents folder ("lindraldoc"), below the
+// installation root ("templates", "msg", "help"), in the installation or the per-user data
+// folder ("log", "cache_directory"), or below the active document's cache folder (every other
+// kind). An installed prefix (Folders::is_installed_prefix) is not written: its "templates",
+// "log" and "cache_directory" are per-user, its "msg" lies with the machine's settings. Kinds compare exactly. File kinds
 // append the file name unchanged; folder kinds ignore it. A place creates no folder.
 //
 // The path is empty when the folder it lies in cannot be had: no per-user data folder (the log

@@ -90,6 +90,72 @@ std::string one_line(const std::string& text)
     return line;
 }
 
+// True when the cache file is missing or older than the file it is made from.
+bool older_than(const QString& cache, const QString& source)
+{
+    const QFileInfo made(cache);
+    return !made.exists() || made.lastModified() < QFileInfo(source).lastModified();
+}
+
+// The program that a desktop entry's Exec key starts: its first argument, unquoted.
+std::string exec_program(const std::string& entry)
+{
+    std::size_t at = 0;
+    while (at < entry.size() && entry.compare(at, 5, "Exec=") != 0) {
+        at = entry.find('\n', at);
+        at = at == std::string::npos ? entry.size() : at + 1;
+    }
+    if (at >= entry.size())
+        return {};
+    const std::string value = entry.substr(at + 5, entry.find('\n', at) - at - 5);
+    if (value.empty() || value.front() != '"')
+        return value.substr(0, value.find(' '));
+    // A quoted argument: the string's own escapes (a doubled backslash) first, then the
+    // argument's (a backslash before a quote, backquote, dollar or backslash).
+    std::string unescaped;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == '\\')
+            ++i;
+        unescaped += value[i];
+    }
+    std::string program;
+    for (std::size_t i = 1; i < unescaped.size(); ++i) {
+        if (unescaped[i] == '"')
+            return program;
+        if (unescaped[i] == '\\' && i + 1 < unescaped.size())
+            ++i;
+        program += unescaped[i];
+    }
+    return {};
+}
+
+std::string file_text(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// True when one of the system's data folders ($XDG_DATA_DIRS, not the user's own) holds the
+// same MIME package and a desktop entry of that name that starts the same program.
+bool system_data_folder_holds(const QString& name, const std::string& mime_package,
+                              const std::string& desktop_entry)
+{
+    const std::string program = exec_program(desktop_entry);
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        if (folder == user)
+            continue;
+        const QString package = folder + "/mime/packages/" + name + ".xml";
+        const QString entry = folder + "/applications/" + name + ".desktop";
+        if (QFileInfo::exists(package) && QFileInfo::exists(entry) &&
+            file_text(package) == mime_package && !program.empty() &&
+            exec_program(file_text(entry)) == program)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Service<ShellService*>& shell_service()
@@ -139,15 +205,21 @@ bool ShellRegisterDocumentType(const std::string& name, const std::string& mime_
     if (data.isEmpty() || name.empty())
         return false;
     const QString file = QString::fromUtf8(name.c_str());
+    // An installed package registers the type for every user: a copy of the user's own would
+    // outlive the package and keep the type bound to a program that is gone.
+    if (system_data_folder_holds(file, mime_package, desktop_entry))
+        return true;
+    const QString package = data + "/mime/packages/" + file + ".xml";
+    const QString entry = data + "/applications/" + file + ".desktop";
     bool mime_changed = false;
     bool entry_changed = false;
-    const bool mime_written =
-        write_unless_same(data + "/mime/packages/" + file + ".xml", mime_package, mime_changed);
-    const bool entry_written = write_unless_same(data + "/applications/" + file + ".desktop",
-                                                 desktop_entry, entry_changed);
-    if (mime_changed)
+    const bool mime_written = write_unless_same(package, mime_package, mime_changed);
+    const bool entry_written = write_unless_same(entry, desktop_entry, entry_changed);
+    // The files may be there already, put by an installation into this data folder (a prefix
+    // of ~/.local) without the caches made: the desktop reads the types from the cache alone.
+    if (mime_changed || older_than(data + "/mime/mime.cache", package))
         refresh_cache("update-mime-database", data + "/mime");
-    if (entry_changed)
+    if (entry_changed || older_than(data + "/applications/mimeinfo.cache", entry))
         refresh_cache("update-desktop-database", data + "/applications");
     return mime_written && entry_written;
 }

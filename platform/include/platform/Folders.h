@@ -37,6 +37,9 @@ public:
     // a folder named by $LINDRAL_ROOT or the command line) keeps them as the platform did: the
     // ini file in the root, the hive in its "registry" folder. Empty for an empty root.
     static std::string machine_settings_folder(const std::string& root);
+    // True for a root laid out as an installed prefix (a system prefix, or any folder with the
+    // read-only data in share/lindral): a folder the program's users may not write.
+    static bool is_installed_prefix(const std::string& root);
     static std::string machine_state_folder(const std::string& root);
     // This computer's name: the host name up to its first dot.
     static std::string computer_name();

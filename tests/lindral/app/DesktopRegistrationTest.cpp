@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -66,6 +69,51 @@ TEST_F(DesktopRegistrationTest, TheDesktopOpensAWorkplaceDocumentWithTheRegister
     while (read_file(noted).empty() && clock.elapsed() < 10000)
         QThread::msleep(20);
     EXPECT_EQ(read_file(noted), document + "\n");
+}
+
+// An installed package's entry and type in the system's data folders serve the user: no
+// per-user copy is made that would outlive the package. An entry there of another program, or
+// none, leaves the user's own registration to be made.
+TEST_F(DesktopRegistrationTest, NoPerUserCopyWhereTheSystemsDataFoldersHoldTheType)
+{
+    const std::string system = top + "/system";
+    const std::string program = top + "/prefix with blank/bin/lindral";
+    const char* saved = std::getenv("XDG_DATA_DIRS");
+    const std::string kept = saved ? saved : "";
+    ::setenv("XDG_DATA_DIRS", system.c_str(), 1);
+    const struct
+    {
+        const char* name;
+        std::string system_exec; // the Exec key of the system's entry; empty: no entry there
+        bool per_user_copy;
+    } cases[] = {
+        {"the same program", "Exec=\"" + program + "\" %f", false},
+        {"another program", "Exec=/usr/bin/lindral %f", true},
+        {"no system entry", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(system);
+        std::filesystem::remove_all(top + "/data");
+        std::filesystem::create_directories(system + "/mime/packages");
+        std::filesystem::create_directories(system + "/applications");
+        std::ifstream package(LINDRAL_SOURCE_DIR "/lindral/res/desktop/lindral.xml");
+        write_file(system + "/mime/packages/lindral.xml",
+                   std::string(std::istreambuf_iterator<char>(package), {}));
+        if (!c.system_exec.empty())
+            write_file(system + "/applications/lindral.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Lindral\n" + c.system_exec +
+                           "\nMimeType=application/x-lindral-workplace;\n");
+        ASSERT_TRUE(CLindralApp::RegisterDesktopDocumentType(program));
+        EXPECT_EQ(std::filesystem::exists(top + "/data/applications/lindral.desktop"),
+                  c.per_user_copy);
+        EXPECT_EQ(std::filesystem::exists(top + "/data/mime/packages/lindral.xml"),
+                  c.per_user_copy);
+    }
+    if (saved)
+        ::setenv("XDG_DATA_DIRS", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_DIRS");
 }
 
 } // namespace

@@ -207,6 +207,27 @@ TEST_F(EnvironmentCheckTest, VersionRecordsAreReadFromTheFileBesideTheProgram)
     EXPECT_EQ(record.company_name, "");
 }
 
+TEST_F(EnvironmentCheckTest, AnInstalledProgramsRecordIsReadFromThePrivateLibraryFolder)
+{
+    // An installed prefix: the program in bin/, its record among the private libraries.
+    const std::string prefix = top + "/prefix";
+    std::filesystem::create_directories(prefix + "/bin");
+    std::filesystem::create_directories(prefix + "/lib/lindral");
+    write_file(prefix + "/bin/lindral", "");
+    write_file(prefix + "/lib/lindral/lindral.version", "2.1.14.0\nProductName=Tevo Lindral\n");
+    FileVersionInfo record;
+    ASSERT_TRUE(ReadFileVersionInfo(prefix + "/bin/lindral", record));
+    EXPECT_EQ(record.fixed, (FileVersion{2u << 16 | 1u, 14u << 16}));
+    EXPECT_EQ(record.product_name, "Tevo Lindral");
+    // A record beside the program comes first; a program outside a bin/ folder has only that.
+    write_file(prefix + "/bin/lindral.version", "3.0.0.0\n");
+    ASSERT_TRUE(ReadFileVersionInfo(prefix + "/bin/lindral", record));
+    EXPECT_EQ(record.fixed, (FileVersion{3u << 16, 0u}));
+    std::filesystem::create_directories(prefix + "/tools");
+    write_file(prefix + "/tools/lindral", "");
+    EXPECT_FALSE(ReadFileVersionInfo(prefix + "/tools/lindral", record));
+}
+
 TEST_F(EnvironmentCheckTest, EnvironmentsComeInRegistryOrderWithTheirConfigurationsByName)
 {
     make_local();

@@ -203,7 +203,8 @@ TEST_F(ObjectCoreTest, MissingOrCutMetamodelIsLoggedAndShown)
 
 TEST_F(ObjectCoreTest, NewNameSkipsOpenDocumentsAndFilesOnDisk)
 {
-    const std::string documents = root + "/Documents";
+    // The user's documents folder, not one below the installation.
+    const std::string documents = top + "/home/Documents";
     std::filesystem::create_directories(documents);
     open_record(0, documents + "/untitled1.LXD"); // open, in another letter case
     write_file(documents + "/Untitled2.lxd", "");
@@ -214,10 +215,10 @@ TEST_F(ObjectCoreTest, NewNameSkipsOpenDocumentsAndFilesOnDisk)
     EXPECT_EQ(last_document_name(), documents + "/Untitled3.lxd");
 }
 
-TEST_F(ObjectCoreTest, NoDocumentsPlaceGivesNoName)
+TEST_F(ObjectCoreTest, NewNamesLieInTheUsersDocumentsWhateverTheRoot)
 {
     SetRootFolder("");
-    EXPECT_EQ(core().make_new_document_name(), "");
+    EXPECT_EQ(core().make_new_document_name(), top + "/home/Documents/Untitled1.lxd");
 }
 
 TEST_F(ObjectCoreTest, ClosingTheLastDocumentForgetsItUnlessTheFrameIsClosing)

@@ -183,6 +183,27 @@ TEST_F(SettingsStoreTest, SavedSettingsFilesKeepTheirModeAndNewOnesAreTheOwnersO
     ::umask(umask_before);
 }
 
+// The local installation in an installed prefix (/usr, ~/.local) is no folder its user writes:
+// a new document's settings files go to the user's templates folder, and the document names
+// them there, so that it reads them again.
+TEST_F(SettingsStoreTest, TheSettingsOfALocalInstallationInAnInstalledPrefixAreTheUsers)
+{
+    fs::create_directories(root + "/share/lindral");
+    make_local();
+    const std::string path = top + "/home/Documents/plan.lxd";
+    fs::create_directories(top + "/home/Documents");
+    OC_Document* record = open_record(0, path);
+    ASSERT_EQ(record->save(), 0);
+    const std::string own = top + "/data/lindral/templates";
+    for (const sType* kind : {&types::sct, &types::gct}) {
+        const std::string file = record->get_file_name(*kind);
+        SCOPED_TRACE(file);
+        EXPECT_EQ(fs::path(file).parent_path().string(), own);
+        EXPECT_TRUE(FileExists(file));
+    }
+    EXPECT_TRUE(fs::is_empty(templates));
+}
+
 // A settings file that is a link is saved through it: the link stays, and its target, in its own
 // folder, holds the new settings.
 TEST_F(SettingsStoreTest, LinkedSettingsFilesAreSavedThroughTheLink)

@@ -115,7 +115,6 @@ TEST_F(lxPlaceTest, ReadOnlyKindsOfAnInstalledProgramLieInItsShareFolder)
         {"bitmap", "logo32.bmp", share + "/resources/logo32.bmp"},
         {"lang", "de.txt", share + "/lang/de.txt"},
         {"bin", "ignored", t + "/bin"},
-        {"lindraldoc", "a.lxd", t + "/Documents/a.lxd"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.file);
@@ -148,7 +147,6 @@ TEST_F(lxPlaceTest, KindsBelowTheProgramAndTheInstallationRoot)
         {"bitmap", "logo32.bmp", t + "/resources/logo32.bmp"},
         {"bin", "ignored", t + "/bin"},
         {"lang", "de.txt", t + "/lang/de.txt"},
-        {"lindraldoc", "My Work.lxd", root + "/Documents/My Work.lxd"},
         {"templates", "ignored", root + "/templates"},
         {"msg", "ignored", root + "/msg"},
         {"help", "index.htm", root + "/help/index.htm"},
@@ -158,6 +156,52 @@ TEST_F(lxPlaceTest, KindsBelowTheProgramAndTheInstallationRoot)
         SCOPED_TRACE(std::string(c.kind) + " " + c.file);
         EXPECT_EQ(path_of(c.file, c.kind), c.want);
     }
+}
+
+// Workplace documents are the user's documents: the desktop's documents folder, as the user's
+// folder settings name it, else ~/Documents; never a folder below the installation.
+TEST_F(lxPlaceTest, WorkplaceDocumentsLieInTheUsersDocumentsFolder)
+{
+    const std::string prefix = top + "/usr";
+    std::filesystem::create_directories(prefix + "/share/lindral");
+    for (const std::string& root : {t, top + "/central", prefix}) {
+        SCOPED_TRACE(root);
+        SetRootFolder(root);
+        make_local(root);
+        EXPECT_EQ(path_of("My Work.lxd", "lindraldoc"), top + "/home/Documents/My Work.lxd");
+        EXPECT_EQ(path_of("", "lindraldoc"), top + "/home/Documents/");
+    }
+    write_file(top + "/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(path_of("a.lxd", "lindraldoc"), top + "/home/Dokumente/a.lxd");
+}
+
+// An installed prefix recorded as the local installation is no folder its users write: what the
+// installation keeps for them lies in their own data folder, what its administrator puts there
+// with the machine's settings.
+TEST_F(lxPlaceTest, TheLocalInstallationInAnInstalledPrefixWritesIntoTheUsersFolders)
+{
+    const std::string prefix = top + "/opt/lindral";
+    std::filesystem::create_directories(prefix + "/share/lindral");
+    SetRootFolder(prefix);
+    make_local(prefix);
+    ASSERT_TRUE(is_local_installation());
+    const struct
+    {
+        const char* kind;
+        const char* file;
+        std::string want;
+    } cases[] = {
+        {"log", "lxError.log", top + "/data/lindral/log/lxError.log"},
+        {"cache_directory", "ignored", top + "/data/lindral/cache"},
+        {"templates", "ignored", top + "/data/lindral/templates"},
+        {"msg", "ignored", prefix + "/etc/lindral/msg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(path_of(c.file, c.kind), c.want);
+    }
+    for (const char* folder : {"/log", "/cache", "/templates"})
+        EXPECT_FALSE(Folders::exists(prefix + folder)) << folder;
 }
 
 TEST_F(lxPlaceTest, LogAndCacheOfACentralInstallationArePerUser)
@@ -193,7 +237,7 @@ TEST_F(lxPlaceTest, WithoutRootFolderRootKindsFailInsteadOfLandingAtTheFileSyste
     // A local installation whose recorded location and root are both unknown.
     SetRootFolder("");
     make_local("");
-    for (const char* kind : {"lindraldoc", "templates", "msg", "help", "log", "cache_directory"}) {
+    for (const char* kind : {"templates", "msg", "help", "log", "cache_directory"}) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(path_of("file", kind), "");
     }
