@@ -50,6 +50,22 @@ void* operator new(std::size_t bytes, std::align_val_t align, const std::nothrow
     return block;
 }
 
+// The sanitizers end the program when the heap has no more memory, also for the forms of
+// operator new that do not throw, unless told to return null as they should: the source then
+// takes only what a slab needs.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
 #endif
 
 namespace {
