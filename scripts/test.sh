@@ -2,10 +2,10 @@
 # Installs what the build needs, checks that the folders include only downward
 # (scripts/check-layers.sh) and that each word is named once (scripts/check-words.sh), builds
 # Lindral twice with warnings as errors (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test in both builds, builds and
-# tests the object store once more under ThreadSanitizer, runs the end-to-end tests once more in
-# a Release build (the build that is installed), then fuzzes the readers for a bounded time
-# (scripts/fuzz.sh). Exits non-zero on any failure.
+# UndefinedBehaviorSanitizer), runs every test in both builds, builds and tests the object store
+# once more under ThreadSanitizer, builds all of it once more in Release (the build that is
+# installed) with warnings as errors and runs the end-to-end tests there, then fuzzes the readers
+# for a bounded time (scripts/fuzz.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,11 +31,11 @@ build_and_test build-asan -DLINDRAL_SANITIZE=ON -DLINDRAL_WERROR=ON
 # The object store alone under ThreadSanitizer: lookups run on several threads at once.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build_and_test build-tsan -DLINDRAL_THREAD_SANITIZE=ON
-# The Release build links the program's own libraries statically, as installed: the end-to-end
-# tests (label end_to_end) with just what they run.
-cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build-rel -j "$jobs" --target lindral app_tests lindral-standin-backend \
-    regsvr sitewalker
+# The Release build links the program's own libraries statically, as installed: all of it built
+# with warnings as errors (the optimiser's inlining finds faults the plain build does not), and
+# the end-to-end tests (label end_to_end) run in it.
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DLINDRAL_WERROR=ON
+cmake --build build-rel -j "$jobs"
 ctest --test-dir build-rel -L end_to_end --output-on-failure -j "$jobs" --timeout 300
 # The readers on arbitrary bytes for a bounded time: any crash or sanitizer report fails.
 scripts/fuzz.sh

@@ -1,17 +1,15 @@
 #include <kesto/SlabSource.h>
 
+#include "PageMemory.h"
+
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <sys/mman.h>
 
 namespace {
 
@@ -72,9 +70,7 @@ private:
             const std::pair<char*, std::size_t> region = queue.front();
             queue.erase(queue.begin());
             guard.unlock();
-            const bool refused =
-                ::madvise(region.first, region.second, MADV_POPULATE_WRITE) != 0 &&
-                (errno == EINVAL || errno == ENOSYS);
+            const bool refused = !kesto_pages::fill_in(region.first, region.second);
             guard.lock();
             if (refused)
                 working.store(false, std::memory_order_relaxed);
@@ -85,7 +81,7 @@ private:
     std::condition_variable wake;
     std::vector<std::pair<char*, std::size_t>> queue;
     bool started = false;
-    std::atomic<bool> working{true};
+    std::atomic<bool> working{kesto_pages::fills_in()};
 };
 
 BehindFiller& behind_filler()
@@ -108,25 +104,11 @@ std::size_t whole_regions(std::size_t bytes)
            kesto_slabs::region_bytes;
 }
 
-// Sets `bytes` of addresses aside (no access), starting on a multiple of region_bytes: the
-// system places a mapping on a page, so one region more is mapped and the ends cut off. Null
-// when the system has no more addresses to give.
+// Sets `bytes` of addresses aside, starting on a multiple of region_bytes. Null when the system
+// has no more addresses to give.
 char* set_aside(std::size_t bytes)
 {
-    constexpr std::size_t align = kesto_slabs::region_bytes;
-    void* mapped = ::mmap(nullptr, bytes + align, PROT_NONE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    char* start = static_cast<char*>(mapped);
-    char* aside = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + align - 1) &
-                                          ~std::uintptr_t(align - 1));
-    if (aside > start)
-        ::munmap(start, static_cast<std::size_t>(aside - start));
-    char* mapped_end = start + bytes + align;
-    if (mapped_end > aside + bytes)
-        ::munmap(aside + bytes, static_cast<std::size_t>(mapped_end - (aside + bytes)));
-    return aside;
+    return kesto_pages::set_aside(bytes, kesto_slabs::region_bytes);
 }
 
 // How the pages of a region come into memory.
@@ -143,10 +125,7 @@ bool add_regions(Source& s, std::size_t bytes, Fill fill)
 {
     if (!s.end || static_cast<std::size_t>(s.reserved - s.end) < bytes)
         return false;
-    const int flags =
-        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | (fill == Fill::at_once ? MAP_POPULATE : 0);
-    void* mapped = ::mmap(s.end, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
-    if (mapped == MAP_FAILED)
+    if (!kesto_pages::make(s.end, bytes, fill == Fill::at_once))
         return false;
     // Where it cannot be filled in behind, its pages come as they are first written.
     if (fill == Fill::behind)

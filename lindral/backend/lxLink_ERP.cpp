@@ -145,7 +145,12 @@ std::string lxLink_ERP::menu_data_file_call(const std::string& menu, int n,
     std::string call = "getMenuDataFile(";
     if (!append_text_argument(call, menu))
         return {};
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     call += "," + std::to_string(n) + ", ";
+#pragma GCC diagnostic pop
     if (!append_text_argument(call, folder))
         return {};
     call += ", ";

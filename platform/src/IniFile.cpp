@@ -137,7 +137,12 @@ std::string with_value(const std::string& content, std::string_view section, std
     } else {
         if (!lines.empty() && !trimmed(lines.back()).empty())
             lines.emplace_back();
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         lines.push_back("[" + std::string(section) + "]");
+#pragma GCC diagnostic pop
         lines.push_back(std::string(key) + "=" + std::string(value));
     }
     std::string text;

@@ -129,8 +129,13 @@ std::string WebAtom::QueryText(const char* rest) const
         return "?" + passed;
     }
     const std::size_t at = parameters.find('@');
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     if (at != std::string::npos)
         return "?" + parameters.substr(at + 1);
+#pragma GCC diagnostic pop
     return {};
 }
 

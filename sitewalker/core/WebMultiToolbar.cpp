@@ -440,10 +440,15 @@ void WebMultiToolbar::ReloadToolbar(const std::string& url)
         const std::size_t last_slash = request.rfind('/');
         const std::size_t query =
             request.find('?', last_slash == std::string::npos ? 0 : last_slash);
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         if (query == std::string::npos)
             request += "?" + std::string(no_desktop);
         else
             request.insert(query + 1, std::string(no_desktop) + "&");
+#pragma GCC diagnostic pop
         const WebToolBar::UrlChange change{url, request};
         NotifyToolbars(WebToolBar::DefinitionUrlChanged, &change);
     }

@@ -95,10 +95,15 @@ const std::string& menu_file(int entries)
         out << " <MENU CODE=\"F" << a << "\" DESCRIPTION=\"Folder " << a << "\">\n";
         ++n;
         for (int b = 0; b < 10 && n < entries; ++b) {
+            // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+            // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             out << "  <MENU CODE=\""
                 << (b % 4 == 0 ? std::string("ghost")
                                : "F" + std::to_string(a) + "_" + std::to_string(b))
                 << "\" DESCRIPTION=\"Sub-folder " << b << "\">\n";
+#pragma GCC diagnostic pop
             ++n;
             for (int c = 0; c < 8 && n < entries; ++c, ++n)
                 out << "   <SESSION CODE=\"tdsls" << a << "m" << b << c

@@ -32,7 +32,12 @@ TEST(SgmlTagTest, StartTagKeepsManyPairs)
     SgmlStartTag tag("t");
     std::string want = "<t";
     for (int i = 0; i < 40; ++i) {
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         std::string key = "k" + std::to_string(i);
+#pragma GCC diagnostic pop
         tag << SgmlKeyValuePair(key.c_str(), std::to_string(i).c_str());
         want += " " + key + "=\"" + std::to_string(i) + "\"";
     }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -20,6 +21,52 @@
 
 // This program takes no slab but its own: the pools of the object store are not used here, so
 // the first slab taken opens the first region.
+//
+// Built with KESTO_PAGE_MEMORY_PORTABLE, the program holds a slab source of its own whose
+// memory comes from the standard heap instead of the system's mappings: the same slabs, but
+// every region's pages filled in when it is made.
+
+#ifdef KESTO_PAGE_MEMORY_PORTABLE
+
+namespace {
+// The bytes at the start of each block handed to the slab source that are left dirty, so that a
+// source that took the heap's memory as zero-filled shows it: two regions, not the gigabyte, so
+// that the program does not write all of it.
+constexpr std::size_t dirty_bytes = 2 * kesto_slabs::region_bytes;
+int heap_asides = 0;
+} // namespace
+
+// The heap's blocks hold whatever they held before: this one hands out the slab source's
+// addresses (taken with the aligned form that does not throw) with their first bytes written.
+void* operator new(std::size_t bytes, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    const auto alignment = static_cast<std::size_t>(align);
+    const std::size_t whole = (bytes + alignment - 1) / alignment * alignment;
+    void* block = std::aligned_alloc(alignment, whole);
+    if (block) {
+        ++heap_asides;
+        std::memset(block, 0xa5, std::min(whole, dirty_bytes));
+    }
+    return block;
+}
+
+// The sanitizers end the program when the heap has no more memory, also for the forms of
+// operator new that do not throw, unless told to return null as they should: the source then
+// takes only what a slab needs.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
+#endif
 
 namespace {
 
@@ -29,6 +76,24 @@ std::uintptr_t address(const void* p)
 {
     return reinterpret_cast<std::uintptr_t>(p);
 }
+
+#ifdef KESTO_PAGE_MEMORY_PORTABLE
+
+// First in this file: it needs the first regions, taken from the heap with their bytes dirty.
+TEST(SlabSourceTest, SlabsFromTheHeapAreZeroFilled)
+{
+    ASSERT_EQ(kesto_slabs::bytes_taken(), 0U) << "a slab was taken before this test";
+    constexpr std::size_t slab = 65536;
+    std::size_t index = 0;
+    while (kesto_slabs::bytes_taken() < dirty_bytes) {
+        SCOPED_TRACE("slab " + std::to_string(index++));
+        auto* s = static_cast<char*>(kesto_slabs::take(slab));
+        ASSERT_EQ(std::count(s, s + slab, '\0'), static_cast<long>(slab));
+    }
+    EXPECT_GE(heap_asides, 1) << "the slabs did not come from the heap's aligned blocks";
+}
+
+#else
 
 // Whether the page that holds p is in memory: filled in already, not waiting for its first write.
 bool page_in_memory(const void* p)
@@ -79,6 +144,8 @@ TEST(SlabSourceTest, RegionsAfterTheFirstFewAreFilledInWhenMade)
     EXPECT_EQ(std::count(ahead, ahead + region, '\0'), static_cast<long>(region));
     EXPECT_FALSE(page_in_memory(ahead + region));
 }
+
+#endif
 
 // Slabs written in the region made ahead while it is being filled in behind keep what was
 // written: filling a page in never writes it.

@@ -39,7 +39,12 @@ std::string type_of(const sElement* e)
 // order, and children in order.
 ::testing::AssertionResult same_tree(const sElement* a, const sElement* b, std::string path = "")
 {
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     path += "/" + type_of(a);
+#pragma GCC diagnostic pop
     if (a->get_type() != b->get_type())
         return ::testing::AssertionFailure() << path << ": type " << type_of(b);
     if (a->get_n_attrs() != b->get_n_attrs())
@@ -494,8 +499,13 @@ TEST(TaggedElementReceiverTest, AWrittenTreeReadsBackEqual)
         long_text,
     };
     sElement root(sType("root"));
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (std::size_t i = 0; i < values.size(); ++i)
         (void)root.set_value(sKey(("v" + std::to_string(i)).c_str()), sValue(values[i].c_str()));
+#pragma GCC diagnostic pop
     sElement* child = new sElement(sType("child"));
     ASSERT_EQ(root.insert(child), 0);
     (void)child->set_value(sKey("%key with blanks"), sValue("%\n%"));

@@ -90,12 +90,27 @@ TEST(TranslationTableTest, NamesOfAnyLengthAreFound)
     for (const std::string& name : names) {
         SCOPED_TRACE(name.size());
         const std::string text = "<&" + name + ";>";
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         EXPECT_EQ(translate(text.c_str(), table), "<" + name.substr(0, 1) + ">");
+#pragma GCC diagnostic pop
         std::string out;
         translate_into(out, std::string_view(text), table);
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         EXPECT_EQ(out, "<" + name.substr(0, 1) + ">");
+#pragma GCC diagnostic pop
         // One byte short of the name is another name.
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         const std::string shorter = "&" + name.substr(1) + ";";
+#pragma GCC diagnostic pop
         EXPECT_EQ(translate(shorter.c_str(), table), shorter);
     }
 }
@@ -105,16 +120,31 @@ TEST(TranslationTableTest, TablesOfFewAndOfManyEntriesFindWhatTheyHold)
     for (const int n : {1, 8, 9, 30}) {
         SCOPED_TRACE(n);
         TranslationTable table;
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         for (int i = 0; i < n; ++i)
             (void)table.add(("e" + std::to_string(i)).c_str(), ("r" + std::to_string(i)).c_str());
+#pragma GCC diagnostic pop
         (void)table.add("e0", "again"); // kept: the first replacement stays
         (void)table.remove("e0");
         EXPECT_EQ(table.getSize(), n - 1);
         EXPECT_EQ(table.translate("e0"), nullptr);
         for (int i = 1; i < n; ++i) {
+            // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+            // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             const std::string name = "e" + std::to_string(i);
+#pragma GCC diagnostic pop
             ASSERT_NE(table.translate(name.c_str()), nullptr) << name;
+            // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+            // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             EXPECT_EQ(std::string(table.translate(name.c_str())), "r" + std::to_string(i));
+#pragma GCC diagnostic pop
             EXPECT_EQ(translate(("<&" + name + ";>").c_str(), table),
                       "<r" + std::to_string(i) + ">");
         }

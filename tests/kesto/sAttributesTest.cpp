@@ -366,8 +366,13 @@ TEST(sAttributesTest, SetNewValueAppendsUnaskedOnlyToAListWithoutTheKeyOrFallbac
 TEST(sAttributesTest, SetNewValueKeepsTheIndexOfALongListInStep)
 {
     TestSet list;
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int i = 0; i < 40; ++i)
         list.put(("k" + std::to_string(i)).c_str(), sValue(i));
+#pragma GCC diagnostic pop
     ASSERT_NE(list.find(sKey("k39"), 0), nullptr); // the index is made here
     EXPECT_EQ(list.set_new_value(sKey("fresh"), sValue("f")), 0);
     EXPECT_EQ(list.set_new_value(sKey("fresh"), sValue("g")), 0);
@@ -382,8 +387,13 @@ TEST(sAttributesTest, AppendNewAppendsEveryValueInOrder)
     for (const int before : {0, 40}) {
         SCOPED_TRACE(before);
         TestSet list;
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         for (int i = 0; i < before; ++i)
             list.put(("k" + std::to_string(i)).c_str(), sValue(i));
+#pragma GCC diagnostic pop
         if (before > 0) {
             ASSERT_NE(list.find(sKey("k39"), 0), nullptr);
         }
@@ -603,10 +613,15 @@ TEST(sAttributesTest, LongAliasChainsResolve)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         TestSet list;
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         for (int i = 0; i + 1 < c.n; ++i)
             list.put(("a" + std::to_string(i)).c_str(), sValue())
                 .set_alias(sKey(("a" + std::to_string(i + 1)).c_str()));
         list.put(("a" + std::to_string(c.n - 1)).c_str(), sValue(7L));
+#pragma GCC diagnostic pop
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(long(list.get_value(sKey("a0"))), c.want);
         EXPECT_EQ(list.get_value(sKey("a0")).is_nill(), c.want == 0);
@@ -800,8 +815,13 @@ TEST(sAttributesTest, CapacityGrowsAndShrinksInSixteens)
     EXPECT_EQ(list.capacity(), 0);
     list.put("k0", sValue(0L));
     EXPECT_EQ(list.capacity(), 15);
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int i = 1; i < 15; ++i)
         list.put(("k" + std::to_string(i)).c_str(), sValue(long(i)));
+#pragma GCC diagnostic pop
     EXPECT_EQ(list.capacity(), 15);
     list.put("k15", sValue(15L));
     EXPECT_EQ(list.get_n_attrs(), 16);

@@ -241,8 +241,13 @@ TEST(sElementWriterRoundTripTest, GeneratedTreesComeBackEqual)
             sElement* parent = open[pick(static_cast<int>(open.size()))];
             const char* type = types[pick(4)];
             auto* e = type ? new sElement(sType(type)) : new sElement();
+            // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+            // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             for (int a = pick(4); a > 0; --a)
                 ASSERT_EQ(e->set_value(sKey(("k" + text()).c_str()), sValue(text().c_str())), 0);
+#pragma GCC diagnostic pop
             ASSERT_EQ(parent->insert(e), 0);
             if (parent->get_level() < 4)
                 open.push_back(e);

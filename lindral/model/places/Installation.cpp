@@ -450,9 +450,14 @@ void register_automation_server(std::string_view prog_id, std::string_view clien
         return;
     }
     static_cast<void>(class_key.SetKeyValue("InProcHandler32", "ole32.dll"));
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     static_cast<void>(class_key.SetKeyValue("LocalServer32",
                                             "\"" + client_program_of(*owner) + "\" /Automation \"" +
                                                 std::string(configuration_file) + "\""));
+#pragma GCC diagnostic pop
     static_cast<void>(class_key.SetKeyValue("ProgID", prog));
 }
 

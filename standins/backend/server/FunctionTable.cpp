@@ -112,5 +112,10 @@ ExecuteOutcome FunctionTable::execute(std::string_view library, std::string_view
 
 void started_outside(BackendCall& call)
 {
+    // GCC 12 warns falsely here (its bug 105329): a one-character literal assigned to a
+    // std::string, once inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     call.return_value = "0";
+#pragma GCC diagnostic pop
 }

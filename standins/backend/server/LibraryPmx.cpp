@@ -121,7 +121,12 @@ void answer(BackendCall& call, std::size_t index, const std::string& text)
     }
     if (!text.empty())
         call.set_output(index, text);
+    // GCC 12 warns falsely here (its bug 105329): a one-character literal assigned to a
+    // std::string, once inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     call.return_value = "0";
+#pragma GCC diagnostic pop
 }
 
 std::string fixture(const BackendCall& call, const std::string& name)
@@ -148,7 +153,12 @@ void file_answer(BackendCall& call, const char* function, const char* extension)
 {
     if (failed(call, function))
         return;
+    // GCC 12 warns falsely here (its bug 105329): a one-character literal assigned to a
+    // std::string, once inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     call.return_value = "0";
+#pragma GCC diagnostic pop
     const std::string& request = call.argument(1);
     std::string content;
     if (!call.read_fixture(std::string("oabrtlindral/") + function + "/" +
@@ -218,7 +228,12 @@ void start_node(BackendCall& call)
 {
     if (failed(call, "startnode"))
         return;
+    // GCC 12 warns falsely here (its bug 105329): a one-character literal assigned to a
+    // std::string, once inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     call.return_value = "0";
+#pragma GCC diagnostic pop
 }
 
 void get_help_texts(BackendCall& call)
@@ -234,7 +249,12 @@ void get_icons(BackendCall& call)
 {
     if (failed(call, "GetIcons"))
         return;
+    // GCC 12 warns falsely here (its bug 105329): a one-character literal assigned to a
+    // std::string, once inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     call.return_value = "0";
+#pragma GCC diagnostic pop
     const std::string& request = call.argument(1);
     const std::string component = safe(request_value(request, "component"));
     const std::string path =

@@ -51,7 +51,12 @@ void get_company(BackendCall& call)
 void get_company_desc(BackendCall& call)
 {
     call.set_output(1, fixture(call, "company_" + std::to_string(call.number(0)) + ".txt", ""));
+    // GCC 12 warns falsely here (its bug 105329): a one-character literal assigned to a
+    // std::string, once inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     call.return_value = "0";
+#pragma GCC diagnostic pop
 }
 
 void change_company(BackendCall& call)
@@ -70,7 +75,12 @@ void start_session(BackendCall& call)
             return;
         }
     }
+    // GCC 12 warns falsely here (its bug 105329): a one-character literal assigned to a
+    // std::string, once inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     call.return_value = "0";
+#pragma GCC diagnostic pop
 }
 
 void get_startup_menu(BackendCall& call)

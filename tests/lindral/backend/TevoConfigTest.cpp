@@ -80,8 +80,13 @@ TEST_F(TevoConfigTest, NewestEnvironmentByVersionTextBecomesCurrent)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         environments.clear();
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         for (std::size_t i = 0; i < c.versions.size(); ++i)
             add("e" + std::to_string(i), c.versions[i]);
+#pragma GCC diagnostic pop
         TevoConfig config;
         config.load_environments();
         EXPECT_EQ(config.get_environment_count(), c.versions.size());

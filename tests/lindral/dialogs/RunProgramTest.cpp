@@ -128,8 +128,13 @@ TEST_F(RunProgramTest, EmptyCodeAsksForOneAndTheDialogStays)
 
 TEST_F(RunProgramTest, ASixteenthCodeDropsTheOldest)
 {
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int i = 1; i <= 16; ++i)
         EXPECT_EQ(run("S" + std::to_string(i)), IDOK);
+#pragma GCC diagnostic pop
     const std::vector<std::string> kept = run_programs();
     ASSERT_EQ(kept.size(), 15u);
     EXPECT_EQ(kept.front(), "S16");

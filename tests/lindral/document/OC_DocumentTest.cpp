@@ -577,8 +577,13 @@ TEST_F(OC_DocumentTest, ReleaseComesFromTheClientVersion)
 TEST_F(OC_DocumentTest, RunProgramListKeepsOneCopyAndTheNewestFifteen)
 {
     OC_Document* record = open_record(0);
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int i = 1; i <= 16; ++i)
         record->add_run_program("p" + std::to_string(i));
+#pragma GCC diagnostic pop
     record->add_run_program("p10");
     const sElement* list = record->get_run_programs();
     ASSERT_EQ(list->get_n_members(), 15);

@@ -85,9 +85,14 @@ public:
     int track(const PopupMenu& menu, int, int) override
     {
         std::string items;
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         for (const PopupMenu::Item& item : menu.items())
             items += (items.empty() ? "" : "|") +
                      (item.separator ? "-" : item.text + "=" + std::to_string(item.id));
+#pragma GCC diagnostic pop
         shown.push_back(items);
         return answer;
     }

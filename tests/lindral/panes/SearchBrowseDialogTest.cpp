@@ -26,9 +26,19 @@ std::string shape(QTreeWidgetItem* parent)
     std::string out;
     for (int i = 0; i < parent->childCount(); ++i) {
         QTreeWidgetItem* item = parent->child(i);
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         out += (out.empty() ? "" : " ") + item->text(0).toStdString();
+#pragma GCC diagnostic pop
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         if (item->childCount())
             out += "[" + shape(item) + "]";
+#pragma GCC diagnostic pop
     }
     return out;
 }

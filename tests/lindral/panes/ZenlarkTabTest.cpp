@@ -56,10 +56,15 @@ bool& refuse_window = RecordingNavigator::refuse_window;
 void record_call(const std::string& member, const std::vector<const VARIANT*>& args)
 {
     std::string entry = member;
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (const VARIANT* arg : args)
         entry += " " + (arg->vt() == VT_BSTR ? arg->bstrVal()
                                             : "I" + std::to_string(arg->vt() == VT_I2 ? 2 : 0) +
                                                   ":" + std::to_string(arg->iVal()));
+#pragma GCC diagnostic pop
     calls.push_back(entry);
 }
 

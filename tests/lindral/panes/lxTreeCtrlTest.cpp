@@ -39,9 +39,19 @@ std::string shape(QTreeWidgetItem* parent)
     std::string out;
     for (int i = 0; i < parent->childCount(); ++i) {
         QTreeWidgetItem* item = parent->child(i);
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         out += (out.empty() ? "" : " ") + item->text(0).toStdString();
+#pragma GCC diagnostic pop
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         if (item->childCount())
             out += "[" + shape(item) + "]";
+#pragma GCC diagnostic pop
     }
     return out;
 }
@@ -444,12 +454,27 @@ std::string sections(const sElement* properties)
     std::string out;
     for (int i = 0; i < properties->get_n_members(); ++i) {
         const sElement* section = properties->get_member(i);
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         out += (out.empty() ? "" : "\n") + text(section, sKey("label")) + ":";
+#pragma GCC diagnostic pop
         for (int j = 0; j < section->get_n_members(); ++j) {
             const sElement* row = section->get_member(j);
+            // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+            // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             out += " " + text(row, sKey("label"));
+#pragma GCC diagnostic pop
+            // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+            // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             if (row->has_value(sKey("code"), 0))
                 out += "=" + text(row, sKey("code")) + "=" + text(row, sKey("description"));
+#pragma GCC diagnostic pop
         }
     }
     return out;

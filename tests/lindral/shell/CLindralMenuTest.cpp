@@ -14,9 +14,14 @@ namespace {
 std::string describe(const PopupMenu& menu)
 {
     std::string out;
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (const PopupMenu::Item& item : menu.items())
         out += (out.empty() ? "" : "|") +
                (item.separator ? std::string("-") : item.text + "=" + std::to_string(item.id));
+#pragma GCC diagnostic pop
     return out;
 }
 

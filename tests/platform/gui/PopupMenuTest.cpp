@@ -36,9 +36,19 @@ std::string describe(const QMenu* menu)
             out += "-";
             continue;
         }
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         out += (action->isEnabled() ? "" : "~") + action->text().toStdString();
+#pragma GCC diagnostic pop
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         if (action->menu())
             out += "[" + describe(action->menu()) + "]";
+#pragma GCC diagnostic pop
     }
     return out;
 }

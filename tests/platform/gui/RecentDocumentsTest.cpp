@@ -129,8 +129,13 @@ TEST_F(RecentDocumentsTest, AUsedFileJoinsTheListBesideOtherProgramsEntries)
     const std::string name = QCoreApplication::applicationName().toStdString();
     ASSERT_EQ(first.applications.count(name), 1u);
     EXPECT_EQ(first.applications.at(name).count, 1);
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     EXPECT_EQ(first.applications.at(name).exec,
               "'" + QCoreApplication::applicationFilePath().toStdString() + " %u'");
+#pragma GCC diagnostic pop
     // The other program's bookmark, whole.
     const Bookmark& notes = list["file:///home/u/notes.txt"];
     EXPECT_EQ(notes.added, "2026-12-01T10:00:00.000000Z");

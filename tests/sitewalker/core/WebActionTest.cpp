@@ -32,6 +32,11 @@ Kind kind_of(const WebAction* action)
     return dynamic_cast<const WebActionRedirect*>(action) ? Kind::redirect : Kind::none;
 }
 
+// GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal in the table,
+// once inlined, seems to it to copy bytes that overlap. It names the end of the test, so the
+// whole test is spanned.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 TEST(WebActionTest, FactoryKnowsABlockOnlyByItsMarkerAtTheStart)
 {
     const struct
@@ -57,6 +62,7 @@ TEST(WebActionTest, FactoryKnowsABlockOnlyByItsMarkerAtTheStart)
     }
     EXPECT_EQ(factory.CreateFromReply(static_cast<const char*>(nullptr)), nullptr);
 }
+#pragma GCC diagnostic pop
 
 TEST(WebActionTest, QueryBlockReadsItsItemsInOrder)
 {
@@ -236,7 +242,12 @@ TEST(WebActionTest, ToolbarListRunsBlocksItReceivesWithoutTheControl)
     WebMultiToolbar list;
     list.SetHost(&host);
     EXPECT_FALSE(list.HandleServerReply("<html>page</html>", "http://srv/p"));
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     EXPECT_FALSE(list.HandleServerReply(" " + blocks::message(), "http://srv/p"));
+#pragma GCC diagnostic pop
     EXPECT_TRUE(host.boxes.empty());
 
     EXPECT_TRUE(list.HandleServerReply(blocks::notify({"ORD", "2", "Q", "x", "3"}), "u"));

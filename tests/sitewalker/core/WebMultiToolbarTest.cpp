@@ -707,8 +707,13 @@ protected:
     {
         static const char* const names[] = {"", "SetContainer", "Title", "Go", "Other"};
         std::string call = names[member];
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         for (const VARIANT& arg : args)
             call += " " + (arg.vt() == VT_BSTR ? std::string(arg.bstrVal()) : "(dispatch)");
+#pragma GCC diagnostic pop
         calls.push_back(call);
         return S_OK;
     }

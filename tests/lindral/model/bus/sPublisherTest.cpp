@@ -168,7 +168,12 @@ TEST_F(sPublisherTest, ServesEverySubscriptionOnceWhenSubscriptionsChangeDuringD
                 }
             };
             for (int i = 0; i < 5; ++i) {
+                // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+                // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
                 bench.s.push_back(std::make_unique<Recorder>("s" + std::to_string(i), &log));
+#pragma GCC diagnostic pop
                 bench.s.back()->hook = &hook;
                 bench.s.back()->subscribe(leaf, bench.where);
             }

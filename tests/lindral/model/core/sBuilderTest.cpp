@@ -32,8 +32,13 @@ std::string shape(const sElement* e)
     if (e->get_n_members() == 0)
         return out;
     out += "(";
+    // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+    // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int i = 0; i < e->get_n_members(); ++i)
         out += (i ? " " : "") + shape(e->get_member(i));
+#pragma GCC diagnostic pop
     return out + ")";
 }
 

@@ -135,8 +135,13 @@ private:
         std::string out;
         for (const Item* item : list) {
             out += (out.empty() ? "" : " ") + item->label;
+            // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+            // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             if (!item->children.empty())
                 out += "[" + shape(item->children) + "]";
+#pragma GCC diagnostic pop
         }
         return out;
     }

@@ -434,8 +434,13 @@ TEST(lxNodeTest, TemporaryNodesGoFirstWhereTheirLinkedValueIsSet)
         node.insert_temp_nodes();
         node.insert_temp_nodes(); // nothing twice
         std::string got;
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         for (int i = 0; i < node.get_n_members(); ++i)
             got += (i ? " " : "") + std::string(node.get_member(i)->get_type());
+#pragma GCC diagnostic pop
         EXPECT_EQ(got, c.want);
     }
 

@@ -164,12 +164,22 @@ std::string outline(const sElement* element)
     std::string out;
     for (int i = 0; i < element->get_n_members(); ++i) {
         const sElement* child = element->get_member(i);
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         out += (out.empty() ? "" : " ") +
                std::string(child->get_value(keys::description).get_string());
+#pragma GCC diagnostic pop
         if (static_cast<long>(child->get_value(keys::expanded)) == 1)
             out += "+";
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         if (child->get_n_members())
             out += "[" + outline(child) + "]";
+#pragma GCC diagnostic pop
     }
     return out;
 }

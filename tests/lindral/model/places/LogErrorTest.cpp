@@ -343,8 +343,13 @@ TEST_F(LogErrorTest, TwoProcessesCuttingTheLogLoseNoEntry)
         const pid_t child = ::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
+            // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+            // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             for (int n = 0; n < entries; ++n)
                 LogError(8, 1, "p" + std::to_string(p) + "-" + std::to_string(n));
+#pragma GCC diagnostic pop
             ::_exit(0);
         }
         children.push_back(child);

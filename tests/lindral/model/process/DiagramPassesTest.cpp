@@ -181,10 +181,15 @@ TEST(sDimmedFunctionTest, ALongChainIsWalkedWithoutRecursion)
     set(add(types::state, "S0"), keys::begin_state, "1");
     set(root.get_member(0), sKey("is_dimmed"), "1");
     for (int i = 1; i <= n; ++i) {
+        // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+        // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         add(types::state, "S" + std::to_string(i));
         sElement* t = add(types::transition, "T" + std::to_string(i));
         set(t, sKey("source.id"), ("S" + std::to_string(i - 1)).c_str());
         set(t, sKey("destination.id"), ("S" + std::to_string(i)).c_str());
+#pragma GCC diagnostic pop
     }
     sDimmedFunction dimming;
     root.recurse(dimming);

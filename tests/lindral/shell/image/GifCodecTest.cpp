@@ -512,7 +512,14 @@ TEST_F(GifCodecTest, MalformedFilesFailWithTheirReason)
     };
     auto spliced = [&](std::size_t at, Bytes insert, std::size_t cut_to = 0) {
         Bytes file(valid.begin(), valid.begin() + at);
+        // GCC 12 warns falsely here: inlined, vector::insert's move of the bytes already held
+        // into a larger block seems to it to read past them (it also reports that as a read
+        // from a region of no bytes).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
         file.insert(file.end(), insert.begin(), insert.end());
+#pragma GCC diagnostic pop
         if (!cut_to)
             file.insert(file.end(), valid.begin() + at, valid.end());
         return file;

@@ -110,10 +110,15 @@ protected:
     {
         for (std::size_t f = 0; f < counts.size(); ++f) {
             const int folder = bar->AddFolder("Folder " + std::to_string(f));
+            // GCC 12 warns falsely here (its bug 105651): std::string's operator+ on a literal, once
+            // inlined, seems to it to copy bytes that overlap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             for (int n = 0; n < counts[f]; ++n)
                 bar->AddItem(folder, target(types::open_erp_shortcut_event,
                                             {{"label", "S" + std::to_string(f) + std::to_string(n)},
                                              {"bitmap", "proc"}}));
+#pragma GCC diagnostic pop
         }
     }
 
