@@ -261,6 +261,9 @@ void CLindralApp::JoinDesktopSession()
     QApplication::setWindowIcon(ProgramIcon());
     StandardIconStyle::Install();
     session_end = std::make_unique<SessionEnd>([this] {
+        // A program on the bus that keeps a call of ours waiting (a toolbar's announcement, say)
+        // must not hold the end up, nor the calls that the closing windows make.
+        CoAbandonHandedInCalls();
         if (main_frame)
             QMetaObject::invokeMethod(main_frame.get(), &QWidget::close, Qt::QueuedConnection);
         else

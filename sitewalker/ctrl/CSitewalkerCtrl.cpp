@@ -597,18 +597,35 @@ void CSitewalkerCtrl::RemoveDownload(DownloadInFlight* download)
 
 void CSitewalkerCtrl::AnnounceToolbar(const std::string& name, const std::string& url, long handle)
 {
-    if (!client_site || !external_manager)
+    // An ended window has no toolbars left to tell of.
+    if (!client_site || !external_manager || window_ended || !window)
         return;
-    (void)InvokeByName(
-        external_manager.get(), "NewToolbarReceived", VT_EMPTY, nullptr,
-        {VARIANT::Bstr(name), VARIANT::Bstr(url), VARIANT::I4(static_cast<std::int32_t>(handle))});
+    // The manager may be any program's object, and the call waits for it serving events, which
+    // may end the window and with it the toolbar list: the list is told of its toolbars inside
+    // its definition's parse, so the manager hears of them from the event loop instead. The
+    // window carries the call: once it has ended, the call is dropped with it.
+    QMetaObject::invokeMethod(
+        window,
+        [this, name, url, handle] {
+            if (window_ended || !client_site || !external_manager)
+                return;
+            // The control and the manager outlive the call, whatever the events served do.
+            const ComPtr<IDispatch> self(this);
+            const ComPtr<IDispatch> manager = external_manager;
+            (void)InvokeByName(manager.get(), "NewToolbarReceived", VT_EMPTY, nullptr,
+                               {VARIANT::Bstr(name), VARIANT::Bstr(url),
+                                VARIANT::I4(static_cast<std::int32_t>(handle))});
+        },
+        Qt::QueuedConnection);
 }
 
 void CSitewalkerCtrl::AnnounceToolbarDeleted(long handle)
 {
     if (!client_site || !external_manager)
         return;
-    (void)InvokeByName(external_manager.get(), "ToolbarDeleted", VT_EMPTY, nullptr,
+    // Not the control too: this runs also as the control's last reference goes.
+    const ComPtr<IDispatch> manager = external_manager;
+    (void)InvokeByName(manager.get(), "ToolbarDeleted", VT_EMPTY, nullptr,
                        {VARIANT::I4(static_cast<std::int32_t>(handle))});
 }
 
@@ -708,8 +725,15 @@ HRESULT CSitewalkerCtrl::GetContainerBrowser(const IID& iid, void** out)
                      : E_NOINTERFACE;
     if (FAILED(hr) && external_manager) {
         // The manager answers the site as an interface, which is reference counted and typed.
+        // It may be any program's object, and the call waits for it serving events: the control
+        // (while its window lives: never as its last reference goes) and the manager must
+        // outlive the call.
+        ComPtr<IDispatch> self;
+        if (!window_ended)
+            self = ComPtr<IDispatch>(this);
+        const ComPtr<IDispatch> manager = external_manager;
         VARIANT site;
-        if (SUCCEEDED(InvokeByName(external_manager.get(), "GetClientSiteX", VT_EMPTY, &site)) &&
+        if (SUCCEEDED(InvokeByName(manager.get(), "GetClientSiteX", VT_EMPTY, &site)) &&
             site.punkVal())
             hr = site.punkVal()->QueryInterface(IID_IServiceProvider, services.put_void());
     }

@@ -9,12 +9,15 @@
 #include <com/Registration.h>
 
 #include <QDir>
+#include <QEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -55,6 +58,27 @@ CDownloadSink::CDownloadSink(DownloadList& owner, DownloadRequest what)
 CDownloadSink::~CDownloadSink()
 {
     Abort();
+}
+
+CDownloadSink::InCall::InCall(CDownloadSink& sink) : sink(sink)
+{
+    ++sink.calls_on_stack;
+}
+
+CDownloadSink::InCall::~InCall()
+{
+    // The outermost call is about to return: a deletion asked for meanwhile may go ahead now.
+    if (--sink.calls_on_stack == 0 && std::exchange(sink.deletion_deferred, false))
+        sink.deleteLater();
+}
+
+bool CDownloadSink::event(QEvent* event)
+{
+    if (event->type() == QEvent::DeferredDelete && calls_on_stack > 0) {
+        deletion_deferred = true;
+        return true;
+    }
+    return QObject::event(event);
 }
 
 DownloadRequest CDownloadSink::TakeRequest()
@@ -106,7 +130,10 @@ void CDownloadSink::Start()
     connect(reply, &QNetworkReply::finished, this, &CDownloadSink::OnFinished);
     deadline = new QTimer(this);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, this, [this] { Fail("took too long"); });
+    connect(deadline, &QTimer::timeout, this, [this] {
+        const InCall call(*this);
+        Fail("took too long");
+    });
     deadline->start(DownloadList::TimeLimit());
 }
 
@@ -133,6 +160,7 @@ bool CDownloadSink::Succeeded() const
 
 void CDownloadSink::OnReadyRead()
 {
+    const InCall call(*this);
     if (!list || !reply)
         return;
     if (failed)
@@ -156,6 +184,7 @@ void CDownloadSink::OnReadyRead()
 
 void CDownloadSink::OnFinished()
 {
+    const InCall call(*this);
     if (deadline)
         deadline->stop();
     if (!list || !reply)

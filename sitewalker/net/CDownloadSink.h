@@ -31,7 +31,10 @@ struct DownloadRequest
 // file, its temporary file. It hands the data to the plug-in core as it arrives (first,
 // intermediate and last data) and tells its list when it ends. Its list owns it and deletes it
 // later, never inside one of its calls: whatever the data reaches may destroy the control, and
-// with it the list, and the download then stops where it stands.
+// with it the list, and the download then stops where it stands. What the data reaches may also
+// wait for another process and serve events meanwhile, the download's own deadline and deferred
+// deletions among them: a deletion that comes while one of the download's calls is on the stack
+// waits until the outermost has returned.
 class CDownloadSink : public QObject
 {
 public:
@@ -52,7 +55,23 @@ public:
     // The request, for sending it again; the download keeps an empty one.
     DownloadRequest TakeRequest();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    // Counts the download's calls on the stack while it lives.
+    class InCall
+    {
+    public:
+        explicit InCall(CDownloadSink& sink);
+        ~InCall();
+        InCall(const InCall&) = delete;
+        InCall& operator=(const InCall&) = delete;
+
+    private:
+        CDownloadSink& sink;
+    };
+
     void OnReadyRead();
     void OnFinished();
     bool Succeeded() const;
@@ -76,4 +95,6 @@ private:
     QTimer* deadline = nullptr; // a child: ends with the download
     std::string text;
     bool first_given = false;
+    int calls_on_stack = 0;
+    bool deletion_deferred = false; // asked for while a call was on the stack
 };

@@ -164,7 +164,8 @@ public:
         if (!(riid == IID_NULL))
             return DISP_E_UNKNOWNINTERFACE;
         ComBus* bus = ComBus::live(generation);
-        return bus ? bus->ids_of_names(owner, path, names, count, ids) : RPC_E_DISCONNECTED;
+        return bus ? bus->ids_of_names(owner, path, names, count, ids, handed_in)
+                   : RPC_E_DISCONNECTED;
     }
     HRESULT Invoke(DISPID member, const IID& riid, LCID, WORD flags, DISPPARAMS* params,
                    VARIANT* result) override
@@ -172,12 +173,16 @@ public:
         if (!(riid == IID_NULL))
             return DISP_E_UNKNOWNINTERFACE;
         ComBus* bus = ComBus::live(generation);
-        return bus ? bus->invoke(owner, path, member, flags, params, result) : RPC_E_DISCONNECTED;
+        return bus ? bus->invoke(owner, path, member, flags, params, result, handed_in)
+                   : RPC_E_DISCONNECTED;
     }
 
     const quint64 generation;
     const QString owner;
     const QString path;
+    // The owner handed the object in as an argument of its call, at least once: calls on it are
+    // bounded (ComTimeouts::handed_in_call_ms).
+    bool handed_in = false;
 
 private:
     ~RemoteDispatch() = default;
@@ -298,7 +303,8 @@ bool com_detail::get_remote_properties(IDispatch* object, const DISPID* members,
         }
         return true;
     }
-    bus->get_properties(proxy->owner, proxy->path, members, count, values, results);
+    bus->get_properties(proxy->owner, proxy->path, members, count, values, results,
+                        proxy->handed_in);
     return true;
 }
 
@@ -370,6 +376,28 @@ ComBus* ComBus::live(quint64 generation)
     return live_bus && live_bus->bus_generation == generation ? live_bus : nullptr;
 }
 
+ComBus* ComBus::current()
+{
+    return live_bus;
+}
+
+void ComBus::abandon_handed_in_calls()
+{
+    handed_in_abandoned = true;
+    // Each wait sees the flag as its loop returns; an outer one quits as soon as the inner ones
+    // have given back the stack.
+    for (QEventLoop* wait : handed_in_waits)
+        wait->quit();
+}
+
+int ComBus::call_limit(int timeout_ms, bool handed_in)
+{
+    const int bound = handed_in ? CoGetTimeouts().handed_in_call_ms : -1;
+    if (bound < 0)
+        return timeout_ms;
+    return timeout_ms < 0 ? bound : std::min(timeout_ms, bound);
+}
+
 HRESULT ComBus::take_name(const std::string& name)
 {
     if (!connected())
@@ -389,21 +417,36 @@ void ComBus::release_name(const std::string& name)
         (void)connection.interface()->unregisterService(QString::fromStdString(name));
 }
 
-HRESULT ComBus::call(const QDBusMessage& message, QDBusMessage& reply, int timeout_ms)
+HRESULT ComBus::call(const QDBusMessage& message, QDBusMessage& reply, int timeout_ms,
+                     bool handed_in)
 {
     if (!connected())
         return RPC_E_DISCONNECTED;
-    QDBusPendingCall pending = connection.asyncCall(message, timeout_ms < 0 ? INT_MAX : timeout_ms);
-    return await_reply(pending, message.service(), -1, reply);
+    if (handed_in && handed_in_abandoned)
+        return RPC_E_CALL_CANCELED;
+    const int limit = call_limit(timeout_ms, handed_in);
+    QDBusPendingCall pending = connection.asyncCall(message, limit < 0 ? INT_MAX : limit);
+    return await_reply(pending, message.service(), -1, reply, handed_in);
 }
 
 HRESULT ComBus::await_reply(const QDBusPendingCall& pending, const QString& callee, int limit_ms,
-                            QDBusMessage& reply)
+                            QDBusMessage& reply, bool handed_in)
 {
+    if (handed_in && handed_in_abandoned && !pending.isFinished())
+        return RPC_E_CALL_CANCELED;
     if (!pending.isFinished()) {
         QDBusPendingCallWatcher watcher(pending);
         QEventLoop loop;
         connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        // Listed while it runs, so that abandoning such calls ends this wait too. The bus may
+        // end inside the wait (the runtime's last CoUninitialize): the list is not touched then.
+        const quint64 waiting_on = bus_generation;
+        if (handed_in)
+            handed_in_waits.push_back(&loop);
+        const auto unlist = [&] {
+            if (handed_in && ComBus::live(waiting_on) == this)
+                std::erase(handed_in_waits, &loop);
+        };
         QTimer limit;
         limit.setSingleShot(true);
         limit.setTimerType(Qt::PreciseTimer);
@@ -413,6 +456,9 @@ HRESULT ComBus::await_reply(const QDBusPendingCall& pending, const QString& call
         }
         const bool waited =
             com_detail::serve_while_waiting(loop, [this, callee] { return server_task(callee); });
+        unlist();
+        if (handed_in && handed_in_abandoned && !pending.isFinished())
+            return RPC_E_CALL_CANCELED;
         // An answer that came in while the user was asked still counts.
         if (!waited && !pending.isFinished())
             return RPC_E_CALL_CANCELED;
@@ -553,7 +599,7 @@ HRESULT ComBus::get_active(const CLSID& clsid, ComPtr<IDispatch>& out)
 }
 
 HRESULT ComBus::ids_of_names(const QString& owner, const QString& path, const char* const* names,
-                             unsigned count, DISPID* ids)
+                             unsigned count, DISPID* ids, bool handed_in)
 {
     if (count == 0)
         return S_OK;
@@ -567,7 +613,7 @@ HRESULT ComBus::ids_of_names(const QString& owner, const QString& path, const ch
     message.setAutoStartService(false);
     message << list;
     QDBusMessage reply;
-    const HRESULT hr = call(message, reply, CoGetTimeouts().call_ms);
+    const HRESULT hr = call(message, reply, CoGetTimeouts().call_ms, handed_in);
     if (FAILED(hr))
         return hr;
     HRESULT answer = S_OK;
@@ -604,7 +650,7 @@ HRESULT ComBus::invoke_answer(const QDBusMessage& reply, VARIANT* result)
 }
 
 HRESULT ComBus::invoke(const QString& owner, const QString& path, DISPID member, WORD flags,
-                       const DISPPARAMS* params, VARIANT* result)
+                       const DISPPARAMS* params, VARIANT* result, bool handed_in)
 {
     if (result)
         result->Clear();
@@ -621,14 +667,14 @@ HRESULT ComBus::invoke(const QString& owner, const QString& path, DISPID member,
     }
     QDBusMessage reply;
     const HRESULT hr = call(invoke_message(owner, path, member, flags, args, named), reply,
-                            CoGetTimeouts().call_ms);
+                            CoGetTimeouts().call_ms, handed_in);
     if (FAILED(hr))
         return hr;
     return invoke_answer(reply, result);
 }
 
 void ComBus::get_properties(const QString& owner, const QString& path, const DISPID* members,
-                            unsigned count, VARIANT* values, HRESULT* results)
+                            unsigned count, VARIANT* values, HRESULT* results, bool handed_in)
 {
     for (unsigned i = 0; i < count; ++i) {
         values[i].Clear();
@@ -636,6 +682,11 @@ void ComBus::get_properties(const QString& owner, const QString& path, const DIS
     }
     if (!connected())
         return;
+    if (handed_in && handed_in_abandoned) {
+        for (unsigned i = 0; i < count; ++i)
+            results[i] = RPC_E_CALL_CANCELED;
+        return;
+    }
     // All are sent before the first answer is awaited; the server answers them in this order.
     // Each answer gets the call time-out from the moment the one before it came in, as it
     // would if it were sent only then.
@@ -644,10 +695,10 @@ void ComBus::get_properties(const QString& owner, const QString& path, const DIS
     for (unsigned i = 0; i < count; ++i)
         pending.push_back(connection.asyncCall(
             invoke_message(owner, path, members[i], DISPATCH_PROPERTYGET, {}, {}), INT_MAX));
-    const int limit = CoGetTimeouts().call_ms;
+    const int limit = call_limit(CoGetTimeouts().call_ms, handed_in);
     for (unsigned i = 0; i < count; ++i) {
         QDBusMessage reply;
-        const HRESULT hr = await_reply(pending[i], owner, limit, reply);
+        const HRESULT hr = await_reply(pending[i], owner, limit, reply, handed_in);
         if (FAILED(hr)) {
             // The rest are not waited for: the caller sees the first failure.
             for (unsigned rest = i; rest < count; ++rest)
@@ -723,7 +774,7 @@ WireValue ComBus::marshal(const VARIANT& value, const QString& peer)
     return wire;
 }
 
-bool ComBus::unmarshal(const WireValue& wire, const QString& sender, VARIANT& out)
+bool ComBus::unmarshal(const WireValue& wire, const QString& sender, VARIANT& out, bool argument)
 {
     const QString path = wire.path.path();
     switch (com_wire::classify(wire, sender, unique_name(), out)) {
@@ -751,10 +802,13 @@ bool ComBus::unmarshal(const WireValue& wire, const QString& sender, VARIANT& ou
     const auto key = std::make_pair(wire.owner, path);
     if (const auto known = proxies.find(key); known != proxies.end()) {
         send_reference(wire.owner, path, QStringLiteral("Release"));
+        if (argument)
+            static_cast<RemoteDispatch*>(known->second)->handed_in = true;
         out = VARIANT::Dispatch(known->second);
         return true;
     }
     auto* proxy = new RemoteDispatch(bus_generation, wire.owner, path);
+    proxy->handed_in = argument;
     proxies[key] = proxy;
     out = VARIANT::Dispatch(proxy);
     return true;
@@ -946,7 +1000,7 @@ void ComBus::answer_invoke(const QDBusMessage& message, const ComPtr<IDispatch>&
     values.reserve(static_cast<std::size_t>(wires.size()));
     for (const WireValue& wire : wires) {
         values.emplace_back();
-        if (!unmarshal(wire, message.service(), values.back())) {
+        if (!unmarshal(wire, message.service(), values.back(), true)) {
             send_result(message, DISP_E_TYPEMISMATCH, VARIANT());
             return;
         }

@@ -20,6 +20,7 @@ class QDBusPendingCall;
 class QDBusServiceWatcher;
 class ComRuntime;
 class QElapsedTimer;
+class QEventLoop;
 struct WireValue;
 
 // The D-Bus side of the runtime: a private connection to the session bus, the objects of this
@@ -55,6 +56,8 @@ public:
     const QDBusConnection& bus_connection() const { return connection; }
     // The bus while it is the current runtime's bus of generation `generation`; else null.
     static ComBus* live(quint64 generation);
+    // The current runtime's bus once it is up; else null.
+    static ComBus* current();
 
     // Takes a well-known name for this process: S_OK, CO_E_OBJISREG when another owns it.
     HRESULT take_name(const std::string& name);
@@ -75,16 +78,20 @@ public:
     // The running object of another process; MK_E_UNAVAILABLE when none owns the name.
     HRESULT get_active(const CLSID& clsid, ComPtr<IDispatch>& out);
 
-    // The calls of a proxy.
+    // The calls of a proxy; `handed_in`: the object came as an argument of another process's
+    // call, and the call is bounded by ComTimeouts::handed_in_call_ms.
     HRESULT ids_of_names(const QString& owner, const QString& path, const char* const* names,
-                         unsigned count, DISPID* ids);
+                         unsigned count, DISPID* ids, bool handed_in);
     HRESULT invoke(const QString& owner, const QString& path, DISPID member, WORD flags,
-                   const DISPPARAMS* params, VARIANT* result);
+                   const DISPPARAMS* params, VARIANT* result, bool handed_in);
     // Reads `count` properties of the object at once: every read is sent before the first
     // answer is awaited. `results` holds each read's outcome; after a transport failure the
     // reads behind it are not waited for and fail alike.
     void get_properties(const QString& owner, const QString& path, const DISPID* members,
-                        unsigned count, VARIANT* values, HRESULT* results);
+                        unsigned count, VARIANT* values, HRESULT* results, bool handed_in);
+    // See CoAbandonHandedInCalls: the waits on objects handed in end now, and no such call is
+    // made again on this bus.
+    void abandon_handed_in_calls();
     void release_remote(const QString& owner, const QString& path);
     // The proxy of that object has been released for the last time.
     void forget_proxy(const QString& owner, const QString& path);
@@ -103,7 +110,10 @@ private:
     // `sender` sent the value: a dispatch of ours in it carries a reference of the sender's.
     // False for a value that no peer of the protocol sends (an unknown type, a dispatch of a
     // third process or with a path that is not an object's, an object of ours that is gone).
-    bool unmarshal(const WireValue& wire, const QString& sender, VARIANT& out);
+    // `argument`: the value is an argument of the sender's call, and a dispatch of the sender's
+    // in it is handed in (its calls bounded from then on).
+    bool unmarshal(const WireValue& wire, const QString& sender, VARIANT& out,
+                   bool argument = false);
     QString export_object(IDispatch* object, const QString& peer);
     void add_reference(const QString& peer, quint64 id);
     void drop_reference(const QString& peer, quint64 id);
@@ -112,11 +122,16 @@ private:
     ComPtr<IDispatch> exported(const QString& path) const;
 
     // Sends a call and waits for its answer under the message filter. S_OK or a transport fault.
-    HRESULT call(const QDBusMessage& message, QDBusMessage& reply, int timeout_ms);
+    // A call on an object handed in is bounded as well by handed_in_call_ms.
+    HRESULT call(const QDBusMessage& message, QDBusMessage& reply, int timeout_ms,
+                 bool handed_in = false);
     // Waits under the message filter for the answer of a call sent to `callee`, at most
-    // `limit_ms` when that is not negative; S_OK or a transport fault.
+    // `limit_ms` when that is not negative; S_OK or a transport fault. The wait of a call on an
+    // object handed in ends when such calls are abandoned (RPC_E_CALL_CANCELED).
     HRESULT await_reply(const QDBusPendingCall& pending, const QString& callee, int limit_ms,
-                        QDBusMessage& reply);
+                        QDBusMessage& reply, bool handed_in = false);
+    // The bound of one call: `timeout_ms`, and for an object handed in handed_in_call_ms too.
+    static int call_limit(int timeout_ms, bool handed_in);
     bool peer_registered(const QString& name);
     QDBusMessage invoke_message(const QString& owner, const QString& path, DISPID member,
                                 WORD flags, const QList<WireValue>& args, const QList<int>& named);
@@ -146,6 +161,8 @@ private:
     // The live proxy of each remote object (owner, path); not owned: each removes itself.
     std::map<std::pair<QString, QString>, IDispatch*> proxies;
     mutable QString id_of_bus;
+    bool handed_in_abandoned = false;
+    std::vector<QEventLoop*> handed_in_waits; // the waits on objects handed in, innermost last
 };
 
 namespace com_detail {

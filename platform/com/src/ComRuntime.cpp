@@ -458,3 +458,10 @@ ComTimeouts CoGetTimeouts()
 {
     return timeouts;
 }
+
+void CoAbandonHandedInCalls()
+{
+    // Only a bus that is up can hold objects handed in.
+    if (ComBus* bus = ComBus::current())
+        bus->abandon_handed_in_calls();
+}

@@ -108,9 +108,19 @@ struct ComTimeouts
 {
     int call_ms = -1;          // one call on a remote object (the server may take its time)
     int activation_ms = 30000; // a started local server to register its class object
+    // One call on an object that another process handed in as an argument of its call (a
+    // caller's callback, say): any program on the bus may call, and one that never answers must
+    // not hold this one. Such a call ends with RPC_E_SERVERCALL_RETRYLATER when it has waited
+    // this long; -1 waits as call_ms says. The message filter is told of these waits as of any.
+    int handed_in_call_ms = 5000;
 };
 void CoSetTimeouts(const ComTimeouts& timeouts);
 ComTimeouts CoGetTimeouts();
+
+// From now on, until the runtime's last CoUninitialize, calls on objects that other processes
+// handed in are not made, and those that wait give up at once: both fail with
+// RPC_E_CALL_CANCELED. Once the end of the program is asked for, no caller may hold it up.
+void CoAbandonHandedInCalls();
 
 // The bus names of a class's object and of its running object.
 std::string ClassBusName(const CLSID& clsid);
