@@ -106,6 +106,7 @@ public:
         pos = item_start;
         finish();
     }
+    void quoted() {}
 
 private:
     char* out;
@@ -133,6 +134,7 @@ public:
     bool end_item() { return put('\0'); }
     void finish() { out.push_back('\0'); }
     void fail() {}
+    void quoted() {}
 
 private:
     std::string& out;
@@ -175,6 +177,7 @@ public:
     }
     void finish() {}
     void fail() {}
+    void quoted() { items.quoted(); }
 
 private:
     TagItemSink& items;
@@ -239,6 +242,7 @@ const char* tokenize_into(Sink& sink, const char* src, const ByteClasses& classe
                 return fail();
             continue;
         }
+        sink.quoted();
         // As unquote, with the runs between escapes copied in one piece.
         const char* close = p + 1;
         for (;;) {
@@ -276,6 +280,22 @@ const ByteClasses& tag_classes()
 }
 
 } // namespace
+
+bool is_tag_name(const char* name)
+{
+    if (!name || *name == '!' || *name == '/')
+        return false;
+    const ByteClasses& classes = tag_classes();
+    const char* p = name;
+    for (; *p; ++p) {
+        // "/" ends the name only before ">": inside it stands for itself.
+        if (*p == '/')
+            continue;
+        if (classes(*p) != plain)
+            return false;
+    }
+    return p == name || p[-1] != '/';
+}
 
 const char* skip_ws(const char* text)
 {

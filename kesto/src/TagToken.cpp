@@ -27,13 +27,16 @@ public:
             tag.state = after_equals;
         }
     }
+    void quoted() override { word_quoted = true; }
     void word(const std::string& text) override
     {
         first = false;
         last_was_word = true;
+        const bool quoted_word = std::exchange(word_quoted, false);
         const char* word = text.c_str();
         switch (tag.state) {
         case expect_name:
+            tag.name_quoted = quoted_word;
             if (word[0] == '/') {
                 tag.kind = stop;
                 tag.name.assign(text, 1);
@@ -67,6 +70,7 @@ public:
 private:
     TagToken& tag;
     bool first = true;
+    bool word_quoted = false;
 };
 
 namespace {
@@ -191,6 +195,7 @@ void TagToken::reset()
 {
     name.clear();
     kind = unknown;
+    name_quoted = false;
     n_pairs = 0;
     state = expect_name;
     code = 0;

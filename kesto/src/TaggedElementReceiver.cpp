@@ -1,5 +1,6 @@
 #include <kesto/TaggedElementReceiver.h>
 
+#include <kesto/TagLexer.h>
 #include <kesto/sAttribute.h>
 #include <kesto/sElement.h>
 #include <kesto/sElementFactory.h>
@@ -192,8 +193,16 @@ int TaggedElementReceiver::signal_pushing(const LifeLine<TagToken>& tag)
     const char* name = t->get_name();
     if (factory->is_attribute(name))
         return open_attribute(t) ? 0 : 1;
-    if (factory->is_element(name))
+    if (factory->is_element(name)) {
+        // A name the writer would not write as it stands (a quoted string in it, or what an
+        // unclosed quote swallowed) is not the name that was meant: the element and all after
+        // it would be read wrong, and written back so. The read stops here.
+        if (t->is_name_quoted() || !is_tag_name(name)) {
+            parse_stop = read_stopped;
+            return 1;
+        }
         return open_element(t);
+    }
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <kesto/sElementManager.h>
 #include <kesto/sKey.h>
 #include <kesto/sSelectedContext.h>
+#include <kesto/sType.h>
 #include <kesto/sValue.h>
 #include <kesto/sWritableContext.h>
 
@@ -30,34 +31,10 @@ namespace {
 // and the deepest elements' attribute lines are a level of their own.
 constexpr int max_written_levels = TaggedDataReader::max_depth - 1;
 
-// The bytes that would end a tag, split it or open another: a blank or control byte, "<", ">",
-// "/", "=", a quote, an entity or an escape.
-constexpr struct TagNameBytes
-{
-    bool breaks[256] = {};
-    constexpr TagNameBytes()
-    {
-        for (int c = 0; c <= ' '; ++c)
-            breaks[c] = true;
-        breaks[0x7f] = true;
-        for (const char* p = "<>/=\"'&\\"; *p; ++p)
-            breaks[static_cast<unsigned char>(*p)] = true;
-    }
-} tag_name_bytes;
-
-// Whether the type's name can stand as a tag name: one with a byte of those would change the
-// file's structure when it is read back. The empty name is written as "element".
-bool is_tag_name(const char* name)
-{
-    for (const char* p = name; *p; ++p)
-        if (tag_name_bytes.breaks[static_cast<unsigned char>(*p)])
-            return false;
-    return true;
-}
-
 // Whether the subtree of e can be written as it is: at most `levels` levels, e's own counted,
-// and every type a tag name. Walks level by level and stops at the first fault.
-bool writable(const sElement& e, int levels)
+// and every type a tag name (the empty name is written as "element"). Walks level by level and
+// stops at the first fault; `bad_type` then names the type that is no tag name, if that was it.
+sElementWriter::Refusal refusal_of_tree(const sElement& e, int levels, sType* bad_type)
 {
     // The elements are blocks of their own, met once here before they are written: each level's
     // elements are asked into the cache as the level before is walked, and are looked at only
@@ -68,12 +45,16 @@ bool writable(const sElement& e, int levels)
     const sTypeInfo* checked = nullptr;
     for (int depth = 1; !level.empty(); ++depth) {
         if (depth > levels)
-            return false;
+            return sElementWriter::too_deep;
         for (const sElement* element : level) {
             const sType& type = element->get_type();
             if (static_cast<const sTypeInfo*>(type) != checked || !checked) {
-                if (!is_tag_name(type))
-                    return false;
+                const char* name = type;
+                if (name && *name && !is_tag_name(name)) {
+                    if (bad_type)
+                        *bad_type = type;
+                    return sElementWriter::not_a_tag_name;
+                }
                 checked = type;
             }
             for (int i = 0; i < element->get_n_members(); ++i) {
@@ -85,7 +66,7 @@ bool writable(const sElement& e, int levels)
         level.swap(next);
         next.clear();
     }
-    return true;
+    return sElementWriter::writable;
 }
 
 // The tag name of an element: its type's name, "element" for an untyped one.
@@ -144,6 +125,11 @@ void put_start_tag(sWritableContext& context, const sType& type, const sType* ba
 
 } // namespace
 
+sElementWriter::Refusal sElementWriter::refusal_of(const sElement& element, sType* bad_type)
+{
+    return refusal_of_tree(element, max_written_levels, bad_type);
+}
+
 void sElementWriter::process(sElement* child)
 {
     child->write(*context);
@@ -165,7 +151,7 @@ void sElement::write(sWritableContext& context)
     // Text the reader would cut short, or whose tags a type's name would break, loses data when
     // it is read back: such a tree is refused whole, before anything is written. Checked once,
     // where the write begins.
-    if (!outer && !writable(*this, max_written_levels)) {
+    if (!outer && refusal_of_tree(*this, max_written_levels, nullptr) != sElementWriter::writable) {
         context.stream().setstate(std::ios::failbit);
         return;
     }

@@ -15,6 +15,7 @@
 #include <kesto/TaggedFileReader.h>
 #include <kesto/sElement.h>
 #include <kesto/sElementFactory.h>
+#include <kesto/sElementWriter.h>
 #include <kesto/sWritableContext.h>
 
 #include <platform/AsciiText.h>
@@ -153,8 +154,20 @@ void keep_previous_version(const std::string& file)
     const std::string previous = previous_version_of(file);
     const std::string link = previous + ".link";
     static_cast<void>(::unlink(link.c_str()));
-    if (::link(file.c_str(), link.c_str()) == 0 && ::rename(link.c_str(), previous.c_str()) != 0)
+    // A save killed before its sct file was replaced leaves both names on the one file: a
+    // rename between two names of one file changes nothing and keeps the link, which goes here.
+    if (::link(file.c_str(), link.c_str()) == 0) {
+        static_cast<void>(::rename(link.c_str(), previous.c_str()));
         static_cast<void>(::unlink(link.c_str()));
+    }
+}
+
+// The sct file's previous version is no longer the one that matches the gct file: the gct file
+// was not written for another reason than a save cut short, and the sct file just written is
+// the user's last change.
+void forget_previous_version(const std::string& file)
+{
+    static_cast<void>(::unlink(previous_version_of(file).c_str()));
 }
 
 } // namespace
@@ -309,7 +322,7 @@ bool SettingsStore::is_damaged(const sType& kind) const
     return (damaged & kind_bit(kind)) != 0;
 }
 
-bool SettingsStore::write_kind(const sType& kind, const std::string& file)
+bool SettingsStore::render_kind(const sType& kind, const std::string& file, std::string& text)
 {
     if (is_damaged(kind)) {
         notify_user("The settings file " + get_file_name(kind) +
@@ -322,26 +335,48 @@ bool SettingsStore::write_kind(const sType& kind, const std::string& file)
                                 " settings were not saved: the document names no file for them.");
         return false;
     }
-    std::ostringstream text;
-    sWritableContext context(text);
-    get_settings(kind)->write(context);
-    if (!text) {
-        // The writer refuses settings nested deeper than they could be read back.
+    sElement* settings = get_settings(kind);
+    sType bad_type;
+    switch (sElementWriter::refusal_of(*settings, &bad_type)) {
+    case sElementWriter::writable:
+        break;
+    case sElementWriter::too_deep:
         notify_user("The settings file " + file +
                     " was not saved: its settings are nested too deeply to be read back whole.");
         return false;
+    case sElementWriter::not_a_tag_name:
+        notify_user("The settings file " + file + " was not saved: its settings hold an element "
+                    "of the type \"" + static_cast<const char*>(bad_type) +
+                    "\", whose name would not be read back as it is written.");
+        return false;
     }
+    std::ostringstream out;
+    sWritableContext context(out);
+    settings->write(context);
+    if (!out) {
+        notify_user("The settings file " + file + " was not saved: its settings could not be "
+                    "written as text.");
+        return false;
+    }
+    text = std::move(out).str();
+    return true;
+}
+
+bool SettingsStore::put_kind(const sType& kind, const std::string& file, const std::string& text)
+{
     // The document file is the user's to share; the other two may hold a password.
     const unsigned mode = kind == types::lindraldoc ? 0666 : new_file_mode;
-    if (kind == types::sct && !sct_from_previous)
-        keep_previous_version(file);
-    if (kind == types::sct)
-        sct_from_previous = false;
-    if (!WriteStringToFile(text.str(), file, mode)) {
+    if (!WriteStringToFile(text, file, mode)) {
         notify_user("The settings file " + file + " could not be written.");
         return false;
     }
     return true;
+}
+
+bool SettingsStore::write_kind(const sType& kind, const std::string& file)
+{
+    std::string text;
+    return render_kind(kind, file, text) && put_kind(kind, file, text);
 }
 
 int SettingsStore::save()
@@ -374,21 +409,47 @@ int SettingsStore::save()
     // templates folder, under their names made safe, whatever folder the document names. Where
     // it named another file, it names the one written from now on, so that reopened it reads
     // what was saved.
-    const auto write_template = [&](const sType& kind, const sKey& path_key, const sKey& name_key) {
+    const auto file_of = [&](const sKey& name_key) {
+        return join(folder, safe_part(text_of(document, name_key)));
+    };
+    const auto renamed = [&](const sType& kind, const sKey& path_key, const sKey& name_key) {
         const std::string name = safe_part(text_of(document, name_key));
-        const std::string file = join(folder, name);
-        if (!write_kind(kind, file)) {
-            ++failures;
-            return;
-        }
         const std::string named = get_file_name(kind);
-        if (named != file && named != join(named_folder, name)) {
+        if (named != join(folder, name) && named != join(named_folder, name)) {
             set_attribute(document, path_key, named_folder);
             set_attribute(document, name_key, name);
         }
     };
-    write_template(types::sct, keys::sct_path, keys::sct);
-    write_template(types::gct, keys::gct_path, keys::gct);
+    // Both texts are made before either file is written: a gct file that is not to be written
+    // is known before the sct file is.
+    const std::string sct_file = file_of(keys::sct);
+    const std::string gct_file = file_of(keys::gct);
+    std::string sct_text;
+    std::string gct_text;
+    const bool sct_ready = render_kind(types::sct, sct_file, sct_text);
+    const bool gct_ready = render_kind(types::gct, gct_file, gct_text);
+    if (sct_ready) {
+        // The previous version stands for the pair that a save cut short before the gct file
+        // leaves; a save that is not to write the gct file makes no such pair.
+        if (!gct_ready)
+            forget_previous_version(sct_file);
+        else if (!sct_from_previous)
+            keep_previous_version(sct_file);
+        sct_from_previous = false;
+        if (put_kind(types::sct, sct_file, sct_text))
+            renamed(types::sct, keys::sct_path, keys::sct);
+        else
+            ++failures;
+    } else {
+        ++failures;
+    }
+    if (gct_ready && put_kind(types::gct, gct_file, gct_text)) {
+        renamed(types::gct, keys::gct_path, keys::gct);
+    } else {
+        ++failures;
+        if (sct_ready && gct_ready)
+            forget_previous_version(sct_file);
+    }
     // Last: a save cut short leaves the document naming files that are whole.
     failures += !write_kind(types::lindraldoc, document_path);
     return failures;

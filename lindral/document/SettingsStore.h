@@ -58,7 +58,8 @@ public:
     // it, so that a save cut short leaves a document that names whole files. Both settings
     // files carry the save's count ("save_count"); the sct file's version before the save stays
     // beside it as "<file>.previous", so that a save cut short between the two files is read
-    // back as the last save that wrote both.
+    // back as the last save that wrote both. A save whose gct file is not written (refused, or
+    // the write failed) keeps no previous version: its sct file is read back as it wrote it.
     int save();
 
 private:
@@ -75,6 +76,10 @@ private:
     std::string get_user_gct_file_name();
     // Writes the kind's "settings" element to the file; false (told) when it was not written.
     bool write_kind(const sType& kind, const std::string& file);
+    // The text write_kind writes; false (told why) when the kind is not to be written.
+    bool render_kind(const sType& kind, const std::string& file, std::string& text);
+    // Writes the text made by render_kind; false (told) when the file could not be written.
+    bool put_kind(const sType& kind, const std::string& file, const std::string& text);
 
     std::string document_path;               // the document file, or the record's placeholder
     std::unique_ptr<sElement> settings_root; // owned; "LX_settings", one child per kind

@@ -628,8 +628,8 @@ TEST(TaggedElementReceiverTest, AttributesOfAnElementAtTheDepthLimitAreNotReadAn
 TEST(TaggedElementReceiverTest, StructureCopiesAreBoundedByTheTextRead)
 {
     const std::string nested_defaults =
-        "<1><af><leaf><t><\"k\"><a><f><t><r><leaf><leaf><leaf><le\"\"><a><1><le><leaf><leaf><leaf>"
-        "<leaf></\"k\"><leaf><leaf><leaf><leaf><le><1><le><le><leaf><leaf><leaf><leaf>";
+        "<1><af><leaf><t><k><a><f><t><r><leaf><leaf><leaf><le><a><1><le><leaf><leaf><leaf>"
+        "<leaf></k><leaf><leaf><leaf><leaf><le><1><le><le><leaf><leaf><leaf><leaf>";
     const struct
     {
         const char* name;

@@ -313,7 +313,11 @@ TEST(sElementWriterRoundTripTest, ATypeNameThatWouldBreakTheTagsIsRefusedWhenWri
     } cases[] = {
         {"q</settings><r", false}, {"a b", false},         {"a\"b", false},
         {"a=b", false},            {"a>", false},          {"tab\there", false},
+        {"/a", false},             {"a/", false},          {"!a", false},
         {"LX_settings", true},     {"rt.named-1", true},   {"external_application", true},
+        // What the reader takes as it stands in a tag's name, the writer writes back.
+        {"x&y", true},             {"a'b", true},          {"a\\b", true},
+        {"a/b", true},             {"&amp;", true},        {"caf\xc3\xa9", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -330,5 +334,49 @@ TEST(sElementWriterRoundTripTest, ATypeNameThatWouldBreakTheTagsIsRefusedWhenWri
             EXPECT_EQ(round_trip(settings), "");
         else
             EXPECT_EQ(out.str(), "");
+    }
+}
+
+// A file that an older release wrote, or that was edited by hand, names types raw. Each name the
+// reader takes is written back and read again as itself; a tag the reader would misread is
+// refused where it is read, never taken under a name that was not written.
+TEST(sElementWriterRoundTripTest, WhatTheReaderTakesAsATypeIsWrittenBackAsItself)
+{
+    const struct
+    {
+        const char* line; // the element's start tag, as it stands in the file
+        const char* type; // the type it is read as; null: the read is refused
+    } cases[] = {
+        {"<x&y>", "x&y"},
+        {"<a'b>", "a'b"},
+        {"<a\\b>", "a\\b"},
+        {"<a/b>", "a/b"},
+        {"<a&amp;b>", "a&amp;b"},
+        {"<t\"u>", nullptr},   // the quote would swallow the rest of the line
+        {"<t\"u\"v>", nullptr}, // read by the quoting rule it would be "tuv"
+        {"<\"a b\">", nullptr},
+        {"<a/ >", nullptr},     // written as it reads, it would be a start-and-stop tag
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string stop = c.type ? std::string("</") + c.type + ">" : std::string("</x>");
+        const std::string file = std::string("<settings>\n  <atr name=\"k\">v</atr>\n  ") +
+                                 c.line + "\n    <atr name=\"inner\">1</atr>\n  " + stop +
+                                 "\n</settings>\n";
+        sElement container;
+        const int result = read_into(container, file);
+        if (!c.type) {
+            EXPECT_NE(result, TaggedDataReceiver::read_done);
+            continue;
+        }
+        ASSERT_EQ(result, TaggedDataReceiver::read_done);
+        ASSERT_EQ(container.get_n_members(), 1);
+        sElement* settings = container.get_member(0);
+        ASSERT_EQ(settings->get_n_members(), 1);
+        EXPECT_STREQ(settings->get_member(0)->get_type(), c.type);
+        std::ostringstream out;
+        out << *settings;
+        ASSERT_FALSE(out.fail());
+        EXPECT_EQ(round_trip(*settings), "");
     }
 }

@@ -33,10 +33,18 @@ public:
     virtual void word(const std::string& text) = 0;
     // A separator or stop (a blank for white space).
     virtual void separator(char c) = 0;
+    // The word now being made holds a quoted string (told before the word itself).
+    virtual void quoted() {}
 };
 // The walk of tokenize with the tag reader's lists ("<=" separators, ">/" stops), each item
 // handed to the sink as it ends: one pass, no list. `word` is the room words are made in.
 const char* tokenize(TagItemSink& sink, std::string& word, const char* src);
+
+// Whether `name`, written bare after "<" or "</", is read back as the same name of a start or
+// stop tag: no white space, "<", "=", ">" or double quote in it, no "/" at its start or end (a
+// stop tag, a start-and-stop tag) and no "!" at its start (a tag that is skipped). Any other
+// byte, "&", "'" and the backslash among them, stands for itself in a tag's name.
+bool is_tag_name(const char* name);
 
 // `src` points at an opening double quote. Copies the quoted text to `dst` without the quotes
 // and with escapes undone, NUL-terminated, and returns the position of the closing quote, or of

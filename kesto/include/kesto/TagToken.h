@@ -26,6 +26,9 @@ public:
     void set_name(const char* text) { name.assign(text ? text : ""); }
     // The name without "<" and without the "/" of a stop tag; the empty text when none.
     const char* get_name() const { return name.c_str(); }
+    // Whether a quoted string stood in the name's word: the writer never writes one there, so
+    // the name was not written as it reads.
+    bool is_name_quoted() const { return name_quoted; }
     // Sets the pair: a key the tag has already takes the new value in its place.
     void add_attribute(const sKey& key, const sValue& value);
     void add_attribute(const sKey& key, sValue&& value);
@@ -82,6 +85,7 @@ private:
 
     std::string name; // a std::string, so that a token used again keeps its room
     int kind = unknown;
+    bool name_quoted = false;
     // The tag's pairs in the order their keys first came. A plain list: a tag holds a few pairs,
     // and a list of attributes would give each a heap object, a change tick and the lookups of
     // an attribute set.

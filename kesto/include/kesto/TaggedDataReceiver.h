@@ -20,7 +20,8 @@ public:
     // The results of a read (TaggedFileReader::read, signal_parse_stop).
     enum : int {
         read_done = 0,
-        // A receiver stopped the read (a stop tag that closes nothing); what was read is kept.
+        // A receiver stopped the read (a stop tag that closes nothing, an element tag whose name
+        // would not be written back as it was read); what was read is kept.
         read_stopped = 1,
         // The text ended early: inside a tag, an attribute's text or an open element, or the
         // stream failed or held bytes a line cannot carry, or the reader stopped at a tag nested

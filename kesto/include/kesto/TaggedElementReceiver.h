@@ -26,7 +26,8 @@ class sValueTexts;
 // the caller's when given; when none is given the receiver makes an empty one of the type
 // "CookieJar" at the start of a read and deletes it with itself. Elements read go into the tree
 // (which owns them); an element or attribute the tree refuses is deleted, and the read is then
-// reported as read_rejected.
+// reported as read_rejected. An element tag whose name the writer would not write back as it
+// stands (a quoted string in it, or no is_tag_name) stops the read as read_stopped.
 class TaggedElementReceiver : public TaggedDataReceiver
 {
 public:

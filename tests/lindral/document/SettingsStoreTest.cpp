@@ -5,11 +5,13 @@
 
 #include <platform/Files.h>
 
+#include <kesto/TaggedDataReader.h>
 #include <kesto/TaggedElementReceiver.h>
 #include <kesto/TaggedFileReader.h>
 #include <kesto/sElement.h>
 #include <kesto/sElementFactory.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -73,6 +76,19 @@ protected:
     static void set(sElement* element, const sKey& key, const std::string& value)
     {
         ASSERT_EQ(element->set_value(key, sValue(value.c_str())), 0);
+    }
+
+    // The two settings files of plan.lxd as a save of an earlier session left them, both with
+    // the save count 5; the gct file's shortcut bar holds `gct_inner` (lines at indentation 4).
+    void write_pair(const std::string& gct_inner)
+    {
+        write_file(templates + "/plan.sct",
+                   "<settings>\n  <atr name=\"version\">2.1.14</atr>\n"
+                   "  <atr name=\"save_count\">5</atr>\n</settings>\n");
+        write_file(templates + "/plan.gct",
+                   "<settings>\n  <atr name=\"version\">2.1.14</atr>\n"
+                   "  <atr name=\"save_count\">5</atr>\n  <shortcutbar>\n" + gct_inner +
+                       "  </shortcutbar>\n</settings>\n");
     }
 
     std::string templates;
@@ -352,6 +368,128 @@ TEST_F(SettingsStoreTest, SaveKilledBetweenItsSettingsFilesLeavesAPairOfOneSave)
     EXPECT_EQ(mixed, 0);
     // The children got as far as saving.
     EXPECT_GT(rounds_seen, 0);
+}
+
+
+// An older release wrote type names raw, and a hand edit may too: a gct file holding such a
+// type is read, and every later save writes the user's change with that type kept as it was.
+TEST_F(SettingsStoreTest, AGctFileWithTypesNamedRawIsSavedAgainWithTheUsersChange)
+{
+    make_local();
+    for (const char* type : {"x&y", "a'b", "a\\b"}) {
+        SCOPED_TRACE(type);
+        notices.clear();
+        const std::string path = root + "/plan.lxd";
+        write_document(path, templates, "plan.sct", templates, "plan.gct");
+        write_pair(std::string("    <") + type +
+                                                    ">\n      <atr name=\"label\">kept</atr>\n"
+                                                    "    </" + type + ">\n");
+        OC_Document* record = open_record(0, path);
+        EXPECT_FALSE(record->is_damaged(types::gct));
+        set(record->get_settings(types::gct, {types::tdn}), keys::enabled, "1");
+        EXPECT_EQ(record->save(), 0);
+        EXPECT_EQ(notices, std::vector<std::string>{});
+        core().close_document(doc(0), false);
+
+        const auto gct = read_whole(templates + "/plan.gct");
+        ASSERT_NE(gct, nullptr) << read_file(templates + "/plan.gct");
+        const sElement* settings = gct->get_member(0);
+        EXPECT_EQ(text(settings->get_member(0, types::tdn, 1), keys::enabled), "1");
+        const sElement* bar = settings->get_member(0, types::shortcutbar, 1);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->get_n_members(), 1);
+        EXPECT_STREQ(bar->get_member(0)->get_type(), type);
+        EXPECT_EQ(text(bar->get_member(0), sKey("label")), "kept");
+        EXPECT_EQ(text(settings, sKey("save_count")), "6");
+    }
+}
+
+// Whatever keeps a save from writing the gct file, the sct change it wrote is what the document
+// reads when it is next opened: a gct file left one save behind is no save cut short. Each
+// refusal is told for what it is.
+TEST_F(SettingsStoreTest, AnSctChangeSavedBesideAGctFileNotWrittenIsReadBack)
+{
+    make_local();
+    const std::string path = root + "/plan.lxd";
+    const std::string gct_file = templates + "/plan.gct";
+    enum Fault { nested_too_deeply, type_not_a_tag_name, gct_not_writable };
+    const struct
+    {
+        Fault fault;
+        const char* notice; // a part of the notice of the gct file
+        const char* not_in_notice;
+    } cases[] = {
+        {nested_too_deeply, "nested too deeply", nullptr},
+        {type_not_a_tag_name, "a b", "nested too deeply"},
+        {gct_not_writable, "could not be written", "nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        notices.clear();
+        fs::remove(templates + "/plan.sct.previous");
+        write_document(path, templates, "plan.sct", templates, "plan.gct");
+        write_pair("");
+        const std::string gct_before = read_file(gct_file);
+        OC_Document* record = open_record(0, path);
+        set(record->get_settings(types::sct, {types::tdn}), keys::server, "portal");
+        sElement* gct = record->get_settings(types::gct);
+        if (c.fault == nested_too_deeply) {
+            sElement* last = gct;
+            for (int level = 0; level < TaggedDataReader::max_depth; ++level) {
+                auto* next = new sElement(sType("level"));
+                ASSERT_EQ(last->insert(next), 0);
+                last = next;
+            }
+        } else if (c.fault == type_not_a_tag_name) {
+            ASSERT_EQ(gct->insert(new sElement(sType("a b"))), 0);
+        } else {
+            // The gct file's name is taken by a folder while the document is open.
+            fs::remove(gct_file);
+            fs::create_directory(gct_file);
+        }
+        EXPECT_EQ(record->save(), 1);
+        core().close_document(doc(0), false);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(gct_file), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find(c.notice), std::string::npos) << notices[0];
+        if (c.not_in_notice) {
+            EXPECT_EQ(notices[0].find(c.not_in_notice), std::string::npos) << notices[0];
+        }
+        if (c.fault == gct_not_writable) {
+            fs::remove(gct_file);
+            write_file(gct_file, gct_before);
+        }
+        EXPECT_EQ(read_file(gct_file), gct_before);
+
+        record = open_record(0, path);
+        EXPECT_EQ(text(record->get_settings(types::sct, {types::tdn}), keys::server), "portal");
+        core().close_document(doc(0), false);
+    }
+}
+
+// A save killed after the sct file's present version got its second name and before the new
+// version replaced it leaves both names on one file; the next save keeps the previous version
+// and leaves nothing else beside the two settings files.
+TEST_F(SettingsStoreTest, ASaveAfterOneKilledBeforeTheSctFileWasReplacedLeavesNoOtherFile)
+{
+    make_local();
+    const std::string path = root + "/plan.lxd";
+    write_document(path, templates, "plan.sct", templates, "plan.gct");
+    write_pair("");
+    ASSERT_EQ(::link((templates + "/plan.sct").c_str(), (templates + "/plan.sct.previous").c_str()),
+              0);
+    OC_Document* record = open_record(0, path);
+    set(record->get_settings(types::sct, {types::tdn}), keys::server, "portal");
+    ASSERT_EQ(record->save(), 0);
+    core().close_document(doc(0), false);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(templates))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"plan.gct", "plan.sct", "plan.sct.previous"}));
+    const auto previous = read_whole(templates + "/plan.sct.previous");
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(text(previous->get_member(0), sKey("save_count")), "5");
 }
 
 } // namespace
