@@ -45,6 +45,8 @@ targets=(
     "help_map_fuzzer      help_map $brief              4096"
     "dropped_data_fuzzer  dropped_data $brief          4096"
     "settings_store_fuzzer settings_store $brief       16384"
+    "recent_documents_fuzzer recent_documents $brief   16384"
+    "mount_tables_fuzzer  mount_tables $brief          4096"
 )
 
 names=()
