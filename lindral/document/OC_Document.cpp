@@ -219,6 +219,8 @@ void OC_Document::attach_tree(lxTree* work_tree)
         user_node = nullptr;
         pxb_folder_node = nullptr;
         erp_root_node = nullptr;
+        if (refresher)
+            refresher->forget_tree();
         if (pxb_controller)
             pxb_controller->forget_tree();
         if (erp_controller)

@@ -434,6 +434,38 @@ TEST_F(lxRefresherStandinTest, OfflineTheRootsAndTheStoredOptionsStay)
     EXPECT_TRUE(refresher_host.freezes.empty());
 }
 
+// The work tree goes first when a document's frame closes; the record and its refresher stay a
+// little longer and may still hear a refresh request for the record.
+TEST_F(lxRefresherStandinTest, ARefreshAfterTheTreeDiedReloadsNothing)
+{
+    build_tree("MB");
+    ASSERT_TRUE(user_node->expand());
+    ASSERT_NE(erp_root(), nullptr);
+    ASSERT_TRUE(erp_root()->expand());
+    const lxRefresher* refresher = record->get_refresher();
+    ASSERT_NE(refresher, nullptr);
+    ASSERT_EQ(refresher->get_user_node(), user_node);
+    ASSERT_NE(refresher->get_erp_root_node(), nullptr);
+    const int fetches = menu_fetches("M100");
+
+    ctrl->set_tree(nullptr);
+    mirror.reset();
+    tree.reset();
+    user_node = nullptr;
+
+    ASSERT_EQ(record->get_tree(), nullptr);
+    ASSERT_EQ(record->get_refresher(), refresher);
+    EXPECT_EQ(refresher->get_user_node(), nullptr);
+    EXPECT_EQ(refresher->get_pxb_folder_node(), nullptr);
+    EXPECT_EQ(refresher->get_erp_root_node(), nullptr);
+    for (const sType& kind : {types::refresh_all_event, types::refresh_erp_event,
+                              types::refresh_pxb_event, types::refresh_just_opened_doc_event}) {
+        SCOPED_TRACE(static_cast<const char*>(kind));
+        refresh(kind);
+    }
+    EXPECT_EQ(menu_fetches("M100"), fetches);
+}
+
 TEST_F(lxRefresherStandinTest, AStoredProcessViewLeadingNowhereClearsTheView)
 {
     build_tree("MB");
