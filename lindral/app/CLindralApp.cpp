@@ -32,6 +32,7 @@
 #include <platform/AppProfile.h>
 #include <platform/ErrorCodes.h>
 #include <platform/FileDialog.h>
+#include <platform/Files.h>
 #include <platform/Folders.h>
 #include <platform/IniFile.h>
 #include <platform/Prompt.h>
@@ -810,7 +811,9 @@ void CLindralApp::WinHelp(unsigned data, unsigned command)
 
 void CLindralApp::AddToRecentFileList(const std::string& path)
 {
-    if (path.empty())
+    // Only a document that has been written can be opened again: a new one's name enters the
+    // list once the document is saved.
+    if (path.empty() || !FileExists(path))
         return;
     std::erase(recent_files, path);
     recent_files.insert(recent_files.begin(), path);

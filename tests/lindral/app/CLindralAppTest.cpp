@@ -687,6 +687,45 @@ TEST_F(CLindralAppTest, WindowCommandsNeedAnActiveDocumentAndRecentFilesKeepFour
     EXPECT_EQ(profile.GetProfileString("Recent File List", "File5"), "");
 }
 
+// The sign-on of a new document lists its name among the recent files as the wizard finishes,
+// before anything of it is on disk: the name enters the list once the document is written.
+TEST_F(CLindralAppTest, OnlyADocumentWrittenToDiskEntersTheRecentFiles)
+{
+    make_local();
+    write_setting_int(true, "Settings", "LindralClosedCorrectly", 1); // a first start
+    std::vector<std::string> listed_by_wizard;
+    CLindralDoc::sign_on_wizard().install([&](CLindralDoc& doc, QWidget*) {
+        listed_by_wizard.push_back(doc.GetPathName());
+        CLindralApp::instance()->AddToRecentFileList(doc.GetPathName());
+        return IDOK;
+    });
+    ASSERT_TRUE(start({}));
+    CLindralDoc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(listed_by_wizard.size(), 1u);
+    const std::string untitled = listed_by_wizard[0];
+    ASSERT_EQ(std::filesystem::path(untitled).filename(), "Untitled1.lxd");
+    ASSERT_FALSE(std::filesystem::exists(untitled));
+    EXPECT_TRUE(app->GetRecentFiles().empty());
+    CMainFrame* frame = app->GetMainFrame();
+    EXPECT_FALSE(frame->command_enabled(command_id::FileMruFile1));
+    app->AddToRecentFileList(root + "/never/written.lxd");
+    EXPECT_TRUE(app->GetRecentFiles().empty());
+
+    ASSERT_TRUE(doc->DoFileSave());
+    ASSERT_TRUE(std::filesystem::exists(untitled));
+    EXPECT_EQ(app->GetRecentFiles(), std::vector<std::string>{untitled});
+    EXPECT_TRUE(frame->command_enabled(command_id::FileMruFile1));
+    // Saved under another name: that name is written and listed first.
+    const std::string renamed = root + "/notes.lxd";
+    ASSERT_TRUE(doc->OnSaveDocument(renamed));
+    ASSERT_TRUE(std::filesystem::exists(renamed));
+    EXPECT_EQ(app->GetRecentFiles(), (std::vector<std::string>{renamed, untitled}));
+    exit();
+    AppProfile profile("Tevo", "Lindral");
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), renamed);
+}
+
 TEST_F(CLindralAppTest, ADroppedWorkplaceDocumentIsOpened)
 {
     make_local();
