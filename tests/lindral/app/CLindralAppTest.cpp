@@ -429,12 +429,14 @@ TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
     {
         int left, top, right, bottom;
         bool kept;
+        QRect placed; // where a kept one comes up
     } cases[] = {
-        {10, 20, 410, 320, true},
-        {screen.width() - 5, 0, screen.width() + 400, 300, false},
-        {-400, 10, 5, 300, false},
+        {10, 20, 410, 320, true, QRect(10, 20, 400, 300)},
+        {screen.width() - 5, 0, screen.width() + 400, 300, false, {}},
+        {-400, 10, 5, 300, false, {}},
+        // 10 by 10 pixels show: kept, and moved onto the screen whole.
         {screen.width() - 10, screen.height() - 10, screen.width() + 100, screen.height() + 100,
-         true},
+         true, QRect(screen.width() - 110, screen.height() - 110, 110, 110)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.left);
@@ -447,8 +449,7 @@ TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
         placed.LoadPlacement();
         EXPECT_EQ(!placed.GetFrameRect().isNull(), c.kept);
         if (c.kept) {
-            EXPECT_EQ(placed.GetFrameRect(),
-                      QRect(QPoint(c.left, c.top), QPoint(c.right - 1, c.bottom - 1)));
+            EXPECT_EQ(placed.GetFrameRect(), c.placed);
         }
     }
     // Not 16 bytes: no rectangle.
@@ -473,6 +474,65 @@ TEST_F(CLindralAppTest, AWindowPlacedOutsideEveryScreenComesUpOnThePrimaryOne)
     const QRect placed = app->GetMainFrame()->frameGeometry();
     EXPECT_TRUE(screen.contains(placed))
         << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+}
+
+// A placement saved at a smaller scale or on a larger screen is larger than the screen it comes
+// back to, or hangs over its edges: the window keeps its title bar, menus and status bar in
+// sight.
+TEST_F(CLindralAppTest, AKeptPlacementIsFittedOntoTheScreenItLandsOn)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int w = screen.width();
+    const int h = screen.height();
+    const int x = screen.left();
+    const int y = screen.top();
+    const struct
+    {
+        const char* name;
+        int left, top, right, bottom; // as stored: right and bottom exclusive
+        QRect placed;
+        bool fills; // the frame then takes the whole screen
+    } cases[] = {
+        // 1.3325 times the screen, where centring it at twice the scale put it.
+        {"LargerThanTheScreen", x - w / 6, y - h / 7, x - w / 6 + w * 4 / 3, y - h / 7 + h * 4 / 3,
+         screen, true},
+        {"WiderThanTheScreen", x + 30, y + 40, x + 30 + w + 200, y + 40 + h / 2,
+         QRect(x, y + 40, w, h / 2), false},
+        {"OverTheLeftAndTopEdges", x - 100, y - 50, x + 600, y + 350, QRect(x, y, 700, 400), false},
+        {"OverTheRightEdge", x + w - 100, y + 60, x + w + 550, y + 460,
+         QRect(x + w - 650, y + 60, 650, 400), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppProfile profile("Tevo", "Lindral");
+        const std::int32_t edges[4] = {c.left, c.top, c.right, c.bottom};
+        std::vector<unsigned char> data(16);
+        std::memcpy(data.data(), edges, 16);
+        ASSERT_TRUE(profile.WriteProfileBinary("Options", "FrameRect", data));
+        {
+            CLindralApp placed(qt());
+            placed.LoadPlacement();
+            EXPECT_EQ(placed.GetFrameRect(), c.placed);
+        }
+        make_local();
+        started_before();
+        ASSERT_TRUE(start({}));
+        CMainFrame* main = app->GetMainFrame();
+        const QRect frame = main->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        if (c.fills) {
+            EXPECT_EQ(frame.size(), screen.size());
+        } else if (c.placed.width() < w) {
+            EXPECT_EQ(main->size(), c.placed.size());
+        } else {
+            EXPECT_EQ(frame.width(), w);
+            EXPECT_EQ(main->height(), c.placed.height());
+        }
+        exit();
+        app.reset();
+        exited = false;
+    }
 }
 
 TEST_F(CLindralAppTest, MaximizedTurnsNormalShowCommandsOnly)
