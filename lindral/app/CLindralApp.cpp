@@ -32,6 +32,7 @@
 #include <platform/AppProfile.h>
 #include <platform/ErrorCodes.h>
 #include <platform/FileDialog.h>
+#include <platform/Files.h>
 #include <platform/Folders.h>
 #include <platform/IniFile.h>
 #include <platform/Prompt.h>
@@ -630,12 +631,37 @@ void CLindralApp::LoadPlacement()
         // Kept when enough of it shows on one of the screens there are now (a second monitor
         // counts); a placement outside every screen is dropped, and the main frame then comes
         // up centred on the primary screen.
-        for (QScreen* screen : QGuiApplication::screens()) {
+        const QScreen* landing = nullptr;
+        long landing_area = 0;
+        for (const QScreen* screen : QGuiApplication::screens()) {
             const QRect visible = rect.intersected(screen->geometry());
-            if (visible.width() >= 10 && visible.height() >= 10)
-                frame_rect = rect;
+            const long area = long(visible.width()) * visible.height();
+            if (visible.width() >= 10 && visible.height() >= 10 && area > landing_area) {
+                landing = screen;
+                landing_area = area;
+            }
         }
+        if (landing)
+            frame_rect = fit_to_screen(rect, landing->availableGeometry());
     }
+}
+
+QRect CLindralApp::fit_to_screen(const QRect& rect, const QRect& available)
+{
+    // A placement saved on a larger screen, or at a smaller scale, would put the title bar, the
+    // menus or the status bar out of reach: it shrinks to the screen and moves onto it whole.
+    if (available.isEmpty())
+        return rect;
+    QRect fitted(rect.topLeft(), rect.size().boundedTo(available.size()));
+    if (fitted.right() > available.right())
+        fitted.moveRight(available.right());
+    if (fitted.bottom() > available.bottom())
+        fitted.moveBottom(available.bottom());
+    if (fitted.left() < available.left())
+        fitted.moveLeft(available.left());
+    if (fitted.top() < available.top())
+        fitted.moveTop(available.top());
+    return fitted;
 }
 
 void CLindralApp::SavePlacement()
@@ -813,7 +839,9 @@ void CLindralApp::WinHelp(unsigned data, unsigned command)
 
 void CLindralApp::AddToRecentFileList(const std::string& path)
 {
-    if (path.empty())
+    // Only a document that has been written can be opened again: a new one's name enters the
+    // list once the document is saved.
+    if (path.empty() || !FileExists(path))
         return;
     std::erase(recent_files, path);
     recent_files.insert(recent_files.begin(), path);

@@ -74,6 +74,9 @@ public:
     std::string GetUserStartup() const;
     void LoadPlacement();
     void SavePlacement();
+    // The placement made to fit the screen it lands on: no larger than the screen's available
+    // area and moved wholly onto it.
+    static QRect fit_to_screen(const QRect& rect, const QRect& available);
     void OnIdle();
 
     // Commands: true when handled here.

@@ -236,10 +236,11 @@ bool CLindralDoc::OnSaveDocument(const std::string& path)
                     .DoModal(main_window()));
             return false;
         }
-        SetPathName(path, true);
+        SetPathName(path, false);
     }
     core_document->set_path(GetPathName());
     static_cast<void>(core.save_document(this)); // a file not written has been shown
+    list_as_recent();
     SetModifiedFlag(false);
     return true;
 }
@@ -274,14 +275,23 @@ void CLindralDoc::OnCloseDocument()
 {
     // The record is saved while its frame still shows it (the frame's layout is part of what is
     // saved); then the frame and its panes go, before the record whose objects they show.
-    if (opened && save_on_close)
+    if (opened && save_on_close) {
         static_cast<void>(ObjectCore::instance().save_document(this)); // failures were shown
+        list_as_recent();
+    }
     if (CDocTemplate* owner = GetDocTemplate(); owner && owner->get_frame_host())
         owner->get_frame_host()->destroy_frame(this);
     child_frame = nullptr;
     ObjectCore::instance().close_document(this, false);
     core_document = nullptr;
     CDocument::OnCloseDocument(); // deletes this
+}
+
+void CLindralDoc::list_as_recent() const
+{
+    // The list refuses a file that was not written.
+    if (CLindralApp* app = CLindralApp::instance())
+        app->AddToRecentFileList(GetPathName());
 }
 
 void CLindralDoc::SetPathName(const std::string& path, bool add_to_mru)

@@ -113,6 +113,8 @@ private:
     int connect_link();
     // Asks Retry or Cancel; `reason` says what is missing.
     bool connection_failed(const std::string& reason);
+    // Puts the document's file at the front of the application's recent files, once written.
+    void list_as_recent() const;
 
     CChildFrame* child_frame = nullptr;   // not owned; the document's child frame
     OC_Document* core_document = nullptr; // not owned; the application core owns the record

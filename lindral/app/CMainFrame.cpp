@@ -59,6 +59,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -846,9 +847,16 @@ void CMainFrame::show_with(int show_command)
         else if (!testAttribute(Qt::WA_Resized))
             adjustSize(); // the size the first showing would give it
         if (const QScreen* screen = this->screen()) {
-            QRect centred(QPoint(0, 0), size());
-            centred.moveCenter(screen->availableGeometry().center());
-            move(centred.topLeft());
+            // The whole frame, title bar and borders with it, is to be on the screen: the
+            // window fits inside what the frame leaves of the screen's area.
+            create();
+            const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+            const QSize borders(frame.left() + frame.right(), frame.top() + frame.bottom());
+            const QRect area = screen->availableGeometry();
+            resize(size().boundedTo(area.size() - borders));
+            QRect whole(QPoint(0, 0), size() + borders);
+            whole.moveCenter(area.center());
+            move(whole.topLeft()); // a window's position is its frame's
         }
     }
     switch (show_command) {

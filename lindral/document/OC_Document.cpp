@@ -38,7 +38,9 @@
 #include <platform/Folders.h>
 
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 OC_Document* OC_Document::placing = nullptr;
 
@@ -85,6 +87,28 @@ private:
     sElement* root = nullptr; // not owned
     sElement* node = nullptr; // not owned; lives in the tree or, while lent, the settings
     int index = 0;
+};
+
+// Holds back the notices told while it lives and shows them when it goes. A notice is a modal
+// box, whose event loop lets the user reach the document again: not while its user node is lent.
+class NoticeHold : NonCopyable
+{
+public:
+    NoticeHold()
+        : previous(
+              notice_target().install([this](const std::string& text) { held.push_back(text); }))
+    {
+    }
+    ~NoticeHold()
+    {
+        notice_target().install(std::move(previous));
+        for (const std::string& text : held)
+            show_notice(text); // logged already, where it was told
+    }
+
+private:
+    NoticeTarget previous;
+    std::vector<std::string> held;
 };
 
 // Makes `record` the one whose cache places are resolved while it lives.
@@ -214,6 +238,8 @@ void OC_Document::attach_tree(lxTree* work_tree)
         user_node = nullptr;
         pxb_folder_node = nullptr;
         erp_root_node = nullptr;
+        if (refresher)
+            refresher->forget_tree();
         if (pxb_controller)
             pxb_controller->forget_tree();
         if (erp_controller)
@@ -442,7 +468,9 @@ int OC_Document::save()
                           ->set_value(keys::date, sValue(back_end_answers.get_kept_date())));
 
     // The work tree is written with the gct settings: its nodes store their state, and its user
-    // node stands in the saved work tree while the files are written.
+    // node stands in the saved work tree while the files are written. What went wrong is told
+    // once the node is back (the loan ends before the hold).
+    const NoticeHold hold;
     UserNodeLoan loan;
     if (tree) {
         sElement* root = tree->get_root();

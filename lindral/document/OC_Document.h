@@ -82,6 +82,7 @@ public:
 
     CLindralDoc* get_document() const { return lindral_doc; }
     lxTree* get_tree() const { return tree; }
+    lxRefresher* get_refresher() const { return refresher.get(); }
     ObjectContainer* get_container() const { return object_root.get(); }
     ProcessDoc* get_process_doc() const { return process_doc.get(); }
     lxFilter* get_filter() const { return filter.get(); }

@@ -101,6 +101,11 @@ bool ObjectCore::exists()
 void ObjectCore::begin_close()
 {
     closing = true;
+    // The documents close one after the other, each saved as it goes; the one the user had in
+    // front is the one to come back, whichever closes last.
+    active_at_close = get_active_document();
+    if (!active_at_close)
+        active_at_close = active;
 }
 
 Service<FrameLink*>& ObjectCore::frame_link()
@@ -415,7 +420,8 @@ int ObjectCore::save_document(CLindralDoc* doc)
         return 1;
     const std::string path = record->get_path_name();
     const int result = save_settings(doc, path);
-    write_last_document_name(path);
+    if (!closing || record == active_at_close)
+        write_last_document_name(path);
     return result;
 }
 
@@ -433,6 +439,8 @@ void ObjectCore::close_document(CLindralDoc* doc, bool save)
     // next child, which makes that document active.
     if (active == record)
         active = nullptr;
+    if (active_at_close == record)
+        active_at_close = nullptr;
     records.remove(record);
     if (records.get_count() == 0)
         activate_document(nullptr);

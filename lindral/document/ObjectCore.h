@@ -47,7 +47,8 @@ public:
     static void release();
     // True while a core exists.
     static bool exists();
-    // Marks the main frame as closing: closing documents then leaves "LastDocName" alone.
+    // Marks the main frame as closing: closing documents then leaves "LastDocName" alone, and
+    // of the documents saved as they close only the one active now records its path there.
     void begin_close();
 
     // The main frame, installed by the shell while it exists (not owned; null for none).
@@ -116,7 +117,8 @@ public:
     // The first "Untitled<n>.lxd" of the documents place that no record holds and no file has;
     // empty when the place cannot be had.
     std::string make_new_document_name() const;
-    // Saves the document's settings, then records its path as "LastDocName". 0 done; non-zero
+    // Saves the document's settings, then records its path as "LastDocName" (while the main
+    // frame closes, only for the document that was active when it began to). 0 done; non-zero
     // when a settings file was not written (the user has been told).
     int save_document(CLindralDoc* doc);
     // Stores the layout, lets every subscriber store its state ("save_all" with "filename" =
@@ -155,6 +157,9 @@ private:
     sPtrArray<OC_Document> records{1};   // owns the records, in creation order
     std::unique_ptr<sElement> metamodel; // owned; of type "metamodel"
     bool closing = false;                // set by begin_close
+    // Not owned: the record active when begin_close was called, while it lives; the document
+    // the next start reopens.
+    const OC_Document* active_at_close = nullptr;
     std::string title;                   // the text get_title hands out
     std::string metamodel_problem;       // why the metamodel was not read whole
     // Not owned: the event definitions installed before the core, put back when it dies.

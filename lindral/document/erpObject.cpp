@@ -14,6 +14,7 @@
 #include <platform/Files.h>
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -33,6 +34,25 @@ sElement* make_group(unsigned label_id)
     auto* group = new sElement(types::group);
     set_attribute(group, keys::label, sValue(cResString(label_id).get_text()));
     return group;
+}
+
+// The members from `first` on that the file just read gave: the ones that repeat an earlier
+// member of the same type and "id" go. Those earlier ones were rebuilt from the saved work tree
+// of a reopened document, and its nodes show them.
+void drop_members_listed_before(sElement* object, int first)
+{
+    for (int i = object->get_n_members() - 1; i >= first; --i) {
+        sElement* made = object->get_member(i);
+        for (int j = 0; j < first; ++j) {
+            const sElement* kept = object->get_member(j);
+            if (kept->get_type() == made->get_type() &&
+                std::strcmp(kept->get_value(keys::id).get_string(),
+                            made->get_value(keys::id).get_string()) == 0) {
+                static_cast<void>(object->destroy(made));
+                break;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -114,6 +134,7 @@ int erpObject::expand()
                 std::remove(path.c_str());
                 return get_n_members();
             }
+            drop_members_listed_before(this, before);
         }
     }
     for (int i = 0; i < get_n_members(); ++i) {

@@ -206,6 +206,13 @@ void lxRefresher::attach_document(OC_Document* record)
     erp_root_node = core ? core->get_erp_root(record) : nullptr;
 }
 
+void lxRefresher::forget_tree()
+{
+    user_node = nullptr;
+    pxb_folder_node = nullptr;
+    erp_root_node = nullptr;
+}
+
 void lxRefresher::stamp(sElement* event) const
 {
     set_attribute(event, keys::stamp, context->get_value(keys::stamp));

@@ -36,6 +36,9 @@ public:
     // Keeps the record's user node, process-browser folder node and ERP root node, which the
     // record has set before.
     void attach_document(OC_Document* document);
+    // The record's work tree has died: the nodes kept from it are gone, and a later refresh
+    // request finds nothing to reload.
+    void forget_tree();
 
     // The refresh request; runs synchronously inside the publishing of the event.
     void process(sEvent& event) override;

@@ -429,12 +429,14 @@ TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
     {
         int left, top, right, bottom;
         bool kept;
+        QRect placed; // where a kept one comes up
     } cases[] = {
-        {10, 20, 410, 320, true},
-        {screen.width() - 5, 0, screen.width() + 400, 300, false},
-        {-400, 10, 5, 300, false},
+        {10, 20, 410, 320, true, QRect(10, 20, 400, 300)},
+        {screen.width() - 5, 0, screen.width() + 400, 300, false, {}},
+        {-400, 10, 5, 300, false, {}},
+        // 10 by 10 pixels show: kept, and moved onto the screen whole.
         {screen.width() - 10, screen.height() - 10, screen.width() + 100, screen.height() + 100,
-         true},
+         true, QRect(screen.width() - 110, screen.height() - 110, 110, 110)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.left);
@@ -447,8 +449,7 @@ TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
         placed.LoadPlacement();
         EXPECT_EQ(!placed.GetFrameRect().isNull(), c.kept);
         if (c.kept) {
-            EXPECT_EQ(placed.GetFrameRect(),
-                      QRect(QPoint(c.left, c.top), QPoint(c.right - 1, c.bottom - 1)));
+            EXPECT_EQ(placed.GetFrameRect(), c.placed);
         }
     }
     // Not 16 bytes: no rectangle.
@@ -473,6 +474,65 @@ TEST_F(CLindralAppTest, AWindowPlacedOutsideEveryScreenComesUpOnThePrimaryOne)
     const QRect placed = app->GetMainFrame()->frameGeometry();
     EXPECT_TRUE(screen.contains(placed))
         << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+}
+
+// A placement saved at a smaller scale or on a larger screen is larger than the screen it comes
+// back to, or hangs over its edges: the window keeps its title bar, menus and status bar in
+// sight.
+TEST_F(CLindralAppTest, AKeptPlacementIsFittedOntoTheScreenItLandsOn)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int w = screen.width();
+    const int h = screen.height();
+    const int x = screen.left();
+    const int y = screen.top();
+    const struct
+    {
+        const char* name;
+        int left, top, right, bottom; // as stored: right and bottom exclusive
+        QRect placed;
+        bool fills; // the frame then takes the whole screen
+    } cases[] = {
+        // 1.3325 times the screen, where centring it at twice the scale put it.
+        {"LargerThanTheScreen", x - w / 6, y - h / 7, x - w / 6 + w * 4 / 3, y - h / 7 + h * 4 / 3,
+         screen, true},
+        {"WiderThanTheScreen", x + 30, y + 40, x + 30 + w + 200, y + 40 + h / 2,
+         QRect(x, y + 40, w, h / 2), false},
+        {"OverTheLeftAndTopEdges", x - 100, y - 50, x + 600, y + 350, QRect(x, y, 700, 400), false},
+        {"OverTheRightEdge", x + w - 100, y + 60, x + w + 550, y + 460,
+         QRect(x + w - 650, y + 60, 650, 400), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppProfile profile("Tevo", "Lindral");
+        const std::int32_t edges[4] = {c.left, c.top, c.right, c.bottom};
+        std::vector<unsigned char> data(16);
+        std::memcpy(data.data(), edges, 16);
+        ASSERT_TRUE(profile.WriteProfileBinary("Options", "FrameRect", data));
+        {
+            CLindralApp placed(qt());
+            placed.LoadPlacement();
+            EXPECT_EQ(placed.GetFrameRect(), c.placed);
+        }
+        make_local();
+        started_before();
+        ASSERT_TRUE(start({}));
+        CMainFrame* main = app->GetMainFrame();
+        const QRect frame = main->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        if (c.fills) {
+            EXPECT_EQ(frame.size(), screen.size());
+        } else if (c.placed.width() < w) {
+            EXPECT_EQ(main->size(), c.placed.size());
+        } else {
+            EXPECT_EQ(frame.width(), w);
+            EXPECT_EQ(main->height(), c.placed.height());
+        }
+        exit();
+        app.reset();
+        exited = false;
+    }
 }
 
 TEST_F(CLindralAppTest, MaximizedTurnsNormalShowCommandsOnly)
@@ -685,6 +745,45 @@ TEST_F(CLindralAppTest, WindowCommandsNeedAnActiveDocumentAndRecentFilesKeepFour
     EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), paths[0]);
     EXPECT_EQ(profile.GetProfileString("Recent File List", "File4"), paths[2]);
     EXPECT_EQ(profile.GetProfileString("Recent File List", "File5"), "");
+}
+
+// The sign-on of a new document lists its name among the recent files as the wizard finishes,
+// before anything of it is on disk: the name enters the list once the document is written.
+TEST_F(CLindralAppTest, OnlyADocumentWrittenToDiskEntersTheRecentFiles)
+{
+    make_local();
+    write_setting_int(true, "Settings", "LindralClosedCorrectly", 1); // a first start
+    std::vector<std::string> listed_by_wizard;
+    CLindralDoc::sign_on_wizard().install([&](CLindralDoc& doc, QWidget*) {
+        listed_by_wizard.push_back(doc.GetPathName());
+        CLindralApp::instance()->AddToRecentFileList(doc.GetPathName());
+        return IDOK;
+    });
+    ASSERT_TRUE(start({}));
+    CLindralDoc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(listed_by_wizard.size(), 1u);
+    const std::string untitled = listed_by_wizard[0];
+    ASSERT_EQ(std::filesystem::path(untitled).filename(), "Untitled1.lxd");
+    ASSERT_FALSE(std::filesystem::exists(untitled));
+    EXPECT_TRUE(app->GetRecentFiles().empty());
+    CMainFrame* frame = app->GetMainFrame();
+    EXPECT_FALSE(frame->command_enabled(command_id::FileMruFile1));
+    app->AddToRecentFileList(root + "/never/written.lxd");
+    EXPECT_TRUE(app->GetRecentFiles().empty());
+
+    ASSERT_TRUE(doc->DoFileSave());
+    ASSERT_TRUE(std::filesystem::exists(untitled));
+    EXPECT_EQ(app->GetRecentFiles(), std::vector<std::string>{untitled});
+    EXPECT_TRUE(frame->command_enabled(command_id::FileMruFile1));
+    // Saved under another name: that name is written and listed first.
+    const std::string renamed = root + "/notes.lxd";
+    ASSERT_TRUE(doc->OnSaveDocument(renamed));
+    ASSERT_TRUE(std::filesystem::exists(renamed));
+    EXPECT_EQ(app->GetRecentFiles(), (std::vector<std::string>{renamed, untitled}));
+    exit();
+    AppProfile profile("Tevo", "Lindral");
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), renamed);
 }
 
 TEST_F(CLindralAppTest, ADroppedWorkplaceDocumentIsOpened)

@@ -452,6 +452,36 @@ TEST_F(OC_DocumentTest, FailedWriteIsReported)
     EXPECT_EQ(notices.size(), 1u);
 }
 
+// The box that tells of a failed save runs an event loop, in which the user may reach the
+// document again: by then its work tree has its user node back.
+TEST_F(OC_DocumentTest, AFailedSaveTellsOfItOnceTheUserNodeIsBack)
+{
+    make_local();
+    Links links;
+    lxTree tree;
+    OC_Document* record = open_record(0, top + "/no/such/folder/plan.lxd");
+    record->set_links(&links);
+    sign_on(record);
+    record->attach_tree(&tree);
+    sElement* user_node = record->get_user_node();
+    ASSERT_NE(user_node, nullptr);
+    std::vector<bool> node_in_tree;
+    const ScopedService<NoticeTarget> boxes(notice_target(), [&](const std::string& text) {
+        notices.push_back(text);
+        node_in_tree.push_back(user_node->get_parent() == tree.get_root() &&
+                               tree.get_root()->get_member(types::user_node) == user_node);
+    });
+    EXPECT_EQ(record->save(), 1);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(top + "/no/such/folder/plan.lxd"), std::string::npos);
+    EXPECT_EQ(node_in_tree, std::vector<bool>{true});
+    // After the box the notices go where they went before.
+    notices.clear();
+    show_notice("later");
+    EXPECT_EQ(notices, std::vector<std::string>{"later"});
+    record->attach_tree(nullptr);
+}
+
 TEST_F(OC_DocumentTest, SettingsNestedTooDeepToReadBackAreNotSavedAndTheFileIsKept)
 {
     make_local();

@@ -247,6 +247,37 @@ TEST_F(ObjectCoreTest, SavingWritesTheDocumentNameEvenWhileClosing)
     EXPECT_EQ(last_document_name(), path);
 }
 
+// The program's end closes the open documents from the newest to the oldest, each saved as it
+// goes: the next start reopens the one the user had in front, not the one that closed last.
+TEST_F(ObjectCoreTest, ClosingWithTheFrameRemembersTheDocumentThatWasActive)
+{
+    make_local();
+    std::filesystem::create_directories(root + "/Documents");
+    const std::string paths[] = {root + "/Documents/Untitled1.lxd", root + "/notes.lxd",
+                                 root + "/plan.lxd"};
+    Frame frame;
+    const ScopedService<FrameLink*> framed(ObjectCore::frame_link(), &frame);
+    for (const int active : {0, 1, 2}) {
+        SCOPED_TRACE(active);
+        for (const int at : {0, 1, 2})
+            open_record(at, paths[at]);
+        frame.active_child = doc(active);
+        static_cast<void>(core().activate_document(doc(active)));
+        ASSERT_EQ(last_document_name(), paths[active]);
+        core().begin_close();
+        for (const int at : {2, 1, 0}) {
+            // The frame makes another child active as each one goes.
+            frame.active_child = doc(at);
+            static_cast<void>(core().activate_document(doc(at)));
+            EXPECT_EQ(core().save_document(doc(at)), 0);
+            core().close_document(doc(at), false);
+        }
+        EXPECT_EQ(last_document_name(), paths[active]);
+        frame.active_child = nullptr;
+        ObjectCore::release();
+    }
+}
+
 TEST_F(ObjectCoreTest, ClosingTheActiveDocumentLeavesNoActiveRecordBehind)
 {
     OC_Document* first = open_record(0, root + "/a.lxd");

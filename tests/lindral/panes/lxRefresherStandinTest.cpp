@@ -9,6 +9,7 @@
 
 #include "WorkTreeStandinKit.h"
 
+#include <panes/LindralListView.h>
 #include <panes/lxTreeCtrl.h>
 
 #include <backend/Tevo5Link.h>
@@ -32,9 +33,11 @@
 #include <model/nodes/lxNodeFactory.h>
 #include <model/nodes/lxRefresher.h>
 #include <model/nodes/lxTree.h>
+#include <model/places/Installation.h>
 #include <model/places/lxPlace.h>
 
 #include <platform/Prompt.h>
+#include <platform/RegKey.h>
 
 #include <QTest>
 
@@ -42,6 +45,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -432,6 +436,100 @@ TEST_F(lxRefresherStandinTest, OfflineTheRootsAndTheStoredOptionsStay)
     }
     EXPECT_TRUE(prompts.texts.empty());
     EXPECT_TRUE(refresher_host.freezes.empty());
+}
+
+// The work tree goes first when a document's frame closes; the record and its refresher stay a
+// little longer and may still hear a refresh request for the record.
+TEST_F(lxRefresherStandinTest, ARefreshAfterTheTreeDiedReloadsNothing)
+{
+    build_tree("MB");
+    ASSERT_TRUE(user_node->expand());
+    ASSERT_NE(erp_root(), nullptr);
+    ASSERT_TRUE(erp_root()->expand());
+    const lxRefresher* refresher = record->get_refresher();
+    ASSERT_NE(refresher, nullptr);
+    ASSERT_EQ(refresher->get_user_node(), user_node);
+    ASSERT_NE(refresher->get_erp_root_node(), nullptr);
+    const int fetches = menu_fetches("M100");
+
+    ctrl->set_tree(nullptr);
+    mirror.reset();
+    tree.reset();
+    user_node = nullptr;
+
+    ASSERT_EQ(record->get_tree(), nullptr);
+    ASSERT_EQ(record->get_refresher(), refresher);
+    EXPECT_EQ(refresher->get_user_node(), nullptr);
+    EXPECT_EQ(refresher->get_pxb_folder_node(), nullptr);
+    EXPECT_EQ(refresher->get_erp_root_node(), nullptr);
+    for (const sType& kind : {types::refresh_all_event, types::refresh_erp_event,
+                              types::refresh_pxb_event, types::refresh_just_opened_doc_event}) {
+        SCOPED_TRACE(static_cast<const char*>(kind));
+        refresh(kind);
+    }
+    EXPECT_EQ(menu_fetches("M100"), fetches);
+}
+
+// The demo back end's main menu, a folder expanded in the work tree when the document was
+// saved: reopened, the folder's object has its children once, as the tree shows them, and the
+// list pane lists them once.
+TEST_F(lxRefresherStandinTest, AReopenedDocumentHasTheChildrenOfAnExpandedMenuOnce)
+{
+    const std::filesystem::path demo =
+        std::filesystem::path(LINDRAL_DEMO_PMX_FIXTURES).parent_path() / "oqzdllreadmenu";
+    for (const char* name : {"startup_menu.txt", "menus/DEMOMAIN.xml", "menus/DEMOSLS.xml",
+                             "menus/DEMOPUR.xml"}) {
+        std::ifstream in(demo / name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        fixture(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    fixture("resource_lindral_trees.txt", "MB");
+    RegKey installation;
+    ASSERT_EQ(installation.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral"), ERROR_SUCCESS);
+    ASSERT_EQ(installation.SetString("Location", top + "/install"), ERROR_SUCCESS);
+    forget_installation_facts();
+    const std::string path = top + "/install/Documents/plan.lxd";
+    std::filesystem::create_directories(top + "/install/Documents");
+    record->set_path(path);
+    build_tree("MB");
+    ASSERT_TRUE(user_node->expand());
+    ASSERT_NE(child_node(user_node, "DEMOMAIN"), nullptr);
+    ASSERT_TRUE(child_node(user_node, "DEMOMAIN")->expand());
+    tree->select_node(child_node(user_node, "DEMOMAIN"));
+    const std::vector<std::string> menu = {"DEMOSLS", "DEMOPUR", "ttdsk2003m000"};
+    const auto ids = [](const sElement* parent) {
+        std::vector<std::string> found;
+        for (int i = 0; parent && i < parent->get_n_members(); ++i)
+            found.emplace_back(parent->get_member(i)->get_value(keys::id).get_string());
+        return found;
+    };
+    ASSERT_EQ(ids(child_node(user_node, "DEMOMAIN")), menu);
+    ASSERT_EQ(record->save(), 0);
+
+    // Closed, as its frame closes: the tree first, then the record.
+    ctrl->set_tree(nullptr);
+    mirror.reset();
+    tree.reset();
+    ObjectCore::instance().close_document(some_document(), false);
+    OC_Document::set_pending_path(path);
+    record = ObjectCore::instance().create_document(some_document());
+    OC_Document::set_pending_path(OC_Document::placeholder_path);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->get_path_name(), path);
+    record->set_links(&answers);
+    record->set_tevo_link(&host.link);
+    build_tree("MB");
+
+    lxNode* root = child_node(user_node, "DEMOMAIN");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(tree->get_selected_node(), root);
+    EXPECT_TRUE(item(root)->isExpanded());
+    EXPECT_EQ(ids(root), menu);
+    ASSERT_NE(root->get_core_object(), nullptr);
+    EXPECT_EQ(ids(dynamic_cast<sElement*>(root->get_core_object())), menu);
+    LindralListView list(&window);
+    list.initialize(nullptr, dynamic_cast<sElement*>(root->get_core_object()));
+    EXPECT_EQ(list.topLevelItemCount(), 3);
 }
 
 TEST_F(lxRefresherStandinTest, AStoredProcessViewLeadingNowhereClearsTheView)
