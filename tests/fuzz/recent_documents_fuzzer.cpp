@@ -33,10 +33,12 @@ std::string read_whole(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// True when `text` is an xbel document that holds a bookmark of `href`.
+// True when `text` is an xbel document that holds a bookmark of `href`. Names are read as
+// written: a list whose prefixes another program left undeclared stays so.
 bool holds_bookmark(const std::string& text, const QString& href)
 {
     QXmlStreamReader xml(QByteArray::fromStdString(text));
+    xml.setNamespaceProcessing(false);
     bool found = false;
     bool root = false;
     while (!xml.atEnd()) {

@@ -242,6 +242,20 @@ void record_use(Node& root, const std::string& path)
     application->set_attribute(QStringLiteral("count"), QString::number(count > 0 ? count + 1 : 1));
 }
 
+// Whether `name` can stand as an element's or an attribute's name when written back: the stream
+// reader, reading names as written, lets through control characters that no reader takes.
+bool writable_name(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x21 || c.unicode() == 0x7f || c == QLatin1Char('"') ||
+            c == QLatin1Char('\'') || c == QLatin1Char('<') || c == QLatin1Char('>') ||
+            c == QLatin1Char('=') || c == QLatin1Char('&') || c == QLatin1Char('/'))
+            return false;
+    return true;
+}
+
 // The document's top-level nodes; an empty list when `text` does not parse.
 std::vector<Node> parse(const QByteArray& text, QXmlStreamReader& xml)
 {
@@ -257,8 +271,17 @@ std::vector<Node> parse(const QByteArray& text, QXmlStreamReader& xml)
         switch (token) {
         case QXmlStreamReader::StartElement:
             node.name = xml.qualifiedName().toString();
-            for (const QXmlStreamAttribute& a : xml.attributes())
+            if (!writable_name(node.name)) {
+                xml.raiseError(QStringLiteral("an element name no reader takes"));
+                return {};
+            }
+            for (const QXmlStreamAttribute& a : xml.attributes()) {
+                if (!writable_name(a.qualifiedName())) {
+                    xml.raiseError(QStringLiteral("an attribute name no reader takes"));
+                    return {};
+                }
                 node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            }
             if (open.size() > max_list_depth) {
                 xml.raiseError(QStringLiteral("nested more than %1 deep").arg(max_list_depth));
                 return {};

@@ -198,6 +198,9 @@ TEST_F(RecentDocumentsTest, AFileThatIsNoListIsLeftAsItIs)
     const char* const broken[] = {
         "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n  <bookmark href=\"file:///a\">\n",
         "<?xml version=\"1.0\"?>\n<html><body>not a list</body></html>\n",
+        // A name no reader takes, which the list would be written back with.
+        "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\" xmlns:m\x1bime=\"urn:x\">\n</xbel>\n",
+        "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n  <book\x7fmark href=\"file:///a\"/>\n</xbel>\n",
     };
     for (const char* text : broken) {
         SCOPED_TRACE(text);
