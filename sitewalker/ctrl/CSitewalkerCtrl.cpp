@@ -451,14 +451,9 @@ std::int32_t CSitewalkerCtrl::AddToolbar(const std::string& source, const std::s
         return -1;
     toolbar->SetActiveMode(active_mode);
     toolbar->SetLoading(true);
-    // The login of the definition URL goes, as a header, to the definition's own server.
-    if (!window_ended && !record.login_name.empty()) {
-        if (!download_list)
-            download_list = std::make_unique<DownloadList>(*this);
-        download_list->SetLogin(record.definition_url, record.login_name, record.login_password);
-    }
+    // The login of the definition URL goes, as a header, with this toolbar's requests alone.
     std::string request = record.definition_url;
-    (void)StartDownload(request, nullptr);
+    (void)StartToolbarDownload(request, nullptr, toolbar->GetRequestLogin());
     return static_cast<std::int32_t>(WebMultiToolbar::HandleOf(*toolbar));
 }
 
@@ -553,12 +548,19 @@ void CSitewalkerCtrl::SetColorsSet(const std::string& background, const std::str
 HRESULT CSitewalkerCtrl::StartDownload(std::string& url,
                                        std::unique_ptr<UrlNotification> notification)
 {
+    return StartToolbarDownload(url, std::move(notification), {});
+}
+
+HRESULT CSitewalkerCtrl::StartToolbarDownload(std::string& url,
+                                              std::unique_ptr<UrlNotification> notification,
+                                              const RequestLogin& login)
+{
     // Nothing is fetched for a control whose window has ended: no data could reach it.
     if (window_ended)
         return E_FAIL;
     if (!download_list)
         download_list = std::make_unique<DownloadList>(*this);
-    return download_list->StartDownload(url, std::move(notification));
+    return download_list->StartDownload(url, std::move(notification), login);
 }
 
 PluginHandle* CSitewalkerCtrl::PluginInstanceHandle()

@@ -77,6 +77,11 @@ public:
         log.downloads.push_back(url);
         return S_OK;
     }
+    HRESULT StartToolbarDownload(std::string& url, std::unique_ptr<UrlNotification> notification,
+                                 const RequestLogin&) override
+    {
+        return StartDownload(url, std::move(notification));
+    }
 
 protected:
     std::unique_ptr<WebMultiToolbar> MakeToolbarList() override
