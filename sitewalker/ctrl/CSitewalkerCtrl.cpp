@@ -61,6 +61,7 @@ private:
     CSitewalkerCtrl* control; // not owned; null once detached
 };
 
+using dispatch_arguments::bounded_text_argument;
 using dispatch_arguments::dispatch_argument;
 using dispatch_arguments::number_argument;
 using dispatch_arguments::text_argument;
@@ -287,7 +288,7 @@ HRESULT CSitewalkerCtrl::CallMethod(DISPID member, std::vector<VARIANT>& args, V
     switch (member) {
     case id_GoToUrl: {
         std::string url;
-        if (FAILED(hr = text_argument(args, 0, url)))
+        if (FAILED(hr = bounded_text_argument(args, 0, url)))
             return hr;
         GoToUrl(url);
         return S_OK;
@@ -317,7 +318,7 @@ HRESULT CSitewalkerCtrl::CallMethod(DISPID member, std::vector<VARIANT>& args, V
         std::string texts[5];
         std::int32_t toolbar_version = 0;
         for (std::size_t i = 0; i < 5; ++i)
-            if (FAILED(hr = text_argument(args, i, texts[i])))
+            if (FAILED(hr = bounded_text_argument(args, i, texts[i])))
                 return hr;
         if (FAILED(hr = number_argument(args, 5, toolbar_version)))
             return hr;
@@ -377,7 +378,7 @@ HRESULT CSitewalkerCtrl::CallMethod(DISPID member, std::vector<VARIANT>& args, V
     case id_SetColorsSet: {
         std::string texts[3];
         for (std::size_t i = 0; i < 3; ++i)
-            if (FAILED(hr = text_argument(args, i, texts[i])))
+            if (FAILED(hr = bounded_text_argument(args, i, texts[i])))
                 return hr;
         SetColorsSet(texts[0], texts[1], texts[2]);
         return S_OK;

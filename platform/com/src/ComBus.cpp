@@ -6,6 +6,7 @@
 #include "ServerStart.h"
 
 #include <com/ComApi.h>
+#include <com/DispatchObject.h>
 #include <com/IClassFactory.h>
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <optional>
 
+#include <malloc.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -912,6 +914,17 @@ void ComBus::answer_ids_of_names(const QDBusMessage& message, const ComPtr<IDisp
     QStringList names;
     if (!com_wire::read_names(message, names)) {
         connection.send(message.createErrorReply(fault_error, message.signature()));
+        return;
+    }
+    if (names.size() > qsizetype(MaxCallNames)) {
+        // Refused before anything is built for it. What the bus layer built to hand the names
+        // over goes back to the system once the message is gone, so that a caller cannot leave
+        // the server holding it.
+        names = {};
+        QTimer::singleShot(0, [] { ::malloc_trim(0); });
+        if (message.isReplyRequired())
+            connection.send(message.createReply(
+                QVariant::fromValue(WireIds{static_cast<qint32>(E_INVALIDARG), {}})));
         return;
     }
     std::vector<QByteArray> texts;
