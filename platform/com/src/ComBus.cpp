@@ -284,6 +284,23 @@ std::string CoGetServerBus(IUnknown* object)
     return bus ? bus->bus_id().toStdString() : std::string();
 }
 
+bool CoIsServedByClassServer(IUnknown* object, const CLSID& clsid)
+{
+    if (!object)
+        return false;
+    ComPtr<IDispatch> remote;
+    if (FAILED(object->QueryInterface(RemoteDispatch::iid(), remote.put_void())) || !remote)
+        return true;
+    const auto* proxy = static_cast<RemoteDispatch*>(remote.get());
+    const ComBus* bus = ComBus::live(proxy->generation);
+    if (!bus || proxy->owner.isEmpty())
+        return false;
+    for (const std::string& name : {ActiveBusName(clsid), ClassBusName(clsid)})
+        if (bus->name_owner(QString::fromStdString(name)) == proxy->owner)
+            return true;
+    return false;
+}
+
 bool com_detail::get_remote_properties(IDispatch* object, const DISPID* members, unsigned count,
                                        VARIANT* values, HRESULT* results)
 {
@@ -349,6 +366,21 @@ bool ComBus::connected() const
 QString ComBus::unique_name() const
 {
     return connection.baseService();
+}
+
+QString ComBus::name_owner(const QString& name) const
+{
+    if (!connection.isConnected())
+        return {};
+    // The daemon answers at once; no call of a peer can come in on the way.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    ask << name;
+    const QDBusMessage reply = connection.call(ask, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return {};
+    return reply.arguments().constFirst().toString();
 }
 
 QString ComBus::bus_id() const
