@@ -14,6 +14,16 @@ class DownloadInFlight;
 class IUnknown;
 struct UrlNotification;
 
+// The login that one request carries: that of the toolbar that sends it. It is good for the
+// server (scheme, host and port) of `server_url` alone, the toolbar's definition URL or the URL
+// that asked for it; no name: none.
+struct RequestLogin
+{
+    std::string name;
+    std::string password;
+    std::string server_url;
+};
+
 // The pictures of the control's error box.
 inline constexpr unsigned error_box_stop = 16;
 inline constexpr unsigned error_box_information = 64;
@@ -31,6 +41,11 @@ public:
     // download from here on. The result of the start; a failed start downloads nothing.
     virtual HRESULT StartDownload(std::string& url,
                                   std::unique_ptr<UrlNotification> notification) = 0;
+    // The same for a request of one toolbar, which carries that toolbar's login and no other.
+    // A host without logins starts it as any other download.
+    virtual HRESULT StartToolbarDownload(std::string& url,
+                                         std::unique_ptr<UrlNotification> notification,
+                                         const RequestLogin& login);
     // The downloads in flight: the control ends (deletes) those still listed when its window
     // ends. Removing takes every entry of that download.
     virtual void AddDownload(DownloadInFlight* download) = 0;

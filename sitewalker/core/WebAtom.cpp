@@ -166,14 +166,15 @@ bool WebAtom::Execute(const char* url, const char* rest, std::int8_t mode, IDisp
     if (!toolbar || !host || (url && !rest))
         return true;
     // The toolbar's login never goes into a URL: URLs reach the host, its log and other
-    // windows; the downloads send it as a header to the asking server alone.
+    // windows; the downloads send it as a header, with this toolbar's requests alone.
     std::string request = GetServerUrl(rest);
     toolbar->AppendUserName(request);
     const auto in_background = [&](std::string text) {
         auto notification = std::make_unique<UrlNotification>();
         notification->text = std::move(text);
         notification->manager = manager;
-        (void)host->StartDownload(request, std::move(notification));
+        (void)host->StartToolbarDownload(request, std::move(notification),
+                                         toolbar->GetRequestLogin());
     };
     if (!url) {
         if (type_path.find("ExternalAction") != std::string::npos)

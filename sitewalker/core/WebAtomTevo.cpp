@@ -126,6 +126,6 @@ bool WebAtomExternal::Execute(const char* url, const char* rest, std::int8_t, ID
         notification->text = "ExternalAction";
     }
     toolbar->AppendUserName(request);
-    (void)host->StartDownload(request, std::move(notification));
+    (void)host->StartToolbarDownload(request, std::move(notification), toolbar->GetRequestLogin());
     return true;
 }

@@ -189,17 +189,29 @@ WebToolBar* WebMultiToolbar::FindToolbarByServer(std::string_view server) const
     return nullptr;
 }
 
+HRESULT ToolbarListHost::StartToolbarDownload(std::string& url,
+                                              std::unique_ptr<UrlNotification> notification,
+                                              const RequestLogin&)
+{
+    return StartDownload(url, std::move(notification));
+}
+
 int WebMultiToolbar::RequestRedirect(const std::string& url, const char* kind)
 {
     if (url.empty() || toolbars.empty())
         return 0;
     std::string request = url;
-    toolbars.front()->AppendUserName(request);
+    // Sent as the first toolbar's request: with its user name and its login.
+    WebToolBar& sender = *toolbars.front();
+    sender.AppendUserName(request);
     if (!kind || !host)
         return 0;
     auto notification = std::make_unique<UrlNotification>();
     notification->text = kind;
-    return host->StartDownload(request, std::move(notification)) == S_OK ? 0 : 1;
+    return host->StartToolbarDownload(request, std::move(notification),
+                                      sender.GetRequestLogin()) == S_OK
+               ? 0
+               : 1;
 }
 
 void WebMultiToolbar::RequestExternalData(const std::string& parameters, const std::string* key)
@@ -222,7 +234,8 @@ void WebMultiToolbar::RequestExternalData(const std::string& parameters, const s
         toolbar->AppendUserName(url);
         auto notification = std::make_unique<UrlNotification>();
         notification->text = "ExternalAction";
-        (void)host->StartDownload(url, std::move(notification));
+        (void)host->StartToolbarDownload(url, std::move(notification),
+                                         toolbar->GetRequestLogin());
         return;
     }
 }
@@ -462,8 +475,10 @@ void WebMultiToolbar::ReloadToolbar(const std::string& url)
             each->ClearLoadFailed();
             each->SetLoading(true);
         }
+    // The toolbar's own request carries its login; a URL that no toolbar has carries none.
     if (host)
-        (void)host->StartDownload(request, nullptr);
+        (void)host->StartToolbarDownload(request, nullptr,
+                                         toolbar ? toolbar->GetRequestLogin() : RequestLogin{});
 }
 
 bool WebMultiToolbar::OpenUrl(const std::string& url, WebAtom* atom, IDispatch* manager)

@@ -88,6 +88,13 @@ std::int32_t WebNotifyMethodCOM::Notify(NotifyData& data, IDispatch* control)
         if (FAILED(result =
                        obtain(application_class, IID_IWeftApp, "IID_IWeftApp", app.put_void())))
             return result;
+        // The login, password and all, goes to the linking server of the class the block
+        // names, and to no other process: an object that the class's server handed out for
+        // another process's object, or one whose server no longer holds the class, gets none.
+        if (!CoIsServedByClassServer(app.get(), application_class)) {
+            ShowError(-1010, error_box_stop, "IID_IWeftApp", E_ACCESSDENIED);
+            return E_ACCESSDENIED;
+        }
         result = app->Login(c_text(data.login_name), c_text(data.login_password));
         if (FAILED(result))
             return result;

@@ -322,7 +322,7 @@ void WebToolBar::SendAtomButton(const WebAtom& atom, const char* button, const s
     if (ToolbarListHost* host = host_of(*this)) {
         auto notification = std::make_unique<UrlNotification>();
         notification->text = definition_url;
-        (void)host->StartDownload(url, std::move(notification));
+        (void)host->StartToolbarDownload(url, std::move(notification), GetRequestLogin());
     }
 }
 
@@ -485,7 +485,7 @@ void WebToolBar::RequestImageUrl(PluginInstance* plugin, const std::string& url)
     if (!host || url.empty())
         return;
     std::string request = url;
-    (void)host->StartDownload(request, nullptr);
+    (void)host->StartToolbarDownload(request, nullptr, GetRequestLogin());
 }
 
 std::int32_t WebToolBar::AddAtomImage(const WebAtom&, const std::string& file_name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ToolbarListHost.h"
 #include "WebFolder.h"
 
 #include <cstdint>
@@ -109,6 +110,8 @@ public:
     }
     const std::string& GetLoginName() const { return login_name; }
     const std::string& GetLoginPassword() const { return login_password; }
+    // What the toolbar's own requests carry: its login, for the server of its definition.
+    RequestLogin GetRequestLogin() const { return {login_name, login_password, definition_url}; }
 
     // The windows that show the toolbar (not owned; none: not shown).
     void SetWindows(AtomTreeView* tree, ConnectingNotice* notice);

@@ -61,6 +61,7 @@ private:
     CSitewalkerCtrl* control; // not owned; null once detached
 };
 
+using dispatch_arguments::bounded_text_argument;
 using dispatch_arguments::dispatch_argument;
 using dispatch_arguments::number_argument;
 using dispatch_arguments::text_argument;
@@ -287,7 +288,7 @@ HRESULT CSitewalkerCtrl::CallMethod(DISPID member, std::vector<VARIANT>& args, V
     switch (member) {
     case id_GoToUrl: {
         std::string url;
-        if (FAILED(hr = text_argument(args, 0, url)))
+        if (FAILED(hr = bounded_text_argument(args, 0, url)))
             return hr;
         GoToUrl(url);
         return S_OK;
@@ -317,7 +318,7 @@ HRESULT CSitewalkerCtrl::CallMethod(DISPID member, std::vector<VARIANT>& args, V
         std::string texts[5];
         std::int32_t toolbar_version = 0;
         for (std::size_t i = 0; i < 5; ++i)
-            if (FAILED(hr = text_argument(args, i, texts[i])))
+            if (FAILED(hr = bounded_text_argument(args, i, texts[i])))
                 return hr;
         if (FAILED(hr = number_argument(args, 5, toolbar_version)))
             return hr;
@@ -377,7 +378,7 @@ HRESULT CSitewalkerCtrl::CallMethod(DISPID member, std::vector<VARIANT>& args, V
     case id_SetColorsSet: {
         std::string texts[3];
         for (std::size_t i = 0; i < 3; ++i)
-            if (FAILED(hr = text_argument(args, i, texts[i])))
+            if (FAILED(hr = bounded_text_argument(args, i, texts[i])))
                 return hr;
         SetColorsSet(texts[0], texts[1], texts[2]);
         return S_OK;
@@ -451,14 +452,9 @@ std::int32_t CSitewalkerCtrl::AddToolbar(const std::string& source, const std::s
         return -1;
     toolbar->SetActiveMode(active_mode);
     toolbar->SetLoading(true);
-    // The login of the definition URL goes, as a header, to the definition's own server.
-    if (!window_ended && !record.login_name.empty()) {
-        if (!download_list)
-            download_list = std::make_unique<DownloadList>(*this);
-        download_list->SetLogin(record.definition_url, record.login_name, record.login_password);
-    }
+    // The login of the definition URL goes, as a header, with this toolbar's requests alone.
     std::string request = record.definition_url;
-    (void)StartDownload(request, nullptr);
+    (void)StartToolbarDownload(request, nullptr, toolbar->GetRequestLogin());
     return static_cast<std::int32_t>(WebMultiToolbar::HandleOf(*toolbar));
 }
 
@@ -553,12 +549,19 @@ void CSitewalkerCtrl::SetColorsSet(const std::string& background, const std::str
 HRESULT CSitewalkerCtrl::StartDownload(std::string& url,
                                        std::unique_ptr<UrlNotification> notification)
 {
+    return StartToolbarDownload(url, std::move(notification), {});
+}
+
+HRESULT CSitewalkerCtrl::StartToolbarDownload(std::string& url,
+                                              std::unique_ptr<UrlNotification> notification,
+                                              const RequestLogin& login)
+{
     // Nothing is fetched for a control whose window has ended: no data could reach it.
     if (window_ended)
         return E_FAIL;
     if (!download_list)
         download_list = std::make_unique<DownloadList>(*this);
-    return download_list->StartDownload(url, std::move(notification));
+    return download_list->StartDownload(url, std::move(notification), login);
 }
 
 PluginHandle* CSitewalkerCtrl::PluginInstanceHandle()

@@ -87,6 +87,8 @@ public:
     HRESULT IsDirty() override;
 
     HRESULT StartDownload(std::string& url, std::unique_ptr<UrlNotification> notification) override;
+    HRESULT StartToolbarDownload(std::string& url, std::unique_ptr<UrlNotification> notification,
+                                 const RequestLogin& login) override;
     void AddDownload(DownloadInFlight* download) override;
     void RemoveDownload(DownloadInFlight* download) override;
     void AnnounceToolbar(const std::string& name, const std::string& url, long handle) override;

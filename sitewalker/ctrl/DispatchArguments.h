@@ -1,5 +1,6 @@
 #pragma once
 
+#include <com/DispatchObject.h>
 #include <com/HResult.h>
 #include <com/IDispatch.h>
 #include <com/Variant.h>
@@ -25,6 +26,22 @@ inline HRESULT text_argument(const std::vector<VARIANT>& args, std::size_t index
         return hr;
     text = value.bstrVal();
     return S_OK;
+}
+
+// The same for a text the control takes in to keep, send or parse: one longer than the served
+// objects take (MaxCallText) is refused with E_INVALIDARG, before it is copied.
+inline HRESULT bounded_text_argument(const std::vector<VARIANT>& args, std::size_t index,
+                                     std::string& text)
+{
+    if (index < args.size() && args[index].vt() == VT_BSTR &&
+        args[index].bstrVal().size() > MaxCallText)
+        return E_INVALIDARG;
+    const HRESULT hr = text_argument(args, index, text);
+    if (SUCCEEDED(hr) && text.size() > MaxCallText) {
+        text.clear();
+        return E_INVALIDARG;
+    }
+    return hr;
 }
 
 template <class T>

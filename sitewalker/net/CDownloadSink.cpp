@@ -112,7 +112,8 @@ void CDownloadSink::Start()
     wire.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     wire.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     wire.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    const std::string authorization = list->AuthorizationFor(request.request_url);
+    const std::string authorization =
+        DownloadList::AuthorizationFor(request.request_url, request.login);
     if (!authorization.empty())
         wire.setRawHeader("Authorization", QByteArray::fromStdString(authorization));
     QNetworkAccessManager& network = list->Network();
@@ -251,7 +252,8 @@ bool CDownloadSink::OpenStream()
     if (path_extension(stream.url, &at) == ".kvdc") {
         std::string relations = stream.url;
         relations.replace(at, 5, ".rel");
-        (void)list->StartDownload(relations);
+        // The definition's companion, asked as the definition was: with its login.
+        (void)list->StartDownload(relations, nullptr, request.login);
         mime = "application/KVDNComponent";
     }
     std::uint16_t type = NP_NORMAL;

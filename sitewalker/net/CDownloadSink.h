@@ -25,6 +25,7 @@ struct DownloadRequest
     std::string post_data;   // the body of a split URL, without its terminating zero
     bool get = true;         // a plain GET, else a POST of post_data and a zero byte
     std::unique_ptr<UrlNotification> notification; // the requester's record, or null
+    RequestLogin login; // what the request carries to its server; no name: no login
 };
 
 // One download: it owns its network reply, its stream record and, for a stream delivered as a

@@ -77,13 +77,15 @@ void DownloadList::AbortAll()
 }
 
 HRESULT DownloadList::StartDownload(const std::string& url,
-                                    std::unique_ptr<UrlNotification> notification)
+                                    std::unique_ptr<UrlNotification> notification,
+                                    RequestLogin login)
 {
     if (!is_web_url(url))
         return INET_E_UNKNOWN_PROTOCOL;
     DownloadRequest request;
     request.url = url;
     request.notification = std::move(notification);
+    request.login = std::move(login);
     // A login goes in a header to its own origin, never in the URL.
     std::string address = url;
     SetUrlCredentials(address, "", "");
@@ -157,9 +159,9 @@ void DownloadList::LoginRequired(CDownloadSink* sink)
             host.ToolbarLoadFailed(toolbar, LoginCancelledText);
         return;
     }
-    Origin origin;
-    if (OriginOf(retry.request_url, origin))
-        logins[origin] = {name, password};
+    // The login answers this request; the toolbar whose definition it is keeps it for its own
+    // requests. Another toolbar on the same server goes on with its own.
+    retry.login = RequestLogin{name, password, retry.request_url};
     if (toolbar)
         host.SetToolbarCredentials(toolbar, name, password);
     (void)Start(std::move(retry));
@@ -195,22 +197,12 @@ bool DownloadList::OriginOf(const std::string& url, Origin& origin)
     return true;
 }
 
-void DownloadList::SetLogin(const std::string& url, const std::string& name,
-                            const std::string& password)
+std::string DownloadList::AuthorizationFor(const std::string& url, const RequestLogin& login)
 {
-    Origin origin;
-    if (!name.empty() && OriginOf(url, origin))
-        logins[origin] = {name, password};
-}
-
-std::string DownloadList::AuthorizationFor(const std::string& url) const
-{
-    Origin origin;
-    if (!OriginOf(url, origin))
+    Origin origin, login_origin;
+    if (login.name.empty() || !OriginOf(url, origin) || !OriginOf(login.server_url, login_origin) ||
+        origin != login_origin)
         return {};
-    const auto it = logins.find(origin);
-    if (it == logins.end())
-        return {};
-    const QByteArray pair = QByteArray::fromStdString(it->second.first + ':' + it->second.second);
+    const QByteArray pair = QByteArray::fromStdString(login.name + ':' + login.password);
     return "Basic " + pair.toBase64().toStdString();
 }

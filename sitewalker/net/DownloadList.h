@@ -1,6 +1,7 @@
 #pragma once
 
 #include <com/HResult.h>
+#include <sitewalker/core/ToolbarListHost.h>
 
 #include <QObject>
 #include <QPointer>
@@ -23,10 +24,11 @@ struct UrlNotification;
 // Only http and https are requested. A URL of 1792 characters or more goes as a POST: the part
 // behind its first "?" (when that stands below 1792) or else everything from character 1789 on
 // (the URL then ends in "???") is the body, followed by a zero byte, as a form. When a server
-// asks for a login (401) the user is asked over the control; the name and password are kept in
-// memory for the origin that asked (scheme, host and port) and sent to it, and to it only, as
-// Authorization: Basic. They never go into a URL, and the network layer caches none. The request
-// that was refused is then sent again whole. Destroying the list aborts every running download;
+// asks for a login (401) the user is asked over the control, and the request that was refused is
+// sent again whole with that login. A login goes with the request that carries it (a toolbar's
+// requests carry that toolbar's login, never another toolbar's) and only to the origin
+// (scheme, host and port) it is for, as Authorization: Basic. It never goes into a URL, and the
+// network layer caches none. Destroying the list aborts every running download;
 // no data or callback of them reaches the control afterwards. A download is bounded in size and
 // time (below); one that is aborted, or whose server closed it before its announced length,
 // fails: its data never counts as a document.
@@ -55,18 +57,17 @@ public:
     // Starts the download of `url` for the requester's record (taken over; may be null).
     // INET_E_UNKNOWN_PROTOCOL for a scheme other than http or https: nothing is requested.
     [[nodiscard]] HRESULT StartDownload(const std::string& url,
-                                        std::unique_ptr<UrlNotification> notification = {});
+                                        std::unique_ptr<UrlNotification> notification = {},
+                                        RequestLogin login = {});
     // Aborts every running download.
     void AbortAll();
     std::size_t RunningCount() const { return running.size(); }
 
     DownloadHost& Host() const { return host; }
     QNetworkAccessManager& Network() const { return *network; }
-    // Keeps a login for the URL's origin (a toolbar's login from its definition URL): the
-    // downloads to that origin, and to it only, carry it. Nothing for an empty name.
-    void SetLogin(const std::string& url, const std::string& name, const std::string& password);
-    // "Basic ..." for the URL's origin, or "" when no login is kept for it.
-    std::string AuthorizationFor(const std::string& url) const;
+    // "Basic ..." of the login for a request to `url`, or "" when the login has no name or is
+    // for another origin than the URL's.
+    static std::string AuthorizationFor(const std::string& url, const RequestLogin& login);
 
     // Called by a download that has ended: it leaves the list (deleted later).
     void Finished(CDownloadSink* sink);
@@ -86,7 +87,6 @@ private:
     DownloadHost& host;
     QNetworkAccessManager* network; // a child of the list
     std::vector<std::unique_ptr<CDownloadSink>> running;
-    std::map<Origin, std::pair<std::string, std::string>> logins; // origin -> name, password
 };
 
 // The scheme names no protocol that the control requests.

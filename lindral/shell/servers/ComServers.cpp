@@ -51,9 +51,9 @@ bool fits_in_a_call(const char* text)
 }
 
 // The longest text a served object takes in to forward (a session code, its arguments, a
-// page address, a user name): a few kilobytes hold every real one, and a longer text is refused
-// at once rather than handed on to the back end or a page.
-constexpr std::size_t MaxForwardedText = 4096;
+// page address, a user name): a longer text is refused at once rather than handed on to the
+// back end or a page.
+constexpr std::size_t MaxForwardedText = MaxCallText;
 
 // The call's string arguments, in order; DISP_E_BADPARAMCOUNT or DISP_E_TYPEMISMATCH when
 // they are not `count` texts, E_INVALIDARG when one is longer than MaxForwardedText.

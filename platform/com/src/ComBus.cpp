@@ -6,6 +6,7 @@
 #include "ServerStart.h"
 
 #include <com/ComApi.h>
+#include <com/DispatchObject.h>
 #include <com/IClassFactory.h>
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <optional>
 
+#include <malloc.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,6 +289,23 @@ std::string CoGetServerBus(IUnknown* object)
     return bus ? bus->bus_id().toStdString() : std::string();
 }
 
+bool CoIsServedByClassServer(IUnknown* object, const CLSID& clsid)
+{
+    if (!object)
+        return false;
+    ComPtr<IDispatch> remote;
+    if (FAILED(object->QueryInterface(RemoteDispatch::iid(), remote.put_void())) || !remote)
+        return true;
+    const auto* proxy = static_cast<RemoteDispatch*>(remote.get());
+    const ComBus* bus = ComBus::live(proxy->generation);
+    if (!bus || proxy->owner.isEmpty())
+        return false;
+    for (const std::string& name : {ActiveBusName(clsid), ClassBusName(clsid)})
+        if (bus->name_owner(QString::fromStdString(name)) == proxy->owner)
+            return true;
+    return false;
+}
+
 bool com_detail::get_remote_properties(IDispatch* object, const DISPID* members, unsigned count,
                                        VARIANT* values, HRESULT* results)
 {
@@ -353,6 +372,21 @@ bool ComBus::connected() const
 QString ComBus::unique_name() const
 {
     return connection.baseService();
+}
+
+QString ComBus::name_owner(const QString& name) const
+{
+    if (!connection.isConnected())
+        return {};
+    // The daemon answers at once; no call of a peer can come in on the way.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    ask << name;
+    const QDBusMessage reply = connection.call(ask, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return {};
+    return reply.arguments().constFirst().toString();
 }
 
 QString ComBus::bus_id() const
@@ -966,6 +1000,17 @@ void ComBus::answer_ids_of_names(const QDBusMessage& message, const ComPtr<IDisp
     QStringList names;
     if (!com_wire::read_names(message, names)) {
         connection.send(message.createErrorReply(fault_error, message.signature()));
+        return;
+    }
+    if (names.size() > qsizetype(MaxCallNames)) {
+        // Refused before anything is built for it. What the bus layer built to hand the names
+        // over goes back to the system once the message is gone, so that a caller cannot leave
+        // the server holding it.
+        names = {};
+        QTimer::singleShot(0, [] { ::malloc_trim(0); });
+        if (message.isReplyRequired())
+            connection.send(message.createReply(
+                QVariant::fromValue(WireIds{static_cast<qint32>(E_INVALIDARG), {}})));
         return;
     }
     std::vector<QByteArray> texts;

@@ -52,6 +52,8 @@ public:
     QString unique_name() const;
     // The bus's own id (its daemon's GetId), asked once; empty while it cannot be had.
     QString bus_id() const;
+    // The unique name of the process that owns `name` on this bus now; empty when none does.
+    QString name_owner(const QString& name) const;
     // The private connection, for looking at the bus's names.
     const QDBusConnection& bus_connection() const { return connection; }
     // The bus while it is the current runtime's bus of generation `generation`; else null.

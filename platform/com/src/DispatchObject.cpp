@@ -12,6 +12,8 @@ HRESULT com_detail::names_to_ids(const std::vector<DispatchMember>& members, con
         return S_OK;
     if (!names || !ids)
         return E_POINTER;
+    if (count > MaxCallNames)
+        return E_INVALIDARG;
     for (unsigned i = 0; i < count; ++i)
         ids[i] = DISPID_UNKNOWN;
     if (!names[0])

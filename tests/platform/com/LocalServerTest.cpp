@@ -358,3 +358,57 @@ TEST_F(LocalServerTest, RemoteObjectKeepsItsIdentityAndItsReferencesWhenReceived
     EXPECT_EQ(DispGetProperty(server.get(), TEST_OBJECTS, value), S_OK);
     EXPECT_EQ(value.lVal(), 1);
 }
+
+namespace {
+
+// The resident memory of a process, in KiB; 0 when it cannot be read.
+long resident_kib(int pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+} // namespace
+
+TEST_F(LocalServerTest, AHugeNameLookupIsRefusedAndTheServerKeepsNoCopiesOfIt)
+{
+    register_test_server();
+    ComPtr<IDispatch> server = create_test_server();
+    ASSERT_TRUE(server);
+    const int pid = pid_of(server.get());
+    ASSERT_GT(pid, 0);
+    const long before = resident_kib(pid);
+    ASSERT_GT(before, 0);
+
+    // A million names of the length of a member's name, and one over the bound.
+    const std::string name = "AMemberName";
+    const struct
+    {
+        const char* what;
+        std::size_t count;
+    } cases[] = {{"a million", 1000000}, {"one over", MaxCallNames + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<const char*> names(c.count, name.c_str());
+        std::vector<DISPID> ids(c.count, 7);
+        EXPECT_EQ(server->GetIDsOfNames(IID_NULL, names.data(), static_cast<unsigned>(c.count),
+                                        LOCALE_USER_DEFAULT, ids.data()),
+                  E_INVALIDARG);
+        EXPECT_EQ(ids.front(), DISPID_UNKNOWN);
+    }
+    // The server answers as before. Of the million names it keeps at most what the bus library
+    // may keep of the message that brought them (about 8 MiB of it), not the copies and the
+    // answer a looked-up call builds (above 120 MiB).
+    VARIANT pid_again;
+    EXPECT_EQ(DispGetProperty(server.get(), TEST_PID, pid_again), S_OK);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer's allocator keeps freed memory in quarantine.)
+    EXPECT_TRUE(serve_until([&] { return resident_kib(pid) - before < 64 * 1024; }, 5000))
+        << resident_kib(pid) << " KiB, " << before << " KiB before";
+#endif
+}

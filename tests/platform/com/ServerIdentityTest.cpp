@@ -42,3 +42,28 @@ TEST_F(ServerIdentityTest, AProxyNamesItsServerAndTheBusItIsReachedThrough)
     EXPECT_EQ(CoGetServerBus(local.get()), "");
     EXPECT_EQ(CoGetServerBus(nullptr), "");
 }
+
+TEST_F(ServerIdentityTest, AnObjectIsServedByItsClassesServerOnlyWhenThatProcessServesIt)
+{
+    register_test_server();
+    ComPtr<IDispatch> server = create_test_server();
+    ASSERT_TRUE(server);
+    // The object the class's server made.
+    EXPECT_TRUE(CoIsServedByClassServer(server.get(), CLSID_ComTestServer));
+
+    // The same object handed out as the running object of another class, by this process: this
+    // process serves that class, the test server does not.
+    constexpr CLSID other = make_guid("5D0C7A41-2E9B-4C3A-8F17-3B6E9A0D4C21");
+    DWORD cookie = 0;
+    ASSERT_EQ(RegisterActiveObject(server.get(), other, ACTIVEOBJECT_STRONG, &cookie), S_OK);
+    ComPtr<IUnknown> running;
+    ASSERT_EQ(GetActiveObject(other, nullptr, running.put()), S_OK);
+    EXPECT_FALSE(CoIsServedByClassServer(running.get(), other));
+    EXPECT_FALSE(CoIsServedByClassServer(server.get(), other));
+    EXPECT_EQ(RevokeActiveObject(cookie), S_OK);
+
+    // An object of this process does not leave it.
+    ComPtr<LocalObject> local(new LocalObject(7));
+    EXPECT_TRUE(CoIsServedByClassServer(local.get(), other));
+    EXPECT_FALSE(CoIsServedByClassServer(nullptr, other));
+}

@@ -77,6 +77,11 @@ public:
         log.downloads.push_back(url);
         return S_OK;
     }
+    HRESULT StartToolbarDownload(std::string& url, std::unique_ptr<UrlNotification> notification,
+                                 const RequestLogin&) override
+    {
+        return StartDownload(url, std::move(notification));
+    }
 
 protected:
     std::unique_ptr<WebMultiToolbar> MakeToolbarList() override
@@ -663,4 +668,79 @@ TEST_F(CSitewalkerCtrlTest, TheWindowAndEveryTreeTakeDropsAndTheAtomsMenusAndQue
     EXPECT_TRUE(static_cast<bool>(atom_question().get()));
     EXPECT_EQ(control->DestroyControlWindow(), S_OK);
     EXPECT_EQ(control->GetDropTarget(), nullptr);
+}
+
+TEST_F(CSitewalkerCtrlTest, OverLongTextsAreRefusedAsTheServedObjectsRefuseThem)
+{
+    // One over the served objects' bound, and far over it.
+    for (const std::size_t length : {MaxCallText + 1, std::size_t(50) * 1024 * 1024}) {
+        const std::string huge(length, 'x');
+        const VARIANT text = VARIANT::Bstr(huge);
+        const VARIANT fine = VARIANT::Bstr("#102030");
+        const struct
+        {
+            const char* name;
+            const char* method;
+            std::vector<VARIANT> args;
+        } cases[] = {
+            {"GoToUrl", "GoToUrl", {VARIANT::Bstr("kvnp://srv/" + huge)}},
+            {"AddToolbar src",
+             "AddToolbar",
+             {VARIANT::Bstr("http://p/" + huge), VARIANT::Bstr(""), VARIANT::Bstr(""),
+              VARIANT::Bstr("http"), VARIANT::Bstr(""), VARIANT::I4(0)}},
+            {"AddToolbar user",
+             "AddToolbar",
+             {VARIANT::Bstr("http://p/t.kvdc"), VARIANT::Bstr(""), text, VARIANT::Bstr("http"),
+              VARIANT::Bstr(""), VARIANT::I4(0)}},
+            {"SetColorsSet background", "SetColorsSet", {text, fine, fine}},
+            {"SetColorsSet third", "SetColorsSet", {fine, fine, text}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(length));
+            ControlLog log;
+            const ComPtr<TestCtrl> control = make(log);
+            call(control.get(), "Connect");
+            log.records.clear();
+            log.downloads.clear();
+            VARIANT result;
+            EXPECT_EQ(DispCallMethod(control.get(), id_of(control.get(), c.method), c.args, &result),
+                      E_INVALIDARG);
+            EXPECT_TRUE(log.records.empty());
+            EXPECT_TRUE(log.downloads.empty());
+            EXPECT_TRUE(log.opened.empty());
+            EXPECT_EQ(control->GetColourSet().background, 0xFFFFFF) << "unchanged";
+        }
+    }
+    // At the bound a text is taken.
+    ControlLog log;
+    const ComPtr<TestCtrl> control = make(log);
+    const std::string url = "kvnp://srv/" + std::string(MaxCallText - 11, 'x');
+    ASSERT_EQ(url.size(), MaxCallText);
+    call(control.get(), "GoToUrl", {VARIANT::Bstr(url)});
+    EXPECT_EQ(log.opened, std::vector<std::string>{url});
+}
+
+TEST_F(CSitewalkerCtrlTest, AHugeNameLookupIsRefusedWithoutTouchingTheIds)
+{
+    ControlLog log;
+    const ComPtr<TestCtrl> control = make(log, false);
+    const struct
+    {
+        const char* what;
+        std::size_t count;
+    } cases[] = {{"a million", 1000000}, {"one over", MaxCallNames + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<const char*> names(c.count, "GoToUrl");
+        std::vector<DISPID> ids(c.count, 7);
+        EXPECT_EQ(control->GetIDsOfNames(IID_NULL, names.data(), static_cast<unsigned>(c.count),
+                                         LOCALE_USER_DEFAULT, ids.data()),
+                  E_INVALIDARG);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 7), std::ptrdiff_t(c.count));
+    }
+    // A lookup of the member alone is answered.
+    const char* name = "GoToUrl";
+    DISPID id = 0;
+    EXPECT_EQ(control->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    EXPECT_EQ(id, CSitewalkerCtrl::id_GoToUrl);
 }

@@ -881,3 +881,107 @@ TEST_F(ControlPortalTest, AnImageLargerThanItsLimitIsAbortedAndShowsNowhere)
         << "the atom keeps a standard image";
     EXPECT_TRUE(control->errors.empty());
 }
+
+namespace {
+
+// Two atoms with images ahead of any top folder, an action and a folder, so that the toolbar's
+// open top asks for both images.
+std::string action_and_folder()
+{
+    return "#Version=30000\r\n#Location=Portal\r\n#View=1\r\n#URL=%PORTAL%\r\n"
+           "1\tnew_order\t%PORTAL%\t%PORTAL%/Action/1\timages/new_order.bmp\terp\t0\t\r\n"
+           "2\torders\t%PORTAL%\t%PORTAL%/Folder/2\timages/orders.bmp\terp\t0\t\r\n";
+}
+
+} // namespace
+
+TEST_F(ControlPortalTest, EachToolbarOnOneServerSendsItsOwnLoginAndNoOther)
+{
+    const std::string fixtures = top + "/fixtures";
+    std::filesystem::create_directories(fixtures + "/kvnp$30000");
+    std::filesystem::create_directories(fixtures + "/images");
+    for (const char* image : {"new_order.bmp", "orders.bmp"})
+        std::filesystem::copy_file(std::string(PORTAL_DEMO_FIXTURES) + "/images/" + image,
+                                   fixtures + "/images/" + image);
+    write_file(fixtures + "/kvnp$30000/two.kvdc", action_and_folder());
+    write_file(fixtures + "/kvnp$30000/two.rel", "APP 1\r\n");
+    ASSERT_TRUE(
+        standin.start(PORTAL_STANDIN, fixtures, top + "/routes.json", top + "/journal.jsonl"));
+
+    // A without a login, as user u1; B on the same server with the login of its src, as u2.
+    WebToolBar& a = connect(standin.url("/kvnp$30000/two.kvdc"), "u1");
+    ASSERT_TRUE(wait_for([&] { return !a.IsLoading(); }));
+    const std::int32_t handle = control->AddToolbar(
+        "http://u2:pw2@" + standin.address() + "/kvnp$30000/two.kvdc", "", "u2", "http", "", 0);
+    WebToolBar* b = control->GetToolbarList()->FromHandle(handle);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(wait_for([&] { return !b->IsLoading(); }));
+    EXPECT_FALSE(a.LoadFailed());
+    EXPECT_FALSE(b->LoadFailed());
+
+    // Each toolbar refreshes and asks the server to make a folder, A first, once B's login is
+    // known to the control.
+    WebMultiToolbar& list = *control->GetToolbarList();
+    for (WebToolBar* toolbar : {&a, b}) {
+        list.ReloadToolbar(toolbar->GetDefinitionUrl());
+        WebAtom* folder = toolbar->Find((standin.address() + "/Folder/2").c_str(),
+                                        WebAtom::MatchTypePath);
+        ASSERT_NE(folder, nullptr);
+        toolbar->CreateFolder(*folder, "New");
+    }
+    const auto asked = [&](const std::string& user, const std::string& what) {
+        const auto journal = standin.journal();
+        return std::count_if(journal.begin(), journal.end(), [&](const PortalJournalEntry& e) {
+            return e.target.find(what) != std::string::npos &&
+                   e.target.find("USERNAME=" + user) != std::string::npos;
+        });
+    };
+    for (const std::string user : {"u1", "u2"}) {
+        SCOPED_TRACE(user);
+        // The first definition, its refresh and the reload after the new folder.
+        EXPECT_TRUE(wait_for([&] { return asked(user, "/two.kvdc") >= 3; }));
+        EXPECT_TRUE(wait_for([&] { return asked(user, "/two.rel") >= 3; }));
+        EXPECT_TRUE(wait_for([&] { return asked(user, "/images/new_order.bmp") >= 1; }));
+        EXPECT_TRUE(wait_for([&] { return asked(user, "/images/orders.bmp") >= 1; }));
+        EXPECT_TRUE(wait_for([&] { return asked(user, "Button=MAKE_FOLDER") == 1; }));
+    }
+    ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
+    for (const PortalJournalEntry& entry : standin.journal()) {
+        SCOPED_TRACE(entry.target);
+        if (entry.target.find("USERNAME=u2") != std::string::npos) {
+            EXPECT_EQ(entry.header("Authorization"), basic("u2", "pw2"));
+        } else if (entry.target.find("USERNAME=u1") != std::string::npos) {
+            EXPECT_EQ(entry.header("Authorization"), "") << "A has no login";
+        } else {
+            ADD_FAILURE() << "a request of neither toolbar";
+        }
+    }
+}
+
+TEST_F(ControlPortalTest, ALoginGivenInTheDialogGoesWithItsOwnToolbarOnly)
+{
+    routes(R"({"routes": {
+        "/kvnp$30000/toolbar.kvdc": {"challenge": "Portal", "user": "u1", "password": "pw"}}})");
+    // A's login, then a cancel for B, which asks for a login of its own.
+    login.answers = {{"u1", "pw", true}, {"u1", "pw", false}};
+    WebToolBar& a = connect();
+    ASSERT_TRUE(wait_for([&] { return !a.IsLoading(); }));
+    EXPECT_FALSE(a.LoadFailed());
+    EXPECT_EQ(login.hosts.size(), 1u);
+
+    const std::int32_t handle =
+        control->AddToolbar(standin.url("/kvnp$30000/toolbar.kvdc"), "", "u2", "http", "", 0);
+    WebToolBar* b = control->GetToolbarList()->FromHandle(handle);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(wait_for([&] { return b->LoadFailed(); }));
+    EXPECT_EQ(b->GetNoticeText(), DownloadList::LoginCancelledText);
+    EXPECT_EQ(login.hosts.size(), 2u);
+    EXPECT_EQ(b->GetLoginName(), "");
+    ASSERT_TRUE(wait_for([&] { return control->GetDownloadList()->RunningCount() == 0; }));
+    for (const PortalJournalEntry& entry : standin.journal()) {
+        SCOPED_TRACE(entry.target);
+        if (entry.target.find("USERNAME=u2") != std::string::npos) {
+            EXPECT_EQ(entry.header("Authorization"), "") << "B was given no login";
+        }
+    }
+}

@@ -135,6 +135,11 @@ std::string CoGetServerName(IUnknown* object);
 // id, which no other bus has); empty for an object of this process. A unique name is unique on
 // its bus alone: the two together tell a server from any other of the user's.
 std::string CoGetServerBus(IUnknown* object);
+// Whether the object is served by the process that serves the class: an object of this process,
+// or a proxy whose server owns the class's running-object or class bus name now, on the bus it
+// is reached through. A proxy that a class's server handed out for an object of yet another
+// process is not. False for a null object or a proxy whose bus is gone.
+bool CoIsServedByClassServer(IUnknown* object, const CLSID& clsid);
 
 // Splits a command line as the Windows programs read theirs: blanks (space, tab) separate
 // arguments; double quotes group, and a pair of them inside quotes is one quote; 2n backslashes

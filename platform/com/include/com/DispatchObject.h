@@ -3,6 +3,7 @@
 #include <com/IDispatch.h>
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,14 @@ struct DispatchMember
     std::string name;
     DISPID id = DISPID_UNKNOWN;
 };
+
+// The most an automation object served here takes from one call: a text argument of
+// MaxCallText bytes (a few kilobytes hold every real one: a session code and its arguments, a
+// page address, a user name) and, in one name lookup, MaxCallNames names (a member and the
+// names of its arguments). A call over either is refused with E_INVALIDARG, before anything is
+// built for it.
+inline constexpr std::size_t MaxCallText = 4096;
+inline constexpr unsigned MaxCallNames = 64;
 
 namespace com_detail {
 HRESULT names_to_ids(const std::vector<DispatchMember>& members, const IID& riid,
