@@ -47,6 +47,7 @@ targets=(
     "settings_store_fuzzer settings_store $brief       16384"
     "recent_documents_fuzzer recent_documents $brief   16384"
     "mount_tables_fuzzer  mount_tables $brief          4096"
+    "admin_message_fuzzer admin_message $brief         4096"
 )
 
 names=()
