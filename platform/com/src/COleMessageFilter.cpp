@@ -91,6 +91,7 @@ bool com_detail::serve_while_waiting(QEventLoop& loop, const std::function<HTASK
     }
     QTimer give_up;
     give_up.setSingleShot(true);
+    give_up.setTimerType(Qt::PreciseTimer);
     QObject::connect(&give_up, &QTimer::timeout, [&] {
         cancelled = true;
         loop.quit();
