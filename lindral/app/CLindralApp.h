@@ -189,7 +189,7 @@ private:
     std::unique_ptr<AppWaitCursor> wait_cursor;
     std::unique_ptr<QTimer> shortcut_timer;
     std::unique_ptr<SessionEnd> session_end; // SIGTERM and the session manager: File/Exit
-    int outermost_loop_level = 0;             // 1 while Run's event loop runs
+    int outermost_loop_level = 0;            // 1 while Run's event loop runs
     int shortcut_failures = 0;
     std::vector<std::string> recent_files;
     unsigned long class_cookie = 0;
