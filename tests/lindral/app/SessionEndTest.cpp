@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ struct WaitCase
     bool modal;
     void (*wait)(SessionEndTest& test);
 };
+
+void PrintTo(const WaitCase& wait, std::ostream* out)
+{
+    *out << wait.name;
+}
 
 class SessionEndTest : public AppFixture, public ::testing::WithParamInterface<WaitCase>
 {
