@@ -6,6 +6,11 @@
 #   sigterm_under_xvfb.sh <source dir> <build dir> <out dir>
 # Runs itself again under xvfb-run -a and dbus-run-session (demo_home_under_xvfb.sh).
 set -euo pipefail
+# The exit code is checked: under the sanitizer, the allocations that the system libraries behind
+# Qt's X platform keep until exit are traced in full and left out of the leak check, as for the
+# other tests with real windows.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$1/tests/support/xvfb-lsan.supp"
 # shellcheck source=demo_home_under_xvfb.sh
 . "$(dirname "$0")/demo_home_under_xvfb.sh"
 
