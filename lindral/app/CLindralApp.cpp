@@ -44,6 +44,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include <cstring>
@@ -261,15 +262,21 @@ void CLindralApp::JoinDesktopSession()
     QGuiApplication::setDesktopFileName(QStringLiteral("lindral"));
     QApplication::setWindowIcon(ProgramIcon());
     StandardIconStyle::Install();
-    session_end = std::make_unique<SessionEnd>([this] {
-        // A program on the bus that keeps a call of ours waiting (a toolbar's announcement, say)
-        // must not hold the end up, nor the calls that the closing windows make.
-        CoAbandonHandedInCalls();
-        if (main_frame)
-            QMetaObject::invokeMethod(main_frame.get(), &QWidget::close, Qt::QueuedConnection);
-        else
-            QCoreApplication::quit();
-    });
+    session_end = std::make_unique<SessionEnd>([this] { EndSession(); },
+                                               [this] { return CallsOnTheStackUnwound(); });
+}
+
+void CLindralApp::EndSession()
+{
+    if (main_frame)
+        main_frame->close();
+    else
+        QCoreApplication::quit();
+}
+
+bool CLindralApp::CallsOnTheStackUnwound() const
+{
+    return QThread::currentThread()->loopLevel() <= outermost_loop_level;
 }
 
 void CLindralApp::ParseCommandLine(const std::vector<std::string>& args)
@@ -565,8 +572,11 @@ int CLindralApp::Run(const std::vector<std::string>& args, int show_command)
 {
     all_objects_released().install([] { QCoreApplication::quit(); });
     int code = 0;
-    if (InitInstance(args, show_command))
+    if (InitInstance(args, show_command)) {
+        outermost_loop_level = 1;
         code = qt.exec();
+        outermost_loop_level = 0;
+    }
     const int exit = ExitInstance();
     all_objects_released().install({});
     return code ? code : exit;

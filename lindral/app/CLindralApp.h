@@ -126,6 +126,12 @@ private:
     // The steps of InitInstance, in the order it takes them.
     // The desktop entry, icon and icon style; the session's end closes the main frame.
     void JoinDesktopSession();
+    // The session's end, once the calls on the stack have unwound: the main frame closes as
+    // File/Exit closes it (without one, the event loop ends).
+    void EndSession();
+    // No call is left on the stack above the program's outermost loop: the event loop of Run, or
+    // none before it (start-up, or a caller that drives the application object itself).
+    bool CallsOnTheStackUnwound() const;
     // The command line, and the mode it asks for.
     void ParseCommandLine(const std::vector<std::string>& args);
     // After a run that did not end cleanly the command line's document is dropped; the marker
@@ -184,6 +190,7 @@ private:
     std::unique_ptr<AppWaitCursor> wait_cursor;
     std::unique_ptr<QTimer> shortcut_timer;
     std::unique_ptr<SessionEnd> session_end; // SIGTERM and the session manager: File/Exit
+    int outermost_loop_level = 0;            // 1 while Run's event loop runs
     int shortcut_failures = 0;
     std::vector<std::string> recent_files;
     unsigned long class_cookie = 0;

@@ -2,10 +2,17 @@
 
 #include <shell/PngIcon.h>
 
-#include <QGuiApplication>
+#include <com/COleMessageFilter.h>
+#include <com/ComApi.h>
+#include <platform/Prompt.h>
+
+#include <QApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -27,6 +34,26 @@ extern "C" void on_terminate(int)
     errno = saved;
 }
 
+// How often the end looks whether the stack has unwound.
+constexpr int unwind_poll_ms = 50;
+
+// Rejects the modal dialogs and closes the menus that keep calls on the stack; each loop ends as
+// soon as the calls above it have returned.
+void dismiss_modal_windows()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (!window->isVisible() || !window->isModal())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+    }
+}
+
 } // namespace
 
 QIcon ProgramIcon()
@@ -37,7 +64,8 @@ QIcon ProgramIcon()
                    SquarePngFiles({16, 24, 32, 48, 64, 128, 256}));
 }
 
-SessionEnd::SessionEnd(std::function<void()> end) : end(std::move(end))
+SessionEnd::SessionEnd(std::function<void()> end, std::function<bool()> unwound)
+    : end(std::move(end)), unwound(std::move(unwound))
 {
     if (signal_pipe[0] < 0 && ::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         signal_pipe[0] = signal_pipe[1] = -1;
@@ -73,6 +101,10 @@ SessionEnd::~SessionEnd()
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGTERM, &action, nullptr);
     }
+    if (ending) {
+        AbandonPrompts(false);
+        CoGiveUpWaitsAfter(-1);
+    }
     ending = false;
 }
 
@@ -86,6 +118,31 @@ void SessionEnd::begin_end()
     if (ending)
         return; // a second signal while the first is handled changes nothing
     ending = true;
+    AbandonPrompts(true);
+    CoGiveUpWaitsAfter(0);
+    // A program on the bus that keeps a call of ours waiting (a toolbar's announcement, say)
+    // must not hold the end up, nor the calls that the closing windows make.
+    CoAbandonHandedInCalls();
+    unwinding = new QTimer(this);
+    connect(unwinding, &QTimer::timeout, this, [this] { unwind(); });
+    unwinding->start(unwind_poll_ms);
+    // Looked at first from the loop that serves the next events, not from inside the signal's
+    // (or the session manager's) own handling.
+    QTimer::singleShot(0, this, [this] { unwind(); });
+}
+
+void SessionEnd::unwind()
+{
+    const bool at_the_bottom = !unwound || unwound();
+    if (!at_the_bottom) {
+        // Also while `end` runs: a dialog that its work opens is answered as a prompt is.
+        dismiss_modal_windows();
+        return;
+    }
+    if (ended)
+        return;
+    ended = true;
+    CoGiveUpWaitsAfter(exit_call_wait_ms);
     if (end)
         end();
 }

@@ -6,9 +6,24 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 COleMessageFilter* registered_filter = nullptr; // not owned; the UI thread's filter
+int give_up_ms = -1;
+std::vector<QTimer*> give_up_timers; // one for each wait in progress, innermost last
 } // namespace
+
+void CoGiveUpWaitsAfter(int milliseconds)
+{
+    give_up_ms = milliseconds;
+    for (QTimer* timer : give_up_timers) {
+        if (milliseconds < 0)
+            timer->stop();
+        else
+            timer->start(milliseconds);
+    }
+}
 
 COleMessageFilter::~COleMessageFilter()
 {
@@ -74,6 +89,17 @@ bool com_detail::serve_while_waiting(QEventLoop& loop, const std::function<HTASK
         });
         pending.start(static_cast<int>(filter->GetMessagePendingDelay()));
     }
+    QTimer give_up;
+    give_up.setSingleShot(true);
+    give_up.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&give_up, &QTimer::timeout, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    if (give_up_ms >= 0)
+        give_up.start(give_up_ms);
+    give_up_timers.push_back(&give_up);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    std::erase(give_up_timers, &give_up);
     return !cancelled;
 }

@@ -13,8 +13,12 @@
 #include <cassert>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace {
+
+bool abandoned = false;
+std::vector<QDialog*> showing; // the Qt prompts in their modal loops, innermost last
 
 QStyle::StandardPixmap standard_icon(Prompt::Icon kind)
 {
@@ -76,7 +80,9 @@ public:
         layout->addWidget(box);
         // Escape and the close box reject the dialog, whose result is then QDialog::Rejected (0);
         // that answer is the cancel id whatever ids the buttons carry.
+        showing.push_back(&dialog);
         const int answer = dialog.exec();
+        std::erase(showing, &dialog);
         return answer == QDialog::Rejected ? prompt.cancel_id() : answer;
     }
 };
@@ -130,7 +136,26 @@ void Prompt::AddButton(int id, std::string text)
 
 int Prompt::DoModal(QWidget* parent) const
 {
+    if (abandoned)
+        return cancel;
     return current_presenter().present(*this, parent);
+}
+
+void AbandonPrompts(bool abandon)
+{
+    abandoned = abandon;
+    if (!abandon)
+        return;
+    // Each loop ends when the calls above it on the stack have returned; a copy, since none of
+    // them leaves the list before then.
+    const std::vector<QDialog*> now = showing;
+    for (QDialog* dialog : now)
+        dialog->reject();
+}
+
+bool PromptsAbandoned()
+{
+    return abandoned;
 }
 
 Service<PromptPresenter*>& prompt_presenter()

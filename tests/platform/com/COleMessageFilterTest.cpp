@@ -202,3 +202,32 @@ TEST_F(COleMessageFilterTest, HandlerMayAskAgainOrCancelTheWait)
         }
     }
 }
+
+// The program's end is asked for: the call waiting now gives up at once, a call begun meanwhile
+// gives up after the time it is given, and once turned off calls wait for their answers again.
+// With or without a filter, whose not-responding handling never comes into it.
+TEST_F(COleMessageFilterTest, WaitsGiveUpWhileTheEndIsAskedFor)
+{
+    struct Reset
+    {
+        ~Reset() { CoGiveUpWaitsAfter(-1); }
+    } reset;
+    QElapsedTimer clock;
+    QTimer::singleShot(200, [] { CoGiveUpWaitsAfter(0); });
+    clock.start();
+    EXPECT_EQ(DispCallMethod(server.get(), TEST_SLEEP, {VARIANT::I4(3000)}), RPC_E_CALL_CANCELED);
+    EXPECT_GE(clock.elapsed(), 200);
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    CoGiveUpWaitsAfter(400);
+    clock.start();
+    EXPECT_EQ(DispCallMethod(server.get(), TEST_SLEEP, {VARIANT::I4(0)}), RPC_E_CALL_CANCELED);
+    EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_LT(clock.elapsed(), 1500);
+
+    CoGiveUpWaitsAfter(-1);
+    // The server is still busy with the calls given up; this one waits its turn.
+    VARIANT slept;
+    EXPECT_EQ(DispCallMethod(server.get(), TEST_SLEEP, {VARIANT::I4(10)}, &slept), S_OK);
+    EXPECT_EQ(slept.lVal(), 10);
+}

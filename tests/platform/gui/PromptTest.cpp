@@ -146,3 +146,45 @@ TEST(PromptTest, MessagesAndQuestionsHaveTheirButtonsAndEscapeAnswersTheirCancel
 }
 
 } // namespace
+
+namespace {
+
+// Counts the prompts it is shown and answers each with its first button.
+class CountingPresenter : public PromptPresenter
+{
+public:
+    int present(const Prompt& prompt, QWidget*) override
+    {
+        ++shown;
+        return prompt.buttons().front().id;
+    }
+    int shown = 0;
+};
+
+// When the program's end is asked for, the prompt showing answers its cancel id, and prompts
+// asked meanwhile answer it at once, whoever would show them; afterwards they are shown again.
+TEST(PromptTest, AbandonedPromptsAnswerTheirCancelIdUntilTurnedOff)
+{
+    bool was_showing = false;
+    QTimer::singleShot(100, [&] {
+        was_showing = QApplication::activeModalWidget() != nullptr;
+        AbandonPrompts(true);
+    });
+    EXPECT_EQ(question().DoModal(), IDNO);
+    EXPECT_TRUE(was_showing);
+    EXPECT_TRUE(PromptsAbandoned());
+
+    CountingPresenter presenter;
+    const ScopedService<PromptPresenter*> installed(prompt_presenter(), &presenter);
+    EXPECT_EQ(question().DoModal(), IDNO);
+    EXPECT_EQ(Prompt::YesNoCancel("Lindral", "Save?").DoModal(), IDCANCEL);
+    EXPECT_EQ(Prompt::Message("Lindral", "Done.").DoModal(), IDOK);
+    EXPECT_EQ(presenter.shown, 0);
+
+    AbandonPrompts(false);
+    EXPECT_FALSE(PromptsAbandoned());
+    EXPECT_EQ(question().DoModal(), IDYES);
+    EXPECT_EQ(presenter.shown, 1);
+}
+
+} // namespace

@@ -51,3 +51,9 @@ private:
     unsigned pending_delay = 8000;
     unsigned call_waited = 0;
 };
+
+// The program's end is asked for: every outgoing call that waits now, or starts to wait before the
+// next change, gives up (fails with RPC_E_CALL_CANCELED, a server start counts as failed) once it
+// has waited `milliseconds` counted from now or from its own start, whichever is later; 0 ends
+// the waits in progress at once. A negative value lets calls wait as before.
+void CoGiveUpWaitsAfter(int milliseconds);

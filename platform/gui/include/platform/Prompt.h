@@ -85,3 +85,9 @@ public:
 
 // The presenter in use (not owned; it must outlive its use); null: the Qt dialog.
 Service<PromptPresenter*>& prompt_presenter();
+
+// While the program's end is asked for (the user's session ends) nobody is left to answer: every
+// prompt showing then answers its cancel id, and every prompt asked meanwhile answers it at once
+// without showing, so that the calls waiting on them unwind. Off again with false.
+void AbandonPrompts(bool abandon);
+bool PromptsAbandoned();
