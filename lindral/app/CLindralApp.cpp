@@ -6,6 +6,7 @@
 #include <app/CLindralDoc.h>
 #include <app/CMainFrame.h>
 #include <app/CSplashWnd.h>
+#include <app/SecondStart.h>
 #include <app/SessionEnd.h>
 #include <app/ShellServices.h>
 
@@ -216,6 +217,8 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
     show = show_command;
     JoinDesktopSession();
     ParseCommandLine(args);
+    if (HandOverToRunningCopy())
+        return false;
     const std::string reopened = CheckUncleanExitAndMarkRunning();
     SetRootFolderFromCommandLine();
     if (!StartComServer()) {
@@ -249,6 +252,7 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
     if (mode == LXCommandLineInfo::run_mode)
         MarkFirstStartDone();
     EnterDocumentsFolder();
+    ServeLaterStarts();
     initialized = true;
     return true;
 }
@@ -275,6 +279,13 @@ void CLindralApp::ParseCommandLine(const std::vector<std::string>& args)
 {
     command_line.ParseCommandLine(args);
     mode = command_line.mode;
+}
+
+bool CLindralApp::HandOverToRunningCopy()
+{
+    second_start = std::make_unique<SecondStart>();
+    handed_over = second_start->HandOverToRunningCopy(command_line);
+    return handed_over;
 }
 
 std::string CLindralApp::CheckUncleanExitAndMarkRunning()
@@ -420,6 +431,15 @@ void CLindralApp::ShowMainWindow()
     main_frame->show_with(show);
 }
 
+void CLindralApp::ServeLaterStarts()
+{
+    if (second_start)
+        second_start->Serve([this] { return GetMainWindow(); },
+                            [this](const std::string& path) {
+                                static_cast<void>(OpenDocumentFile(path));
+                            });
+}
+
 void CLindralApp::EnterDocumentsFolder()
 {
     lxPlace documents("", "lindraldoc");
@@ -537,6 +557,8 @@ void CLindralApp::FinishRunningMarker()
 
 int CLindralApp::ExitInstance()
 {
+    // A later start finds no copy on its way out.
+    second_start.reset();
     FinishRunningMarker();
     ShellFinishRecentDocuments();
     SavePlacement();
@@ -566,7 +588,8 @@ int CLindralApp::Run(const std::vector<std::string>& args, int show_command)
     int code = 0;
     if (InitInstance(args, show_command))
         code = qt.exec();
-    const int exit = ExitInstance();
+    // A start handed over leaves the settings to the running copy.
+    const int exit = handed_over ? 0 : ExitInstance();
     all_objects_released().install({});
     return code ? code : exit;
 }
