@@ -6,6 +6,7 @@
 #include <app/CLindralDoc.h>
 #include <app/CMainFrame.h>
 #include <app/CSplashWnd.h>
+#include <app/SecondStart.h>
 #include <app/SessionEnd.h>
 #include <app/ShellServices.h>
 
@@ -218,6 +219,8 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
     show = show_command;
     JoinDesktopSession();
     ParseCommandLine(args);
+    if (HandOverToRunningCopy())
+        return false;
     const std::string reopened = CheckUncleanExitAndMarkRunning();
     SetRootFolderFromCommandLine();
     if (!StartComServer()) {
@@ -251,6 +254,7 @@ bool CLindralApp::InitInstance(const std::vector<std::string>& args, int show_co
     if (mode == LXCommandLineInfo::run_mode)
         MarkFirstStartDone();
     EnterDocumentsFolder();
+    ServeLaterStarts();
     initialized = true;
     return true;
 }
@@ -283,6 +287,13 @@ void CLindralApp::ParseCommandLine(const std::vector<std::string>& args)
 {
     command_line.ParseCommandLine(args);
     mode = command_line.mode;
+}
+
+bool CLindralApp::HandOverToRunningCopy()
+{
+    second_start = std::make_unique<SecondStart>();
+    handed_over = second_start->HandOverToRunningCopy(command_line);
+    return handed_over;
 }
 
 std::string CLindralApp::CheckUncleanExitAndMarkRunning()
@@ -428,6 +439,15 @@ void CLindralApp::ShowMainWindow()
     main_frame->show_with(show);
 }
 
+void CLindralApp::ServeLaterStarts()
+{
+    if (second_start)
+        second_start->Serve([this] { return GetMainWindow(); },
+                            [this](const std::string& path) {
+                                static_cast<void>(OpenDocumentFile(path));
+                            });
+}
+
 void CLindralApp::EnterDocumentsFolder()
 {
     lxPlace documents("", "lindraldoc");
@@ -545,6 +565,8 @@ void CLindralApp::FinishRunningMarker()
 
 int CLindralApp::ExitInstance()
 {
+    // A later start finds no copy on its way out.
+    second_start.reset();
     FinishRunningMarker();
     ShellFinishRecentDocuments();
     SavePlacement();
@@ -577,7 +599,8 @@ int CLindralApp::Run(const std::vector<std::string>& args, int show_command)
         code = qt.exec();
         outermost_loop_level = 0;
     }
-    const int exit = ExitInstance();
+    // A start handed over leaves the settings to the running copy.
+    const int exit = handed_over ? 0 : ExitInstance();
     all_objects_released().install({});
     return code ? code : exit;
 }

@@ -21,6 +21,7 @@ class CMainFrame;
 class QApplication;
 class QTimer;
 class QWidget;
+class SecondStart;
 class TevoMessageFilter;
 
 // The one application object: start-up (InitInstance) decides, in a fixed order, whether this
@@ -134,6 +135,8 @@ private:
     bool CallsOnTheStackUnwound() const;
     // The command line, and the mode it asks for.
     void ParseCommandLine(const std::vector<std::string>& args);
+    // A running copy of the user's took this start's document: the start ends (see SecondStart).
+    bool HandOverToRunningCopy();
     // After a run that did not end cleanly the command line's document is dropped; the marker
     // of a run in progress is written. Returns the document the start will reopen ("-" or empty
     // for none).
@@ -166,6 +169,8 @@ private:
     void ShowMainWindow();
     // The "lindraldoc" place's folder becomes the current directory.
     void EnterDocumentsFolder();
+    // Later starts hand their documents to this copy from now on.
+    void ServeLaterStarts();
     bool StartComServer();
     void StopComServer();
     // The unclean-exit marker in the per-user settings ("LindralClosedCorrectly" 0, and
@@ -191,6 +196,8 @@ private:
     std::unique_ptr<QTimer> shortcut_timer;
     std::unique_ptr<SessionEnd> session_end; // SIGTERM and the session manager: File/Exit
     int outermost_loop_level = 0;            // 1 while Run's event loop runs
+    std::unique_ptr<SecondStart> second_start; // this copy's name for later starts
+    bool handed_over = false; // a running copy took this start's document
     int shortcut_failures = 0;
     std::vector<std::string> recent_files;
     unsigned long class_cookie = 0;

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# A later start of the program while it runs, in the demo home on an X server of its own: the
+# running copy takes the later start's document (named by a relative path, and by a file URL),
+# shows it and stays the one main window; the later start ends at once with exit code 0 and
+# leaves the running copy's settings alone; a later start with no document only brings the
+# running copy to the front. Passes when each of these holds.
+#   second_start_under_xvfb.sh <source dir> <build dir> <out dir>
+# Runs itself again under xvfb-run -a and dbus-run-session (demo_home_under_xvfb.sh).
+set -euo pipefail
+# shellcheck source=demo_home_under_xvfb.sh
+. "$(dirname "$0")/demo_home_under_xvfb.sh"
+
+status=0
+fail() { echo "FAIL: $1"; status=1; }
+lindral="$build_dir/bin/lindral"
+
+# The visible top-level windows whose caption matches the pattern $1.
+windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+wait_for_window() {
+    for _ in $(seq 150); do
+        [ -n "$(windows_named "$1")" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+settings_file() { find "$out/demo" -name Lindral.ini | head -1; }
+setting() { sed -n "s/^$1=//p" "$(settings_file)" | tr -d '\r' | tail -1; }
+# Workplace documents in the settings format the program reads.
+mkdir -p "$out/docs"
+cp "$source_dir/tests/fuzz/corpus/settings_store/plan.lxd" "$out/docs/Handed.lxd"
+cp "$source_dir/tests/fuzz/corpus/settings_store/plan.lxd" "$out/docs/By Url.lxd"
+
+# The running copy, signed on from the command line.
+"$lindral" -cfg:Tevo.Application -usr:demo -com:100 -ver:1 -prj:DEMO > "$out/first.log" 2>&1 &
+program=$!
+trap 'kill "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true' EXIT
+wait_for_window '^Lindral' || fail "no main window on the running copy"
+for _ in $(seq 100); do
+    grep -q '"event":"create"' "$out/demo/journal.jsonl" 2>/dev/null && break
+    sleep 0.1
+done
+sleep 1
+[ "$(setting LindralClosedCorrectly)" = 0 ] || fail "the running copy did not mark its run"
+
+# A later start: $1 names it, the rest are its arguments, run in $out/docs. It must end within
+# five seconds with exit code 0.
+later_start() {
+    local what=$1
+    shift
+    local started ended code=0
+    started=$(date +%s%N)
+    (cd "$out/docs" && timeout 20 "$lindral" "$@" > "$out/later-$what.log" 2>&1) || code=$?
+    ended=$(date +%s%N)
+    [ "$code" -eq 0 ] || fail "the later start ($what) ended with exit code $code"
+    [ $(((ended - started) / 1000000)) -lt 5000 ] ||
+        fail "the later start ($what) took $(((ended - started) / 1000000)) ms"
+    kill -0 "$program" 2>/dev/null || fail "the running copy ended after the later start ($what)"
+    [ "$(setting LindralClosedCorrectly)" = 0 ] ||
+        fail "the later start ($what) wrote the running copy's settings"
+    [ "$(setting LastDocName)" != "-" ] ||
+        fail "the later start ($what) took the running copy's run for a crash"
+}
+
+# The running copy made the document $1 its active one (which it records as the last document).
+shows_document() {
+    for _ in $(seq 100); do
+        [ "$(setting LastDocName)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+later_start relative-path Handed.lxd
+shows_document "$out/docs/Handed.lxd" || fail "the running copy does not show the document handed over"
+later_start file-url "file://$(echo "$out/docs" | sed 's/ /%20/g')/By%20Url.lxd"
+shows_document "$out/docs/By Url.lxd" || fail "the running copy does not show the document of the URL"
+later_start no-document
+xdotool search --onlyvisible --name '^Lindral' getwindowname %@ > "$out/titles-after.txt" 2>&1 || true
+count=$(windows_named '^Lindral' | wc -l)
+[ "$count" -eq 1 ] || fail "$count main windows after the later starts (one expected)"
+import -window root "$out/after-later-starts.png" 2>/dev/null || true
+
+# The end of the session ends the running copy.
+kill -TERM "$program"
+for _ in $(seq 150); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+done
+wait "$program" 2>/dev/null || true
+exit "$status"
