@@ -21,6 +21,8 @@
 #                     fixtures/, what the stand-in answers: the demo back end of the sources,
 #                     which names the portal stand-in's address (LINDRAL_PORTAL_ADDRESS) as the
 #                     portal server, so that a document signed on in the demo has its portal tab
+#   launcher/launcher.twc   the configuration by which the stand-in also serves the desktop
+#                     client that the navigator control's launcher atoms start
 #   journal.jsonl     what the stand-in was asked
 # Nothing outside the home is written.
 set -euo pipefail
@@ -219,6 +221,24 @@ fi
     if [ -f "$home/tevo4/lib/user/demo4.twc" ]; then
         "$standin" /RegServer /Automation "$home/tevo4/lib/user/demo4.twc"
     fi
+    # The navigator control's launcher atoms create the back end's desktop client by a class id
+    # of their own: the stand-in serves that class too, from a configuration of its own. It is
+    # kept out of the environment's configuration folder, which the sign-on wizard lists (a home
+    # made before kept it there).
+    rm -f "$home/tevo/lib/user/launcher.twc"
+    mkdir -p "$home/launcher"
+    cat > "$home/launcher/launcher.twc" <<TWC
+; The back-end stand-in as the desktop client that the navigator control's launcher atoms reach.
+[Automation]
+className=Tevo.DesktopClient
+classId={00000000-5000-11CE-AAA8-00608C50C597}
+
+[Standin]
+release=5
+fixtures=$answers
+journal=$home/journal.jsonl
+TWC
+    "$standin" /RegServer /Automation "$home/launcher/launcher.twc"
     # The navigator control, as the installer registers it: without it the program's start-up
     # check stops to ask for a repair.
     "$regsvr" "$control" >/dev/null

@@ -28,21 +28,6 @@ scripts/demo-setup.sh "${setup[@]}"
 . build/demo/env.sh
 # The navigator control registers itself in the demo registry, as the installer does.
 scripts/demo-register-sitewalker.sh build
-# The navigator control's launcher atoms create the back end's desktop client by a class id of
-# their own: the stand-in serves that class too, from a configuration of its own.
-launcher="$LINDRAL_DEMO_HOME/tevo/lib/user/launcher.twc"
-cat > "$launcher" <<TWC
-; The back-end stand-in as the desktop client that the navigator control's launcher atoms reach.
-[Automation]
-className=Tevo.DesktopClient
-classId={00000000-5000-11CE-AAA8-00608C50C597}
-
-[Standin]
-release=5
-fixtures=$PWD/standins/backend/demo
-journal=$LINDRAL_DEMO_HOME/journal.jsonl
-TWC
-build/bin/lindral-standin-backend /RegServer /Automation "$launcher"
 # The portal stand-in serves the portal tab's demo toolbars on loopback, on the port the demo
 # home keeps (a free one for a home made before it kept one); it ends with this script or the
 # program it becomes.

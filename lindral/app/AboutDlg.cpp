@@ -42,11 +42,13 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent)
         named(new QLabel("A workplace for the users of the Tevo ERP system.", this), 1239));
     auto* group = new QGroupBox("Installed versions", this);
     auto* form = new QFormLayout(group);
-    form->addRow("Internet Explorer:",
+    // The rows name what stands in for the system's browser, portal navigator and help
+    // controls here.
+    form->addRow("Web engine:",
                  named(new QLabel(version_text(services.BrowserVersion), group), 1271));
-    form->addRow("Zenlark:",
+    form->addRow("Navigator control:",
                  named(new QLabel(version_text(services.NavigatorVersion), group), 1272));
-    form->addRow("HTML Help:",
+    form->addRow("Help viewer:",
                  named(new QLabel(version_text(services.HelpControlVersion), group), 1274));
     form->addRow("Workflow:", named(new QLabel("-", group), 1275));
     layout->addWidget(group);

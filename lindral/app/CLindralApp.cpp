@@ -826,6 +826,19 @@ void CLindralApp::OnFileOpen()
         static_cast<void>(OpenDocumentFile(path));
 }
 
+namespace {
+
+// Another open document comes forward: its frame becomes the active child, and with it the
+// core's active document. Nothing is opened by path: a document signed on from the command line
+// has no file, and an open backup must not be warned of again.
+void switch_to_document(const CDocTemplate& doc_template, CDocument* doc)
+{
+    if (DocFrameHost* host = doc_template.get_frame_host())
+        host->activate_frame(doc);
+}
+
+} // namespace
+
 void CLindralApp::OnWindowNext()
 {
     CLindralDoc* active = GetActiveDocument();
@@ -839,7 +852,7 @@ void CLindralApp::OnWindowNext()
             break;
         }
     if (next)
-        static_cast<void>(OpenDocumentGuarded(next->GetPathName(), true));
+        switch_to_document(*doc_template, next);
 }
 
 void CLindralApp::OnWindowPrevious()
@@ -854,7 +867,7 @@ void CLindralApp::OnWindowPrevious()
         previous = doc;
     }
     if (previous)
-        static_cast<void>(OpenDocumentGuarded(previous->GetPathName(), true));
+        switch_to_document(*doc_template, previous);
 }
 
 void CLindralApp::OnAppAbout()

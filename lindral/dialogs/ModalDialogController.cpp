@@ -31,10 +31,14 @@ bool has_members(DialogHost& host, const sElement* element, unsigned nothing, un
     return false;
 }
 
+// The object's name, a blank and the dialog's own title; without a name only the title, so that
+// the caption does not begin with a blank.
 std::string caption_of(const sElement* element, const char* key, unsigned title)
 {
     const char* text = element->get_value(sKey(key)).get_string();
-    return std::string(text ? text : "") + " " + cResString(title).get_text();
+    const std::string name = text ? text : "";
+    const std::string own = cResString(title).get_text();
+    return name.empty() ? own : name + " " + own;
 }
 
 // A nested dialog (the roles of a sub-application) shows over the dialog that asked for it.

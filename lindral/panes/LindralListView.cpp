@@ -452,9 +452,12 @@ sElement* LindralListView::get_layout(const sType& type) const
     if (!own && ObjectCore::exists())
         if (OC_Document* document = ObjectCore::instance().get_active_document())
             own = document->get_settings(types::gct, {types::list_view});
+    // A layout of the user's without a column (settings of an earlier run, or written by hand)
+    // would leave the list without a header: the built-in one shows instead.
     if (own)
         if (sElement* layout = own->get_member(0, type, 1))
-            return layout;
+            if (layout->get_n_members(types::column) > 0)
+                return layout;
     const sElement* built_in = defaults->get_member(0, types::list_view, 1);
     return built_in ? built_in->get_member(0, type, 1) : nullptr;
 }

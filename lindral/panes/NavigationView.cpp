@@ -103,7 +103,7 @@ int NavigationView::add_portal_tab()
     if (portal_tab || !is_browser_control_installed() || !is_sitewalker_available())
         return 1;
     DocumentCore* core = document_core().get();
-    OC_Document* record = core ? core->get_active_record() : nullptr;
+    OC_Document* record = core ? get_portal_record() : nullptr;
     const sElement* settings =
         record ? core->get_record_settings(record, types::gct, {types::tdn}) : nullptr;
     if (!settings || !bool(settings->get_value(keys::enabled)))
@@ -118,6 +118,14 @@ int NavigationView::add_portal_tab()
     portal_tab = tab;
     connect_portal();
     return 1;
+}
+
+OC_Document* NavigationView::get_portal_record() const
+{
+    if (document)
+        return document;
+    DocumentCore* core = document_core().get();
+    return core ? core->get_active_record() : nullptr;
 }
 
 void NavigationView::remove_portal_tab()

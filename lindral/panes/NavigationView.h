@@ -38,9 +38,13 @@ public:
     Tab* get_tree_tab() const;
 
     // Makes and connects the portal tab when the machine has the browser and navigator controls
-    // and the active document enables the portal: 1 when done or nothing to do, 0 when making
+    // and the pane's document enables the portal: 1 when done or nothing to do, 0 when making
     // the tab failed (the pane keeps the Work tab alone).
     virtual int add_portal_tab();
+    // The record whose settings the portal tab follows (not owned): the pane's own document's,
+    // which is not yet the active one while a new document beside another gets its tab; the
+    // active one before the pane is bound. Null without either.
+    OC_Document* get_portal_record() const;
     // Takes the portal tab out and deletes it; nothing without one.
     virtual void remove_portal_tab();
     // Configures and connects the portal tab's control; nothing without a tab.

@@ -10,6 +10,7 @@
 
 #include <kesto/sElement.h>
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -87,7 +88,8 @@ ShowFieldsDialog::ShowFieldsDialog(sElement* metamodel, sElement* shown, Lindral
     down = new QPushButton("Down", this);
     down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setDefault(true);
 
     auto* for_label = new QLabel("&Select available properties for:", this);
     for_label->setBuddy(categories);
@@ -137,9 +139,19 @@ ShowFieldsDialog::ShowFieldsDialog(sElement* metamodel, sElement* shown, Lindral
     }
     fill_selected();
     fill_available();
+    // A list without columns has no header, and a type that offers no category could not take
+    // a column back: the user's layout keeps at least one.
+    connect(selected->model(), &QAbstractItemModel::rowsInserted, this, [this] { update_ok(); });
+    connect(selected->model(), &QAbstractItemModel::rowsRemoved, this, [this] { update_ok(); });
+    update_ok();
 }
 
 ShowFieldsDialog::~ShowFieldsDialog() = default;
+
+void ShowFieldsDialog::update_ok()
+{
+    ok->setEnabled(selected->count() > 0);
+}
 
 bool ShowFieldsDialog::is_release4() const
 {
@@ -348,6 +360,8 @@ void ShowFieldsDialog::OnHelp()
 
 void ShowFieldsDialog::accept()
 {
+    if (selected->count() == 0)
+        return; // Enter while OK is disabled
     if (changed && shown && list_pane) {
         auto layout = std::make_unique<sElement>(shown->get_type());
         for (int i = 0; i < selected->count(); ++i) {

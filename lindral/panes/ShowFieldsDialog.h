@@ -76,6 +76,8 @@ private:
     static sElement* entry_of(const QListWidgetItem* item);
     bool is_user_defined(const sElement* entry) const;
     void move_selected(int by);
+    // OK only while the selected list has an entry.
+    void update_ok();
 
     sElement* metamodel;                                 // not owned
     sElement* shown;                                     // not owned
@@ -88,6 +90,7 @@ private:
     QListWidget* selected = nullptr;
     QLabel* workflow_caption = nullptr;
     QLineEdit* workflow = nullptr;
+    QPushButton* ok = nullptr;
     QPushButton* up = nullptr;
     QPushButton* down = nullptr;
 };

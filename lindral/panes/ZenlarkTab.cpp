@@ -1,6 +1,7 @@
 #include <panes/ZenlarkTab.h>
 
 #include <model/core/Attributes.h>
+#include <panes/NavigationView.h>
 #include <panes/TabView.h>
 #include <shell/servers/CSitewalker.h>
 
@@ -66,7 +67,11 @@ void ZenlarkTab::connect()
     if (!pane || !control)
         return;
     DocumentCore* core = document_core().get();
-    OC_Document* record = core ? core->get_active_record() : nullptr;
+    // The settings of the navigation pane's document, which need not be the active one yet.
+    auto* navigation = dynamic_cast<NavigationView*>(pane);
+    OC_Document* record = !core        ? nullptr
+                          : navigation ? navigation->get_portal_record()
+                                       : core->get_active_record();
     const sElement* server_side =
         core && record ? core->get_record_settings(record, types::sct, {types::tdn}) : nullptr;
     const sElement* user_side =

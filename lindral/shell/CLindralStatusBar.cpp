@@ -21,7 +21,8 @@ namespace {
 // Room for the connection icon in front of the connection text.
 constexpr const char* IconSpace = "        ";
 
-// The panes left to right; the connection pane's width follows from its texts.
+// The panes left to right with their widths; the connection pane's width follows from its texts,
+// an information pane widens for a longer text.
 struct PaneLayout
 {
     int id;
@@ -105,13 +106,16 @@ CLindralStatusBar::CLindralStatusBar(QWidget* parent)
             addWidget(pane, 1);
             continue;
         }
-        int width = layout.width;
         if (layout.id == status_pane::connection) {
             const int offline = QString::fromUtf8(cResString(string_ids::Offline).get_text()).size();
             const int online = QString::fromUtf8(cResString(string_ids::Online).get_text()).size();
-            width = TextWidth(std::max(offline, online)) + 20;
+            pane->setFixedWidth(TextWidth(std::max(offline, online)) + 20);
+        } else {
+            // The information panes keep their width for short texts and widen for a longer
+            // one, so that the model's texts are never cut.
+            pane->setMinimumWidth(layout.width);
+            pane->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         }
-        pane->setFixedWidth(width);
         addPermanentWidget(pane);
     }
     DrawItem();

@@ -40,7 +40,8 @@ public:
     // The command id of the pane at `index`, or 0.
     int GetItemID(int index) const;
     QString GetPaneText(int index) const;
-    // Sets the text of the pane at `index`; its width stays. False for an index out of range.
+    // Sets the text of the pane at `index`; an information pane widens to show all of it. False
+    // for an index out of range.
     bool SetPaneText(int index, const QString& text);
     // The pane widget at `index` (owned by the bar), or null.
     QLabel* GetPane(int index) const;

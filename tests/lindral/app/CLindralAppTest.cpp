@@ -7,6 +7,7 @@
 #include <app/CLindralApp.h>
 #include <app/CMainFrame.h>
 #include <app/SessionEnd.h>
+#include <support/RecordingNavigator.h>
 #include <app/ShellServices.h>
 
 #include <model/bus/Vocabulary.h>
@@ -15,7 +16,11 @@
 #include <model/status/BrowserControl.h>
 #include <model/text/StringIds.h>
 
+#include <com/ClassFactory.h>
+#include <com/ComApi.h>
+#include <panes/NavigationView.h>
 #include <platform/AppProfile.h>
+#include <shell/servers/CSitewalker.h>
 #include <platform/FileDialog.h>
 #include <platform/IniFile.h>
 #include <platform/Shell.h>
@@ -653,6 +658,93 @@ TEST_F(CLindralAppTest, OpeningTwiceTellsAndActivatesAndNextPreviousWrap)
     }
     EXPECT_EQ(prompts.count_of(string_ids::DocumentAlreadyOpen), 1);
     EXPECT_EQ(app->GetMainFrame()->GetMdiArea()->subWindowList().size(), 3);
+}
+
+// The sign-on wizard's Pull-and-Link choice, made for each new document: at the first start and
+// by File/New while another document is in front. The navigator control is a recording one.
+TEST_F(CLindralAppTest, ANewDocumentShowsThePortalTabWhenItsWizardEnabledIt)
+{
+    NavigationView::set_browser_control_installed(true);
+    NavigationView::set_sitewalker_available(true);
+    DWORD cookie = 0;
+    ComPtr<IClassFactory> factory(ClassFactory::of<RecordingNavigator>());
+    ASSERT_EQ(CoRegisterClassObject(CSitewalker::control_class, factory.get(),
+                                    CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+              S_OK);
+    bool enable = true;
+    CLindralDoc::sign_on_wizard().install([&](CLindralDoc& doc, QWidget*) {
+        sElement* portal = doc.GetCoreDocument()->get_settings(types::gct, {types::tdn});
+        static_cast<void>(portal->set_value(keys::enabled, sValue(enable ? 1L : 0L)));
+        return IDOK;
+    });
+    const auto has_tab = [](CLindralDoc* doc) {
+        CChildFrame* frame = doc ? doc->GetChildFrame() : nullptr;
+        NavigationView* pane = frame ? frame->GetNavigationView() : nullptr;
+        return pane && pane->get_portal_tab() != nullptr;
+    };
+    make_local();
+    ASSERT_TRUE(start({})); // the first start: a new document through the wizard
+    ASSERT_EQ(document_count(), 1u);
+    CLindralDoc* first = app->GetActiveDocument();
+    EXPECT_TRUE(has_tab(first));
+    for (const bool enabled : {false, true, false}) {
+        SCOPED_TRACE(enabled ? "File/New with Pull-and-Link" : "File/New without it");
+        CLindralDoc* before = app->GetActiveDocument();
+        enable = enabled;
+        app->OnFileNew();
+        CLindralDoc* made = app->GetActiveDocument();
+        ASSERT_NE(made, before);
+        EXPECT_EQ(has_tab(made), enabled);
+    }
+    EXPECT_TRUE(has_tab(first));
+    exit();
+    app.reset();
+    exited = true;
+    static_cast<void>(CoRevokeClassObject(cookie));
+    NavigationView::set_browser_control_installed(false);
+    NavigationView::set_sitewalker_available(false);
+}
+
+// A document signed on from the command line has no file: Next and Previous bring it forward
+// as they do any other, without opening anything.
+TEST_F(CLindralAppTest, NextAndPreviousSwitchToTheDocumentSignedOnFromTheCommandLine)
+{
+    make_local();
+    started_before();
+    ASSERT_TRUE(start({"-cfg:demo.twc", "-usr:u7", "-com:100", "-ver:2", "-prj:M1"}));
+    ASSERT_EQ(document_count(), 1u);
+    CLindralDoc* signed_on = app->GetActiveDocument();
+    ASSERT_NE(signed_on, nullptr);
+    app->OnFileNew();
+    ASSERT_EQ(document_count(), 2u);
+    CLindralDoc* made = app->GetActiveDocument();
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, signed_on);
+    ASSERT_TRUE(made->DoFileSave());
+    prompts.texts.clear();
+    ObjectCore& core = ObjectCore::instance();
+    const struct
+    {
+        bool next;
+        CLindralDoc* want;
+    } steps[] = {{true, signed_on}, {true, made}, {false, signed_on}, {false, made}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.next ? "Next to " : "Previous to ") +
+                     (step.want == signed_on ? "the signed-on document" : "the new document"));
+        if (step.next)
+            app->OnWindowNext();
+        else
+            app->OnWindowPrevious();
+        EXPECT_EQ(prompts.texts, std::vector<std::string>{});
+        EXPECT_EQ(app->GetActiveDocument(), step.want);
+        EXPECT_EQ(app->GetMainFrame()->GetActiveDocument(), step.want);
+        ASSERT_NE(core.get_active_container(), nullptr);
+        EXPECT_EQ(core.get_active_container(), step.want->GetCoreDocument()->get_container());
+        EXPECT_EQ(core.get_active_document(), step.want->GetCoreDocument());
+        EXPECT_EQ(document_count(), 2u);
+    }
+    // The new document, active again, is the one a later start reopens.
+    EXPECT_EQ(setting("LastDocName"), made->GetPathName());
 }
 
 } // namespace

@@ -567,6 +567,33 @@ TEST_F(CLindralDocPortalTest, ANewDocumentGetsThePortalTabOnlyWhenItsSettingsEna
     }
 }
 
+// File/New while another document is open and in front: the wizard's choice for the new
+// document decides its tab, not the settings of the document in front.
+TEST_F(CLindralDocPortalTest, ANewDocumentBesideAnOpenOneGetsThePortalTabByItsOwnSettings)
+{
+    for (const bool first_enabled : {false, true}) {
+        SCOPED_TRACE(first_enabled ? "the open document has the tab" : "the open one has none");
+        enable = first_enabled;
+        CLindralDoc* first = make_with_frame();
+        ASSERT_TRUE(first->OnNewDocument());
+        main->activate_frame(first);
+        ASSERT_EQ(main->GetActiveDocument(), first);
+        for (const bool enabled : {true, false}) {
+            SCOPED_TRACE(enabled ? "new one enabled" : "new one not enabled");
+            enable = enabled;
+            CLindralDoc* doc = make_with_frame();
+            ASSERT_TRUE(doc->OnNewDocument());
+            NavigationView* pane = pane_of(doc);
+            ASSERT_NE(pane, nullptr);
+            EXPECT_EQ(pane->get_portal_tab() != nullptr, enabled);
+            EXPECT_EQ(pane->get_tab_count(), enabled ? 2 : 1);
+            main->activate_frame(doc);
+            EXPECT_EQ(ObjectCore::instance().get_active_document(), doc->GetCoreDocument());
+        }
+        EXPECT_EQ(pane_of(first)->get_portal_tab() != nullptr, first_enabled);
+    }
+}
+
 TEST_F(CLindralDocPortalTest, AnOpenedDocumentGetsThePortalTabFromItsSavedSettings)
 {
     make_local();

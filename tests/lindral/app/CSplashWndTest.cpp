@@ -6,13 +6,18 @@
 #include <app/CSplashWnd.h>
 #include <app/ShellServices.h>
 
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <string>
 
 using namespace app_test;
 
@@ -103,6 +108,41 @@ TEST_F(CSplashWndTest, TheAboutBoxShowsTheVersionsTheCheckFound)
     EXPECT_EQ(about.text_of(1271), "6.0.2800.1106");
     EXPECT_EQ(about.text_of(1272), "Not Installed");
     EXPECT_EQ(about.text_of(1274), "5.2.3790.2847");
+}
+
+TEST_F(CSplashWndTest, TheAboutBoxNamesTheComponentsBesideTheirVersions)
+{
+    ShellServices services;
+    services.BrowserVersion = [] { return std::string("6.8.2"); };
+    services.NavigatorVersion = [] { return std::string("2.5.9.9"); };
+    services.HelpControlVersion = [] { return std::string("6.4.2"); };
+    ScopedService<ShellServices> installed(shell_services(), services);
+    AboutDlg about;
+    auto* group = about.findChild<QGroupBox*>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), "Installed versions");
+    auto* form = qobject_cast<QFormLayout*>(group->layout());
+    ASSERT_NE(form, nullptr);
+    const struct
+    {
+        int control;
+        const char* label;
+        const char* version;
+    } rows[] = {{1271, "Web engine:", "6.8.2"},
+                {1272, "Navigator control:", "2.5.9.9"},
+                {1274, "Help viewer:", "6.4.2"},
+                {1275, "Workflow:", "-"}};
+    ASSERT_EQ(form->rowCount(), int(std::size(rows)));
+    for (int row = 0; row < form->rowCount(); ++row) {
+        SCOPED_TRACE(rows[row].label);
+        auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget());
+        auto* field = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::FieldRole)->widget());
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(label->text(), rows[row].label);
+        EXPECT_EQ(field->objectName(), QString::number(rows[row].control));
+        EXPECT_EQ(field->text(), rows[row].version);
+    }
 }
 
 } // namespace

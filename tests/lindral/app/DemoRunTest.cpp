@@ -12,6 +12,7 @@
 #include <standins/PortalStandin.h>
 #include <support/PortalTreeKit.h>
 
+#include <com/ComApi.h>
 #include <com/InprocServer.h>
 
 #include <filesystem>
@@ -58,10 +59,14 @@ public:
             if (auto* text = sheet->findChild<QLabel*>("1186"))
                 welcome = text->text().toStdString();
         } else if (page == SignOnConfigPage::IDD) {
-            if (auto* list = sheet->findChild<QTreeWidget*>("1177"))
+            if (auto* list = sheet->findChild<QTreeWidget*>("1177")) {
                 if (QTreeWidgetItem* item = list->currentItem())
                     for (int column = 0; column < item->columnCount(); ++column)
                         configuration += item->text(column).toStdString() + "|";
+                offered.clear();
+                for (int row = 0; row < list->topLevelItemCount(); ++row)
+                    offered.push_back(list->topLevelItem(row)->text(0).toStdString());
+            }
         } else if (page == SignOnPMXPage::IDD) {
             // The first company, then its first model, as the user picks them.
             for (const char* id : {"1159", "1161"}) {
@@ -96,6 +101,7 @@ public:
     std::vector<int> pages;
     std::string welcome;
     std::string configuration;
+    std::vector<std::string> offered; // the file names the configuration page lists
     std::string lists;
 };
 
@@ -164,6 +170,10 @@ namespace {
 TEST_F(DemoRunTest, ANewcomerSignsOnThroughTheWizardAndLaterRunsReopenTheDocument)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_demo());
+    // The stand-in also serves the desktop client that the portal's launcher atoms start.
+    CLSID desktop_client;
+    ASSERT_EQ(CLSIDFromProgID("Tevo.DesktopClient", desktop_client), S_OK);
+    EXPECT_EQ(desktop_client, make_guid("00000000-5000-11CE-AAA8-00608C50C597"));
     use_the_program();
     SplashSpy splash;
     qApp->installEventFilter(&splash);
@@ -182,6 +192,9 @@ TEST_F(DemoRunTest, ANewcomerSignsOnThroughTheWizardAndLaterRunsReopenTheDocumen
         EXPECT_NE(walker.welcome.find("This is the first time"), std::string::npos)
             << walker.welcome;
         EXPECT_NE(walker.configuration.find("demo.twc"), std::string::npos) << walker.configuration;
+        // The desktop client's configuration, which the launcher atoms use, is none of the
+        // client environment's: the user is offered only the environment's own.
+        EXPECT_EQ(walker.offered, std::vector<std::string>{"demo.twc"});
         for (const char* shown : {"|Tevo Demo Ltd|", "|M1|V1|1|"})
             EXPECT_NE(walker.lists.find(shown), std::string::npos) << walker.lists;
     }

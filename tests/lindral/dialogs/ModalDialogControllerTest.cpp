@@ -172,6 +172,39 @@ TEST_F(ModalDialogControllerTest, EmptyElementsGiveTheirMessagesInsteadOfADialog
     }
 }
 
+TEST_F(ModalDialogControllerTest, ADialogForAnUnnamedObjectIsCaptionedByItsTitleAlone)
+{
+    const struct
+    {
+        const char* type;
+        const char* member; // the member the dialog needs to open at all
+        const char* caption;
+    } cases[] = {
+        {"view_properties", "page", "Properties"},
+        {"view_roles", "role", "Roles"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const char* const names[] = {"", nullptr};
+        for (const char* name : names) {
+            SCOPED_TRACE(name ? "empty caption" : "no caption");
+            std::string caption = "<not shown>";
+            ModalDriver driver({[&](QDialog& dialog) {
+                caption = dialog.windowTitle().toStdString();
+                dialog.accept();
+            }});
+            sEvent event{sType(c.type)};
+            sElement* shown = name ? element("properties", {{"caption", name}})
+                                   : new sElement(types::properties);
+            add(&event, shown);
+            add(shown, element(c.member, {{"id", "R1"}, {"label", "General"}}));
+            publisher.publish(event);
+            EXPECT_EQ(driver.stuck, 0);
+            EXPECT_EQ(caption, c.caption);
+        }
+    }
+}
+
 TEST_F(ModalDialogControllerTest, SubapplicationsFromAnotherPublisherShowNothing)
 {
     ModalDriver driver({});
@@ -359,6 +392,21 @@ TEST_F(SubApplicationsTest, TheThreeColumnsShareTheListsWidth)
     ASSERT_GT(client, 300);
     // A third of the list's width each, as the dialog shows it.
     EXPECT_EQ(shown.widths, (std::vector<int>{client / 3, client / 3, client / 3}));
+}
+
+TEST_F(SubApplicationsTest, AnUnnamedApplicationsListIsCaptionedByTheTitleAlone)
+{
+    static_cast<void>(list->set_value(sKey("description"), sValue("")));
+    add_subapplication("S1", "First");
+    std::string caption = "<not shown>";
+    ModalDriver driver({[&](QDialog& dialog) {
+        caption = dialog.windowTitle().toStdString();
+        dialog.accept();
+    }});
+    sEvent event(types::show_subapps);
+    subapps->publish(event);
+    EXPECT_EQ(driver.stuck, 0);
+    EXPECT_EQ(caption, "Subapplications");
 }
 
 TEST_F(SubApplicationsTest, ViewRolesAsksTheBackEndAndShowsTheRolesOverTheDialog)

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -346,3 +347,88 @@ TEST_F(ShowFields, F1ShowsTheDialogsHelpTopic)
 }
 
 } // namespace
+
+namespace {
+
+// The list pane over the user's own object, whose rows are the process folders, as the program's
+// metamodel and built-in layouts describe them: one column, "Description", and no category of
+// properties to add from.
+class ShowFieldsOfTheUser : public ShowFields
+{
+protected:
+    void SetUp() override
+    {
+        ShowFields::SetUp();
+        user_definition = metamodel->get_member(0, sType("user"), 1);
+        ASSERT_NE(user_definition, nullptr);
+        user = std::make_unique<ObjectContainer>(record);
+        user->set_type(sType("user"));
+        user->set_post_fallback(user_definition);
+        user_pane = new LindralListView(&frame);
+        user_pane->initialize(layouts, user.get());
+    }
+    void TearDown() override
+    {
+        delete user_pane;
+        user.reset();
+        ShowFields::TearDown();
+    }
+    static QPushButton* button(const QDialog& dialog, const char* text)
+    {
+        for (QPushButton* found : dialog.findChildren<QPushButton*>())
+            if (found->text() == text)
+                return found;
+        return nullptr;
+    }
+    std::vector<std::string> headings() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < user_pane->columnCount(); ++i)
+            out.push_back(user_pane->headerItem()->text(i).toStdString());
+        return out;
+    }
+
+    sElement* user_definition = nullptr; // the metamodel's
+    std::unique_ptr<ObjectContainer> user;
+    LindralListView* user_pane = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShowFieldsOfTheUser, TheLastColumnCannotBeRemoved)
+{
+    ASSERT_EQ(headings(), std::vector<std::string>{"Description"});
+    {
+        ShowFieldsDialog dialog(metamodel, user.get(), user_pane);
+        EXPECT_EQ(dialog.category_box()->count(), 0);
+        ASSERT_EQ(texts(dialog.selected_list()), std::vector<std::string>{"Description"});
+        QPushButton* ok = button(dialog, "OK");
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(ok->isEnabled());
+        select(dialog.selected_list(), {"Description"});
+        QPushButton* remove = button(dialog, "<- &Remove");
+        ASSERT_NE(remove, nullptr);
+        remove->click();
+        EXPECT_TRUE(texts(dialog.selected_list()).empty());
+        // Nothing would bring the column back: OK refuses a list without columns, also by Enter.
+        EXPECT_FALSE(ok->isEnabled());
+        ok->click();
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        dialog.accept();
+        EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+        dialog.reject();
+    }
+    EXPECT_EQ(headings(), std::vector<std::string>{"Description"});
+    EXPECT_EQ(layouts->get_member(0, sType("user"), 1), nullptr);
+}
+
+TEST_F(ShowFieldsOfTheUser, AStoredLayoutWithoutColumnsShowsTheBuiltInOne)
+{
+    // A layout of an earlier run that removed the last column.
+    ASSERT_EQ(layouts->insert(new sElement(sType("user"))), 0);
+    user_pane->show(nullptr);
+    user_pane->show(user.get());
+    EXPECT_EQ(headings(), std::vector<std::string>{"Description"});
+    ShowFieldsDialog dialog(metamodel, user.get(), user_pane);
+    EXPECT_EQ(texts(dialog.selected_list()), std::vector<std::string>{"Description"});
+}

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -125,8 +126,37 @@ TEST_F(CLindralStatusBarTest, TextForAnIdThatIsNoPaneChangesNothing)
         for (int index = 0; index < 4; ++index)
             EXPECT_EQ(bar->GetPaneText(index), "kept");
     }
-    SetStatusPaneText(39147, "a text much longer than the ninety-five pixels of its pane");
     EXPECT_EQ(bar->GetPane(2)->width(), width);
+}
+
+TEST_F(CLindralStatusBarTest, AnInformationPaneShowsItsWholeText)
+{
+    const struct
+    {
+        int id;
+        int index;
+        int width; // the pane's width for a short text
+    } panes[] = {{39149, 1, 130}, {39147, 2, 95}, {39151, 3, 130}};
+    const QString texts[] = {"Demo process", "Demo : Demo process",
+                             "a text much longer than the ninety-five pixels of its pane"};
+    for (const auto& p : panes) {
+        SCOPED_TRACE(p.id);
+        QLabel* pane = bar->GetPane(p.index);
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            SetStatusPaneText(p.id, text.toStdString());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(pane->text(), text);
+            // All of the text fits into what the pane draws in.
+            EXPECT_GE(pane->contentsRect().width() - 2 * std::max(pane->indent(), 0),
+                      pane->fontMetrics().horizontalAdvance(text));
+            EXPECT_GE(pane->width(), p.width);
+        }
+        // A short text again: the pane goes back to its own width.
+        SetStatusPaneText(p.id, "E1");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pane->width(), p.width);
+    }
 }
 
 TEST_F(CLindralStatusBarTest, NestedWaitCursorsKeepTheBusyCursorUntilTheLastEndsThenShowReady)

@@ -11,6 +11,7 @@
 
 #include <platform/SystemImageList.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace workbar_test;
@@ -197,4 +198,51 @@ TEST_F(CBarFolderTest, TheLabelFollowsTheAttributeAndTheDefaultIsGroup)
     EXPECT_EQ(folder.GetLabel(), "Read");
     folder.SetLabel("Set");
     EXPECT_EQ(text(&folder, keys::label), "Set");
+}
+
+// A process's shortcut carries the bitmap name of its type in the program's metamodel; the
+// program ships that icon in both sizes, and the shortcut shows it, not the blank page.
+TEST_F(CBarFolderTest, AProcessShortcutShowsTheProcessIconInBothSizes)
+{
+    ASSERT_NE(activate_document(), nullptr);
+    // The definition nests as the objects do: user, process folder, role, process.
+    const sElement* process = ObjectCore::instance().get_metamodel();
+    for (const char* type : {"user", "pxb_folder", "role", "process"})
+        process = process ? process->get_member(0, sType(type), 1) : nullptr;
+    ASSERT_NE(process, nullptr);
+    const char* name = process->get_value(sKey("bitmap")).get_string();
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "process");
+    // The icons as the build puts them in the program's bitmap place.
+    for (const char* size : {"16", "32"}) {
+        const std::string file = std::string("/") + name + size + ".bmp";
+        ASSERT_TRUE(std::filesystem::exists(LINDRAL_BUILD_RESOURCES + file))
+            << "the program ships no " << file;
+        std::filesystem::copy_file(LINDRAL_BUILD_RESOURCES + file, resources + file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    CBarFolder folder("F");
+    CBarItem* item = folder.GetItem(folder.AddItem(
+        target(sType("view_process"), {{"bitmap", name}, {"description", "Payment run"}})));
+    for (bool small : {false, true}) {
+        SCOPED_TRACE(small ? "small" : "large");
+        const QImage shipped(QString::fromStdString(resources + "/" + name +
+                                                    (small ? "16" : "32") + ".bmp"));
+        ASSERT_FALSE(shipped.isNull());
+        const int index = small ? item->GetSmallImageIndex() : item->GetLargeImageIndex();
+        const QImage image = folder.GetImageList(small)->GetImage(index);
+        ASSERT_EQ(image.size(), shipped.size());
+        EXPECT_NE(image, default_image(small));
+        // Every pixel but the light-grey mask is the icon's own.
+        int differing = 0;
+        for (int y = 0; y < shipped.height(); ++y)
+            for (int x = 0; x < shipped.width(); ++x) {
+                const QRgb own = shipped.pixel(x, y);
+                if (qRed(own) == 192 && qGreen(own) == 192 && qBlue(own) == 192)
+                    continue;
+                if ((image.pixel(x, y) & 0xffffff) != (own & 0xffffff))
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0);
+    }
 }
