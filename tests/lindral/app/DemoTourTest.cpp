@@ -10,6 +10,9 @@
 #include <panes/ShowFieldsDialog.h>
 #include <panes/TextView.h>
 
+#include <diagrams/TextPainter.h>
+#include <diagrams/sRelationPainter.h>
+
 #include <model/status/BrowserControl.h>
 
 #include <platform/PopupMenu.h>
@@ -29,6 +32,7 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace demo_test;
 
@@ -277,17 +281,46 @@ TEST_F(DemoTourTest, TheProcessIsDrawnInItsColoursWithItsLabelsAndItsRelations)
         }
         EXPECT_GE(near_line, 3);
     }
-    // The labels of the control's two relations, "post" and "pay", centred 8 units to the side
-    // of their middle points (520, 65) and (520, 205): to the left of the one running up, to the
-    // right of the one running down.
-    for (const QPoint centre : {QPoint(512, 65), QPoint(528, 205)}) {
-        shot = showing(QRect(centre - QPoint(15, 10), QSize(30, 20)));
-        EXPECT_GT(count_in(shot, QRect(on_screen(centre.x() - 10, centre.y() - 7),
-                                       on_screen(centre.x() + 10, centre.y() + 7)),
+    // The labels of the control's two relations, "post" and "pay", stand beside their
+    // relation: no point of the relation's line lies in the label's box, and the text is drawn.
+    std::vector<std::string> labels;
+    std::vector<std::pair<const TextPainter*, const sRelationPainter*>> on_relations;
+    const std::function<void(sElement*)> collect = [&](sElement* e) {
+        for (int i = 0; i < e->get_n_members(); ++i) {
+            sElement* member = e->get_member(i);
+            const auto* label = dynamic_cast<const TextPainter*>(member);
+            const auto* relation = dynamic_cast<const sRelationPainter*>(e);
+            if (label && relation)
+                on_relations.emplace_back(label, relation);
+            collect(member);
+        }
+    };
+    collect(view->get_painter_root());
+    for (const auto& [label, relation] : on_relations) {
+        labels.push_back(label->get_text().toStdString());
+        SCOPED_TRACE(labels.back());
+        ASSERT_NE(label->get_region(), nullptr);
+        const QRect box = label->get_region()->boundingRect();
+        ASSERT_FALSE(box.isEmpty());
+        const std::vector<QPoint>& points = relation->get_points();
+        for (size_t i = 1; i < points.size(); ++i) {
+            const QPoint from = points[i - 1];
+            const QPoint to = points[i];
+            const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+            for (int step = 0; step <= steps; ++step) {
+                const QPoint at = from + (to - from) * step / std::max(steps, 1);
+                EXPECT_FALSE(box.contains(at)) << "(" << at.x() << ", " << at.y() << ") in ("
+                                               << box.x() << ", " << box.y() << ", "
+                                               << box.width() << " x " << box.height() << ")";
+            }
+        }
+        shot = showing(box);
+        EXPECT_GT(count_in(shot, QRect(on_screen(box.left(), box.top()),
+                                       on_screen(box.right() + 1, box.bottom() + 1)),
                            ink),
-                  5)
-            << centre.y();
+                  5);
     }
+    EXPECT_EQ(labels, (std::vector<std::string>{"post", "pay"}));
     // The trigger activity's "Trigger" label above its right end, and the note in its area
     // colour with its text.
     shot = showing(QRect(80, 205, 100, 75));
