@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QMimeData>
 #include <QPrinter>
@@ -95,6 +97,27 @@ protected:
     Diagram model;
     ProcessView view;
 };
+
+TEST_F(ShownView, TheWindowsFontIsArialTwelvePixelsRegular)
+{
+    // "Arial" is the metric-compatible Liberation Sans where it is installed.
+    const QString arial = QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"))
+                              ? QStringLiteral("Liberation Sans")
+                              : [] {
+                                    QFont probe;
+                                    probe.setStyleHint(QFont::SansSerif);
+                                    return probe.defaultFamily();
+                                }();
+    for (const QWidget* window : {static_cast<const QWidget*>(&view),
+                                  static_cast<const QWidget*>(view.viewport())}) {
+        SCOPED_TRACE(window->metaObject()->className());
+        const QFont font = window->font();
+        EXPECT_EQ(font.family().toStdString(), arial.toStdString());
+        EXPECT_EQ(font.pixelSize(), 12);
+        EXPECT_EQ(font.weight(), QFont::Normal);
+        EXPECT_FALSE(font.italic());
+    }
+}
 
 TEST_F(ShownView, ZoomStepsFloorAndStopAtTheirLimits)
 {
