@@ -50,6 +50,27 @@ public:
     std::vector<std::size_t> shown; // the number of items of each menu
 };
 
+// Notes the texts of every menu the program shows, without the mnemonic marks, and chooses
+// nothing.
+class MenuTextRecorder : public PopupMenuTracker
+{
+public:
+    int track(const PopupMenu& menu, int, int) override
+    {
+        std::vector<std::string> texts;
+        for (const PopupMenu::Item& item : menu.items()) {
+            std::string text;
+            for (char c : item.text)
+                if (c != '&')
+                    text += c;
+            texts.push_back(text);
+        }
+        shown.push_back(texts);
+        return 0;
+    }
+    std::vector<std::vector<std::string>> shown;
+};
+
 class DemoTourTest : public DemoWindowTest
 {
 protected:
@@ -512,6 +533,44 @@ TEST_F(DemoTourTest, ADoubleClickOnTheNestedProcessShowsItsOwnDiagram)
     const QImage shot = showing(QRect(80, 50, 100, 50));
     EXPECT_TRUE(close_to(shot.pixel(on_screen(86, 94)), QColor(255, 224, 160)))
         << std::hex << shot.pixel(on_screen(86, 94));
+}
+
+TEST_F(DemoTourTest, TheApplicationsMenuOffersRolesAndPropertiesItsSubapplicationsItsChildNode)
+{
+    MenuTextRecorder texts;
+    ScopedService<PopupMenuTracker*> recorder(popup_menu_tracker(), &texts);
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ASSERT_NO_FATAL_FAILURE(expand(process));
+    QTreeWidgetItem* application = child_labelled(process, "Enter Invoice");
+    ASSERT_NE(application, nullptr);
+    tree->scrollToItem(application);
+    const QPoint at = tree->visualItemRect(application).center();
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    settle();
+    ASSERT_FALSE(texts.shown.empty());
+    std::string listed;
+    bool roles = false, properties = false, subapplications = false;
+    for (const std::string& text : texts.shown.back()) {
+        listed += text + "|";
+        QString folded = QString::fromStdString(text).toLower();
+        folded.remove('-');
+        roles = roles || folded.startsWith("role");
+        properties = properties || folded.startsWith("properties");
+        subapplications = subapplications || folded.contains("subapplication");
+    }
+    EXPECT_TRUE(roles) << listed;
+    EXPECT_TRUE(properties) << listed;
+    EXPECT_FALSE(subapplications) << listed;
+    // The sub-applications are the application's first child node, labelled with the
+    // application's name, which Open opens.
+    ASSERT_NO_FATAL_FAILURE(expand(application));
+    ASSERT_GE(application->childCount(), 1);
+    QTreeWidgetItem* first = application->child(0);
+    const auto* node = dynamic_cast<lxNode*>(tree->node_of(first));
+    const auto* object = node ? dynamic_cast<const sElement*>(node->get_core_object()) : nullptr;
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->is_of_type(sType("subapplications")));
+    EXPECT_EQ(first->text(0), "Enter Invoice");
 }
 
 TEST_F(DemoTourTest, TheFileBasedActivityOpensTheFileTheDemoInstalled)
