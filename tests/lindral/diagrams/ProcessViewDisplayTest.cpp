@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace paint_fixture;
@@ -320,6 +321,38 @@ TEST_F(ShownView, RefreshRefitsOnlyInFitInWindowAndAnnouncesTheCaption)
     view.RefreshDiagram();
     EXPECT_GT(view.get_zoom(), small);
     EXPECT_EQ(captions, QStringList({"Process", "Process"})) << "no process document";
+}
+
+TEST_F(ShownView, ANewDiagramIsFittedWhileFitInWindowIsOnAndKeepsTheZoomOtherwise)
+{
+    // The first diagram (extent 2000 x 500) is fitted to the client, smaller; the next one
+    // (extent 200 x 150, smaller than the client) is fitted again, larger: zoom and fit in window
+    // survive the change of diagram, and the change re-fits.
+    Diagram large;
+    large.activity("L", 0, 0, 1900, 400, "rgb(255,255,0)");
+    view.RebuildPaintersFrom(&large.container);
+    view.OnFitInWindow();
+    ASSERT_EQ(view.get_zoom(), 100 * view.viewport()->width() / 2000);
+    Diagram small;
+    small.activity("S", 0, 0, 100, 50, "rgb(0,255,255)");
+    const double ratio = std::max(200.0 / view.viewport()->width(),
+                                  150.0 / view.viewport()->height());
+    view.RebuildPaintersFrom(&small.container);
+    view.RefreshDiagram();
+    EXPECT_TRUE(view.IsFitInWindow());
+    EXPECT_EQ(view.get_window_extent(), int(100 * ratio));
+    EXPECT_EQ(view.get_viewport_extent(), 100);
+    EXPECT_EQ(view.get_zoom(), 10000 / int(100 * ratio));
+
+    // Fit in window off: the next diagram keeps the zoom the user chose.
+    view.OnActualSize();
+    view.OnZoomIn();
+    view.RebuildPaintersFrom(&large.container);
+    view.RefreshDiagram();
+    EXPECT_FALSE(view.IsFitInWindow());
+    EXPECT_EQ(view.get_zoom(), 125);
+    EXPECT_EQ(view.get_window_extent(), 80);
+    view.RebuildPaintersFrom(nullptr); // before the models go
 }
 
 class PdfPrinter final : public PrintDialogPresenter
