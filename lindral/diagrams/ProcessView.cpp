@@ -110,6 +110,9 @@ ProcessView::ProcessView(QWidget* parent) : QAbstractScrollArea(parent)
     colours.setColor(QPalette::Base, paper);
     viewport()->setPalette(colours);
     viewport()->setAutoFillBackground(true);
+    // The window's font, which its viewport inherits; "Arial" as the program maps it.
+    CreateAppFont(view_font, 12, false, false, "Arial");
+    setFont(view_font.GetFont());
     own_settings = std::make_unique<sElement>();
     set_attribute(own_settings.get(), keys::header, sValue("1"));
     set_attribute(own_settings.get(), keys::external_code, sValue("0"));

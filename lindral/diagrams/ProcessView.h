@@ -1,6 +1,7 @@
 #pragma once
 
 #include <model/bus/sPublisher.h>
+#include <shell/CFont.h>
 #include <shell/lxImageList.h>
 
 #include <kesto/sPtrArray.h>
@@ -236,6 +237,7 @@ private:
     void activate_child(int index, const char* type);
 
     std::unique_ptr<ViewerControl> viewer_control;
+    CFont view_font; // Arial 12, the window's font
     sElement* diagram = nullptr;       // not owned; a diagram of the document's process document
     CoreObject* object = nullptr;      // not owned; lives in the document's object tree
     ProcessDoc* process_doc = nullptr; // not owned; the workplace document's

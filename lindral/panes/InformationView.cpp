@@ -14,6 +14,8 @@
 
 #include <model/bus/Vocabulary.h>
 #include <model/bus/sEvent.h>
+#include <model/places/lxPlace.h>
+#include <model/text/lxFileName.h>
 
 #include <QVBoxLayout>
 
@@ -21,11 +23,19 @@ namespace {
 
 InformationView* instance = nullptr; // not owned; the last pane made
 
+// The full name of a tab's 16-pixel bitmap in the "bitmap" place.
+QString tab_bitmap(const char* name)
+{
+    lxFileName file(name, "bitmap", 1);
+    return QString::fromStdString(lxPlace(file.get_path(), "bitmap").get_path());
+}
+
 // A page that holds one view, filling it.
 template <class View>
-View* add_page(InformationView* pane, const QString& name, QPointer<Tab>* page)
+View* add_page(InformationView* pane, const QString& name, const QString& bitmap,
+               QPointer<Tab>* page)
 {
-    auto* tab = new Tab(name);
+    auto* tab = new Tab(name, nullptr, bitmap);
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* view = new View(tab);
@@ -42,7 +52,8 @@ InformationView::InformationView(QWidget* parent) : TabView(parent)
     install_menu_facts();
     subscribe(types::event_explorer, nullptr);
     setObjectName(QStringLiteral("InformationView"));
-    process_view = add_page<ProcessView>(this, QStringLiteral("Process"), &process_page);
+    process_view = add_page<ProcessView>(this, QStringLiteral("Process"),
+                                         tab_bitmap("processview"), &process_page);
     // The view announces its diagram: its page comes to the front, captioned with its name.
     connect(process_view, &ProcessView::caption_changed, this, [this](const QString& caption) {
         if (!process_page)

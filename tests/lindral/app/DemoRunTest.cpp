@@ -217,6 +217,14 @@ TEST_F(DemoRunTest, ANewcomerSignsOnThroughTheWizardAndLaterRunsReopenTheDocumen
     EXPECT_EQ(text_of(dataset(doc), keys::company), "100");
     EXPECT_EQ(text_of(dataset(doc), keys::model), "M1");
     EXPECT_EQ(text_of(dataset(doc), keys::version), "V1");
+    // The work tree names the user the wizard signed on as: the demo back end gives "jdoe" no
+    // display name.
+    NavigationView* pane = NavigationView::get_instance();
+    ASSERT_NE(pane, nullptr);
+    lxTreeCtrl* control = static_cast<TreeTab*>(pane->get_tree_tab())->get_tree_ctrl();
+    ASSERT_GE(control->topLevelItemCount(), 1);
+    EXPECT_TRUE(serve_until([&] { return control->topLevelItem(0)->text(0) == "jdoe"; }, 2000))
+        << control->topLevelItem(0)->text(0).toStdString();
     // The program ends; the new document is saved where it was named.
     prompts.answers.push_back(IDYES);
     app->ExitInstance();

@@ -10,6 +10,9 @@
 #include <panes/ShowFieldsDialog.h>
 #include <panes/TextView.h>
 
+#include <diagrams/TextPainter.h>
+#include <diagrams/sRelationPainter.h>
+
 #include <model/status/BrowserControl.h>
 
 #include <platform/PopupMenu.h>
@@ -29,6 +32,7 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace demo_test;
 
@@ -44,6 +48,27 @@ public:
         return 0;
     }
     std::vector<std::size_t> shown; // the number of items of each menu
+};
+
+// Notes the texts of every menu the program shows, without the mnemonic marks, and chooses
+// nothing.
+class MenuTextRecorder : public PopupMenuTracker
+{
+public:
+    int track(const PopupMenu& menu, int, int) override
+    {
+        std::vector<std::string> texts;
+        for (const PopupMenu::Item& item : menu.items()) {
+            std::string text;
+            for (char c : item.text)
+                if (c != '&')
+                    text += c;
+            texts.push_back(text);
+        }
+        shown.push_back(texts);
+        return 0;
+    }
+    std::vector<std::vector<std::string>> shown;
 };
 
 class DemoTourTest : public DemoWindowTest
@@ -277,17 +302,46 @@ TEST_F(DemoTourTest, TheProcessIsDrawnInItsColoursWithItsLabelsAndItsRelations)
         }
         EXPECT_GE(near_line, 3);
     }
-    // The labels of the control's two relations, "post" and "pay", centred 8 units to the side
-    // of their middle points (520, 65) and (520, 205): to the left of the one running up, to the
-    // right of the one running down.
-    for (const QPoint centre : {QPoint(512, 65), QPoint(528, 205)}) {
-        shot = showing(QRect(centre - QPoint(15, 10), QSize(30, 20)));
-        EXPECT_GT(count_in(shot, QRect(on_screen(centre.x() - 10, centre.y() - 7),
-                                       on_screen(centre.x() + 10, centre.y() + 7)),
+    // The labels of the control's two relations, "post" and "pay", stand beside their
+    // relation: no point of the relation's line lies in the label's box, and the text is drawn.
+    std::vector<std::string> labels;
+    std::vector<std::pair<const TextPainter*, const sRelationPainter*>> on_relations;
+    const std::function<void(sElement*)> collect = [&](sElement* e) {
+        for (int i = 0; i < e->get_n_members(); ++i) {
+            sElement* member = e->get_member(i);
+            const auto* label = dynamic_cast<const TextPainter*>(member);
+            const auto* relation = dynamic_cast<const sRelationPainter*>(e);
+            if (label && relation)
+                on_relations.emplace_back(label, relation);
+            collect(member);
+        }
+    };
+    collect(view->get_painter_root());
+    for (const auto& [label, relation] : on_relations) {
+        labels.push_back(label->get_text().toStdString());
+        SCOPED_TRACE(labels.back());
+        ASSERT_NE(label->get_region(), nullptr);
+        const QRect box = label->get_region()->boundingRect();
+        ASSERT_FALSE(box.isEmpty());
+        const std::vector<QPoint>& points = relation->get_points();
+        for (size_t i = 1; i < points.size(); ++i) {
+            const QPoint from = points[i - 1];
+            const QPoint to = points[i];
+            const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+            for (int step = 0; step <= steps; ++step) {
+                const QPoint at = from + (to - from) * step / std::max(steps, 1);
+                EXPECT_FALSE(box.contains(at)) << "(" << at.x() << ", " << at.y() << ") in ("
+                                               << box.x() << ", " << box.y() << ", "
+                                               << box.width() << " x " << box.height() << ")";
+            }
+        }
+        shot = showing(box);
+        EXPECT_GT(count_in(shot, QRect(on_screen(box.left(), box.top()),
+                                       on_screen(box.right() + 1, box.bottom() + 1)),
                            ink),
-                  5)
-            << centre.y();
+                  5);
     }
+    EXPECT_EQ(labels, (std::vector<std::string>{"post", "pay"}));
     // The trigger activity's "Trigger" label above its right end, and the note in its area
     // colour with its text.
     shot = showing(QRect(80, 205, 100, 75));
@@ -479,6 +533,44 @@ TEST_F(DemoTourTest, ADoubleClickOnTheNestedProcessShowsItsOwnDiagram)
     const QImage shot = showing(QRect(80, 50, 100, 50));
     EXPECT_TRUE(close_to(shot.pixel(on_screen(86, 94)), QColor(255, 224, 160)))
         << std::hex << shot.pixel(on_screen(86, 94));
+}
+
+TEST_F(DemoTourTest, TheApplicationsMenuOffersRolesAndPropertiesItsSubapplicationsItsChildNode)
+{
+    MenuTextRecorder texts;
+    ScopedService<PopupMenuTracker*> recorder(popup_menu_tracker(), &texts);
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ASSERT_NO_FATAL_FAILURE(expand(process));
+    QTreeWidgetItem* application = child_labelled(process, "Enter Invoice");
+    ASSERT_NE(application, nullptr);
+    tree->scrollToItem(application);
+    const QPoint at = tree->visualItemRect(application).center();
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    settle();
+    ASSERT_FALSE(texts.shown.empty());
+    std::string listed;
+    bool roles = false, properties = false, subapplications = false;
+    for (const std::string& text : texts.shown.back()) {
+        listed += text + "|";
+        QString folded = QString::fromStdString(text).toLower();
+        folded.remove('-');
+        roles = roles || folded.startsWith("role");
+        properties = properties || folded.startsWith("properties");
+        subapplications = subapplications || folded.contains("subapplication");
+    }
+    EXPECT_TRUE(roles) << listed;
+    EXPECT_TRUE(properties) << listed;
+    EXPECT_FALSE(subapplications) << listed;
+    // The sub-applications are the application's first child node, labelled with the
+    // application's name, which Open opens.
+    ASSERT_NO_FATAL_FAILURE(expand(application));
+    ASSERT_GE(application->childCount(), 1);
+    QTreeWidgetItem* first = application->child(0);
+    const auto* node = dynamic_cast<lxNode*>(tree->node_of(first));
+    const auto* object = node ? dynamic_cast<const sElement*>(node->get_core_object()) : nullptr;
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->is_of_type(sType("subapplications")));
+    EXPECT_EQ(first->text(0), "Enter Invoice");
 }
 
 TEST_F(DemoTourTest, TheFileBasedActivityOpensTheFileTheDemoInstalled)

@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QMimeData>
 #include <QPrinter>
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace paint_fixture;
@@ -95,6 +98,27 @@ protected:
     Diagram model;
     ProcessView view;
 };
+
+TEST_F(ShownView, TheWindowsFontIsArialTwelvePixelsRegular)
+{
+    // "Arial" is the metric-compatible Liberation Sans where it is installed.
+    const QString arial = QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"))
+                              ? QStringLiteral("Liberation Sans")
+                              : [] {
+                                    QFont probe;
+                                    probe.setStyleHint(QFont::SansSerif);
+                                    return probe.defaultFamily();
+                                }();
+    for (const QWidget* window : {static_cast<const QWidget*>(&view),
+                                  static_cast<const QWidget*>(view.viewport())}) {
+        SCOPED_TRACE(window->metaObject()->className());
+        const QFont font = window->font();
+        EXPECT_EQ(font.family().toStdString(), arial.toStdString());
+        EXPECT_EQ(font.pixelSize(), 12);
+        EXPECT_EQ(font.weight(), QFont::Normal);
+        EXPECT_FALSE(font.italic());
+    }
+}
 
 TEST_F(ShownView, ZoomStepsFloorAndStopAtTheirLimits)
 {
@@ -297,6 +321,38 @@ TEST_F(ShownView, RefreshRefitsOnlyInFitInWindowAndAnnouncesTheCaption)
     view.RefreshDiagram();
     EXPECT_GT(view.get_zoom(), small);
     EXPECT_EQ(captions, QStringList({"Process", "Process"})) << "no process document";
+}
+
+TEST_F(ShownView, ANewDiagramIsFittedWhileFitInWindowIsOnAndKeepsTheZoomOtherwise)
+{
+    // The first diagram (extent 2000 x 500) is fitted to the client, smaller; the next one
+    // (extent 200 x 150, smaller than the client) is fitted again, larger: zoom and fit in window
+    // survive the change of diagram, and the change re-fits.
+    Diagram large;
+    large.activity("L", 0, 0, 1900, 400, "rgb(255,255,0)");
+    view.RebuildPaintersFrom(&large.container);
+    view.OnFitInWindow();
+    ASSERT_EQ(view.get_zoom(), 100 * view.viewport()->width() / 2000);
+    Diagram small;
+    small.activity("S", 0, 0, 100, 50, "rgb(0,255,255)");
+    const double ratio = std::max(200.0 / view.viewport()->width(),
+                                  150.0 / view.viewport()->height());
+    view.RebuildPaintersFrom(&small.container);
+    view.RefreshDiagram();
+    EXPECT_TRUE(view.IsFitInWindow());
+    EXPECT_EQ(view.get_window_extent(), int(100 * ratio));
+    EXPECT_EQ(view.get_viewport_extent(), 100);
+    EXPECT_EQ(view.get_zoom(), 10000 / int(100 * ratio));
+
+    // Fit in window off: the next diagram keeps the zoom the user chose.
+    view.OnActualSize();
+    view.OnZoomIn();
+    view.RebuildPaintersFrom(&large.container);
+    view.RefreshDiagram();
+    EXPECT_FALSE(view.IsFitInWindow());
+    EXPECT_EQ(view.get_zoom(), 125);
+    EXPECT_EQ(view.get_window_extent(), 80);
+    view.RebuildPaintersFrom(nullptr); // before the models go
 }
 
 class PdfPrinter final : public PrintDialogPresenter

@@ -9,6 +9,7 @@
 
 #include <diagrams/ProcessView.h>
 
+#include <QIcon>
 #include <QLineEdit>
 #include <QTest>
 
@@ -93,6 +94,22 @@ TEST(InformationViewTest, HoldsTheInformationPageOnlyWithABrowserControl)
         EXPECT_FALSE(view.GetHistoryView()->isVisible());
     }
     EXPECT_EQ(InformationView::get_instance(), nullptr);
+}
+
+TEST(InformationViewTest, EveryPageShowsItsBitmapInTheStrip)
+{
+    BrowserControl control(true);
+    InformationView view;
+    ASSERT_EQ(captions(view), (std::vector<std::string>{"Process", "Information", "History"}));
+    // Each page's 16-pixel bitmap of the "bitmap" place: "processview", "infoview",
+    // "historyview".
+    for (int i = 0; i < view.get_tab_count(); ++i) {
+        SCOPED_TRACE(captions(view)[i]);
+        const QIcon icon = view.get_tab_ctrl()->tabIcon(i);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_FALSE(icon.pixmap(16, 16).isNull());
+    }
+    EXPECT_EQ(view.get_image_list().GetImageCount(), 3);
 }
 
 TEST(InformationViewTest, PagesAreSelectedByWhatTheyAreNotByPosition)
