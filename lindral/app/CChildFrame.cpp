@@ -239,17 +239,19 @@ CChildFrame::CChildFrame(CLindralDoc* doc, QWidget* parent) : QMdiSubWindow(pare
                     item->setEnabled(false);
             }
         });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        for (Pane pane : all_panes)
-            if (QWidget* widget = GetPane(pane);
-                now && (widget == now || widget->isAncestorOf(now)))
-                active_pane = pane;
-    });
+    focus_follower =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            for (Pane pane : all_panes)
+                if (QWidget* widget = GetPane(pane);
+                    now && (widget == now || widget->isAncestorOf(now)))
+                    active_pane = pane;
+        });
     qApp->installEventFilter(this);
 }
 
 CChildFrame::~CChildFrame()
 {
+    QObject::disconnect(focus_follower);
     if (last_activated == this)
         last_activated = nullptr;
 }

@@ -169,6 +169,9 @@ private:
     InformationView* information = nullptr;
     LindralListView* list = nullptr;
     Pane active_pane = Pane::list;
+    // The application's focus changes, followed while this frame is whole: the sub-window's own
+    // destructor moves the focus after this class's part is gone.
+    QMetaObject::Connection focus_follower;
     bool destroying = false;
     bool updated = false; // OnInitialUpdate ran
 };

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -672,6 +673,9 @@ TEST_F(CSitewalkerCtrlTest, TheWindowAndEveryTreeTakeDropsAndTheAtomsMenusAndQue
 
 TEST_F(CSitewalkerCtrlTest, OverLongTextsAreRefusedAsTheServedObjectsRefuseThem)
 {
+    // A control lives on while a call it queued waits for the event loop, and GoToUrl goes to
+    // every control of the thread: each log outlives all the controls.
+    std::list<ControlLog> logs;
     // One over the served objects' bound, and far over it.
     for (const std::size_t length : {MaxCallText + 1, std::size_t(50) * 1024 * 1024}) {
         const std::string huge(length, 'x');
@@ -697,7 +701,7 @@ TEST_F(CSitewalkerCtrlTest, OverLongTextsAreRefusedAsTheServedObjectsRefuseThem)
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(length));
-            ControlLog log;
+            ControlLog& log = logs.emplace_back();
             const ComPtr<TestCtrl> control = make(log);
             call(control.get(), "Connect");
             log.records.clear();
@@ -712,7 +716,7 @@ TEST_F(CSitewalkerCtrlTest, OverLongTextsAreRefusedAsTheServedObjectsRefuseThem)
         }
     }
     // At the bound a text is taken.
-    ControlLog log;
+    ControlLog& log = logs.emplace_back();
     const ComPtr<TestCtrl> control = make(log);
     const std::string url = "kvnp://srv/" + std::string(MaxCallText - 11, 'x');
     ASSERT_EQ(url.size(), MaxCallText);
