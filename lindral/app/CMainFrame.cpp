@@ -476,6 +476,10 @@ void CMainFrame::make_run_program_toolbar()
     run_program_box->setMinimumWidth(150);
     run_program_box->setFont(frame_font.GetFont());
     label->setBuddy(run_program_box);
+    // A screen reader names the field the user types in by the label, without its mnemonic mark
+    // and colon; the box itself it names by its text.
+    run_program_box->lineEdit()->setAccessibleName(
+        label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed());
     run_program_toolbar->addWidget(run_program_box);
     // Enter in the box runs the code as the button does.
     // The box has the focus when the user types in it; its edit field, when the key is sent on.

@@ -2,6 +2,7 @@
 
 #include <diagrams/ModelUnits.h>
 #include <diagrams/ProcessPainterFactory.h>
+#include <diagrams/ProcessViewAccessible.h>
 #include <diagrams/ViewerControl.h>
 #include <diagrams/sCanvas.h>
 #include <diagrams/sDiagramPainter.h>
@@ -102,7 +103,9 @@ bool hit_order_less(const sElement* a, const sElement* b, const sElement* diagra
 
 ProcessView::ProcessView(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    // What a screen reader says for it.
+    // What a screen reader finds inside, and what it says for it. Naming makes the interface: the
+    // factory must be there before.
+    ProcessViewAccessible::install();
     setAccessibleName(QStringLiteral("Process view"));
     // The viewport of a scroll area fills itself with Base: both roles are the paper.
     QPalette colours = viewport()->palette();

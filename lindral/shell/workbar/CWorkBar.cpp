@@ -4,6 +4,7 @@
 #include <shell/workbar/CBarFolder.h>
 #include <shell/workbar/CBarItem.h>
 #include <shell/workbar/CGfxGroupEdit.h>
+#include <shell/workbar/WorkBarAccessible.h>
 #include <shell/workbar/WorkBarResources.h>
 
 #include <model/bus/Vocabulary.h>
@@ -56,7 +57,9 @@ constexpr int tall = 1 << 20;
 
 CWorkBar::CWorkBar(QWidget* parent) : QWidget(parent), sElement(types::workbar)
 {
-    // What a screen reader says for it.
+    // What a screen reader finds inside, and what it says for it. Naming makes the interface: the
+    // factory must be there before.
+    WorkBarAccessible::install();
     setAccessibleName(QStringLiteral("Work bar"));
     const QPalette colours = palette();
     item_area_colour = colours.color(QPalette::Dark);

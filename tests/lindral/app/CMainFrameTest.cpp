@@ -13,6 +13,7 @@
 #include <model/text/StringIds.h>
 #include <shell/CLindralStatusBar.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -318,6 +319,19 @@ TEST_F(CMainFrameTest, TheWorklistButtonTheSessionLabelAndTheBoxShareTheFrameFon
     }
     // The main window's own text keeps the application font.
     EXPECT_NE(main->menuBar()->font().pixelSize(), CMainFrame::frame_font_height);
+}
+
+TEST_F(CMainFrameTest, AScreenReaderNamesTheBoxsTextFieldByTheSessionLabel)
+{
+    QComboBox* box = main->GetRunProgramBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->lineEdit(), nullptr);
+    box->setEditText(QStringLiteral("VA01"));
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(box->lineEdit());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Session"));
+    // What is typed stays the field's value.
+    EXPECT_EQ(field->text(QAccessible::Value), QStringLiteral("VA01"));
 }
 
 TEST_F(CMainFrameTest, TheWorklistButtonShowsItsBitmapWithTheLightGreyMasked)
