@@ -6,6 +6,7 @@
 
 #include <platform/ProgramModule.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QResizeEvent>
@@ -168,6 +169,10 @@ WebEngineMaker web_engine_maker()
 {
 #if LINDRAL_WEB_ENGINE
     static const WebEngineMaker maker = [] {
+        // The engine's library checks on loading that the contexts are to be shared; the shared
+        // context itself is made by the module before its first view (the application made none
+        // at start-up, so that no GL loads before the first window).
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QString reasons;
         const auto made = reinterpret_cast<WebEngineMaker>(ResolveProgramModule(
             QStringLiteral("liblindralwebengine.so"), "lindral_make_web_engine_control",
