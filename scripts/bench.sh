@@ -18,10 +18,14 @@ cmake --build "$dir" -j "$(nproc)" --target tagged_text_bench gif_decode_bench e
 results="$dir/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
+# The session bus's daemon that a benchmark starts tells on its error stream that it could not
+# raise its limit of open files; no harm to a benchmark, and no line but a row's verdict is to
+# speak of something failed or missed.
+quiet_bus() { grep -v --line-buffered 'dbus-daemon.*Failed to set fd limit\|^Failed to set fd limit' >&2 || true; }
 run() {
     local name=$1
     shift
-    "$@" --benchmark_out="$results/$name.json" --benchmark_out_format=json
+    "$@" --benchmark_out="$results/$name.json" --benchmark_out_format=json 2> >(quiet_bus)
 }
 
 # The 100 MB read only here, not in CI.
@@ -41,8 +45,9 @@ run work_tree "$dir/tests/bench/work_tree_bench" "$@"
 run diagram_paint "$dir/tests/bench/diagram_paint_bench" "$@"
 # A 20,000-symbol diagram loaded into the process view against reading the file into elements.
 run diagram_load "$dir/tests/bench/diagram_load_bench" "$@"
-# The program's start-up in a demo home of the build, to the paint with the document open and its
-# Work tab filled, against an empty QMainWindow program to its first paint, each in a fresh
+# The program's start-up in a demo home of the build, seen on an X display (one of the bench's own
+# under xvfb-run): from its start to its last drawing with the document open and its Work tab
+# filled, against an empty QMainWindow program from its start to its map, each in a fresh
 # process; a second row with the back end's client program already running (started as a user
 # starts it, untimed), so that the program connects to it instead of starting a server; and the
 # 37 calls of the back end that the start-up makes, made the same way (the three answers of each
@@ -117,6 +122,14 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR > 0) print v[int((NR + 1) 
 what_if_row() { # <row name> <ratio> <what the figure is>
     printf '%-40s %-36s %8s %6s  %s\n' "$1" "$3" "${2:-nan}" "" "(what-if, no goal)"
 }
+# The same load and deletion, every size in turn in one process, the median of three repetitions.
+one_process=$("$dir/tests/bench/erp_menu_bench" --benchmark_filter='^BM_MenuLoadAndDelete/' \
+    --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null || true)
+for entries in 5000 50000 500000; do
+    menu_row "BM_MenuLoadAndDelete/$entries in one process" \
+        "$(grep "^BM_MenuLoadAndDelete/${entries}_median" <<<"$one_process" |
+            grep -o ' ratio=[0-9.]*' | cut -d= -f2)" 1.2 "bare expat parse, one process"
+done
 for entries in 5000 50000 500000; do
     name="BM_MenuLoadAndDelete/$entries"
     samples=$(for sample in 1 2 3 4 5; do
@@ -144,7 +157,8 @@ for entries in 5000 50000 500000; do
     what_if_row "classed floor of $name" "$(cut -d= -f2 <<<"$floors" | median)" \
         "parse + the same objects, made plainly"
 done
-# The heap of one menu object against one node of expat's DOM of the same file, each size in a
+# The heap of one menu object against one node of a plain DOM (tags and attributes) that expat
+# builds of the same file, each size in a
 # fresh process of its own (the pools then start empty), one sample: the heap does not vary.
 for entries in 5000 50000 500000; do
     name="BM_MenuObjectMemory/$entries/iterations:1"

@@ -6,6 +6,7 @@
 
 #include <platform/ProgramModule.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QResizeEvent>
@@ -13,6 +14,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -164,10 +166,44 @@ namespace {
 
 using WebEngineMaker = HtmlControl* (*)(QWidget*, HtmlControlSite*, const QString&);
 
+// While it lives, Qt's warning that shared GL contexts are asked for after the application was
+// made is not passed on: the program asks for them only when the web engine is first loaded, and
+// makes the shared context then, as the engine itself does when it is set up late. Every other
+// message goes on to the handler before.
+class LateSharedContexts
+{
+public:
+    LateSharedContexts() { previous = qInstallMessageHandler(pass_on); }
+    ~LateSharedContexts() { qInstallMessageHandler(previous); }
+    LateSharedContexts(const LateSharedContexts&) = delete;
+    LateSharedContexts& operator=(const LateSharedContexts&) = delete;
+
+private:
+    static void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && message.contains(QLatin1String("AA_ShareOpenGLContexts")) &&
+            message.contains(QLatin1String("must be set before QCoreApplication is created")))
+            return;
+        if (previous)
+            previous(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+
+    static inline QtMessageHandler previous = nullptr;
+};
+
 WebEngineMaker web_engine_maker()
 {
 #if LINDRAL_WEB_ENGINE
     static const WebEngineMaker maker = [] {
+        // The engine's library checks on loading that the contexts are to be shared; the shared
+        // context itself is made by the module before its first view (the application made none
+        // at start-up, so that no GL loads before the first window).
+        {
+            const LateSharedContexts late;
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        }
         QString reasons;
         const auto made = reinterpret_cast<WebEngineMaker>(ResolveProgramModule(
             QStringLiteral("liblindralwebengine.so"), "lindral_make_web_engine_control",
@@ -191,6 +227,8 @@ std::unique_ptr<HtmlControl> MakeWebEngineControl(QWidget* parent, HtmlControlSi
     const WebEngineMaker maker = web_engine_maker();
     if (!maker)
         return nullptr;
+    // The first control makes the shared context.
+    const LateSharedContexts late;
     return std::unique_ptr<HtmlControl>(
         maker(parent, site, QString::fromUtf8(cResString(string_ids::Completed).get_text())));
 }

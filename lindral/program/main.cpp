@@ -65,8 +65,9 @@ int main(int argc, char** argv)
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     // Before the first large block: the document's trees of objects live on this heap.
     program_heap::tune();
-    // The web engine of the information pane shares its GL contexts with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: with it the application makes a GL context at once,
+    // loading the GL driver and its threads before the first window. The information pane's web
+    // engine sets up the shared context it needs when its module is first loaded.
     QApplication qt(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

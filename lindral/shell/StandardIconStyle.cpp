@@ -47,6 +47,15 @@ const std::vector<IconFiles>& icon_files()
     return files;
 }
 
+// A desktop's icon theme, which the base style prefers to its bitmaps. Without a desktop that
+// names one, Qt's platform theme on X names "hicolor", the freedesktop base theme, which holds
+// programs' own icons and none of these: the base style would read the same bitmaps then.
+bool desktop_icon_theme()
+{
+    const QString theme = QIcon::themeName();
+    return !theme.isEmpty() && theme != QLatin1String("hicolor");
+}
+
 bool right_to_left(const QStyleOption* option)
 {
     return (option ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
@@ -62,7 +71,7 @@ StandardIconStyle::StandardIconStyle()
 QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
                                       const QWidget* widget) const
 {
-    if (QIcon::themeName().isEmpty()) {
+    if (!desktop_icon_theme()) {
         for (const IconFiles& files : icon_files()) {
             if (files.icon != icon)
                 continue;

@@ -7,8 +7,8 @@
 // so that the menu bar's and the tool bars' extension buttons, the bars' buttons and a child
 // window's Maximize item would load all the plug-ins (and the SVG library behind one) before the
 // window is first shown. These icons are the same bitmaps, in the same sizes. Where a desktop icon
-// theme is set the base style is asked, as it prefers the theme's icons; so it is for every other
-// icon.
+// theme is set (other than "hicolor", the base theme Qt names on X when no desktop names one) the
+// base style is asked, as it prefers the theme's icons; so it is for every other icon.
 class StandardIconStyle : public QProxyStyle
 {
 public:

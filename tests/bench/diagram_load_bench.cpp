@@ -2,7 +2,7 @@
 // process document (read with the metamodel, linked to the document's objects), against reading the
 // same file into plain elements in the same run, each timed until its tree is gone, in interleaved
 // pairs: "load_vs_read_ratio" is the median over the pairs of the load's time over the read's, the
-// aim at most 2 (a load walks a result larger than the machine's last cache, and loses more than a
+// aim at most 1.5 (a load walks a result larger than the machine's last cache, and loses more than a
 // read in a moment the machine's other work slows it: "ratio_of_sums", for comparison). Then showing the diagram in the process view (dimming,
 // authorisation, painters and their regions) against the same read: "shown_vs_read_ratio", reported
 // without an aim. Last, without an aim, the floor of what the load leaves, against a read of its
@@ -451,7 +451,7 @@ void BM_LoadLargeDiagram(benchmark::State& state)
         ratios.push_back(load / (plain + read_settled));
     }
     state.counters["load_vs_read_ratio"] = median(ratios);
-    state.counters["goal"] = 2;
+    state.counters["goal"] = 1.5;
     state.counters["ratio_of_sums"] = read > 0 ? ours / read : 0;
     // With what each side's leftovers took to settle, of those.
     put_ms_per_run(state, {{"load_ms", ours},

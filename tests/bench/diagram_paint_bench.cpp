@@ -1,6 +1,6 @@
 // Painting a generated 500-symbol diagram (activities, states, control nodes, relations and
 // labels) through its painter tree into a 2000 x 2000 image, against drawing the same primitives
-// with a bare QPainter in the same run. Reports "paint_vs_bare_ratio"; the aim is at most 1.5.
+// with a bare QPainter in the same run. Reports "paint_vs_bare_ratio"; the aim is at most 1.2.
 // Run with a Release build: scripts/bench.sh.
 
 #include <diagrams/ProcessPainterFactory.h>
@@ -163,7 +163,7 @@ void BM_PaintDiagram(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["paint_vs_bare_ratio"] = bare > 0 ? ours / bare : 0;
-    state.counters["goal"] = 1.5;
+    state.counters["goal"] = 1.2;
 }
 BENCHMARK(BM_PaintDiagram)->Unit(benchmark::kMillisecond);
 

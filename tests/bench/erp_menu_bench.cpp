@@ -380,12 +380,12 @@ long heap_in_use()
     return static_cast<long>(info.uordblks + info.hblkhd + kesto_slabs::bytes_taken());
 }
 
-// What a program holding the file as a plain DOM keeps of each element.
+// What a program holding the file as a plain DOM keeps of each element. A menu file has no text
+// between its elements but the line breaks and indents that lay it out: the DOM keeps none.
 struct DomNode
 {
     std::string tag;
     std::vector<std::pair<std::string, std::string>> attributes;
-    std::string text;
     DomNode* up = nullptr;
     std::vector<std::unique_ptr<DomNode>> children;
 };
@@ -419,13 +419,6 @@ void XMLCALL dom_end(void* user_data, const XML_Char*)
     load.open = load.open->up;
 }
 
-void XMLCALL dom_text(void* user_data, const XML_Char* text, int length)
-{
-    auto& load = *static_cast<DomLoad*>(user_data);
-    if (load.open)
-        load.open->text.append(text, static_cast<std::size_t>(length));
-}
-
 // The heap per node of the DOM expat builds of the file, the parser's own freed first.
 double dom_bytes_per_node(const std::string& path)
 {
@@ -434,7 +427,6 @@ double dom_bytes_per_node(const std::string& path)
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetUserData(parser, &load);
     XML_SetElementHandler(parser, dom_start, dom_end);
-    XML_SetCharacterDataHandler(parser, dom_text);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     for (bool done = false; !done;) {
         void* buffer = XML_GetBuffer(parser, ExpatFileReader::block_size);

@@ -3,7 +3,7 @@
 // a shown dialog, against the search alone: the same walk on a QThread with the walk's node work
 // handed to the UI thread by blocking queued calls, collecting the matches and listing nothing.
 // The two run in interleaved pairs, the search alone first. The counter "dialog_vs_search_ratio"
-// is the median over the pairs of the dialog's time over the search's, aim ("goal") at most 1.5;
+// is the median over the pairs of the dialog's time over the search's, aim ("goal") at most 1.2;
 // the walk over a tree far larger than a core's caches takes about twice as long on a core the
 // machine's other work slows, on either side, so the ratio of the sums of a few pairs turns on
 // where a handful of walks ran ("ratio_of_sums", for comparison). "longest_stall_ms" is the longest
@@ -135,7 +135,7 @@ void BM_FindAllThroughTheDialog(benchmark::State& state)
         ratios.push_back(ours / alone);
     }
     state.counters["dialog_vs_search_ratio"] = median(ratios);
-    state.counters["goal"] = 1.5;
+    state.counters["goal"] = 1.2;
     state.counters["ratio_of_sums"] = ours_total / alone_total;
     state.counters["longest_stall_ms"] = static_cast<double>(longest_stall);
     state.counters["longest_stall_ms_goal"] = 100;

@@ -1,9 +1,12 @@
-// The program's start-up against an empty Qt main window: both programs are started alternately,
-// each in a fresh process in the demo home with the same display and bus, and each notes when
-// its main window was painted at the end of its start-up; the measure is the time from starting
-// the process to that moment. The program reopens a saved workplace document that names the
-// back-end stand-in, so its start-up connects, reads the menus and fills the Work tab with the
-// document's work tree before that paint. Reported: the median of the per-pair ratios
+// The program's start-up against an empty Qt main window, as the user sees them on an X display
+// (one of its own under xvfb-run unless DISPLAY names one): both programs are started alternately,
+// each in a fresh process in the demo home with the same display and bus, and a watcher outside
+// them (ScreenWatch.h) notes on the display when the empty window is mapped and when the program
+// last draws into its windows before it ends. The program reopens a saved workplace document that
+// names the back-end stand-in, so its start-up connects, reads the menus and fills the Work tab
+// with the document's work tree before that last paint, and then ends by itself. The measure is
+// the time from starting the process to the program's last drawing, the anchor the time from
+// starting the empty window's process to its map. Reported: the median of the per-pair ratios
 // (program / empty window), goal at most 2, and the medians of both times.
 // A what-if row times, in this process, the 37 calls that the start-up makes of the back end (the
 // connection's liveness read and time-out set, and for each of its seven queries the liveness
@@ -37,6 +40,7 @@
 
 #include "BackEndCalls.h"
 #include "Median.h"
+#include "ScreenWatch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +50,7 @@
 #include <QProcess>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -147,17 +152,29 @@ void wait_for_back_end_gone()
     }
 }
 
-// Starts the program and answers the nanoseconds until its main window was painted at the end of
-// its start-up; -1 when it noted nothing.
-std::int64_t first_paint(const std::string& program, const QStringList& arguments = {})
+// The display's watcher, made in main() once the display is there.
+ScreenWatch* screen = nullptr;
+
+// What a run is timed to, seen on the display: the first map of a top-level window (the empty
+// window's), or the last drawing into one before the program ended (the program's main window
+// painted with the document open and its Work tab filled: the program ends by itself then).
+enum class Seen { first_map, last_draw };
+
+// Starts the program and answers the nanoseconds from its start to what `until` names, seen on the
+// display; -1 when the display showed nothing of it or the program did not note its end.
+std::int64_t first_paint(const std::string& program, const QStringList& arguments = {},
+                         Seen until = Seen::last_draw)
 {
     const std::string probe = demo_home() + "/first-show.txt";
     std::filesystem::remove(probe);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The programs end themselves once their start-up is painted.
     environment.insert("LINDRAL_STARTUP_PROBE", QString::fromStdString(probe));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    screen->catch_up();
+    screen->reset();
     const std::int64_t started = now_ns();
     process.start(QString::fromStdString(program), arguments);
     if (!process.waitForFinished(60000)) {
@@ -165,11 +182,18 @@ std::int64_t first_paint(const std::string& program, const QStringList& argument
         process.waitForFinished();
         return -1;
     }
-    std::ifstream in(probe);
-    std::int64_t painted = -1;
-    if (!(in >> painted))
+    screen->catch_up();
+    if (!std::filesystem::exists(probe))
         return -1;
-    return painted - started;
+    const std::int64_t seen = until == Seen::first_map ? screen->first_mapped()
+                                                        : screen->last_drawn();
+    return seen < 0 ? -1 : seen - started;
+}
+
+// The empty window's start-up to its map.
+std::int64_t empty_window_mapped()
+{
+    return first_paint(STARTUP_EMPTY_WINDOW, {}, Seen::first_map);
 }
 
 // Starts the back end's client program as a user does, without the embedding switch, so that it
@@ -229,7 +253,7 @@ void startup_pairs(benchmark::State& state, bool running_back_end)
     std::vector<double> program_ms;
     std::vector<double> empty_ms;
     for (auto _ : state) {
-        const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        const std::int64_t anchor = empty_window_mapped();
         wait_for_back_end_gone();
         QProcess server;
         if (running_back_end && !start_running_back_end(server)) {
@@ -286,7 +310,7 @@ void BM_Skeleton(benchmark::State& state, bool running_back_end)
     std::vector<double> program_ms;
     std::vector<double> empty_ms;
     for (auto _ : state) {
-        const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        const std::int64_t anchor = empty_window_mapped();
         std::int64_t took[2] = {};
         const char* programs[2] = {STARTUP_SKELETON, LINDRAL_PROGRAM};
         for (int i = 0; i < 2; ++i) {
@@ -332,7 +356,7 @@ void BM_SkeletonWindowsAgainstEmptyWindow(benchmark::State& state)
     std::vector<double> ratios;
     std::vector<double> windows_ms;
     for (auto _ : state) {
-        const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        const std::int64_t anchor = empty_window_mapped();
         const std::int64_t windows = first_paint(STARTUP_SKELETON, {"--windows-only"});
         if (anchor <= 0 || windows <= 0) {
             state.SkipWithError("a program noted no first paint");
@@ -358,7 +382,7 @@ void BM_BackEndRoundTripsAgainstEmptyWindow(benchmark::State& state)
     std::vector<double> ratios;
     std::vector<double> calls_ms;
     for (auto _ : state) {
-        const std::int64_t anchor = first_paint(STARTUP_EMPTY_WINDOW);
+        const std::int64_t anchor = empty_window_mapped();
         wait_for_back_end_gone();
         QProcess server;
         CLSID clsid;
@@ -402,8 +426,17 @@ BENCHMARK(BM_BackEndRoundTripsAgainstEmptyWindow)->Iterations(9)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    // Both programs need a session bus (the program's automation classes and the stand-in) and
-    // draw offscreen unless a display is named.
+    // The programs are watched on an X display: one of its own unless one is named.
+    if (!std::getenv("DISPLAY")) {
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                const_cast<char*>("-s"),
+                                const_cast<char*>("-screen 0 1280x1024x24")};
+        args.insert(args.end(), argv, argv + argc);
+        args.push_back(nullptr);
+        ::execvp("xvfb-run", args.data());
+        return 127;
+    }
+    // Both programs need a session bus (the program's automation classes and the stand-in).
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
         std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
         args.insert(args.end(), argv, argv + argc);
@@ -411,12 +444,17 @@ int main(int argc, char** argv)
         ::execvp("dbus-run-session", args.data());
         return 127;
     }
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     // The information pane's web engine runs no sandbox for root, as the run script has it.
     if (::geteuid() == 0)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     QApplication app(argc, argv);
+    ScreenWatch watch;
+    if (!watch.is_usable()) {
+        std::fputs("The X display has no damage extension to watch the programs with.\n", stderr);
+        return 1;
+    }
+    screen = &watch;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

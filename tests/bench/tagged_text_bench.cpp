@@ -3,24 +3,25 @@
 // TAGGED_BENCH_LARGE is set, as scripts/bench.sh does), and a flat element of 300,000 children.
 // Each benchmark times its work against an anchor in the same process, best run against best
 // run, and reports the ratio ("..._ratio") and, where there is one, the aim ("goal"):
-// - reading into elements against a plain line-by-line scan of the file (at most 3), with and
+// - reading into elements against a plain line-by-line scan of the file (at most 2), with and
 //   without deleting the tree read, also for one element of 300,000 children and one of 100,000
 //   attributes;
 // - the same read against expat building a plain DOM of the same tree written as XML (0.5), and
-//   against pugixml parsing that XML into its document (3);
-// - the memory the tree read holds per byte of text against the memory of that DOM (1);
+//   against pugixml parsing that XML into its document (1.5);
+// - the memory the tree read takes per byte of text against that DOM's, peak resident sets (1);
 // - writing the tree to a file, and into memory, against writing the same bytes line by line to
 //   the same kind of stream (2).
 // Run with a Release build: scripts/bench.sh.
 
-#include <kesto/SlabSource.h>
 #include <kesto/kesto.h>
+
+#include <model/core/ProgramHeap.h>
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
-#include <malloc.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -399,7 +400,7 @@ void report_read(benchmark::State& state, Fixture& f, bool with_deletion, bool h
     state.counters[with_deletion ? "read_delete_vs_scan_ratio" : "read_vs_scan_ratio"] =
         best / scan;
     if (has_goal)
-        state.counters["goal"] = 3;
+        state.counters["goal"] = 2;
     state.counters["scan_ms"] = scan * 1e3;
     state.counters["read_ms"] = best * 1e3;
 }
@@ -521,90 +522,111 @@ void BM_WriteElementsToFile(benchmark::State& state)
 }
 
 // The same read against pugixml loading the XML form into its document (the file read included,
-// as the tagged read includes it).
+// as the tagged read includes it). The document is destroyed after its time is taken, as the
+// tagged read's tree is deleted after its own; both run on the heap set up as the program's.
 void BM_ReadElementsVsPugixml(benchmark::State& state)
 {
     Fixture& f = settings(int(state.range(0)));
     bool parsed = true;
-    const double pugi = best_seconds(
-        [&] {
-            pugi::xml_document document;
-            parsed = parsed && document.load_file(f.xml_path.c_str());
-            benchmark::DoNotOptimize(document.first_child());
-        },
-        5);
+    double pugi = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        auto document = std::make_unique<pugi::xml_document>();
+        const auto start = std::chrono::steady_clock::now();
+        parsed = parsed && document->load_file(f.xml_path.c_str());
+        benchmark::DoNotOptimize(document->first_child());
+        pugi = std::min(pugi, seconds_since(start));
+    }
     if (!parsed) {
         state.SkipWithError("pugixml did not read the XML form");
         return;
     }
-    report_read_against(state, f, pugi, "read_vs_pugixml_ratio", "pugixml_ms", 3);
+    report_read_against(state, f, pugi, "read_vs_pugixml_ratio", "pugixml_ms", 1.5);
 }
 
-// The bytes the heap hands out, small blocks and mapped ones (the main thread's heap: the
-// probe below runs on it alone), and the slabs the object store's pools take beside it.
-std::size_t heap_in_use()
+// The process's resident set, now and at its peak, in bytes (from /proc/self/status).
+std::pair<std::size_t, std::size_t> resident_bytes()
 {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd + kesto_slabs::bytes_taken();
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t now = 0;
+    std::size_t peak = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            now = std::stoull(line.substr(6)) * 1024;
+        else if (line.rfind("VmHWM:", 0) == 0)
+            peak = std::stoull(line.substr(6)) * 1024;
+    }
+    return {now, peak};
 }
 
-// Reads the tagged file into a tree and keeps it, then reads it again and expat's DOM of the XML
-// form: the heap's growth while the second tree and the DOM are built and kept. The first read
-// interns the file's keys and types (a program holding many trees holds them once) and leaves
-// no freed attribute blocks for the second to reuse. Run in a process of its own: earlier
-// benchmarks' trees leave freed blocks behind.
-int memory_probe(const char* path, const char* xml_path)
+// Reads the tagged file into a tree ("tree") or expat's DOM of its XML form ("dom") and keeps it:
+// the growth of the process's peak resident set over its resident set before the read, as the
+// user's system sees what a program holding the file takes (the reader's buffers and the heap's
+// pages as well as the blocks handed out). Run in a process of its own, each form in its own.
+int memory_probe(const std::string& form, const char* path)
 {
+    const std::size_t before = resident_bytes().first;
     sElementFactory factory;
-    auto read_tree = [&]() -> std::unique_ptr<sElement> {
-        auto container = std::make_unique<sElement>(sType("bench_container"));
-        TaggedElementReceiver receiver(&factory, nullptr, container.get(), 1, nullptr);
+    std::unique_ptr<sElement> tree;
+    std::unique_ptr<XmlNode> dom;
+    if (form == "tree") {
+        tree = std::make_unique<sElement>(sType("bench_container"));
+        TaggedElementReceiver receiver(&factory, nullptr, tree.get(), 1, nullptr);
         TaggedFileReader reader(&receiver);
         if (reader.read(path) != TaggedDataReceiver::read_done)
-            return nullptr;
-        return container;
-    };
-    auto first = read_tree();
-    std::size_t before = heap_in_use();
-    auto second = read_tree();
-    const std::size_t tree = heap_in_use() - before;
-    before = heap_in_use();
-    auto dom = expat_dom(xml_path);
-    const std::size_t xml = heap_in_use() - before;
-    if (!first || !second || !dom)
-        return 1;
-    std::printf("%zu %zu\n", tree, xml);
+            return 1;
+    } else {
+        dom = expat_dom(path);
+        if (!dom)
+            return 1;
+    }
+    const std::size_t peak = resident_bytes().second;
+    std::printf("%zu\n", peak > before ? peak - before : 0);
     return 0;
 }
 
-// The memory a read tree holds against the memory of the expat DOM of the same tree, measured
-// in a fresh process (memory_probe).
+// The peak resident set growth of a fresh process reading `path` into `form`; 0 when the probe
+// did not read it.
+double probe_peak(const std::string& form, const std::string& path)
+{
+    const std::string command = "/proc/" + std::to_string(::getpid()) + "/exe --memory-probe " +
+                                form + " '" + path + "'";
+    std::FILE* probe = ::popen(command.c_str(), "r");
+    unsigned long long bytes = 0;
+    const bool read = probe && std::fscanf(probe, "%llu", &bytes) == 1;
+    if (probe)
+        ::pclose(probe);
+    return read ? double(bytes) : 0;
+}
+
+// The memory a read tree takes per byte of text against the memory the expat DOM of the same tree
+// takes, each the peak resident set growth of a fresh process (memory_probe), the median of three.
 void BM_TreeMemoryVsExpatDom(benchmark::State& state)
 {
     Fixture& f = settings(int(state.range(0)));
     double tree = 0;
     double dom = 0;
     for (auto _ : state) {
-        const std::string command = "/proc/" + std::to_string(::getpid()) +
-                                    "/exe --memory-probe '" + f.path + "' '" + f.xml_path + "'";
-        std::FILE* probe = ::popen(command.c_str(), "r");
-        unsigned long long tree_bytes = 0;
-        unsigned long long dom_bytes = 0;
-        const bool read = probe && std::fscanf(probe, "%llu %llu", &tree_bytes, &dom_bytes) == 2;
-        if (probe)
-            ::pclose(probe);
-        if (!read || dom_bytes == 0) {
+        std::vector<double> trees;
+        std::vector<double> doms;
+        for (int sample = 0; sample < 3; ++sample) {
+            trees.push_back(probe_peak("tree", f.path));
+            doms.push_back(probe_peak("dom", f.xml_path));
+        }
+        std::sort(trees.begin(), trees.end());
+        std::sort(doms.begin(), doms.end());
+        tree = trees[1];
+        dom = doms[1];
+        if (tree == 0 || dom == 0) {
             state.SkipWithError("the memory probe did not read the files");
             return;
         }
-        tree = double(tree_bytes);
-        dom = double(dom_bytes);
     }
     state.counters["tree_vs_expat_dom_memory_ratio"] = tree / dom;
     state.counters["goal"] = 1;
     state.counters["tree_mib_per_input_mib"] = tree / double(f.bytes);
     state.counters["dom_mib_per_input_mib"] = dom / double(f.bytes);
-    state.counters["tree_mib"] = tree / double(megabyte);
+    state.counters["tree_peak_mib"] = tree / double(megabyte);
 }
 
 // Writing the tree into memory against writing the bytes it makes, line by line, into memory.
@@ -633,7 +655,7 @@ void BM_WriteElementsToMemory(benchmark::State& state)
         state.SkipWithError("the tree wrote other bytes than its file holds");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
     state.counters["write_memory_vs_lines_ratio"] = best / plain;
-    state.counters["goal"] = 2;
+    state.counters["goal"] = 1.5;
     state.counters["lines_ms"] = plain * 1e3;
     state.counters["write_ms"] = best * 1e3;
 }
@@ -642,6 +664,8 @@ void BM_WriteElementsToMemory(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    // As the program sets its heap up when it starts; the anchors run on the same heap.
+    program_heap::tune();
     if (argc == 4 && std::string(argv[1]) == "--memory-probe")
         return memory_probe(argv[2], argv[3]);
     std::vector<long> sizes = {1, 10};

@@ -3,7 +3,7 @@
 // Expand All does, against filling a bare QTreeWidget with the same labels and icon and
 // expanding it, in the same process, 80 rounds of each, interleaved. The counter
 // "work_tree_vs_bare_ratio" is our time over the bare widget's in the steady state, the last 40
-// rounds (aim, "goal": at most 2); "first_round_ratio" is the same for the first round alone,
+// rounds (aim, "goal": at most 1.2); "first_round_ratio" is the same for the first round alone,
 // which finds the heap untouched.
 //
 // One node in the shown control given 5,000, 20,000 and 40,000 new children and expanded, as a
@@ -189,7 +189,7 @@ void BM_WorkTreeLoadAndExpand(benchmark::State& state)
         }
     }
     state.counters["work_tree_vs_bare_ratio"] = ours / bare;
-    state.counters["goal"] = 2;
+    state.counters["goal"] = 1.2;
 }
 BENCHMARK(BM_WorkTreeLoadAndExpand)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -39,10 +39,10 @@ int main(int argc, char** argv)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif
 #if TEST_APPLICATION == 3
-    // The web engine runs no sandbox for root (CI runs as root) and shares its GL contexts.
+    // The web engine runs no sandbox for root (CI runs as root). Its GL contexts are shared as
+    // the program has them: set up when the engine is first loaded, not before the application.
     if (::geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX"))
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #endif
 #if TEST_APPLICATION == 1
     QCoreApplication app(argc, argv);

@@ -4,6 +4,7 @@
 #include <panes/HtmlControl.h>
 
 #include <QAction>
+#include <QOpenGLContext>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -98,10 +99,19 @@ private:
 
 } // namespace
 
+// The engine's own set-up of the GL context its views share with the widgets: what it does when
+// its library is loaded before the application is made. The program loads it later, so that no
+// GL driver loads at start-up, and calls it before the first view.
+namespace QtWebEngineCore {
+Q_DECL_IMPORT void initialize();
+} // namespace QtWebEngineCore
+
 // The module's one entry: a control under the parent reporting to the site, which is told
 // `completed` when a page has loaded. The caller owns the control.
 extern "C" __attribute__((visibility("default"))) HtmlControl*
 lindral_make_web_engine_control(QWidget* parent, HtmlControlSite* site, const QString& completed)
 {
+    if (!QOpenGLContext::globalShareContext())
+        QtWebEngineCore::initialize();
     return new WebEngineControl(parent, site, completed);
 }

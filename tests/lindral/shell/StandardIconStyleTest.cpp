@@ -1,8 +1,10 @@
 // The application's style shows the bars' standard icons as the style it stands over shows them:
-// the same sizes, and the same pixels at every size and mode a button asks for.
+// the same sizes, and the same pixels at every size and mode a button asks for; under the base
+// icon theme Qt names on X it reads them without the image format plug-ins.
 #include <shell/StandardIconStyle.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QIcon>
 #include <QImage>
 #include <QStyleFactory>
@@ -10,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -82,6 +87,48 @@ TEST(StandardIconStyleTest, WithoutAnOptionTheApplicationsDirectionServes)
             << int(direction);
     }
     QGuiApplication::setLayoutDirection(before);
+}
+
+// Whether an image format plug-in is mapped into this process.
+bool image_plugin_loaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("/imageformats/") != std::string::npos)
+            return true;
+    return false;
+}
+
+// On X without a desktop Qt names the freedesktop base theme, "hicolor", which has none of these
+// icons: the bar icons are still read as PNG, without loading the image format plug-ins. Run in a
+// fresh process of the test program, where nothing has loaded them yet.
+TEST(StandardIconStyleTest, UnderTheBaseThemeOfXTheBarIconsLoadNoImagePlugin)
+{
+    if (std::getenv("ICON_STYLE_CHILD")) {
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        const bool before = image_plugin_loaded();
+        StandardIconStyle style;
+        bool drawn = true;
+        for (const QStyle::StandardPixmap icon :
+             {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+              QStyle::SP_TitleBarMaxButton, QStyle::SP_FileIcon}) {
+            const QIcon shown = style.standardIcon(icon);
+            drawn = drawn && !shown.pixmap(QSize(16, 16)).isNull();
+        }
+        std::_Exit(before ? 3 : !drawn ? 2 : image_plugin_loaded() ? 1 : 0);
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ICON_STYLE_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral("/proc/self/exe"),
+                {QStringLiteral("--gtest_filter=StandardIconStyleTest."
+                                "UnderTheBaseThemeOfXTheBarIconsLoadNoImagePlugin")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    // 1: a plug-in was loaded; 2: an icon was not drawn; 3: loaded before the style was asked.
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
 } // namespace
