@@ -138,9 +138,16 @@ int TevoLink::connect(const std::string& prog_id)
     // that failed to come up is started again. The link's own reconnections do not wait again.
     if (!prog_id.empty())
         CoRetryActivation(class_id);
+    // The wait for a starting server serves events: a call made on this link meanwhile would
+    // start a server of its own beside the one coming up, which it cannot have. It fails.
+    if (attaching)
+        return no_server;
+    attaching = true;
     const int r = attach(class_id);
+    attaching = false;
     if (r != 0)
         return r;
+    ++connections;
     last_prog_id = id;
     // The time-out of every new connection is 1000, set after the liveness read that set_timeout
     // would make. A server that fails either is no server: asking set_timeout to connect again
@@ -200,6 +207,7 @@ int TevoLink::execute(TevoRequest& request)
     bool held = false; // the server kept the call past the request's time-out
     for (int failures = 0;;) {
         int result = 0;
+        const unsigned sent_on = connections;
         try {
             const CallLimit limit(request.timeout);
             result = call_function(request.library, request.function_text);
@@ -216,9 +224,11 @@ int TevoLink::execute(TevoRequest& request)
                 break;
             }
             // The server went without answering Execute: the caller never saw the call run, so
-            // it goes once more to a new server.
+            // it goes once more to a new server. A call made while this one waited may already
+            // have connected the link to one: that one is taken, not quit for yet another.
             ++failures;
-            disconnect();
+            if (connections == sent_on)
+                disconnect();
             if (failures > request.retries || connect("") != 0) {
                 LogError(11, 0);
                 break;
@@ -226,7 +236,12 @@ int TevoLink::execute(TevoRequest& request)
             continue;
         }
         // Execute has answered, so the function ran: a failure from here on is reported, and
-        // the call is not repeated on another server.
+        // the call is not repeated on another server. Nor are its answers read from a server
+        // that a call made meanwhile connected in its place: they would be that call's.
+        if (connections != sent_on) {
+            LogError(11, 0);
+            break;
+        }
         try {
             int error_code = 0;
             std::string reply;

@@ -115,4 +115,10 @@ protected:
 
     std::string last_prog_id; // the ProgID of the last successful connection
     bool stalled = false;
+
+private:
+    // Counts the connections made, so that a call can tell whether the server it was sent to
+    // is still the link's: a call made while this one waited may have connected anew.
+    unsigned connections = 0;
+    bool attaching = false; // a connection of this link is being made
 };

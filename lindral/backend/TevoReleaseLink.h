@@ -42,13 +42,16 @@ public:
 
     int attach(const CLSID& class_id) override
     {
-        dispatch.reset(new (std::nothrow) Dispatch);
-        if (!dispatch)
+        // The driver becomes the link's connection only once it is bound: the activation's
+        // wait serves events, and a call made meanwhile must find no half-made connection to
+        // drop under this one.
+        std::unique_ptr<Dispatch> made(new (std::nothrow) Dispatch);
+        if (!made)
             return no_memory;
-        if (dispatch->attach_running(class_id) || dispatch->create(class_id))
-            return 0;
-        dispatch.reset();
-        return no_server;
+        if (!made->attach_running(class_id) && !made->create(class_id))
+            return no_server;
+        dispatch = std::move(made);
+        return 0;
     }
 
     void quit() override

@@ -925,3 +925,108 @@ TEST_P(TevoLinkStandinTest, TwoCopiesOfTheProgramShareTheServerOneStarted)
     EXPECT_EQ(BackendJournal::calls(journal(), "Quit").size(), 1u);
     EXPECT_TRUE(gone(BackendStandinClsid));
 }
+
+// A call made on the same link while one waits (a served bus call, a timer, the prompt's loop)
+// may find the server gone and connect anew. However the two calls meet, the waiting call is
+// tried on at most two servers, and every server the program started and still holds is quit
+// once the link has gone.
+TEST_P(TevoLinkStandinTest, CallMadeWhileAnotherWaitsStartsNoThirdServerAndLeavesNoneRunning)
+{
+    install_release(GetParam());
+    const struct
+    {
+        const char* name;
+        BackendSwitches first;             // while the waiting call is sent
+        std::function<bool()> nested_when; // polled while the waiting call waits
+        std::function<void()> before_nested;
+        int outer;              // the waiting call's result
+        std::optional<int> nested;
+    } cases[] = {
+        // The first server dies on Execute; the other call comes while the new one starts, and
+        // fails rather than start a server beside it.
+        {"during the retry's start of a new server",
+         [] {
+             BackendSwitches faults;
+             faults.transport_failure = BackendSwitches::Transport::Once;
+             return faults;
+         }(),
+         [&] { return entries("start").size() >= 2; },
+         [] {},
+         0,
+         TevoLink::not_connected},
+        // The server dies while it runs the call; the other call finds it gone first and
+        // connects anew: the waiting call is retried there.
+        {"after the other call has connected anew",
+         [] {
+             BackendSwitches faults;
+             faults.delay_ms = 600;
+             return faults;
+         }(),
+         {},
+         [&] {
+             set_switches(BackendSwitches{});
+             ::kill(static_cast<pid_t>(entries("start").front().pid), SIGKILL);
+         },
+         0,
+         0},
+        // The server answers the waiting call, then dies on the other one, which connects anew:
+        // the answers of the waiting call went with its server.
+        {"answered, and the other call connected anew",
+         [] {
+             BackendSwitches faults;
+             faults.delay_ms = 600;
+             return faults;
+         }(),
+         {},
+         [&] {
+             BackendSwitches faults;
+             faults.transport_failure = BackendSwitches::Transport::Once;
+             set_switches(faults);
+         },
+         TevoLink::not_connected,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        end_standins();
+        std::filesystem::remove(journal());
+        set_switches(c.first);
+        auto link = make_link(GetParam());
+        ASSERT_EQ(link->connect("Tevo.Application"), 0);
+
+        QElapsedTimer clock;
+        clock.start();
+        bool nested_ran = false;
+        int nested = 1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (nested_ran || !(c.nested_when ? c.nested_when() : clock.elapsed() >= 100))
+                return;
+            nested_ran = true;
+            c.before_nested();
+            TevoRequest other(R"(getCompany())", "oqzdllreadmenu", -1);
+            nested = link->execute(other);
+        });
+        poll.start(1);
+        TevoRequest request(session_text, session_library, -1);
+        EXPECT_EQ(link->execute(request), c.outer);
+        poll.stop();
+        EXPECT_TRUE(nested_ran);
+        if (c.nested) {
+            EXPECT_EQ(nested, *c.nested);
+        }
+        link.reset();
+
+        const std::vector<BackendJournalEntry> starts = entries("start");
+        EXPECT_EQ(starts.size(), 2u);
+        for (const BackendJournalEntry& start : starts)
+            EXPECT_TRUE(serve_until([&] { return !process_running(start.pid); }, 5000))
+                << start.pid << " still runs";
+        // The first server died; the second, started by the link, was quit.
+        EXPECT_EQ(BackendJournal::calls(journal(), "Quit").size(), 1u);
+        std::size_t quit = 0;
+        for (const BackendJournalEntry& end : entries("end"))
+            quit += end.reason == "quit" && end.pid == starts.back().pid ? 1 : 0;
+        EXPECT_EQ(quit, 1u);
+    }
+}
