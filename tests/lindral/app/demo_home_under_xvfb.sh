@@ -21,6 +21,11 @@ unset QT_QPA_PLATFORM
 # terminator; the sanitizer's strndup check reads past it. Our code is not involved.
 if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:intercept_strndup=0"
+    # The system's GL driver keeps an allocation until exit and is unloaded before the leak
+    # check; built without frame pointers, its stack shows only with the full unwinder, and
+    # then the suppressions of the X platform's libraries name it.
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$source_dir/tests/support/xvfb-lsan.supp"
 fi
 # The web engine of the information pane runs no sandbox for root.
 if [ "$(id -u)" -eq 0 ]; then
