@@ -74,7 +74,8 @@ count=$(windows_named Lindral | wc -l)
 # Ctrl+Q, the desktop's Quit key, ends the program as File/Exit does.
 main=$(windows_named Lindral | head -1)
 xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key --window "$main" ctrl+q
+# Typed as a user types it, to the focused window: the window may be gone before the key is up.
+xdotool key ctrl+q 2>/dev/null || true
 for _ in $(seq 100); do
     kill -0 "$program" 2>/dev/null || break
     sleep 0.1
