@@ -1,9 +1,10 @@
 #pragma once
 // What the fuzz targets share: a check whose failure is a finding, the texts an input begins
-// with, and a scratch file of the process for the readers that read files.
+// with, and a scratch file or folder of the process for the readers that read files.
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,22 @@ inline std::string scratch_file(const char* stem, const char* extension)
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir && *dir ? dir : "/tmp") + "/" + stem + "_" +
            std::to_string(::getpid()) + extension;
+}
+
+// A fresh folder "<TMPDIR>/<stem>.XXXXXX" (else under /tmp), removed with all it holds when the
+// process exits.
+inline std::string scratch_folder(const char* stem)
+{
+    const char* dir = std::getenv("TMPDIR");
+    static std::string top;
+    check(top.empty(), "one scratch folder a process");
+    top = std::string(dir && *dir ? dir : "/tmp") + "/" + stem + ".XXXXXX";
+    check(::mkdtemp(top.data()) != nullptr, "no scratch folder");
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(top, ignored);
+    });
+    return top;
 }
 
 } // namespace fuzz

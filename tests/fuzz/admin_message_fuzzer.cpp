@@ -42,9 +42,7 @@ std::string message_file;
 
 void set_up()
 {
-    const char* dir = std::getenv("TMPDIR");
-    std::string top = std::string(dir && *dir ? dir : "/tmp") + "/admin_message_fuzzer.XXXXXX";
-    check(::mkdtemp(top.data()) != nullptr, "no scratch folder");
+    const std::string top = fuzz::scratch_folder("admin_message_fuzzer");
     for (const char* sub : {"home", "data", "config", "registry", "program/bin"})
         std::filesystem::create_directories(top + "/" + sub);
     ::setenv("HOME", (top + "/home").c_str(), 1);
@@ -60,11 +58,6 @@ void set_up()
     check(!folder.empty(), "the installation has a message folder");
     std::filesystem::create_directories(folder);
     message_file = folder + "/message.txt";
-    static const std::string kept = top;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(kept, ignored);
-    });
 }
 
 } // namespace

@@ -64,9 +64,7 @@ std::string_view trimmed(std::string_view text)
 // page outside it.
 void make_folders()
 {
-    const char* dir = std::getenv("TMPDIR");
-    static std::string top = std::string(dir && *dir ? dir : "/tmp") + "/help_map_fuzzer.XXXXXX";
-    check(::mkdtemp(top.data()) != nullptr, "no scratch folder");
+    const std::string top = fuzz::scratch_folder("help_map_fuzzer");
     const std::filesystem::path program = std::filesystem::path(top) / "program";
     std::filesystem::create_directories(program / "bin");
     ::setenv("LINDRAL_PROGRAM_DIR", (program / "bin").c_str(), 1);
@@ -78,10 +76,6 @@ void make_folders()
     std::ofstream(program / "lang" / "outside.html") << "<p>not help</p>";
     std::filesystem::create_directories(help_folder + "/sub");
     std::ofstream(help_folder + "/sub/page.html") << "<p>sub page</p>";
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(top, ignored);
-    });
 }
 
 } // namespace

@@ -64,18 +64,11 @@ void set_up()
     static char name[] = "recent_documents_fuzzer";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    const char* dir = std::getenv("TMPDIR");
-    std::string top = std::string(dir && *dir ? dir : "/tmp") + "/recent_documents_fuzzer.XXXXXX";
-    check(::mkdtemp(top.data()) != nullptr, "no scratch folder");
+    const std::string top = fuzz::scratch_folder("recent_documents_fuzzer");
     ::setenv("XDG_DATA_HOME", top.c_str(), 1);
     ::setenv("HOME", top.c_str(), 1);
     list_path = Folders::recent_documents_file();
     check(list_path == top + "/recently-used.xbel", "the list lies in the data folder");
-    static const std::string kept = top;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(kept, ignored);
-    });
 }
 
 } // namespace
