@@ -23,6 +23,9 @@
 #                     portal server, so that a document signed on in the demo has its portal tab
 #   launcher/launcher.twc   the configuration by which the stand-in also serves the desktop
 #                     client that the navigator control's launcher atoms start
+#   central/          a central installation of the same machine (scripts/run.sh --central
+#                     starts the program from it): its settings file (Lindral.ini), which has it
+#                     look for the administrator's message, and that message, msg/message.txt
 #   journal.jsonl     what the stand-in was asked
 # Nothing outside the home is written.
 set -euo pipefail
@@ -157,6 +160,21 @@ export LINDRAL_REGISTRY_DIR=$(printf %q "$home/registry")
 export LINDRAL_DEMO_HOME=$(printf %q "$home")
 export LINDRAL_PORTAL_ADDRESS=127.0.0.1:$portal_port
 ENV
+fi
+
+# The central installation: a folder that users start the program from as from a network share.
+# The machine's "Location" names the local installation (root/), so a copy whose root is this
+# folder is not the local one. Its administrator has it look for a new message every 15 seconds
+# and has left one.
+central="$home/central"
+if [ ! -f "$central/Lindral.ini" ]; then
+    mkdir -p "$central"/{templates,msg}
+    printf '[Settings]\nAutoMessage=1\n' > "$central/Lindral.ini"
+    cat > "$central/msg/message.txt" <<'MESSAGE'
+From the administrator of the demo's central installation:
+the back end is closed for maintenance on Saturday from 08:00 to 12:00.
+Please save your documents before then.
+MESSAGE
 fi
 
 # With --release4, a second client environment "Demo4" of release 4 (client version "T40c")
