@@ -27,6 +27,10 @@
 #                     starts the program from it): its settings file (Lindral.ini), which has it
 #                     look for the administrator's message, and that message, msg/message.txt
 #   journal.jsonl     what the stand-in was asked
+#   data/applications/lindral-demo-text-viewer.desktop, config/mimeapps.list   the desktop's
+#                     program for text files in the demo: xmessage (of x11-utils, which
+#                     scripts/install-deps.sh installs) shows them, so that the file-based
+#                     activity's document opens on any machine
 # Nothing outside the home is written.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -175,6 +179,24 @@ From the administrator of the demo's central installation:
 the back end is closed for maintenance on Saturday from 08:00 to 12:00.
 Please save your documents before then.
 MESSAGE
+fi
+
+# The desktop's program for text files, as the file-based activity's document is opened (through
+# xdg-open): a window that shows the file, from the packages that the build installs anyway.
+mkdir -p "$home/data/applications"
+cat > "$home/data/applications/lindral-demo-text-viewer.desktop" <<'ENTRY'
+[Desktop Entry]
+Type=Application
+Name=Demo Text Viewer
+Comment=Shows a text file (the Lindral demo's viewer)
+Exec=xmessage -file %f
+MimeType=text/plain;
+Terminal=false
+NoDisplay=true
+ENTRY
+if ! grep -qs '^text/plain=' "$home/config/mimeapps.list"; then
+    printf '[Default Applications]\ntext/plain=lindral-demo-text-viewer.desktop\n' \
+        >> "$home/config/mimeapps.list"
 fi
 
 # With --release4, a second client environment "Demo4" of release 4 (client version "T40c")

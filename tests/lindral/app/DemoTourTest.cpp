@@ -31,7 +31,10 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
 using namespace demo_test;
@@ -132,6 +135,16 @@ protected:
         tree->setCurrentItem(item);
         ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
         tree->OnOpenTreeItem();
+    }
+    // Opens the file-based activity "Payment Run Sheet" of "Order to Pay", as a double click
+    // does.
+    void open_payment_run_sheet()
+    {
+        ASSERT_NO_FATAL_FAILURE(open_tour());
+        ASSERT_NO_FATAL_FAILURE(expand(process));
+        QTreeWidgetItem* activity = child_labelled(process, "Payment Run Sheet");
+        ASSERT_NE(activity, nullptr);
+        ASSERT_NO_FATAL_FAILURE(open_item(activity));
     }
     // Opens "Order to Pay": the Process page in front with its diagram drawn.
     void open_process()
@@ -577,15 +590,67 @@ TEST_F(DemoTourTest, TheFileBasedActivityOpensTheFileTheDemoInstalled)
 {
     RecordingDesktop desktop;
     ScopedService<ShellService*> recorder(shell_service(), &desktop);
-    ASSERT_NO_FATAL_FAILURE(open_tour());
-    ASSERT_NO_FATAL_FAILURE(expand(process));
-    QTreeWidgetItem* activity = child_labelled(process, "Payment Run Sheet");
-    ASSERT_NE(activity, nullptr);
-    ASSERT_NO_FATAL_FAILURE(open_item(activity));
+    ASSERT_NO_FATAL_FAILURE(open_payment_run_sheet());
     ASSERT_TRUE(serve_until([&] { return !desktop.opened.empty(); }, 5000));
     EXPECT_EQ(desktop.opened, std::vector<std::string>{demo + "/home/Documents/payment-run.txt"});
     EXPECT_TRUE(std::filesystem::exists(desktop.opened.front()));
     EXPECT_TRUE(desktop.started.empty());
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
+// The processes running the program `name` (the last part of their first argument) with their
+// arguments.
+std::vector<std::pair<pid_t, std::vector<std::string>>> processes_of(const std::string& name)
+{
+    std::vector<std::pair<pid_t, std::vector<std::string>>> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(in, argument, '\0');)
+            arguments.push_back(argument);
+        if (!arguments.empty() &&
+            std::filesystem::path(arguments.front()).filename().string() == name)
+            found.emplace_back(pid_t(std::stol(pid)), arguments);
+    }
+    return found;
+}
+
+// The X server's tree of windows, as xwininfo lists it.
+std::string x_windows()
+{
+    std::string listed;
+    if (FILE* pipe = ::popen("xwininfo -root -tree 2>/dev/null", "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            listed.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return listed;
+}
+
+// The desktop opens the document itself: the demo's program for text files (xmessage, which
+// scripts/install-deps.sh installs with x11-utils) shows it in a window of its own. The X server's
+// desktop is needed; the offscreen platform opens no documents.
+TEST_F(DemoTourTest, TheFileBasedActivitysFileOpensInTheDemosTextViewer)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "the desktop's programs need the X server (DemoWindowUnderXvfb)";
+    ASSERT_NO_FATAL_FAILURE(open_payment_run_sheet());
+    const std::string file = demo + "/home/Documents/payment-run.txt";
+    pid_t viewer = 0;
+    const auto showing = [&] {
+        for (const auto& [pid, arguments] : processes_of("xmessage"))
+            if (std::find(arguments.begin(), arguments.end(), file) != arguments.end())
+                viewer = pid;
+        return viewer != 0 && x_windows().find("(\"xmessage\" \"Xmessage\")") != std::string::npos;
+    };
+    EXPECT_TRUE(serve_until(showing, 20000)) << "no viewer shows " << file << "\n" << x_windows();
+    if (viewer != 0)
+        ::kill(viewer, SIGTERM);
     EXPECT_TRUE(prompts.texts.empty());
 }
 
