@@ -10,6 +10,8 @@
 #include <panes/ShowFieldsDialog.h>
 #include <panes/TextView.h>
 
+#include <dialogs/SubApplDialog.h>
+
 #include <diagrams/TextPainter.h>
 #include <diagrams/sRelationPainter.h>
 
@@ -24,6 +26,8 @@
 
 #include <QContextMenuEvent>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QMenuBar>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -53,26 +57,56 @@ public:
     std::vector<std::size_t> shown; // the number of items of each menu
 };
 
-// Notes the texts of every menu the program shows, without the mnemonic marks, and chooses
-// nothing.
+// Notes the texts of every menu the program shows, without the mnemonic marks, and chooses the
+// item whose text is `choose` when it is offered and enabled (nothing when it is empty).
 class MenuTextRecorder : public PopupMenuTracker
 {
 public:
     int track(const PopupMenu& menu, int, int) override
     {
         std::vector<std::string> texts;
+        int chosen = 0;
         for (const PopupMenu::Item& item : menu.items()) {
             std::string text;
             for (char c : item.text)
                 if (c != '&')
                     text += c;
             texts.push_back(text);
+            if (!choose.empty() && text == choose && !item.grayed && !item.separator)
+                chosen = item.id;
         }
         shown.push_back(texts);
-        return 0;
+        return chosen;
     }
     std::vector<std::vector<std::string>> shown;
+    std::string choose;
 };
+
+// The main menu's item at the path of texts (without the mnemonic marks), each menu on the way
+// made ready as it is when the user opens it; null when there is none.
+QAction* main_menu_item(QMainWindow& main, const std::vector<QString>& path)
+{
+    const auto plain = [](const QAction* action) {
+        QString text = action->text();
+        text.remove('&');
+        return text.section('\t', 0, 0).trimmed();
+    };
+    QList<QAction*> actions = main.menuBar()->actions();
+    for (std::size_t at = 0; at < path.size(); ++at) {
+        QAction* found = nullptr;
+        for (QAction* action : actions)
+            if (!action->isSeparator() && action->isVisible() && plain(action) == path[at])
+                found = action;
+        if (!found || at + 1 == path.size())
+            return found;
+        QMenu* menu = found->menu();
+        if (!menu)
+            return nullptr;
+        emit menu->aboutToShow();
+        actions = menu->actions();
+    }
+    return nullptr;
+}
 
 class DemoTourTest : public DemoWindowTest
 {
@@ -388,6 +422,13 @@ TEST_F(DemoTourTest, TheContextMenusOfTheTreeTheListTheDiagramAndTheHistoryOpen)
     ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
     LindralListView* list = child->GetListView();
     ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
+    // The list pane that lists the role's processes lies below the information pane.
+    const QRect list_area = in_main(list);
+    const QRect information_area = in_main(child->GetInformationView());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_GE(list_area.top(), information_area.bottom());
+    EXPECT_LT(list_area.left(), information_area.right());
+    EXPECT_GT(list_area.right(), information_area.left());
     const QPoint in_list = list->visualItemRect(list->topLevelItem(0)).center();
     EXPECT_TRUE(menus_after([&] {
         QContextMenuEvent click(QContextMenuEvent::Mouse, in_list,
@@ -496,13 +537,25 @@ TEST_F(DemoTourTest, ShowPropertiesOffersTheLayoutFieldsOfTheListedObjects)
                 selected.push_back(dialog.selected_list()->item(i)->text().toStdString());
             workflow_box = dialog.workflow_box()->isVisible();
         });
+    // The list pane's heading offers the command on a right click.
+    MenuTextRecorder menus;
+    menus.choose = "Customize Properties Pane...";
+    ScopedService<PopupMenuTracker*> recorder(popup_menu_tracker(), &menus);
+    const auto customize_from_the_heading = [&](LindralListView* list) {
+        QHeaderView* heading = list->header();
+        const QPoint at(heading->sectionViewportPosition(0) + 5, heading->height() / 2);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, heading->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(heading->viewport(), &click);
+        settle();
+    };
     // The role's processes are listed; their category offers their ID beside the description
     // that the built-in layout shows.
     tree->setCurrentItem(role);
     ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
     LindralListView* list = child->GetListView();
     ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
-    ASSERT_TRUE(list->OnCommand(LindralListView::CustomizePropertiesPane));
+    customize_from_the_heading(list);
+    ASSERT_FALSE(menus.shown.empty()) << "no menu on the heading";
     EXPECT_EQ(categories, std::vector<std::string>{"Processes"});
     EXPECT_EQ(selected, std::vector<std::string>{"Description"});
     EXPECT_EQ(available, std::vector<std::string>{"ID"});
@@ -514,7 +567,7 @@ TEST_F(DemoTourTest, ShowPropertiesOffersTheLayoutFieldsOfTheListedObjects)
     tree->setCurrentItem(process);
     ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
     ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
-    ASSERT_TRUE(list->OnCommand(LindralListView::CustomizePropertiesPane));
+    customize_from_the_heading(list);
     for (const char* category :
          {"Applications", "File-Based Activities", "Help Texts", "Manual Activities"})
         EXPECT_NE(std::find(categories.begin(), categories.end(), category), categories.end())
@@ -584,6 +637,30 @@ TEST_F(DemoTourTest, TheApplicationsMenuOffersRolesAndPropertiesItsSubapplicatio
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(object->is_of_type(sType("subapplications")));
     EXPECT_EQ(first->text(0), "Enter Invoice");
+    // Open on its menu shows the sub-applications that the back end gives for it: ID,
+    // description and authorization.
+    std::vector<std::string> rows;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<SubApplDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* row = dialog->list()->topLevelItem(i);
+                rows.push_back((row->text(0) + "|" + row->text(1) + "|" + row->text(2)).toStdString());
+            }
+            dialog->reject();
+        }
+    });
+    watcher.start(100);
+    texts.choose = "Open";
+    tree->scrollToItem(first);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier,
+                      tree->visualItemRect(first).center());
+    EXPECT_TRUE(serve_until([&] { return !rows.empty(); }, 10000)) << "no sub-applications shown";
+    EXPECT_EQ(rows, (std::vector<std::string>{"A10-1|Credit Notes|Full access",
+                                              "A10-2|Recurring Invoices|Display only"}));
 }
 
 TEST_F(DemoTourTest, TheFileBasedActivityOpensTheFileTheDemoInstalled)
@@ -665,12 +742,24 @@ TEST_F(DemoTourTest, ShowProcessHeaderDrawsTheProcessHeaderWithItsTexts)
     const QRect header(600, 250, 200, 35);
     QImage shot = showing(header);
     const int before = count_in(shot, QRect(on_screen(600, 250), on_screen(800, 285)), ink);
-    // Active Business Process / Show Process Header in the main window's menu.
-    ASSERT_TRUE(main->route_command(command_id::ShowProcessHeader));
+    // View / Active Business Process / Show Process Header in the main window's menu.
+    const std::vector<QString> path{"View", "Active Business Process", "Show Process Header"};
+    QAction* item = main_menu_item(*main, path);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
     settle();
     ASSERT_TRUE(view->IsProcessHeaderShown());
     shot = showing(header);
     const int after = count_in(shot, QRect(on_screen(600, 250), on_screen(800, 285)), ink);
     EXPECT_GT(after, before + 20) << "the header's keys and values are drawn";
     EXPECT_TRUE(shot.save(QString::fromStdString(demo + "/tour-header.png")));
+    // The same command hides it again.
+    item = main_menu_item(*main, path);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    settle();
+    EXPECT_FALSE(view->IsProcessHeaderShown());
+    shot = showing(header);
+    EXPECT_LE(count_in(shot, QRect(on_screen(600, 250), on_screen(800, 285)), ink), before + 5);
 }
