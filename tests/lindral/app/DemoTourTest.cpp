@@ -190,6 +190,16 @@ protected:
         ASSERT_TRUE(view->isVisible());
         settle();
     }
+    // The caption of the diagram that the process view shows (its "description").
+    std::string shown_caption() const
+    {
+        const sElement* shown = view->get_diagram();
+        for (int i = 0; shown && i < shown->get_n_members(); ++i)
+            if (shown->get_member(i)->is_of_type(sType("business_process_diagram")))
+                shown = shown->get_member(i);
+        const sValue value = shown ? shown->get_value(sKey("description")) : sValue();
+        return std::string(value.is_nill() ? "" : value.get_string());
+    }
     // The screen's picture of the process view's drawing area, and the model's point there.
     QImage grab_viewport() const
     {
@@ -580,14 +590,6 @@ TEST_F(DemoTourTest, ADoubleClickOnTheNestedProcessShowsItsOwnDiagram)
 {
     ASSERT_NO_FATAL_FAILURE(open_tour());
     ASSERT_NO_FATAL_FAILURE(open_process());
-    const auto shown_caption = [&] {
-        const sElement* shown = view->get_diagram();
-        for (int i = 0; shown && i < shown->get_n_members(); ++i)
-            if (shown->get_member(i)->is_of_type(sType("business_process_diagram")))
-                shown = shown->get_member(i);
-        const sValue value = shown ? shown->get_value(sKey("description")) : sValue();
-        return std::string(value.is_nill() ? "" : value.get_string());
-    };
     ASSERT_EQ(shown_caption(), "Order to Pay");
     // "Approve Invoice" (P11) at (360, 110), 100 by 50.
     showing(QRect(360, 110, 100, 50));
@@ -672,6 +674,40 @@ TEST_F(DemoTourTest, TheFileBasedActivityOpensTheFileTheDemoInstalled)
     EXPECT_EQ(desktop.opened, std::vector<std::string>{demo + "/home/Documents/payment-run.txt"});
     EXPECT_TRUE(std::filesystem::exists(desktop.opened.front()));
     EXPECT_TRUE(desktop.started.empty());
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
+// The History tab lists the processes opened, the nested one too; a double click on a row opens
+// that process again.
+TEST_F(DemoTourTest, TheHistoryListsTheProcessesOpenedAndADoubleClickOpensOneAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ASSERT_NO_FATAL_FAILURE(open_process());
+    ASSERT_EQ(shown_caption(), "Order to Pay");
+    showing(QRect(360, 110, 100, 50));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, on_screen(410, 150));
+    ASSERT_TRUE(serve_until([&] { return shown_caption() == "Approve Invoice"; }, 5000))
+        << shown_caption();
+    InformationView* information = child->GetInformationView();
+    HistoryView* history = information->GetHistoryView();
+    const auto rows = [&] {
+        std::vector<std::string> labels;
+        for (int i = 0; i < history->topLevelItemCount(); ++i)
+            labels.push_back(history->topLevelItem(i)->text(1).toStdString());
+        return labels;
+    };
+    ASSERT_TRUE(serve_until([&] { return rows().size() >= 2; }, 5000));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order to Pay", "Approve Invoice"}));
+    ASSERT_TRUE(information->select_page(InformationView::Page::history));
+    settle();
+    ASSERT_TRUE(history->isVisible());
+    QTreeWidgetItem* first = history->topLevelItem(0);
+    const QPoint at = history->visualItemRect(first).center();
+    QTest::mouseClick(history->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(history->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(serve_until([&] { return shown_caption() == "Order to Pay"; }, 5000))
+        << shown_caption();
+    EXPECT_TRUE(view->isVisible());
     EXPECT_TRUE(prompts.texts.empty());
 }
 
