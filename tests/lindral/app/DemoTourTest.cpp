@@ -17,6 +17,7 @@
 
 #include <model/status/BrowserControl.h>
 
+#include <platform/FileDialog.h>
 #include <platform/PopupMenu.h>
 #include <platform/Shell.h>
 
@@ -26,6 +27,7 @@
 
 #include <QContextMenuEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QFile>
@@ -708,6 +710,43 @@ TEST_F(DemoTourTest, TheHistoryListsTheProcessesOpenedAndADoubleClickOpensOneAga
     EXPECT_TRUE(serve_until([&] { return shown_caption() == "Order to Pay"; }, 5000))
         << shown_caption();
     EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
+// File / Save As in the program's own file dialog: a name typed without an extension is saved
+// as a ".lxd" document in the demo's Documents folder.
+TEST_F(DemoTourTest, SaveAsSavesANameTypedWithoutAnExtensionAsALindralDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ScopedService<FileDialogPresenter*> real_dialog(file_dialog_presenter(), nullptr);
+    const std::string folder = demo + "/home/Documents";
+    bool typed = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog || !dialog->isVisible() || typed)
+                continue;
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name)
+                continue;
+            typed = true;
+            dialog->setDirectory(QString::fromStdString(folder));
+            name->selectAll();
+            QTest::keyClicks(name, "tour-workplace");
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+    });
+    watcher.start(100);
+    QAction* save_as = main_menu_item(*main, {"File", "Save As..."});
+    ASSERT_NE(save_as, nullptr);
+    ASSERT_TRUE(serve_until([&] { return save_as->isEnabled(); }, 5000));
+    save_as->trigger();
+    EXPECT_TRUE(typed) << "no file dialog";
+    const std::string saved = folder + "/tour-workplace.lxd";
+    EXPECT_EQ(child->GetDocument() ? child->GetDocument()->GetPathName() : std::string(), saved);
+    EXPECT_TRUE(std::filesystem::exists(saved)) << saved;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/tour-workplace"));
     EXPECT_TRUE(prompts.texts.empty());
 }
 
