@@ -27,8 +27,8 @@ struct ShownPrompt
     std::string caption;
     std::string text;
     bool drawn = false;
-    int ink = 0;        // dark pixels of the text on screen
-    double same = 0.0;  // the share of the text's screen pixels that match its drawing
+    int ink = 0;       // dark pixels of the text on screen
+    double same = 0.0; // the share of the text's screen pixels that match its drawing
 };
 
 bool close_pixels(QRgb a, QRgb b)
@@ -132,8 +132,8 @@ TEST_F(DemoCentralTest, TheAdministratorsMessageShowsOnScreenAndNoDocumentIsMade
     EXPECT_EQ(wizard_runs, 0);
     // The commands' enabling is brought up to date while the program is idle: Save is off once
     // it was, with no document.
-    ASSERT_TRUE(serve_until([&] { return !main->action_of(command_id::FileSave)->isEnabled(); },
-                            5000));
+    ASSERT_TRUE(
+        serve_until([&] { return !main->action_of(command_id::FileSave)->isEnabled(); }, 5000));
     EXPECT_TRUE(main->action_of(command_id::FileOpen)->isEnabled());
     EXPECT_FALSE(main->action_of(command_id::FileNew)->isEnabled());
 

@@ -1,8 +1,11 @@
 // The demo's features as a user sees them on screen, with the program's installed bitmaps and
 // layouts: the process "Order to Pay" drawn in the colours its diagram file gives, with its
 // labels and relations; its help page; the context menus of the tree, the list, the diagram and
-// the history; and its file-based activity opened. The diagram's figures below are those of the
-// demo back end's diagram file (standins/backend/demo/oabrtlindral/GetProcessDiagram/P10.tpd).
+// the history; its file-based activity opened, in the demo's viewer on the X server; the
+// process header and the properties pane's fields chosen from the program's own menus; the
+// sub-applications opened from their node; the history reopening a process; and Save As. The
+// diagram's figures below are those of the demo back end's diagram file
+// (standins/backend/demo/oabrtlindral/GetProcessDiagram/P10.tpd).
 #include "DemoKit.h"
 
 #include <panes/CLindralBrowser.h>
@@ -25,14 +28,14 @@
 
 #include <shell/CommandIds.h>
 
-#include <QContextMenuEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QMenuBar>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QUrl>
@@ -550,9 +553,9 @@ TEST_F(DemoTourTest, ShowPropertiesOffersTheLayoutFieldsOfTheListedObjects)
             workflow_box = dialog.workflow_box()->isVisible();
         });
     // The list pane's heading offers the command on a right click.
-    MenuTextRecorder menus;
-    menus.choose = "Customize Properties Pane...";
-    ScopedService<PopupMenuTracker*> recorder(popup_menu_tracker(), &menus);
+    MenuTextRecorder heading_menus;
+    heading_menus.choose = "Customize Properties Pane...";
+    ScopedService<PopupMenuTracker*> recorder(popup_menu_tracker(), &heading_menus);
     const auto customize_from_the_heading = [&](LindralListView* list) {
         QHeaderView* heading = list->header();
         const QPoint at(heading->sectionViewportPosition(0) + 5, heading->height() / 2);
@@ -567,7 +570,7 @@ TEST_F(DemoTourTest, ShowPropertiesOffersTheLayoutFieldsOfTheListedObjects)
     LindralListView* list = child->GetListView();
     ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
     customize_from_the_heading(list);
-    ASSERT_FALSE(menus.shown.empty()) << "no menu on the heading";
+    ASSERT_FALSE(heading_menus.shown.empty()) << "no menu on the heading";
     EXPECT_EQ(categories, std::vector<std::string>{"Processes"});
     EXPECT_EQ(selected, std::vector<std::string>{"Description"});
     EXPECT_EQ(available, std::vector<std::string>{"ID"});
@@ -652,7 +655,8 @@ TEST_F(DemoTourTest, TheApplicationsMenuOffersRolesAndPropertiesItsSubapplicatio
                 continue;
             for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i) {
                 const QTreeWidgetItem* row = dialog->list()->topLevelItem(i);
-                rows.push_back((row->text(0) + "|" + row->text(1) + "|" + row->text(2)).toStdString());
+                rows.push_back(
+                    (row->text(0) + "|" + row->text(1) + "|" + row->text(2)).toStdString());
             }
             dialog->reject();
         }
