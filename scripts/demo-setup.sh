@@ -23,7 +23,14 @@
 #                     portal server, so that a document signed on in the demo has its portal tab
 #   launcher/launcher.twc   the configuration by which the stand-in also serves the desktop
 #                     client that the navigator control's launcher atoms start
+#   central/          a central installation of the same machine (scripts/run.sh --central
+#                     starts the program from it): its settings file (Lindral.ini), which has it
+#                     look for the administrator's message, and that message, msg/message.txt
 #   journal.jsonl     what the stand-in was asked
+#   data/applications/lindral-demo-text-viewer.desktop, config/mimeapps.list   the desktop's
+#                     program for text files in the demo: xmessage (of x11-utils, which
+#                     scripts/install-deps.sh installs) shows them, so that the file-based
+#                     activity's document opens on any machine
 # Nothing outside the home is written.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -157,6 +164,39 @@ export LINDRAL_REGISTRY_DIR=$(printf %q "$home/registry")
 export LINDRAL_DEMO_HOME=$(printf %q "$home")
 export LINDRAL_PORTAL_ADDRESS=127.0.0.1:$portal_port
 ENV
+fi
+
+# The central installation: a folder that users start the program from as from a network share.
+# The machine's "Location" names the local installation (root/), so a copy whose root is this
+# folder is not the local one. Its administrator has it look for a new message every 15 seconds
+# and has left one.
+central="$home/central"
+if [ ! -f "$central/Lindral.ini" ]; then
+    mkdir -p "$central"/{templates,msg}
+    printf '[Settings]\nAutoMessage=1\n' > "$central/Lindral.ini"
+    cat > "$central/msg/message.txt" <<'MESSAGE'
+From the administrator of the demo's central installation:
+the back end is closed for maintenance on Saturday from 08:00 to 12:00.
+Please save your documents before then.
+MESSAGE
+fi
+
+# The desktop's program for text files, as the file-based activity's document is opened (through
+# xdg-open): a window that shows the file, from the packages that the build installs anyway.
+mkdir -p "$home/data/applications"
+cat > "$home/data/applications/lindral-demo-text-viewer.desktop" <<'ENTRY'
+[Desktop Entry]
+Type=Application
+Name=Demo Text Viewer
+Comment=Shows a text file (the Lindral demo's viewer)
+Exec=xmessage -file %f
+MimeType=text/plain;
+Terminal=false
+NoDisplay=true
+ENTRY
+if ! grep -qs '^text/plain=' "$home/config/mimeapps.list"; then
+    printf '[Default Applications]\ntext/plain=lindral-demo-text-viewer.desktop\n' \
+        >> "$home/config/mimeapps.list"
 fi
 
 # With --release4, a second client environment "Demo4" of release 4 (client version "T40c")

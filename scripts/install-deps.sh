@@ -23,7 +23,8 @@ packages=(
     libpugixml-dev
     # Copying diagrams as SVG; printing them to PDF, which the tests render back to pixels.
     qt6-svg-dev poppler-utils
-    # The program end to end on a virtual display, found by its window and photographed.
+    # The program end to end on a virtual display, found by its window and photographed. The
+    # demo's program for text files is xmessage of x11-utils (scripts/demo-setup.sh).
     xvfb xauth x11-utils imagemagick
     # A file dragged from another program onto the work bar, the pointer moved through XTest.
     xdotool

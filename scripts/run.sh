@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds Lindral and runs it in the demo home against the back-end stand-in.
-#   scripts/run.sh [--fresh] [--release4] [program arguments...]
+#   scripts/run.sh [--fresh] [--release4] [--central] [program arguments...]
 #   scripts/run.sh --tour
 # --fresh starts the demo home over, --release4 adds the back end's release 4 beside release 5
-# (scripts/demo-setup.sh); --tour lists what to click to see
-# each feature of the demo (the README's tour) and ends.
+# (scripts/demo-setup.sh); --central starts the program from the demo's central installation
+# (build/demo/central) in place of its local one, with the administrator's message posted anew;
+# --tour lists what to click to see each feature of the demo (the README's tour) and ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--tour" ]; then
@@ -12,8 +13,13 @@ if [ "${1:-}" = "--tour" ]; then
     exit 0
 fi
 setup=()
-while [ "${1:-}" = "--fresh" ] || [ "${1:-}" = "--release4" ]; do
-    setup+=("$1")
+central=0
+while [ "${1:-}" = "--fresh" ] || [ "${1:-}" = "--release4" ] || [ "${1:-}" = "--central" ]; do
+    if [ "$1" = "--central" ]; then
+        central=1
+    else
+        setup+=("$1")
+    fi
     shift
 done
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -28,6 +34,14 @@ scripts/demo-setup.sh "${setup[@]}"
 . build/demo/env.sh
 # The navigator control registers itself in the demo registry, as the installer does.
 scripts/demo-register-sitewalker.sh build
+if [ "$central" -eq 1 ]; then
+    # The program's root is the central installation's folder. Each user sees a message once,
+    # when it is newer than the last one seen: the administrator posts it again for this run.
+    LINDRAL_ROOT="$LINDRAL_DEMO_HOME/central"
+    export LINDRAL_ROOT
+    touch "$LINDRAL_ROOT/msg/message.txt"
+    echo "Central installation $LINDRAL_ROOT: the administrator's message shows within 15 seconds."
+fi
 # The portal stand-in serves the portal tab's demo toolbars on loopback, on the port the demo
 # home keeps (a free one for a home made before it kept one); it ends with this script or the
 # program it becomes.

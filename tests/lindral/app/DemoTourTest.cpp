@@ -1,8 +1,11 @@
 // The demo's features as a user sees them on screen, with the program's installed bitmaps and
 // layouts: the process "Order to Pay" drawn in the colours its diagram file gives, with its
 // labels and relations; its help page; the context menus of the tree, the list, the diagram and
-// the history; and its file-based activity opened. The diagram's figures below are those of the
-// demo back end's diagram file (standins/backend/demo/oabrtlindral/GetProcessDiagram/P10.tpd).
+// the history; its file-based activity opened, in the demo's viewer on the X server; the
+// process header and the properties pane's fields chosen from the program's own menus; the
+// sub-applications opened from their node; the history reopening a process; and Save As. The
+// diagram's figures below are those of the demo back end's diagram file
+// (standins/backend/demo/oabrtlindral/GetProcessDiagram/P10.tpd).
 #include "DemoKit.h"
 
 #include <panes/CLindralBrowser.h>
@@ -10,11 +13,14 @@
 #include <panes/ShowFieldsDialog.h>
 #include <panes/TextView.h>
 
+#include <dialogs/SubApplDialog.h>
+
 #include <diagrams/TextPainter.h>
 #include <diagrams/sRelationPainter.h>
 
 #include <model/status/BrowserControl.h>
 
+#include <platform/FileDialog.h>
 #include <platform/PopupMenu.h>
 #include <platform/Shell.h>
 
@@ -22,16 +28,22 @@
 
 #include <shell/CommandIds.h>
 
-#include <QContextMenuEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QUrl>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
 using namespace demo_test;
@@ -50,26 +62,56 @@ public:
     std::vector<std::size_t> shown; // the number of items of each menu
 };
 
-// Notes the texts of every menu the program shows, without the mnemonic marks, and chooses
-// nothing.
+// Notes the texts of every menu the program shows, without the mnemonic marks, and chooses the
+// item whose text is `choose` when it is offered and enabled (nothing when it is empty).
 class MenuTextRecorder : public PopupMenuTracker
 {
 public:
     int track(const PopupMenu& menu, int, int) override
     {
         std::vector<std::string> texts;
+        int chosen = 0;
         for (const PopupMenu::Item& item : menu.items()) {
             std::string text;
             for (char c : item.text)
                 if (c != '&')
                     text += c;
             texts.push_back(text);
+            if (!choose.empty() && text == choose && !item.grayed && !item.separator)
+                chosen = item.id;
         }
         shown.push_back(texts);
-        return 0;
+        return chosen;
     }
     std::vector<std::vector<std::string>> shown;
+    std::string choose;
 };
+
+// The main menu's item at the path of texts (without the mnemonic marks), each menu on the way
+// made ready as it is when the user opens it; null when there is none.
+QAction* main_menu_item(QMainWindow& main, const std::vector<QString>& path)
+{
+    const auto plain = [](const QAction* action) {
+        QString text = action->text();
+        text.remove('&');
+        return text.section('\t', 0, 0).trimmed();
+    };
+    QList<QAction*> actions = main.menuBar()->actions();
+    for (std::size_t at = 0; at < path.size(); ++at) {
+        QAction* found = nullptr;
+        for (QAction* action : actions)
+            if (!action->isSeparator() && action->isVisible() && plain(action) == path[at])
+                found = action;
+        if (!found || at + 1 == path.size())
+            return found;
+        QMenu* menu = found->menu();
+        if (!menu)
+            return nullptr;
+        emit menu->aboutToShow();
+        actions = menu->actions();
+    }
+    return nullptr;
+}
 
 class DemoTourTest : public DemoWindowTest
 {
@@ -133,6 +175,16 @@ protected:
         ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
         tree->OnOpenTreeItem();
     }
+    // Opens the file-based activity "Payment Run Sheet" of "Order to Pay", as a double click
+    // does.
+    void open_payment_run_sheet()
+    {
+        ASSERT_NO_FATAL_FAILURE(open_tour());
+        ASSERT_NO_FATAL_FAILURE(expand(process));
+        QTreeWidgetItem* activity = child_labelled(process, "Payment Run Sheet");
+        ASSERT_NE(activity, nullptr);
+        ASSERT_NO_FATAL_FAILURE(open_item(activity));
+    }
     // Opens "Order to Pay": the Process page in front with its diagram drawn.
     void open_process()
     {
@@ -142,6 +194,16 @@ protected:
         ASSERT_TRUE(serve_until([&] { return !view->has_no_diagram(); }, 5000));
         ASSERT_TRUE(view->isVisible());
         settle();
+    }
+    // The caption of the diagram that the process view shows (its "description").
+    std::string shown_caption() const
+    {
+        const sElement* shown = view->get_diagram();
+        for (int i = 0; shown && i < shown->get_n_members(); ++i)
+            if (shown->get_member(i)->is_of_type(sType("business_process_diagram")))
+                shown = shown->get_member(i);
+        const sValue value = shown ? shown->get_value(sKey("description")) : sValue();
+        return std::string(value.is_nill() ? "" : value.get_string());
     }
     // The screen's picture of the process view's drawing area, and the model's point there.
     QImage grab_viewport() const
@@ -375,6 +437,13 @@ TEST_F(DemoTourTest, TheContextMenusOfTheTreeTheListTheDiagramAndTheHistoryOpen)
     ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
     LindralListView* list = child->GetListView();
     ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
+    // The list pane that lists the role's processes lies below the information pane.
+    const QRect list_area = in_main(list);
+    const QRect information_area = in_main(child->GetInformationView());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_GE(list_area.top(), information_area.bottom());
+    EXPECT_LT(list_area.left(), information_area.right());
+    EXPECT_GT(list_area.right(), information_area.left());
     const QPoint in_list = list->visualItemRect(list->topLevelItem(0)).center();
     EXPECT_TRUE(menus_after([&] {
         QContextMenuEvent click(QContextMenuEvent::Mouse, in_list,
@@ -483,13 +552,25 @@ TEST_F(DemoTourTest, ShowPropertiesOffersTheLayoutFieldsOfTheListedObjects)
                 selected.push_back(dialog.selected_list()->item(i)->text().toStdString());
             workflow_box = dialog.workflow_box()->isVisible();
         });
+    // The list pane's heading offers the command on a right click.
+    MenuTextRecorder heading_menus;
+    heading_menus.choose = "Customize Properties Pane...";
+    ScopedService<PopupMenuTracker*> recorder(popup_menu_tracker(), &heading_menus);
+    const auto customize_from_the_heading = [&](LindralListView* list) {
+        QHeaderView* heading = list->header();
+        const QPoint at(heading->sectionViewportPosition(0) + 5, heading->height() / 2);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, heading->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(heading->viewport(), &click);
+        settle();
+    };
     // The role's processes are listed; their category offers their ID beside the description
     // that the built-in layout shows.
     tree->setCurrentItem(role);
     ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
     LindralListView* list = child->GetListView();
     ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
-    ASSERT_TRUE(list->OnCommand(LindralListView::CustomizePropertiesPane));
+    customize_from_the_heading(list);
+    ASSERT_FALSE(heading_menus.shown.empty()) << "no menu on the heading";
     EXPECT_EQ(categories, std::vector<std::string>{"Processes"});
     EXPECT_EQ(selected, std::vector<std::string>{"Description"});
     EXPECT_EQ(available, std::vector<std::string>{"ID"});
@@ -501,7 +582,7 @@ TEST_F(DemoTourTest, ShowPropertiesOffersTheLayoutFieldsOfTheListedObjects)
     tree->setCurrentItem(process);
     ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
     ASSERT_TRUE(serve_until([&] { return list->topLevelItemCount() > 0; }, 5000));
-    ASSERT_TRUE(list->OnCommand(LindralListView::CustomizePropertiesPane));
+    customize_from_the_heading(list);
     for (const char* category :
          {"Applications", "File-Based Activities", "Help Texts", "Manual Activities"})
         EXPECT_NE(std::find(categories.begin(), categories.end(), category), categories.end())
@@ -514,14 +595,6 @@ TEST_F(DemoTourTest, ADoubleClickOnTheNestedProcessShowsItsOwnDiagram)
 {
     ASSERT_NO_FATAL_FAILURE(open_tour());
     ASSERT_NO_FATAL_FAILURE(open_process());
-    const auto shown_caption = [&] {
-        const sElement* shown = view->get_diagram();
-        for (int i = 0; shown && i < shown->get_n_members(); ++i)
-            if (shown->get_member(i)->is_of_type(sType("business_process_diagram")))
-                shown = shown->get_member(i);
-        const sValue value = shown ? shown->get_value(sKey("description")) : sValue();
-        return std::string(value.is_nill() ? "" : value.get_string());
-    };
     ASSERT_EQ(shown_caption(), "Order to Pay");
     // "Approve Invoice" (P11) at (360, 110), 100 by 50.
     showing(QRect(360, 110, 100, 50));
@@ -571,21 +644,169 @@ TEST_F(DemoTourTest, TheApplicationsMenuOffersRolesAndPropertiesItsSubapplicatio
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(object->is_of_type(sType("subapplications")));
     EXPECT_EQ(first->text(0), "Enter Invoice");
+    // Open on its menu shows the sub-applications that the back end gives for it: ID,
+    // description and authorization.
+    std::vector<std::string> rows;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<SubApplDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* row = dialog->list()->topLevelItem(i);
+                rows.push_back(
+                    (row->text(0) + "|" + row->text(1) + "|" + row->text(2)).toStdString());
+            }
+            dialog->reject();
+        }
+    });
+    watcher.start(100);
+    texts.choose = "Open";
+    tree->scrollToItem(first);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier,
+                      tree->visualItemRect(first).center());
+    EXPECT_TRUE(serve_until([&] { return !rows.empty(); }, 10000)) << "no sub-applications shown";
+    EXPECT_EQ(rows, (std::vector<std::string>{"A10-1|Credit Notes|Full access",
+                                              "A10-2|Recurring Invoices|Display only"}));
 }
 
 TEST_F(DemoTourTest, TheFileBasedActivityOpensTheFileTheDemoInstalled)
 {
     RecordingDesktop desktop;
     ScopedService<ShellService*> recorder(shell_service(), &desktop);
-    ASSERT_NO_FATAL_FAILURE(open_tour());
-    ASSERT_NO_FATAL_FAILURE(expand(process));
-    QTreeWidgetItem* activity = child_labelled(process, "Payment Run Sheet");
-    ASSERT_NE(activity, nullptr);
-    ASSERT_NO_FATAL_FAILURE(open_item(activity));
+    ASSERT_NO_FATAL_FAILURE(open_payment_run_sheet());
     ASSERT_TRUE(serve_until([&] { return !desktop.opened.empty(); }, 5000));
     EXPECT_EQ(desktop.opened, std::vector<std::string>{demo + "/home/Documents/payment-run.txt"});
     EXPECT_TRUE(std::filesystem::exists(desktop.opened.front()));
     EXPECT_TRUE(desktop.started.empty());
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
+// The History tab lists the processes opened, the nested one too; a double click on a row opens
+// that process again.
+TEST_F(DemoTourTest, TheHistoryListsTheProcessesOpenedAndADoubleClickOpensOneAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ASSERT_NO_FATAL_FAILURE(open_process());
+    ASSERT_EQ(shown_caption(), "Order to Pay");
+    showing(QRect(360, 110, 100, 50));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, on_screen(410, 150));
+    ASSERT_TRUE(serve_until([&] { return shown_caption() == "Approve Invoice"; }, 5000))
+        << shown_caption();
+    InformationView* information = child->GetInformationView();
+    HistoryView* history = information->GetHistoryView();
+    const auto rows = [&] {
+        std::vector<std::string> labels;
+        for (int i = 0; i < history->topLevelItemCount(); ++i)
+            labels.push_back(history->topLevelItem(i)->text(1).toStdString());
+        return labels;
+    };
+    ASSERT_TRUE(serve_until([&] { return rows().size() >= 2; }, 5000));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order to Pay", "Approve Invoice"}));
+    ASSERT_TRUE(information->select_page(InformationView::Page::history));
+    settle();
+    ASSERT_TRUE(history->isVisible());
+    QTreeWidgetItem* first = history->topLevelItem(0);
+    const QPoint at = history->visualItemRect(first).center();
+    QTest::mouseClick(history->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(history->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(serve_until([&] { return shown_caption() == "Order to Pay"; }, 5000))
+        << shown_caption();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
+// File / Save As in the program's own file dialog: a name typed without an extension is saved
+// as a ".lxd" document in the demo's Documents folder.
+TEST_F(DemoTourTest, SaveAsSavesANameTypedWithoutAnExtensionAsALindralDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(open_tour());
+    ScopedService<FileDialogPresenter*> real_dialog(file_dialog_presenter(), nullptr);
+    const std::string folder = demo + "/home/Documents";
+    bool typed = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog || !dialog->isVisible() || typed)
+                continue;
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name)
+                continue;
+            typed = true;
+            dialog->setDirectory(QString::fromStdString(folder));
+            name->selectAll();
+            QTest::keyClicks(name, "tour-workplace");
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+    });
+    watcher.start(100);
+    QAction* save_as = main_menu_item(*main, {"File", "Save As..."});
+    ASSERT_NE(save_as, nullptr);
+    ASSERT_TRUE(serve_until([&] { return save_as->isEnabled(); }, 5000));
+    save_as->trigger();
+    EXPECT_TRUE(typed) << "no file dialog";
+    const std::string saved = folder + "/tour-workplace.lxd";
+    EXPECT_EQ(child->GetDocument() ? child->GetDocument()->GetPathName() : std::string(), saved);
+    EXPECT_TRUE(std::filesystem::exists(saved)) << saved;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/tour-workplace"));
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
+// The processes running the program `name` (the last part of their first argument) with their
+// arguments.
+std::vector<std::pair<pid_t, std::vector<std::string>>> processes_of(const std::string& name)
+{
+    std::vector<std::pair<pid_t, std::vector<std::string>>> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(in, argument, '\0');)
+            arguments.push_back(argument);
+        if (!arguments.empty() &&
+            std::filesystem::path(arguments.front()).filename().string() == name)
+            found.emplace_back(pid_t(std::stol(pid)), arguments);
+    }
+    return found;
+}
+
+// The X server's tree of windows, as xwininfo lists it.
+std::string x_windows()
+{
+    std::string listed;
+    if (FILE* pipe = ::popen("xwininfo -root -tree 2>/dev/null", "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            listed.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return listed;
+}
+
+// The desktop opens the document itself: the demo's program for text files (xmessage, which
+// scripts/install-deps.sh installs with x11-utils) shows it in a window of its own. The X server's
+// desktop is needed; the offscreen platform opens no documents.
+TEST_F(DemoTourTest, TheFileBasedActivitysFileOpensInTheDemosTextViewer)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "the desktop's programs need the X server (DemoWindowUnderXvfb)";
+    ASSERT_NO_FATAL_FAILURE(open_payment_run_sheet());
+    const std::string file = demo + "/home/Documents/payment-run.txt";
+    pid_t viewer = 0;
+    const auto showing = [&] {
+        for (const auto& [pid, arguments] : processes_of("xmessage"))
+            if (std::find(arguments.begin(), arguments.end(), file) != arguments.end())
+                viewer = pid;
+        return viewer != 0 && x_windows().find("(\"xmessage\" \"Xmessage\")") != std::string::npos;
+    };
+    EXPECT_TRUE(serve_until(showing, 20000)) << "no viewer shows " << file << "\n" << x_windows();
+    if (viewer != 0)
+        ::kill(viewer, SIGTERM);
     EXPECT_TRUE(prompts.texts.empty());
 }
 
@@ -600,12 +821,24 @@ TEST_F(DemoTourTest, ShowProcessHeaderDrawsTheProcessHeaderWithItsTexts)
     const QRect header(600, 250, 200, 35);
     QImage shot = showing(header);
     const int before = count_in(shot, QRect(on_screen(600, 250), on_screen(800, 285)), ink);
-    // Active Business Process / Show Process Header in the main window's menu.
-    ASSERT_TRUE(main->route_command(command_id::ShowProcessHeader));
+    // View / Active Business Process / Show Process Header in the main window's menu.
+    const std::vector<QString> path{"View", "Active Business Process", "Show Process Header"};
+    QAction* item = main_menu_item(*main, path);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
     settle();
     ASSERT_TRUE(view->IsProcessHeaderShown());
     shot = showing(header);
     const int after = count_in(shot, QRect(on_screen(600, 250), on_screen(800, 285)), ink);
     EXPECT_GT(after, before + 20) << "the header's keys and values are drawn";
     EXPECT_TRUE(shot.save(QString::fromStdString(demo + "/tour-header.png")));
+    // The same command hides it again.
+    item = main_menu_item(*main, path);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    settle();
+    EXPECT_FALSE(view->IsProcessHeaderShown());
+    shot = showing(header);
+    EXPECT_LE(count_in(shot, QRect(on_screen(600, 250), on_screen(800, 285)), ink), before + 5);
 }
