@@ -754,7 +754,8 @@ std::pair<std::size_t, std::size_t> resident_bytes()
     return {now, peak};
 }
 
-// Reads the tagged file into a tree ("tree") or expat's DOM of its XML form ("dom") and keeps it:
+// Reads the tagged file into a tree ("tree"), into a tree by the floor of the read ("floor") or
+// expat's DOM of its XML form ("dom") and keeps it:
 // the growth of the process's peak resident set over its resident set before the read, as the
 // user's system sees what a program holding the file takes (the reader's buffers and the heap's
 // pages as well as the blocks handed out). Run in a process of its own, each form in its own.
@@ -769,6 +770,10 @@ int memory_probe(const std::string& form, const char* path)
         TaggedElementReceiver receiver(&factory, nullptr, tree.get(), 1, nullptr);
         TaggedFileReader reader(&receiver);
         if (reader.read(path) != TaggedDataReceiver::read_done)
+            return 1;
+    } else if (form == "floor") {
+        tree = std::make_unique<sElement>(sType("bench_container"));
+        if (read_floor(path, *tree) < 0)
             return 1;
     } else {
         dom = expat_dom(path);
@@ -822,6 +827,15 @@ void BM_TreeMemoryVsExpatDom(benchmark::State& state)
     state.counters["tree_mib_per_input_mib"] = tree / double(f.bytes);
     state.counters["dom_mib_per_input_mib"] = dom / double(f.bytes);
     state.counters["tree_peak_mib"] = tree / double(megabyte);
+    // A what-if without an aim (no "_ratio" in its name, so that the verdicts leave it out): the
+    // same tree made by the floor of the read, as its own process holds it (the objects of the
+    // data model, their texts, the buffer of the file's blocks).
+    std::vector<double> floors;
+    for (int sample = 0; sample < 3; ++sample)
+        floors.push_back(probe_peak("floor", f.path));
+    std::sort(floors.begin(), floors.end());
+    if (floors[1] > 0)
+        state.counters["floor_vs_expat_dom_memory"] = floors[1] / dom;
 }
 
 // Writing the tree into memory against writing the bytes it makes, line by line, into memory.
