@@ -506,7 +506,7 @@ long read_floor(const std::string& path, sElement& container)
     std::vector<sElement*> stack{&container};
     std::vector<sKey> keys;
     std::vector<sValue> values;
-    std::vector<std::pair<std::string, sKey>> known_keys(256);
+    std::vector<std::pair<std::string, sKey>> known_keys(4096);
     std::vector<std::pair<std::string, sType>> known_types(64);
     auto texts = std::make_unique<sValueTexts>();
     std::string translated;
@@ -528,25 +528,30 @@ long read_floor(const std::string& path, sElement& container)
         if (std::size_t(end - p) > sizeof atr + 7 && std::memcmp(p, atr, sizeof atr - 1) == 0) {
             char* key = p + sizeof atr - 1;
             char* quote = static_cast<char*>(std::memchr(key, '"', std::size_t(end - key)));
-            if (!quote || quote[1] != '>' || std::memcmp(end - 6, "</atr>", 6) != 0) {
+            if (!quote || quote == key || quote[1] != '>' || std::memcmp(end - 6, "</atr>", 6) != 0) {
                 bad = true;
                 return;
             }
             const std::string_view key_text(key, std::size_t(quote - key));
-            auto& slot = known_keys[(key_text.size() * 31 + std::size_t(quote[-1])) % 256];
+            const std::size_t n = key_text.size();
+            const auto byte = [&key_text](std::size_t i) {
+                return std::size_t(static_cast<unsigned char>(key_text[i]));
+            };
+            auto& slot =
+                known_keys[(n * 131 + byte(0) * 31 + byte(n / 2) * 7 + byte(n - 1) * 1031) % 4096];
             if (slot.first != key_text) {
                 *quote = '\0';
                 slot = {std::string(key_text), sKey(key)};
             }
             keys.push_back(slot.second);
             const char* value = quote + 2;
-            const std::size_t n = std::size_t(end - 6 - value);
-            if (std::memchr(value, '&', n)) {
+            const std::size_t size = std::size_t(end - 6 - value);
+            if (std::memchr(value, '&', size)) {
                 translated.clear();
-                translate_into(translated, std::string_view(value, n), entities);
+                translate_into(translated, std::string_view(value, size), entities);
                 values.push_back(texts->make(translated.data(), translated.size()));
             } else {
-                values.push_back(texts->make(n ? value : "", n));
+                values.push_back(texts->make(size ? value : "", size));
             }
             return;
         }
