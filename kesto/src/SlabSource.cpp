@@ -174,10 +174,12 @@ void* kesto_slabs::take(std::size_t bytes)
     s.next += bytes;
     s.taken += bytes;
     // Past the regions filled in as written, the next region is made before it is needed and
-    // filled in behind; where it cannot be (no addresses left after this one), the next slab
-    // makes its own.
+    // filled in behind, once half of the last one is used: filling two megabytes in takes the
+    // filler less than the pools take to use one, and a tree that ends early in a region holds
+    // no region it does not use. Where it cannot be (no addresses left after this one), the next
+    // slab makes its own.
     if (s.regions > regions_filled_as_written &&
-        static_cast<std::size_t>(s.end - s.next) < kesto_slabs::region_bytes &&
+        static_cast<std::size_t>(s.end - s.next) < kesto_slabs::region_bytes / 2 &&
         behind_filler().works())
         static_cast<void>(add_regions(s, kesto_slabs::region_bytes, Fill::behind));
     return slab;

@@ -81,7 +81,9 @@ int TaggedFileReader::read(const char* path)
         last_error = TaggedDataReceiver::read_refused;
         return last_error;
     }
-    constexpr std::size_t block = 256 * 1024;
+    // As large as a parser's own blocks: larger reads save no time measurably, and the buffer
+    // stays in the memory of the process for the whole read.
+    constexpr std::size_t block = 64 * 1024;
     // [begin, end) is read and not yet handed on; there is no line end in [begin, scanned).
     std::vector<char> buffer(block + 1);
     std::size_t begin = 0;

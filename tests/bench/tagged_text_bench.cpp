@@ -10,10 +10,14 @@
 //   against pugixml parsing that XML into its document (1.5);
 // - the memory the tree read takes per byte of text against that DOM's, peak resident sets (1);
 // - writing the tree to a file, and into memory, against writing the same bytes line by line to
-//   the same kind of stream (2).
+//   the same kind of stream (2);
+// - what-ifs without an aim: the floor of the read (read_floor: the least a read of this file
+//   into the data model does, done plainly) against the scan and against pugixml, and the read
+//   against that floor, for the 10 MB file and the flat element.
 // Run with a Release build: scripts/bench.sh.
 
 #include <kesto/kesto.h>
+#include <kesto/sValueTexts.h>
 
 #include <model/core/ProgramHeap.h>
 
@@ -34,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -478,6 +483,201 @@ void BM_ReadTokens(benchmark::State& state)
     state.counters["tokens_vs_scan_ratio"] = best / scan;
 }
 
+// The floor of the read (a what-if): what any read of this file into the data model does at
+// the least, done plainly. The file read in blocks as the reader reads it, its lines found, each
+// element made of its type and inserted in its parent, each attribute's key interned, its text
+// with its entities undone copied once, and an element's attributes appended to it at once as
+// the list's fastest way takes them (see sAttributes::append_new). Left out: everything the
+// format allows and this file does not use (other spellings, quoted names, tags running over
+// lines, views, aliases, types, comments), an element's defaults and fallback sets, the search
+// for a key an element holds already, the factory and the hooks of a change. The count of
+// attributes made, or -1 where a line is not one of the four kinds this file has.
+long read_floor(const std::string& path, sElement& container)
+{
+    TranslationTable entities;
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"amp", "&"},
+                                     {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}})
+        (void)entities.add(name, text);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    constexpr std::size_t block = 64 * 1024;
+    std::vector<char> buffer(block + 1);
+    std::vector<sElement*> stack{&container};
+    std::vector<sKey> keys;
+    std::vector<sValue> values;
+    std::vector<std::pair<std::string, sKey>> known_keys(4096);
+    std::vector<std::pair<std::string, sType>> known_types(64);
+    auto texts = std::make_unique<sValueTexts>();
+    std::string translated;
+    long made = 0;
+    bool bad = false;
+    const auto flush = [&] {
+        if (!keys.empty())
+            stack.back()->append_new(keys.data(), values.data(), int(keys.size()));
+        made += long(keys.size());
+        keys.clear();
+        values.clear();
+    };
+    const auto line = [&](char* p, char* end) {
+        while (p < end && *p == ' ')
+            ++p;
+        if (p == end)
+            return;
+        static constexpr char atr[] = "<atr name=\"";
+        if (std::size_t(end - p) > sizeof atr + 7 && std::memcmp(p, atr, sizeof atr - 1) == 0) {
+            char* key = p + sizeof atr - 1;
+            char* quote = static_cast<char*>(std::memchr(key, '"', std::size_t(end - key)));
+            if (!quote || quote == key || quote[1] != '>' || std::memcmp(end - 6, "</atr>", 6) != 0) {
+                bad = true;
+                return;
+            }
+            const std::string_view key_text(key, std::size_t(quote - key));
+            const std::size_t n = key_text.size();
+            const auto byte = [&key_text](std::size_t i) {
+                return std::size_t(static_cast<unsigned char>(key_text[i]));
+            };
+            auto& slot =
+                known_keys[(n * 131 + byte(0) * 31 + byte(n / 2) * 7 + byte(n - 1) * 1031) % 4096];
+            if (slot.first != key_text) {
+                *quote = '\0';
+                slot = {std::string(key_text), sKey(key)};
+            }
+            keys.push_back(slot.second);
+            const char* value = quote + 2;
+            const std::size_t size = std::size_t(end - 6 - value);
+            if (std::memchr(value, '&', size)) {
+                translated.clear();
+                translate_into(translated, std::string_view(value, size), entities);
+                values.push_back(texts->make(translated.data(), translated.size()));
+            } else {
+                values.push_back(texts->make(size ? value : "", size));
+            }
+            return;
+        }
+        flush();
+        if (end - p >= 3 && p[0] == '<' && p[1] == '/' && end[-1] == '>' && stack.size() > 1) {
+            stack.pop_back();
+            return;
+        }
+        if (end - p >= 3 && p[0] == '<' && end[-1] == '>') {
+            end[-1] = '\0';
+            const std::string_view name(p + 1, std::size_t(end - 1 - (p + 1)));
+            auto& slot = known_types[(name.size() * 31 + std::size_t(end[-2])) % 64];
+            if (slot.first != name)
+                slot = {std::string(name), sType(p + 1)};
+            auto* e = new sElement(slot.second);
+            if (stack.back()->insert(e) != 0) {
+                delete e;
+                bad = true;
+                return;
+            }
+            stack.push_back(e);
+            return;
+        }
+        bad = true;
+    };
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    for (;;) {
+        char* const data = buffer.data();
+        char* found;
+        while ((found = static_cast<char*>(std::memchr(data + begin, '\n', end - begin)))) {
+            line(data + begin, found);
+            begin = std::size_t(found - data) + 1;
+        }
+        std::memmove(data, data + begin, end - begin);
+        end -= begin;
+        begin = 0;
+        if (buffer.size() - 1 - end < block / 2)
+            buffer.resize(buffer.size() + block);
+        const ssize_t n = ::read(fd, buffer.data() + end, buffer.size() - 1 - end);
+        if (n <= 0) {
+            if (end > 0)
+                line(buffer.data(), buffer.data() + end);
+            break;
+        }
+        end += std::size_t(n);
+    }
+    ::close(fd);
+    flush();
+    return bad || stack.size() != 1 ? -1 : made;
+}
+
+long count_attributes(const sElement& e)
+{
+    long n = e.get_n_attrs();
+    for (int i = 0; i < e.get_n_members(); ++i)
+        n += count_attributes(*e.get_member(i));
+    return n;
+}
+
+// The floor against the scan, and the read against the floor: how much of the read's ratio the
+// least work of the data model accounts for. No aim: a what-if.
+void report_floor(benchmark::State& state, Fixture& f)
+{
+    const double scan = scan_seconds(f.path);
+    double floor = 1e9;
+    for (auto _ : state) {
+        auto container = std::make_unique<sElement>(sType("bench_container"));
+        const auto start = std::chrono::steady_clock::now();
+        const long made = read_floor(f.path, *container);
+        floor = std::min(floor, seconds_since(start));
+        if (made < 0 || made != count_attributes(*f.tree) || container->get_n_members() != 1) {
+            state.SkipWithError("the floor did not read the tree the file holds");
+            return;
+        }
+    }
+    double read = 1e9;
+    for (int i = 0; i < 7; ++i)
+        read = std::min(read, read_elements(f.path).read);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
+    state.counters["floor_vs_scan_ratio"] = floor / scan;
+    state.counters["read_vs_floor_ratio"] = read / floor;
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["scan_ms"] = scan * 1e3;
+    state.counters["read_ms"] = read * 1e3;
+}
+
+void BM_ReadFloor(benchmark::State& state)
+{
+    report_floor(state, settings(int(state.range(0))));
+}
+
+void BM_ReadFlatFloor(benchmark::State& state)
+{
+    report_floor(state, flat());
+}
+
+// pugixml against the same floor: how far under pugixml's time the data model's least work lies.
+void BM_ReadFloorVsPugixml(benchmark::State& state)
+{
+    Fixture& f = settings(int(state.range(0)));
+    double pugi = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        auto document = std::make_unique<pugi::xml_document>();
+        const auto start = std::chrono::steady_clock::now();
+        if (!document->load_file(f.xml_path.c_str())) {
+            state.SkipWithError("pugixml did not read the XML form");
+            return;
+        }
+        pugi = std::min(pugi, seconds_since(start));
+    }
+    double floor = 1e9;
+    for (auto _ : state) {
+        auto container = std::make_unique<sElement>(sType("bench_container"));
+        const auto start = std::chrono::steady_clock::now();
+        if (read_floor(f.path, *container) < 0) {
+            state.SkipWithError("the floor did not read the file");
+            return;
+        }
+        floor = std::min(floor, seconds_since(start));
+    }
+    state.counters["floor_vs_pugixml_ratio"] = floor / pugi;
+    state.counters["pugixml_ms"] = pugi * 1e3;
+    state.counters["floor_ms"] = floor * 1e3;
+}
+
 // The file's lines, without their line ends: what the anchors write back.
 std::vector<std::string> file_lines(const std::string& path)
 {
@@ -559,7 +759,8 @@ std::pair<std::size_t, std::size_t> resident_bytes()
     return {now, peak};
 }
 
-// Reads the tagged file into a tree ("tree") or expat's DOM of its XML form ("dom") and keeps it:
+// Reads the tagged file into a tree ("tree"), into a tree by the floor of the read ("floor") or
+// expat's DOM of its XML form ("dom") and keeps it:
 // the growth of the process's peak resident set over its resident set before the read, as the
 // user's system sees what a program holding the file takes (the reader's buffers and the heap's
 // pages as well as the blocks handed out). Run in a process of its own, each form in its own.
@@ -574,6 +775,10 @@ int memory_probe(const std::string& form, const char* path)
         TaggedElementReceiver receiver(&factory, nullptr, tree.get(), 1, nullptr);
         TaggedFileReader reader(&receiver);
         if (reader.read(path) != TaggedDataReceiver::read_done)
+            return 1;
+    } else if (form == "floor") {
+        tree = std::make_unique<sElement>(sType("bench_container"));
+        if (read_floor(path, *tree) < 0)
             return 1;
     } else {
         dom = expat_dom(path);
@@ -627,6 +832,15 @@ void BM_TreeMemoryVsExpatDom(benchmark::State& state)
     state.counters["tree_mib_per_input_mib"] = tree / double(f.bytes);
     state.counters["dom_mib_per_input_mib"] = dom / double(f.bytes);
     state.counters["tree_peak_mib"] = tree / double(megabyte);
+    // A what-if without an aim (no "_ratio" in its name, so that the verdicts leave it out): the
+    // same tree made by the floor of the read, as its own process holds it (the objects of the
+    // data model, their texts, the buffer of the file's blocks).
+    std::vector<double> floors;
+    for (int sample = 0; sample < 3; ++sample)
+        floors.push_back(probe_peak("floor", f.path));
+    std::sort(floors.begin(), floors.end());
+    if (floors[1] > 0)
+        state.counters["floor_vs_expat_dom_memory"] = floors[1] / dom;
 }
 
 // Writing the tree into memory against writing the bytes it makes, line by line, into memory.
@@ -684,6 +898,9 @@ int main(int argc, char** argv)
     add("BM_ReadElementsVsPugixml", BM_ReadElementsVsPugixml)->Arg(10);
     add("BM_TreeMemoryVsExpatDom", BM_TreeMemoryVsExpatDom)->Arg(10)->Iterations(1);
     add("BM_ReadFlatElement", BM_ReadFlatElement);
+    add("BM_ReadFloor", BM_ReadFloor)->Arg(10);
+    add("BM_ReadFlatFloor", BM_ReadFlatFloor);
+    add("BM_ReadFloorVsPugixml", BM_ReadFloorVsPugixml)->Arg(10);
     add("BM_ReadElementWithManyAttributes", BM_ReadElementWithManyAttributes);
     add("BM_WriteElementsToFile", BM_WriteElementsToFile)->Arg(10);
     add("BM_WriteElementsToMemory", BM_WriteElementsToMemory)->Arg(10);

@@ -105,6 +105,23 @@ bool page_in_memory(const void* p)
     return (in_memory & 1) != 0;
 }
 
+// Whether the addresses at p are made into memory the program may write: the addresses set
+// aside and not yet made are mapped without access.
+bool is_made(const void* p)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long long from = 0;
+        unsigned long long to = 0;
+        char permissions[5] = {};
+        if (std::sscanf(line.c_str(), "%llx-%llx %4s", &from, &to, permissions) == 3 &&
+            address(p) >= from && address(p) < to)
+            return permissions[0] == 'r' && permissions[1] == 'w';
+    }
+    return false;
+}
+
 // Whether the page that holds p comes into memory within a few seconds, without being touched.
 bool comes_into_memory(const void* p)
 {
@@ -136,9 +153,17 @@ TEST(SlabSourceTest, RegionsAfterTheFirstFewAreFilledInWhenMade)
     EXPECT_TRUE(page_in_memory(later));
     EXPECT_TRUE(page_in_memory(later + slab - 1));
     EXPECT_TRUE(page_in_memory(first + filled_as_written + region - 1));
-    // The region after it is made ahead and filled in behind, without a write of this program's:
-    // in memory soon, and still all zeros; the one after that is not made yet.
+    // The region after it is made only once this one is half used: a read that ends early in a
+    // region holds no region more than it uses.
     char* ahead = first + filled_as_written + region;
+    while (kesto_slabs::bytes_taken() + slab <= filled_as_written + region / 2) {
+        (void)kesto_slabs::take(slab);
+        ASSERT_FALSE(is_made(ahead)) << "made with " << kesto_slabs::bytes_taken() << " bytes taken";
+    }
+    (void)kesto_slabs::take(slab);
+    ASSERT_TRUE(is_made(ahead));
+    // Then it is filled in behind, without a write of this program's: in memory soon, and still
+    // all zeros; the one after that is not made yet.
     EXPECT_TRUE(comes_into_memory(ahead));
     EXPECT_TRUE(comes_into_memory(ahead + region - 1));
     EXPECT_EQ(std::count(ahead, ahead + region, '\0'), static_cast<long>(region));

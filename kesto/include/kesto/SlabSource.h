@@ -8,9 +8,10 @@
 // A tree of many objects then takes its memory from the system a large step at a time: the
 // pages of every region after the first regions_filled_as_written are filled in without a fault
 // for each page as it is first written: the first such region when it is made, in one call, and
-// from then on the next region is made before it is needed and its pages filled in by a thread
-// of the source's own while the pools fill the region before it (a program past those first
-// regions thus holds one region more than it uses). The first ones are left to be filled in page
+// from then on, once the pools have used half of a region, the next one is made and its pages
+// filled in by a thread of the source's own while the pools fill the other half (a program past
+// those first regions thus holds at most half a region more than it uses, and none while it
+// has used less than half of its last). The first ones are left to be filled in page
 // by page as they are written, so that a program holding few objects holds no more memory than
 // before. Slabs are never given back, as blocks of globals may be freed after every other
 // destructor; the pools reuse their blocks instead. Safe to call from any thread.
