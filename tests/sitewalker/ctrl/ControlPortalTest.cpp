@@ -262,7 +262,9 @@ TEST_F(ControlPortalTest, TheDemoDefinitionIsDownloadedAndItsFoldersFillARealTre
               (std::vector<std::string>{"Sales", "Sales/Orders", "Sales/Orders/New Order",
                                         "Sales/Orders/Open Orders", "Sales/Customers",
                                         "Sales/Check Orders", "Sales/Order Entry",
-                                        "Sales/Portal Admin", "Reports", "Reports/Revenue",
+                                        "Sales/Portal Admin", "Sales/Favourites",
+                                        "Sales/Portal Channels", "Reports",
+                                        "Reports/Revenue",
                                         "Reports/Sales Cube", "Reports/Open Items"}));
     EXPECT_EQ(control->GetToolbarList()->GetToolbars().size(), 1u);
     EXPECT_TRUE(control->errors.empty());
