@@ -16,6 +16,7 @@
 #include <com/ComApi.h>
 #include <com/ComPtr.h>
 #include <com/InprocServer.h>
+#include <com/NavigatorInterfaces.h>
 
 #include <platform/Prompt.h>
 
@@ -83,6 +84,95 @@ protected:
 
 private:
     std::vector<std::string>& calls;
+};
+
+std::string text_or_null(const char* value)
+{
+    return value ? std::string(value) : std::string("(null)");
+}
+
+// Stands in for the program's linking server while it runs under that server's class: keeps
+// what the portal's notify blocks hand it, and offers cursors too.
+class RecordingLinkingServer final : public IWeftApp, public IWeftData, public WeftCursorData
+{
+public:
+    explicit RecordingLinkingServer(std::vector<std::string>& calls) : calls(calls) {}
+
+    HRESULT QueryInterface(const IID& riid, void** out) override
+    {
+        *out = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWeftApp)
+            *out = static_cast<IWeftApp*>(this);
+        else if (riid == IID_IWeftData)
+            *out = static_cast<IWeftData*>(this);
+        else if (riid == IID_WeftCursorData)
+            *out = static_cast<WeftCursorData*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT GetTypeInfoCount(unsigned* count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const IID&, const char* const*, unsigned, LCID, DISPID*) override
+    {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, VARIANT*) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    HRESULT Login(const char* name, const char* password) override
+    {
+        calls.push_back("Login(" + text_or_null(name) + "," + text_or_null(password) + ")");
+        return S_OK;
+    }
+    HRESULT ShowMessage(const char* message) override
+    {
+        calls.push_back("ShowMessage(" + text_or_null(message) + ")");
+        return S_OK;
+    }
+    HRESULT SetData(const char* application, const char* table, const char* values,
+                    const char* mode) override
+    {
+        calls.push_back("SetData(" + text_or_null(application) + "|" + text_or_null(table) + "|" +
+                        text_or_null(values) + "|" + text_or_null(mode) + ")");
+        return S_OK;
+    }
+    HRESULT OpenCursorWithCallback(IDispatch*, std::int32_t number, VARIANT cursor,
+                                   const char* application, const char* table, const char* values,
+                                   const char* mode) override
+    {
+        calls.push_back("OpenCursorWithCallback(" + std::to_string(number) + "|" +
+                        cursor.bstrVal() + "|" + text_or_null(application) + "|" +
+                        text_or_null(table) + "|" + text_or_null(values) + "|" +
+                        text_or_null(mode) + ")");
+        return S_OK;
+    }
+    HRESULT OpenCursor(VARIANT cursor, const char* application, const char* table,
+                       const char* values, const char* mode) override
+    {
+        calls.push_back("OpenCursor(" + cursor.bstrVal() + "|" + text_or_null(application) +
+                        "|" + text_or_null(table) + "|" + text_or_null(values) + "|" +
+                        text_or_null(mode) + ")");
+        return S_OK;
+    }
+
+private:
+    std::vector<std::string>& calls;
+    ULONG refs = 0;
 };
 
 class DemoPortalAtomsTest : public DemoRunTest
@@ -516,6 +606,37 @@ TEST_F(DemoPortalAtomsTest, TheAdministrationItemsCallTheRunningComponentElseThe
         serve_until([] { return false; }, 500);
         EXPECT_EQ(targets_under(server_head(c.type_path)).size(), before) << journal_text();
     }
+    EXPECT_EQ(RevokeActiveObject(cookie), S_OK);
+}
+
+TEST_F(DemoPortalAtomsTest, ADataSetAndACursorFromThePortalReachTheLinkingServerAsTheirTextForms)
+{
+    // Nothing of them shows on screen: the program's linking server takes a data set and
+    // answers, and has no cursors. A recording server runs under its class instead, and the
+    // user's clicks on the two portal items hand it what the portal answered.
+    std::vector<std::string> calls;
+    ComPtr<RecordingLinkingServer> linking(new RecordingLinkingServer(calls));
+    DWORD cookie = 0;
+    ASSERT_EQ(RegisterActiveObject(static_cast<IWeftApp*>(linking.get()), CLSID_Weft,
+                                   ACTIVEOBJECT_STRONG, &cookie),
+              S_OK);
+    ASSERT_NO_FATAL_FAILURE(open_portal(QStringLiteral("Sales")));
+    const std::string table = "<TABLE>ORDERS</TABLE><KEY><FIELD>ORDNO</FIELD><FIELD>POS</FIELD>"
+                              "</KEY><NUM_REC>12</NUM_REC>";
+    const std::string values = "00044711 00011 ";
+    ASSERT_NO_FATAL_FAILURE(click_atom(QStringLiteral("Book Orders")));
+    ASSERT_TRUE(serve_until([&] { return calls.size() >= 2; }, 20000)) << journal_text();
+    ASSERT_NO_FATAL_FAILURE(click_atom(QStringLiteral("Browse Orders")));
+    ASSERT_TRUE(serve_until([&] { return calls.size() >= 3; }, 20000)) << journal_text();
+    // Logged in once; the cursor's pairs in their order, the component id behind them.
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "Login(demo,pw)",
+                         "SetData(ORD|" + table + "|" + values + "|2)",
+                         "OpenCursor(CRLTN.UseCache=TRUE&CRLTN.QueryNumber=3&CRLTN.UseHDQ=FALSE&"
+                         "CRLTN.QueryStatement=select ordno from orders&CRLTN.CurrentPosition=0&"
+                         "CRLTN.BlockSize=50&CRLTN.CMPID=C7|ORD|" +
+                             table + "|" + values + "|2)"}));
+    EXPECT_TRUE(notices.empty()) << ::testing::PrintToString(notices);
     EXPECT_EQ(RevokeActiveObject(cookie), S_OK);
 }
 

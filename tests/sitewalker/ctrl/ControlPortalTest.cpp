@@ -263,7 +263,8 @@ TEST_F(ControlPortalTest, TheDemoDefinitionIsDownloadedAndItsFoldersFillARealTre
                                         "Sales/Orders/Open Orders", "Sales/Customers",
                                         "Sales/Check Orders", "Sales/Order Entry",
                                         "Sales/Portal Admin", "Sales/Favourites",
-                                        "Sales/Portal Channels", "Reports",
+                                        "Sales/Portal Channels", "Sales/Book Orders",
+                                        "Sales/Browse Orders", "Reports",
                                         "Reports/Revenue",
                                         "Reports/Sales Cube", "Reports/Open Items"}));
     EXPECT_EQ(control->GetToolbarList()->GetToolbars().size(), 1u);
