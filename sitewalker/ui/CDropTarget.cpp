@@ -160,13 +160,21 @@ bool CDropTarget::eventFilter(QObject* object, QEvent* event)
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         std::uint32_t effect = effect_of(drag->possibleActions());
-        if (event->type() == QEvent::DragEnter && drag->mimeData())
+        bool entered_with_text = false;
+        if (event->type() == QEvent::DragEnter && drag->mimeData()) {
             DragEnter(*drag->mimeData(), effect);
+            entered_with_text = effect != EffectNone;
+        }
         if (effect != EffectNone) {
             const QPoint at = ToTreePoint(*widget, drag->position().toPoint());
             DragOver(at.x(), at.y(), effect);
         }
-        if (effect == EffectNone) {
+        // A drag that carries text is taken on entering even where it cannot drop: only a
+        // taken entry brings the moves that find an atom that takes it.
+        if (effect == EffectNone && entered_with_text) {
+            drag->setDropAction(Qt::IgnoreAction);
+            drag->accept();
+        } else if (effect == EffectNone) {
             drag->ignore();
         } else {
             const Qt::DropAction proposed = drag->proposedAction();

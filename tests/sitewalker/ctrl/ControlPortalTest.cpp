@@ -261,7 +261,12 @@ TEST_F(ControlPortalTest, TheDemoDefinitionIsDownloadedAndItsFoldersFillARealTre
     EXPECT_EQ(item_texts(*tree),
               (std::vector<std::string>{"Sales", "Sales/Orders", "Sales/Orders/New Order",
                                         "Sales/Orders/Open Orders", "Sales/Customers",
-                                        "Sales/Check Orders", "Reports", "Reports/Revenue"}));
+                                        "Sales/Check Orders", "Sales/Order Entry",
+                                        "Sales/Portal Admin", "Sales/Favourites",
+                                        "Sales/Portal Channels", "Sales/Book Orders",
+                                        "Sales/Browse Orders", "Reports",
+                                        "Reports/Revenue",
+                                        "Reports/Sales Cube", "Reports/Open Items"}));
     EXPECT_EQ(control->GetToolbarList()->GetToolbars().size(), 1u);
     EXPECT_TRUE(control->errors.empty());
 

@@ -270,6 +270,37 @@ TEST_F(DropTargetTest, DraggingLightsTheAtomUnderTheCursorAndDropsRouteToIt)
     EXPECT_EQ(host.tree->GetDropHighlight(), nullptr);
 }
 
+TEST_F(DropTargetTest, ALinkThatEntersWhereNoAtomTakesItIsStillFollowedOntoAnAtom)
+{
+    build(5);
+    ASSERT_NE(host.tree, nullptr);
+    QTreeWidgetItem* inbox = item_named("Inbox");
+    ASSERT_NE(inbox, nullptr);
+    host.tree->expandAll();
+    host.tree->show();
+    const std::unique_ptr<QMimeData> link = mime({{"text/plain", "kvnp://portal.test:8080/ERP/x"}});
+
+    // Entered below the atoms: nothing is lit and nothing may drop there, but the drag is
+    // taken, so that its moves come on.
+    const QPoint below(10, host.tree->viewport()->height() - 4);
+    ASSERT_EQ(host.tree->itemAt(below), nullptr);
+    QDragEnterEvent enter(below, Qt::CopyAction | Qt::LinkAction, link.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(host.tree->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(host.tree->GetDropHighlight(), nullptr);
+    QDragMoveEvent still(below, Qt::CopyAction | Qt::LinkAction, link.get(), Qt::LeftButton,
+                         Qt::NoModifier);
+    QApplication::sendEvent(host.tree->viewport(), &still);
+    EXPECT_FALSE(still.isAccepted());
+
+    QDragMoveEvent over(host.tree->visualItemRect(inbox).center(), Qt::CopyAction | Qt::LinkAction,
+                        link.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host.tree->viewport(), &over);
+    EXPECT_TRUE(over.isAccepted());
+    EXPECT_EQ(host.tree->GetDropHighlight(), CTbTreeCtrl::AtomOf(inbox));
+}
+
 TEST_F(DropTargetTest, AnImageOnlyDragIsRefusedAndItsDropDoesNothing)
 {
     build(5);
