@@ -56,9 +56,10 @@ wait_until_shown portal-tab 30 'page tab	Pull-and-Link' ||
 
 # A hostile caller: holds its announcement, says "announced" when it came.
 caller_out() { cat "$out/caller-$1.out" 2>/dev/null; }
+# $2 toolbars.
 start_caller() {
     "$build_dir/bin/sitewalker_hostile_caller" "$hold_ms" \
-        "http://127.0.0.1:$portal_port/kvnp\$30000/toolbar.kvdc" u1 \
+        "http://127.0.0.1:$portal_port/kvnp\$30000/toolbar.kvdc" u1 "$2" \
         > "$out/caller-$1.out" 2> "$out/caller-$1.err" &
     helpers+=($!)
     eval "caller_$1=\$!"
@@ -73,7 +74,7 @@ start_caller() {
 holds() { local pid="caller_$1"; kill -0 "${!pid}" 2>/dev/null; }
 
 # While the first caller holds the announcement: Alt+F opens the File menu, its items shown.
-start_caller first
+start_caller first 1
 focus_main_window
 xdotool key alt+f
 # The program's wait for the caller gives up after the bound; on a loaded machine the menu may
@@ -85,10 +86,11 @@ import -window root "$out/file-menu.png" 2>/dev/null
 holds first || fail "the first caller ended before the File menu was checked"
 xdotool key Escape
 
-# A second caller's announcement has just begun to wait, which alone would hold the program up
-# to the bound. SIGTERM now ends the program within three seconds, the time of its own closing:
-# once the end is asked for, the calls on callers' objects give up at once.
-if start_caller second; then
+# A second caller, whose four toolbars' first announcement has just begun to wait. SIGTERM now
+# ends the program within three seconds, the time of its own closing: once the end is asked for,
+# the calls on callers' objects give up at once, rather than each after the program's bound of
+# calls while it ends (a second), let alone the bound of calls on objects handed in.
+if start_caller second 4; then
     holds second || fail "the second caller ended before SIGTERM"
     ends_by_sigterm_within "the wait for a caller's object" 3000
 else

@@ -65,6 +65,14 @@ wait_for_windows() {
 # so captioned; it is kept, as a prompt is captioned "Lindral" too.
 main_id=
 main_window() { echo "$main_id"; }
+# Waits up to $2 s until a window is captioned $1.
+wait_for_windows_within() {
+    for _ in $(seq $(($2 * 10))); do
+        [ -n "$(windows_named "$1")" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 wait_for_main_window() {
     for _ in $(seq 300); do
         main_id=$(xdotool search --onlyvisible --name '^Lindral( - .*)?$' 2>/dev/null | head -1)

@@ -2,10 +2,11 @@
 // control, hands it an object of its own as the external manager, says "ready" on its output,
 // and then lets every call on that object wait unanswered for <hold ms> before it answers (as a
 // program that hangs, or means harm, would). Given a toolbar's definition URL and a user, it then
-// has the control add that toolbar, whose announcement is such a call. It says "announced" as
+// has the control add that toolbar (<count> times, default once, each with a query of its own),
+// whose announcement is such a call. It says "announced" as
 // the first call on its object comes in, before it holds that call. It ends <hold ms> and two
 // seconds after it began.
-//   sitewalker_hostile_caller <hold ms> [<definition URL> <user>]
+//   sitewalker_hostile_caller <hold ms> [<definition URL> <user> [<count>]]
 #include <sitewalker/core/SitewalkerIds.h>
 
 #include <com/Com.h>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -110,15 +112,19 @@ int main(int argc, char** argv)
             // source, frame, user, protocol, server library path, version
             DISPID add = DISPID_UNKNOWN;
             hr = DispGetIDOfName(control.get(), "AddToolbar", add);
-            VARIANT handle;
-            if (SUCCEEDED(hr))
+            const int count = argc >= 5 ? std::atoi(argv[4]) : 1;
+            for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
+                const std::string url =
+                    count == 1 ? argv[2] : argv[2] + std::string("?copy=") + std::to_string(i);
+                VARIANT handle;
                 hr = DispCallMethod(control.get(), add,
-                                    {VARIANT::Bstr(argv[2]), VARIANT::Bstr(""),
+                                    {VARIANT::Bstr(url), VARIANT::Bstr(""),
                                      VARIANT::Bstr(argv[3]), VARIANT::Bstr(""), VARIANT::Bstr(""),
                                      VARIANT::I4(0)},
                                     &handle);
-            if (SUCCEEDED(hr) && (handle.vt() != VT_I4 || handle.lVal() == -1))
-                hr = E_FAIL;
+                if (SUCCEEDED(hr) && (handle.vt() != VT_I4 || handle.lVal() == -1))
+                    hr = E_FAIL;
+            }
         }
         std::printf("%s\n", SUCCEEDED(hr) ? "ready" : "failed");
         std::fflush(stdout);
