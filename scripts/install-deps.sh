@@ -28,6 +28,9 @@ packages=(
     xvfb xauth x11-utils imagemagick
     # A file dragged from another program onto the work bar, the pointer moved through XTest.
     xdotool
+    # The program end to end under a window manager while outside parties misbehave, its
+    # windows read on the session's accessibility bus (gdbus asks the session bus).
+    openbox at-spi2-core libglib2.0-bin
     # The information pane's browser: the web engine in the plain build.
     qt6-webengine-dev
     # A locale with a decimal comma (de_DE.UTF-8, made below): numbers in files read the same
