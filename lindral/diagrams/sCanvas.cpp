@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
+
 namespace {
 
 const int WrapFlags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
@@ -30,6 +32,13 @@ QRect text_box(long long left, long long top, long long right, long long bottom)
 {
     const int l = model_units::hold(left), t = model_units::hold(top);
     return QRect(l, t, int(model_units::hold(right) - l), int(model_units::hold(bottom) - t));
+}
+
+// Whether the transform moves model points onto whole device pixels without scaling them.
+bool on_whole_pixels(const QTransform& t)
+{
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+           t.dy() == std::floor(t.dy());
 }
 
 // Text is always black: a canvas never sets another text colour.
@@ -136,9 +145,16 @@ void sCanvas::draw_line(int x1, int y1, int x2, int y2, int width, const sColour
     sPen pen(dc);
     pen.create_for_state(colour ? *colour : sColour(0, 0, 0), width, dimmed);
     pen.select();
-    // There and back, so that both end points are painted whatever the pen leaves out.
-    dc->drawLine(x1, y1, x2, y2);
-    dc->drawLine(x2, y2, x1, y1);
+    // There and back, so that both end points are painted whatever the pen leaves out. A solid
+    // pen on whole device pixels paints the same pixels either way, and once is enough; a dotted
+    // pen starts its pattern at the line's start, and a scaled line's pixels may be rounded
+    // differently from its other end.
+    if (dc->pen().style() == Qt::SolidLine && on_whole_pixels(dc->worldTransform())) {
+        dc->drawLine(x1, y1, x2, y2);
+        return;
+    }
+    const QLine both[2] = {QLine(x1, y1, x2, y2), QLine(x2, y2, x1, y1)};
+    dc->drawLines(both, 2);
 }
 
 QBrush sCanvas::state_or_solid(const sColour& colour, int use_state) const
