@@ -37,8 +37,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,8 +101,8 @@ bool contains(const char* text, const std::string& pattern)
     if (pattern.empty())
         return true;
     const char first = pattern[0];
-    const char both[] = {first, static_cast<char>(first >= 'A' && first <= 'Z' ? first | 0x20 : first),
-                         0};
+    const char both[] = {first,
+                         static_cast<char>(first >= 'A' && first <= 'Z' ? first | 0x20 : first), 0};
     for (const char* start = std::strpbrk(text, both); start;
          start = std::strpbrk(start + 1, both)) {
         std::size_t i = 1;
