@@ -332,6 +332,45 @@ TEST(sCanvasTest, MeasuringWrapsWithinTheWidthAndALongWordWidens)
     EXPECT_NE(painter.font().pixelSize(), 15);
 }
 
+// Text drawn in a font of its own leaves the painter its font: measuring in the painter's current
+// font afterwards measures in the painter's own, and the canvas's end gives it back.
+TEST(sCanvasTest, DrawnTextLeavesThePainterItsFont)
+{
+    QImage image = make_image(200, 60);
+    QPainter painter(&image);
+    QFont own("Arial");
+    own.setPixelSize(30);
+    painter.setFont(own);
+    const QFont before = painter.font();
+    const FontSpec small{6, false, false};
+    int own_w = 0, own_h = 0;
+    {
+        sCanvas canvas(&painter);
+        canvas.measure_text(own_w, own_h, "Wide words", nullptr);
+    }
+    const struct
+    {
+        const char* name;
+        bool label;
+    } cases[] = {{"text out", false}, {"label", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            sCanvas canvas(&painter);
+            if (c.label)
+                canvas.draw_label("Small", 5, 5, &small);
+            else
+                canvas.text_out("Small", 5, 5, &small);
+            int w = 0, h = 0;
+            canvas.measure_text(w, h, "Wide words", nullptr);
+            EXPECT_EQ(w, own_w);
+            EXPECT_EQ(h, own_h);
+            canvas.text_out("Small", 5, 30, &small);
+        }
+        EXPECT_EQ(painter.font(), before);
+    }
+}
+
 TEST(sCanvasTest, ClipBoxComesFromThePainterOrIsEmptyForACopy)
 {
     QImage image = make_image(100, 80);
