@@ -37,5 +37,5 @@ protected:
     // with a look-up and an entry per node, which a balanced tree pays for in compares and
     // rebalancing, and frees node by node after the load.
     std::unordered_map<const sElement*, sElement*> built;
-    sElement* root;                  // not owned
+    sElement* root; // not owned
 };
