@@ -3,6 +3,7 @@
 #include "ModelUnits.h"
 #include "sBrush.h"
 #include "sFont.h"
+#include "sPainterSelection.h"
 #include "sPen.h"
 
 #include <kesto/sColour.h>
@@ -11,6 +12,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -32,19 +35,35 @@ QRect text_box(long long left, long long top, long long right, long long bottom)
     return QRect(l, t, int(model_units::hold(right) - l), int(model_units::hold(bottom) - t));
 }
 
-// Text is always black: a canvas never sets another text colour.
-class TextPen
+// Whether the transform moves model points onto whole device pixels without scaling them.
+bool on_whole_pixels(const QTransform& t)
 {
-public:
-    explicit TextPen(QPainter* dc) : pen(sColour(0, 0, 0), 0, dc) { pen.select(); }
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+           t.dy() == std::floor(t.dy());
+}
 
-private:
-    sPen pen;
-};
+using PenSelection = sPainterSelection<QPen, &QPainter::pen, &QPainter::setPen>;
+using BrushSelection = sPainterSelection<QBrush, &QPainter::brush, &QPainter::setBrush>;
+
+// The tool the canvas selected last when the new one looks the same, or else the new one, kept
+// for the next: a painter takes a tool it drew with last without setting up its drawing again,
+// and it knows it by its identity, not by its look.
+// The device's thinnest black pen.
+QPen black_text_pen()
+{
+    return sPen(sColour(0, 0, 0), 0, nullptr).get();
+}
+
+template <class Tool> const Tool& kept(const Tool& made, Tool& last)
+{
+    if (!(made == last))
+        last = made;
+    return last;
+}
 
 } // namespace
 
-sCanvas::sCanvas(QPainter* dc) : dc(dc)
+sCanvas::sCanvas(QPainter* dc) : dc(dc), text_pen(black_text_pen())
 {
     dc->setBackgroundMode(Qt::TransparentMode);
     dc->setRenderHint(QPainter::Antialiasing, false);
@@ -55,7 +74,8 @@ sCanvas::sCanvas(QPainter* dc) : dc(dc)
             QRect(0, 0, dc->device()->width(), dc->device()->height()));
 }
 
-sCanvas::sCanvas(QPainter* dc, WholeArea) : dc(dc), clip_box(QPoint(0, 0), QPoint(-1, -1))
+sCanvas::sCanvas(QPainter* dc, WholeArea)
+    : dc(dc), clip_box(QPoint(0, 0), QPoint(-1, -1)), text_pen(black_text_pen())
 {
     dc->setBackgroundMode(Qt::TransparentMode);
     dc->setRenderHint(QPainter::Antialiasing, false);
@@ -86,8 +106,10 @@ void sCanvas::with_brush_and_pen(int pen_width, const sColour* pen_colour,
     sBrush brush(dc);
     sPen pen(dc);
     prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
-    brush.select();
-    pen.select();
+    BrushSelection brush_selection(dc);
+    PenSelection pen_selection(dc);
+    brush_selection.select(kept(brush.get(), kept_brush), nullptr);
+    pen_selection.select(kept(pen.get(), kept_pen), nullptr);
     draw();
 }
 
@@ -135,10 +157,18 @@ void sCanvas::draw_line(int x1, int y1, int x2, int y2, int width, const sColour
 {
     sPen pen(dc);
     pen.create_for_state(colour ? *colour : sColour(0, 0, 0), width, dimmed);
-    pen.select();
-    // There and back, so that both end points are painted whatever the pen leaves out.
-    dc->drawLine(x1, y1, x2, y2);
-    dc->drawLine(x2, y2, x1, y1);
+    PenSelection selection(dc);
+    selection.select(kept(pen.get(), kept_pen), nullptr);
+    // There and back, so that both end points are painted whatever the pen leaves out. A solid
+    // pen on whole device pixels paints the same pixels either way, and once is enough; a dotted
+    // pen starts its pattern at the line's start, and a scaled line's pixels may be rounded
+    // differently from its other end.
+    if (dc->pen().style() == Qt::SolidLine && on_whole_pixels(dc->worldTransform())) {
+        dc->drawLine(x1, y1, x2, y2);
+        return;
+    }
+    const QLine both[2] = {QLine(x1, y1, x2, y2), QLine(x2, y2, x1, y1)};
+    dc->drawLines(both, 2);
 }
 
 QBrush sCanvas::state_or_solid(const sColour& colour, int use_state) const
@@ -172,9 +202,10 @@ void sCanvas::fill_region(const QRegion& region, const sColour& colour, int use_
 void sCanvas::draw_text_box(const QString& text, int left, int top, int right, int bottom,
                             const FontSpec* font, const sColour*, int)
 {
-    sFont f(font, dc);
-    f.select();
-    TextPen pen(dc);
+    select_text_font(font);
+    // Text is always black: a canvas never sets another text colour.
+    PenSelection pen(dc);
+    pen.select(text_pen, nullptr);
     const QRect box = text_box(left, top, right, bottom);
     const long long h = dc->boundingRect(box, WrapFlags, text).height();
     const long long centred_top = box.top() + (0LL + box.height() - h) / 2;
@@ -191,16 +222,43 @@ void sCanvas::draw_label(const QString& text, int x, int y, const FontSpec* font
 
 void sCanvas::text_out(const QString& text, int x, int y, const FontSpec* font)
 {
-    sFont f(font, dc);
-    f.select();
-    TextPen pen(dc);
+    select_text_font(font);
+    // Text is always black: a canvas never sets another text colour.
+    PenSelection pen(dc);
+    pen.select(text_pen, nullptr);
     dc->drawText(QRect(x, y, 0, 0),
                  Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
+sCanvas::~sCanvas()
+{
+    put_font_back();
+}
+
+void sCanvas::select_text_font(const FontSpec* font)
+{
+    const QFont wanted = sFont::made(font ? *font : FontSpec{});
+    if (text_font && *text_font == wanted)
+        return;
+    if (!font_before)
+        font_before = dc->font();
+    dc->setFont(wanted);
+    text_font = wanted;
+}
+
+void sCanvas::put_font_back()
+{
+    if (!font_before)
+        return;
+    dc->setFont(*font_before);
+    font_before.reset();
+    text_font.reset();
 }
 
 void sCanvas::measure_wrapped_text(int& width, int& height, const QString& text,
                                    const FontSpec* font)
 {
+    put_font_back();
     sFont f(font, dc);
     if (font)
         f.select();
@@ -211,6 +269,7 @@ void sCanvas::measure_wrapped_text(int& width, int& height, const QString& text,
 
 void sCanvas::measure_text(int& cx, int& cy, const QString& text, const FontSpec* font)
 {
+    put_font_back();
     sFont f(font, dc);
     if (font)
         f.select();

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QBrush>
+#include <QFont>
+#include <QPen>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 class QPainter;
 class sBrush;
@@ -13,8 +18,11 @@ struct FontSpec;
 
 // The drawing surface every painter is handed for one pass: one painter (on a widget, an image,
 // a printer or an SVG generator, in logical units) and the state of the element being drawn.
-// Each operation makes, selects and puts back its own font, brush and pen, so painters never
-// leave the painter changed. Rectangles and regions are GDI-like: right and bottom exclusive.
+// Each operation makes, selects and puts back its own brush and pen, and measuring its own font,
+// so painters never leave the painter changed. The font of drawn text stays selected until a text
+// in another font, a measuring or the canvas's end puts the painter's own back: a diagram draws
+// hundreds of texts in a few fonts, and a painter given a font anew sets it up anew. Rectangles and
+// regions are GDI-like: right and bottom exclusive.
 class sCanvas
 {
 public:
@@ -27,7 +35,7 @@ public:
     explicit sCanvas(QPainter* dc);
     // Copies: the clip box is left empty, so everything is drawn.
     sCanvas(QPainter* dc, WholeArea);
-    virtual ~sCanvas() = default;
+    virtual ~sCanvas();
     sCanvas(const sCanvas&) = delete;
     sCanvas& operator=(const sCanvas&) = delete;
 
@@ -94,9 +102,19 @@ private:
                             Draw&& draw);
 
     QBrush state_or_solid(const sColour& colour, int use_state) const;
+    // Selects the font of a text to draw (null: the default description) unless it is selected.
+    void select_text_font(const FontSpec* font);
+    // Puts back the painter's font that the first text drawn replaced.
+    void put_font_back();
 
     QPainter* dc = nullptr; // not owned
     QRect clip_box;
+    // The pen and brush of the last shape and the pen of text, reused while they look the same.
+    QPen kept_pen;
+    QBrush kept_brush;
+    const QPen text_pen;
+    std::optional<QFont> font_before; // the painter's own, while a text's font is selected
+    std::optional<QFont> text_font;   // the font selected for text
     int dimmed = 0;
     int authorization = 1;
 };

@@ -30,6 +30,12 @@ sFont::sFont(const FontSpec* description, QPainter* dc) : selection(dc)
 
 sFont::~sFont() = default;
 
+QFont sFont::made(const FontSpec& description)
+{
+    sFont scratch;
+    return made_font(scratch, description);
+}
+
 QFont sFont::select(QPainter* dc)
 {
     return selection.select(made_font(*this, description.value_or(FontSpec{})), dc);

@@ -21,6 +21,9 @@ public:
     // font's painter); returns the font that was selected before.
     QFont select(QPainter* dc = nullptr);
 
+    // The font of the description, made once for each description.
+    static QFont made(const FontSpec& description);
+
     // Height := size * 3 / 2 logical units, face "Arial", bold 700 else 400.
     static int height_for(int size) { return size * 3 / 2; }
 

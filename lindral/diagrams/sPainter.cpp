@@ -50,7 +50,11 @@ bool sPainter::hit_test(int x, int y) const
 
 bool sPainter::meets_clip(const QRect& rectangle) const
 {
-    return rectangle.isEmpty() || !region || region->intersects(rectangle);
+    if (rectangle.isEmpty() || !region)
+        return true;
+    if (rectangle.contains(region_bounds)) // a region with bounds is not empty
+        return true;
+    return rectangle.intersects(region_bounds) && region->intersects(rectangle);
 }
 
 void sPainter::read_flags(const sElement& from)

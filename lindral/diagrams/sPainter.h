@@ -60,7 +60,11 @@ public:
     static const sColour& selection_colour();
 
 protected:
-    void set_region(QRegion made) { region = std::make_unique<QRegion>(std::move(made)); }
+    void set_region(QRegion made)
+    {
+        region_bounds = made.boundingRect();
+        region = std::make_unique<QRegion>(std::move(made));
+    }
 
     sElement* model = nullptr; // not owned; the model outlives its painters
     std::unique_ptr<sColour> fill_colour;
@@ -69,5 +73,8 @@ protected:
     int is_authorized = 1;
     bool is_dimmed = false;
     std::unique_ptr<QRegion> region;
+    // The region's bounds, kept beside it: a pass over a large diagram asks every painter whether
+    // it meets the clip box, and most answers need not read the region itself.
+    QRect region_bounds;
     const int activity_extra_width;
 };

@@ -3,7 +3,9 @@
 // thread by blocking queued calls, as the Find dialog runs it, against a plain pre-order
 // traversal of the same tree on one thread that compares the same texts by the same rule
 // (ASCII case folded, anywhere in the text) with a compare of its own: the pattern folded once,
-// each text compared in place, nothing allocated. The two run in interleaved pairs, the
+// each text compared in place, nothing allocated, the places of the pattern's first letter found
+// by the C library's scan and each node's later siblings brought into the cache ahead, as the
+// search does both. The two run in interleaved pairs, the
 // traversal first. The counter "search_vs_traversal_ratio" is the median over the pairs of our
 // time over the traversal's; the aim ("goal") is at most 1.5. The search's thread is started for
 // each search wherever the system finds room, and its walk first has to bring the tree into that
@@ -36,6 +38,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,13 +91,21 @@ char folded(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Whether the upper-case pattern occurs in the text, its case folded as it is read.
+// Whether the upper-case pattern occurs in the text, its case folded as it is read: each place
+// where the pattern's first letter stands, in either case, is found by the C library's scan, as
+// the search finds it, and the rest compared there.
 bool contains(const char* text, const std::string& pattern)
 {
     if (!text)
         return pattern.empty();
-    for (const char* start = text;; ++start) {
-        std::size_t i = 0;
+    if (pattern.empty())
+        return true;
+    const char first = pattern[0];
+    const char both[] = {first,
+                         static_cast<char>(first >= 'A' && first <= 'Z' ? first | 0x20 : first), 0};
+    for (const char* start = std::strpbrk(text, both); start;
+         start = std::strpbrk(start + 1, both)) {
+        std::size_t i = 1;
         while (i < pattern.size() && start[i] && folded(start[i]) == pattern[i])
             ++i;
         if (i == pattern.size())
@@ -102,6 +113,15 @@ bool contains(const char* text, const std::string& pattern)
         if (!start[i]) // the rest of the text is shorter than the pattern
             return false;
     }
+    return false;
+}
+
+// Brings a node into the cache a few siblings before the walk reaches it, as the search does.
+void prefetch(const sElement* element)
+{
+    const char* bytes = reinterpret_cast<const char*>(element);
+    for (std::size_t line = 0; line < sizeof(lxNode); line += 64)
+        __builtin_prefetch(bytes + line);
 }
 
 int traverse(sElement* element, const std::string& pattern)
@@ -109,8 +129,15 @@ int traverse(sElement* element, const std::string& pattern)
     int found = 0;
     if (const sAttribute* attribute = element->find(keys::description, 0))
         found += contains(attribute->get_value().get_string(), pattern) ? 1 : 0;
-    for (int i = 0; i < element->get_n_members(); ++i)
+    constexpr int ahead = 8;
+    const int count = element->get_n_members();
+    for (int i = 1; i < ahead && i < count; ++i)
+        prefetch(element->get_member(i));
+    for (int i = 0; i < count; ++i) {
+        if (i + ahead < count)
+            prefetch(element->get_member(i + ahead));
         found += traverse(element->get_member(i), pattern);
+    }
     return found;
 }
 

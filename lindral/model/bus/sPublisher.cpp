@@ -160,8 +160,22 @@ void sPublisher::publish(sEvent& event)
     }
 }
 
+bool sPublisher::is_heard(const sType& type) const
+{
+    const sPtrArray<sSubscription>* const lists[] = {&subs, &registries.value.ano_subs};
+    for (const sPtrArray<sSubscription>* list : lists)
+        for (int i = 0; i < list->get_count(); ++i)
+            if (type.is_of_type(list->get_at(i)->type))
+                return true;
+    return false;
+}
+
 void sPublisher::publish_event(const sType& type, const sKey& key, const sValue& value)
 {
+    // An event nobody hears is not made: a tree's nodes publish one for each expansion, and a
+    // tree of ten thousand nodes expanded whole would make and delete twenty thousand.
+    if (!is_heard(type))
+        return;
     std::unique_ptr<sEvent> event(create_event(type));
     if (!event)
         return;
@@ -172,6 +186,8 @@ void sPublisher::publish_event(const sType& type, const sKey& key, const sValue&
 
 void sPublisher::publish_event(const sType& type)
 {
+    if (!is_heard(type))
+        return;
     std::unique_ptr<sEvent> event(create_event(type));
     if (event)
         publish(*event);

@@ -45,7 +45,8 @@ public:
     // Delivers the event, with this publisher set as its publisher; the caller keeps the event.
     virtual void publish(sEvent& event);
     // Makes an event of the type (create_event), sets the key to the value on it, publishes it
-    // and deletes it. Subscribers copy what they need from it.
+    // and deletes it. Subscribers copy what they need from it. When no subscription, here or
+    // anonymous, is of the event's type, nothing is made: publishing it would reach nobody.
     virtual void publish_event(const sType& type, const sKey& key, const sValue& value);
     // The same without an argument.
     virtual void publish_event(const sType& type);
@@ -74,6 +75,9 @@ protected:
     [[no_unique_address]] sPtrArray<sSubscription> subs;
 
 private:
+    // Whether a subscription made here or an anonymous one matches an event of the type.
+    bool is_heard(const sType& type) const;
+
     // This publisher's place in pubs, so that leaving costs the same whatever the number alive.
     // It lies in the padding of subs: a publisher takes no more room for it.
     int slot = 0;

@@ -18,7 +18,7 @@ void sBuilder::process(sElement* source)
         delete made;
         return;
     }
-    built.insert(source, made);
+    built.emplace(source, made);
     post_build(source, made);
 }
 
@@ -32,8 +32,8 @@ sElement* sBuilder::find_built_parent(sElement* source)
     sElement* parent = source ? source->get_parent() : nullptr;
     if (!parent)
         return nullptr;
-    if (sElement* const* made = built.find(parent))
-        return *made;
+    if (const auto made = built.find(parent); made != built.end())
+        return made->second;
     return find_built_parent(parent);
 }
 
@@ -41,6 +41,6 @@ void sBuilder::post_build(sElement*, sElement*) {}
 
 sElement* sBuilder::get_built(sElement* source) const
 {
-    sElement* const* made = built.find(source);
-    return made ? *made : nullptr;
+    const auto made = built.find(source);
+    return made != built.end() ? made->second : nullptr;
 }

@@ -2,8 +2,9 @@
 
 #include <model/bus/NonCopyable.h>
 
-#include <kesto/Avl.h>
 #include <kesto/sElementFunction.h>
+
+#include <unordered_map>
 
 // Builds a parallel tree: for each visited source element it makes an element (create) and hangs
 // it under the made element of the source's nearest made ancestor, or under root. Applied to an
@@ -32,6 +33,9 @@ public:
     sElement* get_built(sElement* source) const;
 
 protected:
-    Avl<sElement*, sElement*> built; // source to made element; owns neither
-    sElement* root;                  // not owned
+    // Source to made element; owns neither. Hashed: a work tree of ten thousand nodes is built
+    // with a look-up and an entry per node, which a balanced tree pays for in compares and
+    // rebalancing, and frees node by node after the load.
+    std::unordered_map<const sElement*, sElement*> built;
+    sElement* root; // not owned
 };

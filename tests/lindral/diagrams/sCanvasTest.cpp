@@ -147,6 +147,59 @@ TEST(sCanvasTest, TriangleIsFilledAndLinePaintsBothEnds)
     EXPECT_EQ(at(image, 30, 13), paper());
 }
 
+// A line paints what drawing it from each end paints: a dotted (dimmed) line's pattern starts at
+// either end, and a scaled line's pixels round differently from its two ends.
+TEST(sCanvasTest, LinePaintsWhatItsTwoDirectionsPaint)
+{
+    struct Case
+    {
+        const char* name;
+        int dimmed;
+        int width;
+        double scale;
+        QPoint shift;
+    };
+    const Case cases[] = {
+        {"solid", 0, 1, 1.0, {0, 0}},
+        {"solid, wide", 0, 3, 1.0, {0, 0}},
+        {"solid, moved", 0, 1, 1.0, {7, -4}},
+        {"solid, halved", 0, 1, 0.5, {0, 0}},
+        {"solid, a third", 0, 1, 0.3, {0, 0}},
+        {"dotted", 1, 1, 1.0, {0, 0}},
+        {"dotted, halved", 1, 1, 0.5, {0, 0}},
+    };
+    const QLine lines[] = {{3, 4, 57, 19}, {60, 5, 9, 58}, {5, 30, 58, 30}, {31, 2, 31, 57},
+                           {10, 50, 13, 7}, {2, 2, 59, 41}};
+    for (const Case& c : cases)
+        for (const QLine& line : lines) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << line.x1() << "," << line.y1()
+                                            << " to " << line.x2() << "," << line.y2());
+            QImage ours = make_image(64, 64);
+            QImage both_ways = make_image(64, 64);
+            {
+                QPainter painter(&ours);
+                painter.translate(c.shift);
+                painter.scale(c.scale, c.scale);
+                sCanvas canvas(&painter);
+                canvas.set_dimmed(c.dimmed);
+                canvas.draw_line(line.x1(), line.y1(), line.x2(), line.y2(), c.width, nullptr);
+            }
+            {
+                QPainter painter(&both_ways);
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.translate(c.shift);
+                painter.scale(c.scale, c.scale);
+                QPen pen(Black);
+                pen.setWidth(c.dimmed ? 0 : c.width);
+                pen.setStyle(c.dimmed ? Qt::DotLine : Qt::SolidLine);
+                painter.setPen(pen);
+                painter.drawLine(line);
+                painter.drawLine(line.p2(), line.p1());
+            }
+            EXPECT_EQ(ours, both_ways);
+        }
+}
+
 TEST(sCanvasTest, FrameRegionPaintsInsideTheEdgeOnlyAndFillRegionAll)
 {
     const sColour red(255, 0, 0);
@@ -277,6 +330,45 @@ TEST(sCanvasTest, MeasuringWrapsWithinTheWidthAndALongWordWidens)
     EXPECT_EQ(long_h, one_h);
     // Measuring leaves the painter's font as it was.
     EXPECT_NE(painter.font().pixelSize(), 15);
+}
+
+// Text drawn in a font of its own leaves the painter its font: measuring in the painter's current
+// font afterwards measures in the painter's own, and the canvas's end gives it back.
+TEST(sCanvasTest, DrawnTextLeavesThePainterItsFont)
+{
+    QImage image = make_image(200, 60);
+    QPainter painter(&image);
+    QFont own("Arial");
+    own.setPixelSize(30);
+    painter.setFont(own);
+    const QFont before = painter.font();
+    const FontSpec small{6, false, false};
+    int own_w = 0, own_h = 0;
+    {
+        sCanvas canvas(&painter);
+        canvas.measure_text(own_w, own_h, "Wide words", nullptr);
+    }
+    const struct
+    {
+        const char* name;
+        bool label;
+    } cases[] = {{"text out", false}, {"label", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            sCanvas canvas(&painter);
+            if (c.label)
+                canvas.draw_label("Small", 5, 5, &small);
+            else
+                canvas.text_out("Small", 5, 5, &small);
+            int w = 0, h = 0;
+            canvas.measure_text(w, h, "Wide words", nullptr);
+            EXPECT_EQ(w, own_w);
+            EXPECT_EQ(h, own_h);
+            canvas.text_out("Small", 5, 30, &small);
+        }
+        EXPECT_EQ(painter.font(), before);
+    }
 }
 
 TEST(sCanvasTest, ClipBoxComesFromThePainterOrIsEmptyForACopy)

@@ -348,6 +348,51 @@ TEST_F(sPublisherTest, PublishEventWithoutAnEventFromCreateEventDeliversNothing)
     EXPECT_EQ(r.received, 0);
 }
 
+// publish_event reaches whoever would hear the event, here or anonymously, by its type or a base
+// of it, and makes no event when none would.
+TEST_F(sPublisherTest, PublishEventReachesEveryHearerAndMakesNoEventForNobody)
+{
+    const sType null_type;
+    struct Case
+    {
+        const char* label;
+        bool anonymous;
+        const sType* subscribed; // null: no subscription
+        int received;
+    } cases[] = {
+        {"here, the leaf type", false, &t.leaf, 1},
+        {"here, a base type", false, &t.base, 1},
+        {"here, the null type", false, &null_type, 1},
+        {"anonymous, a base type", true, &t.mid, 1},
+        {"anonymous, the null type", true, &null_type, 1},
+        {"here, another type", false, &t.other, 0},
+        {"anonymous, another type", true, &t.other, 0},
+        {"none", false, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        struct Made : CountingPublisher
+        {
+            int made = 0;
+            sEvent* create_event(const sType& type) override
+            {
+                ++made;
+                return CountingPublisher::create_event(type);
+            }
+        } p;
+        Recorder r("r", nullptr);
+        if (c.subscribed)
+            r.subscribe(*c.subscribed, c.anonymous ? nullptr : &p);
+
+        p.publish_event(t.leaf);
+        p.publish_event(t.leaf, sKey("bus_test_argument"), sValue(1));
+
+        EXPECT_EQ(r.received, 2 * c.received);
+        EXPECT_EQ(p.made, 2 * c.received);
+        EXPECT_EQ(p.alive, 0);
+    }
+}
+
 TEST_F(sPublisherTest, EventsBuiltByTheCallerStayTheirs)
 {
     Publisher p;
