@@ -58,10 +58,13 @@ void dismiss_modal_windows()
 
 QIcon ProgramIcon()
 {
-    // Rendered at these sizes into PNG files compiled in; most windows never draw theirs, and
-    // decoding every size would cost more than the rest of the window.
-    return PngIcon(QStringLiteral(":/lindral/lindral-%1.png"),
-                   SquarePngFiles({16, 24, 32, 48, 64, 128, 256}));
+    // Rendered at these sizes into PNG files compiled in. One icon for all: a top-level window
+    // hands every size to the window manager, and the application's icon and the main frame's
+    // would each decode them all again on the first window shown. They are read beside the steps
+    // that come before that window.
+    static const QIcon icon = PngIconReadAhead(QStringLiteral(":/lindral/lindral-%1.png"),
+                                               SquarePngFiles({16, 24, 32, 48, 64, 128, 256}));
+    return icon;
 }
 
 SessionEnd::SessionEnd(std::function<void()> end, std::function<bool()> unwound)

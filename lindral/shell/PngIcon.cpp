@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 namespace {
@@ -13,12 +14,19 @@ namespace {
 class PngIconEngine final : public QIconEngine
 {
 public:
-    PngIconEngine(QString pattern, std::vector<PngIconFile> files)
+    PngIconEngine(QString pattern, std::vector<PngIconFile> files, bool read_ahead)
         : pattern(std::move(pattern)), files(std::move(files)), read(this->files.size(), false)
     {
         std::stable_sort(
             this->files.begin(), this->files.end(),
             [](const PngIconFile& a, const PngIconFile& b) { return area(a.size) < area(b.size); });
+        if (read_ahead)
+            ahead = std::async(std::launch::async, [pattern = this->pattern, files = this->files] {
+                        std::vector<QImage> images;
+                        for (const PngIconFile& file : files)
+                            images.push_back(read_file(pattern, file));
+                        return images;
+                    }).share();
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -66,28 +74,52 @@ private:
                 break;
             }
         }
-        if (!read[pick]) {
-            read[pick] = true;
-            QImageReader reader(pattern.arg(files[pick].number), "png");
-            reader.setAutoDetectImageFormat(false);
-            const QImage image = reader.read();
-            if (!image.isNull())
-                icon.addPixmap(QPixmap::fromImage(image));
+        if (ahead.valid()) {
+            // Pixmaps are made on the application's thread only.
+            const std::vector<QImage>& images = ahead.get();
+            for (std::size_t i = 0; i < images.size(); ++i)
+                add(i, images[i]);
+            ahead = {};
         }
+        if (!read[pick])
+            add(pick, read_file(pattern, files[pick]));
         return icon;
+    }
+
+    static QImage read_file(const QString& pattern, const PngIconFile& file)
+    {
+        QImageReader reader(pattern.arg(file.number), "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.read();
+    }
+
+    void add(std::size_t file, const QImage& image)
+    {
+        if (read[file])
+            return;
+        read[file] = true;
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
     }
 
     QString pattern;
     std::vector<PngIconFile> files; // by ascending area
     std::vector<bool> read;         // per side: read already
     QIcon icon;                     // the sizes read so far
+    // Every size being read on a thread, until the first size is asked for.
+    std::shared_future<std::vector<QImage>> ahead;
 };
 
 } // namespace
 
 QIcon PngIcon(const QString& pattern, std::vector<PngIconFile> files)
 {
-    return QIcon(new PngIconEngine(pattern, std::move(files)));
+    return QIcon(new PngIconEngine(pattern, std::move(files), false));
+}
+
+QIcon PngIconReadAhead(const QString& pattern, std::vector<PngIconFile> files)
+{
+    return QIcon(new PngIconEngine(pattern, std::move(files), true));
 }
 
 std::vector<PngIconFile> SquarePngFiles(std::initializer_list<int> sides)

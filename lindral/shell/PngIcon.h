@@ -19,5 +19,9 @@ struct PngIconFile
 // first asked for, and reads it as PNG outright: a file named to QIcon or QPixmap is first
 // offered to every image format plug-in, which loads them all (and the SVG library behind one).
 QIcon PngIcon(const QString& pattern, std::vector<PngIconFile> files);
+// The same icon with every file read at once, on a thread of its own, from the moment it is
+// made: for a top-level window's icon, every size of which goes to the window manager when the
+// window is first shown.
+QIcon PngIconReadAhead(const QString& pattern, std::vector<PngIconFile> files);
 // The files of square pictures, each named by its side in pixels.
 std::vector<PngIconFile> SquarePngFiles(std::initializer_list<int> sides);

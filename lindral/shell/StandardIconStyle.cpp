@@ -61,6 +61,21 @@ bool right_to_left(const QStyleOption* option)
     return (option ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
 }
 
+// The message boxes' pictures that the build drew with this style (lindral-render-style-pixmap).
+const char* const drawn_style = "fusion";
+constexpr int message_box_side = 32;
+struct MessageBoxPicture
+{
+    QStyle::StandardPixmap icon;
+    const char* name;
+};
+const MessageBoxPicture message_box_pictures[] = {
+    {QStyle::SP_MessageBoxInformation, "information"},
+    {QStyle::SP_MessageBoxWarning, "warning"},
+    {QStyle::SP_MessageBoxCritical, "critical"},
+    {QStyle::SP_MessageBoxQuestion, "question"},
+};
+
 } // namespace
 
 StandardIconStyle::StandardIconStyle()
@@ -83,6 +98,22 @@ QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* o
             if (!QFile::exists(pattern.arg(files.files.front().number)))
                 break;
             return PngIcon(pattern, files.files);
+        }
+    }
+    // The message boxes' pictures are drawn by the style itself, which first asks the theme for
+    // them: under the base theme that search walks the theme's folders on disk only to find none
+    // (the main frame's About button asks before the window is first shown). The same pictures
+    // of the style the build drew them with are compiled in.
+    if (!desktop_icon_theme() && baseStyle() &&
+        baseStyle()->name().compare(QLatin1String(drawn_style), Qt::CaseInsensitive) == 0) {
+        for (const MessageBoxPicture& picture : message_box_pictures) {
+            if (picture.icon != icon)
+                continue;
+            const QString pattern = QStringLiteral(":/lindral/style/messagebox-") +
+                                    QLatin1String(picture.name) + QStringLiteral("-%1.png");
+            if (!QFile::exists(pattern.arg(message_box_side)))
+                break;
+            return PngIcon(pattern, SquarePngFiles({message_box_side}));
         }
     }
     return QProxyStyle::standardIcon(icon, option, widget);

@@ -8,7 +8,9 @@
 // window's Maximize item would load all the plug-ins (and the SVG library behind one) before the
 // window is first shown. These icons are the same bitmaps, in the same sizes. Where a desktop icon
 // theme is set (other than "hicolor", the base theme Qt names on X when no desktop names one) the
-// base style is asked, as it prefers the theme's icons; so it is for every other icon.
+// base style is asked, as it prefers the theme's icons. Without such a theme the message boxes'
+// pictures, which the base style draws itself once the theme has none, come drawn by the build
+// from the same style; every other icon is the base style's.
 class StandardIconStyle : public QProxyStyle
 {
 public:

@@ -6,14 +6,16 @@
 // information pane with its Process, Information and History tabs, the list of the selected
 // item), the style's icons read as PNG and the font database filled on a thread of its own as
 // the program has them, and the same 37 calls of the back end, whose server it starts as the
-// program does, before the window is built (none with "--windows-only"). It then paints and notes
-// that moment as the empty window does.
+// program does, before the window is built (none with "--windows-only"), under the wait cursor the
+// program shows meanwhile. It carries the program's icon and maps the libraries the program maps
+// beside Qt's. It then paints and notes that moment as the empty window does.
 // With LINDRAL_STARTUP_COUNTS set, it tells the widgets and actions it made on the error output,
 // as the program does, so that the two can be compared.
 #include "BackEndCalls.h"
 
 #include <app/MainMenu.h>
 #include <app/StartupCounts.h>
+#include <shell/PngIcon.h>
 #include <shell/StandardIconStyle.h>
 
 #include <com/ComPtr.h>
@@ -24,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QLabel>
@@ -224,7 +227,10 @@ void make_document_window(QMainWindow& window, QMdiArea& area)
 {
     auto* child = new QMdiSubWindow;
     child->setWindowTitle("Untitled1.lxd");
-    const QIcon item_icon = window.style()->standardIcon(QStyle::SP_DirIcon);
+    // An icon the style reads as PNG outright, as the program reads its items' bitmaps: the
+    // folder icon's files, named to QIcon, would load every image format plug-in, which the
+    // program's start-up does not.
+    const QIcon item_icon = window.style()->standardIcon(QStyle::SP_FileIcon);
     auto* outer = new QSplitter(Qt::Horizontal);
     outer->setChildrenCollapsible(false);
     auto* bar_holder = new QWidget;
@@ -273,6 +279,9 @@ int main(int argc, char** argv)
     // The style's icons read as PNG outright, as the program has them: named to QIcon, they
     // would first be offered to every image format plug-in.
     StandardIconStyle::Install();
+    // The program's icon at its seven sizes, read ahead as the program reads it.
+    QApplication::setWindowIcon(PngIconReadAhead(QStringLiteral(":/lindral/lindral-%1.png"),
+                                                 SquarePngFiles({16, 24, 32, 48, 64, 128, 256})));
     // The document's back end is started first, as the program starts it ahead of its windows.
     CLSID clsid;
     if (with_back_end) {
@@ -295,6 +304,9 @@ int main(int argc, char** argv)
 
     Splash* splash = nullptr;
     QImageReader reader(QStringLiteral(STARTUP_SPLASH_BITMAP), "bmp");
+    // Read by Qt's own BMP reader outright, as the program reads it with its own: otherwise the
+    // reader offers the file to every image format plug-in first, loading them all.
+    reader.setAutoDetectImageFormat(false);
     const QImage splash_image = reader.read();
     if (!splash_image.isNull()) {
         splash = new Splash(&window, QPixmap::fromImage(splash_image));
@@ -317,12 +329,15 @@ int main(int argc, char** argv)
     ComPtr<IDispatch> dispatch;
     bool created = false;
     if (with_back_end) {
+        // The wait cursor over the calls, as the program shows it while it connects.
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         created = FAILED(GetActiveObject(clsid, nullptr, object.put()));
         if (created &&
             FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, object.put_void())))
             return 2;
         if (FAILED(object.as(dispatch)) || !make_start_up_calls(dispatch.get()))
             return 3;
+        QGuiApplication::restoreOverrideCursor();
     }
     delete splash;
     window.show();

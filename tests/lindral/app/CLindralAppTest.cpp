@@ -1005,3 +1005,22 @@ TEST_F(CLindralAppTest, TheMainWindowAndItsChildFramesCarryTheProgramsIcon)
         EXPECT_EQ(window->windowIcon().pixmap(32, 32).toImage(), own);
     }
 }
+
+// The application's windows hand the window manager every size of their icon when they are
+// first shown: all of them carry the one icon, whose pictures are then decoded only once.
+TEST_F(CLindralAppTest, TheWindowsShareOneProgramIcon)
+{
+    started_before();
+    ASSERT_TRUE(start({}));
+    app->OnFileNew();
+    ASSERT_EQ(document_count(), 1u);
+    const QList<QMdiSubWindow*> children =
+        app->GetMainFrame()->findChild<QMdiArea*>()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    const qint64 shared = QApplication::windowIcon().cacheKey();
+    for (const QWidget* window : {static_cast<const QWidget*>(app->GetMainFrame()),
+                                  static_cast<const QWidget*>(children[0])}) {
+        SCOPED_TRACE(window->metaObject()->className());
+        EXPECT_EQ(window->windowIcon().cacheKey(), shared);
+    }
+}

@@ -4,7 +4,9 @@
 #include <shell/StandardIconStyle.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QIcon>
 #include <QImage>
 #include <QStyleFactory>
@@ -45,8 +47,11 @@ TEST(StandardIconStyleTest, BarIconsShowAsTheBaseStyleShowsThem)
         {QStyle::SP_MediaPlay, Qt::LeftToRight},
         {QStyle::SP_FileLinkIcon, Qt::LeftToRight},
         {QStyle::SP_TitleBarMaxButton, Qt::LeftToRight},
-        // Icons the style leaves to its base.
         {QStyle::SP_MessageBoxInformation, Qt::LeftToRight},
+        {QStyle::SP_MessageBoxWarning, Qt::LeftToRight},
+        {QStyle::SP_MessageBoxCritical, Qt::LeftToRight},
+        {QStyle::SP_MessageBoxQuestion, Qt::LeftToRight},
+        // An icon the style leaves to its base.
         {QStyle::SP_ArrowUp, Qt::LeftToRight},
     };
     for (const Case& test : cases) {
@@ -70,6 +75,44 @@ TEST(StandardIconStyleTest, BarIconsShowAsTheBaseStyleShowsThem)
             }
         }
     }
+}
+
+// Under the base theme Qt names on X the message boxes' pictures are the ones the base style draws
+// without a theme, taken as they were drawn: a picture of that name put into the base theme is
+// never searched for (the search walks the theme's folders on disk). A desktop theme's picture
+// is shown, as the base style shows it.
+TEST(StandardIconStyleTest, TheMessageBoxPicturesSearchNoBaseTheme)
+{
+    QTemporaryDir icons;
+    ASSERT_TRUE(icons.isValid());
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    for (const char* theme : {"hicolor", "desktop"}) {
+        const QString folder = icons.path() + "/" + theme + "/32x32/status";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::ofstream(icons.filePath(QString(theme) + "/index.theme").toStdString())
+            << "[Icon Theme]\nName=" << theme << "\nDirectories=32x32/status\n\n"
+            << "[32x32/status]\nSize=32\nType=Fixed\n";
+        ASSERT_TRUE(red.save(folder + "/dialog-information.png"));
+    }
+    const QStringList paths_before = QIcon::themeSearchPaths();
+    const QString theme_before = QIcon::themeName();
+    QIcon::setThemeSearchPaths({icons.path()});
+    const std::unique_ptr<QStyle> base(QStyleFactory::create(QApplication::style()->name()));
+    StandardIconStyle style;
+    QIcon::setThemeName(QStringLiteral("desktop"));
+    const QImage desktop = pixels(style.standardIcon(QStyle::SP_MessageBoxInformation),
+                                  QSize(32, 32), QIcon::Normal);
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const QImage under_base = pixels(style.standardIcon(QStyle::SP_MessageBoxInformation),
+                                     QSize(32, 32), QIcon::Normal);
+    QIcon::setThemeName(theme_before);
+    QIcon::setThemeSearchPaths(paths_before);
+    const QImage drawn = pixels(base->standardIcon(QStyle::SP_MessageBoxInformation),
+                                QSize(32, 32), QIcon::Normal);
+    EXPECT_EQ(desktop, red.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(under_base, drawn);
+    EXPECT_NE(under_base, desktop);
 }
 
 // Asked without an option, the extension button follows the application's direction.
