@@ -25,6 +25,8 @@ packages=(
     qt6-svg-dev poppler-utils
     # The program end to end on a virtual display, found by its window and photographed.
     xvfb xauth x11-utils imagemagick
+    # A window manager on the virtual display: which window has the focus and is in front.
+    openbox
     # A file dragged from another program onto the work bar, the pointer moved through XTest.
     xdotool
     # The information pane's browser: the web engine in the plain build.
