@@ -137,6 +137,10 @@ in_front_again() {
 
 desktop_start xdg-open "Jürgen Plan.lxd" xdg-open "$docs/Jürgen Plan.lxd"
 desktop_start xdg-open-2 Handed.lxd xdg-open "$docs/Handed.lxd"
+# The installed entry started from a menu, with no document (its field code left out): the
+# running copy only comes to the front, still showing the last document.
+eval "launcher=($(sed -n 's/^Exec=//p' "$prefix/share/applications/lindral.desktop" | sed 's/ *%[fFuU]//'))"
+desktop_start menu-entry Handed.lxd "${launcher[@]}"
 
 # The running copy ends with the session; the next one is to open the earlier document from the
 # list of recent files (a document still open would only be named "already open").
