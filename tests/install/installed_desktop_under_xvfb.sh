@@ -65,6 +65,7 @@ done
 # The installed program at each point where a logout may find it, the first start in the fresh
 # home first.
 sigterm_at_every_point "$lindral"
+sigterm_in_a_held_call "$lindral"
 
 # Workplace documents in the settings format the program reads, one with a non-ASCII name.
 docs="$out/demo/home/Documents"

@@ -133,3 +133,37 @@ sigterm_at_every_point() {
         end_by_sigterm "the main window" main
     fi
 }
+
+# The program $1, signed on in the demo home while the back end holds its answers: SIGTERM comes
+# while the program waits inside its call to the back end.
+sigterm_in_a_held_call() {
+    local lindral=$1
+    local configuration switches
+    configuration=$(find "$LINDRAL_DEMO_HOME/tevo" -name demo.twc | head -1)
+    switches="$(dirname "$configuration")/held.ini"
+    printf '[Faults]\ndelay=30000\n' > "$switches"
+    cp "$configuration" "$out/demo.twc.kept"
+    printf 'switches=held.ini\n' >> "$configuration"
+    local calls_before
+    calls_before=$(cat "$LINDRAL_DEMO_HOME/journal.jsonl" 2>/dev/null | grep -c '"member":"Timeout"' || true)
+    start_program "$lindral" -cfg:Tevo.Application -usr:demo -com:100 -ver:1 -prj:DEMO
+    # The timeout is set and read back just before the first call that the back end holds.
+    local waiting=0
+    for _ in $(seq 200); do
+        if [ "$(cat "$LINDRAL_DEMO_HOME/journal.jsonl" 2>/dev/null | grep -c '"member":"Timeout"' || true)" -ge $((calls_before + 3)) ]; then
+            waiting=1
+            break
+        fi
+        sleep 0.1
+    done
+    [ "$waiting" -eq 1 ] || fail "the program did not call the held back end"
+    sleep 1
+    end_by_sigterm "a call that the back end holds" held-call
+    # The stand-in's own wait ends by itself; it is not waited for.
+    cp "$out/demo.twc.kept" "$configuration"
+    rm -f "$switches"
+    local standin
+    for standin in $(sed -n 's/^{"event":"start","pid":\([0-9]*\).*/\1/p' "$LINDRAL_DEMO_HOME/journal.jsonl"); do
+        kill "$standin" 2>/dev/null || true
+    done
+}
