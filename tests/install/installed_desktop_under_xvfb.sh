@@ -52,7 +52,7 @@ window_manager=$!
 other=
 ending() {
     kill_program
-    [ -n "$other" ] && kill "$other" 2>/dev/null
+    if [ -n "$other" ]; then kill "$other" 2>/dev/null || true; fi
     kill "$window_manager" 2>/dev/null
     wait 2>/dev/null || true
 }
@@ -115,7 +115,7 @@ desktop_start() {
         fail "the running copy's caption is '$caption' after the start by $what"
     # The active window is the running copy's: its main window, or a window it holds modal
     # (what the document brings may ask).
-    local active= owner=
+    local active='' owner=''
     for _ in $(seq 100); do
         active=$(xdotool getactivewindow 2>/dev/null || true)
         owner=$(xdotool getwindowpid "$active" 2>/dev/null || true)
