@@ -26,6 +26,8 @@ packages=(
     # The program end to end on a virtual display, found by its window and photographed. The
     # demo's program for text files is xmessage of x11-utils (scripts/demo-setup.sh).
     xvfb xauth x11-utils imagemagick
+    # A window manager on the virtual display: which window has the focus and is in front.
+    openbox
     # A file dragged from another program onto the work bar, the pointer moved through XTest.
     xdotool
     # The program end to end under a window manager while outside parties misbehave, its

@@ -39,7 +39,8 @@ int pxbAuthorizedObject::expand()
         return get_n_members();
     }
     lxLink_PMX* pmx = link();
-    return children_loaded(pmx ? pmx->get_support_application(this) : -1);
+    const int before = get_n_members();
+    return children_loaded(pmx ? pmx->get_support_application(this) : -1, before);
 }
 
 sElement* pxbAuthorizedObject::get_roles()

@@ -45,6 +45,7 @@ int pxbFolderObject::expand()
         set_attribute(this, keys::pxb_nodes_file, user->get_value(keys::pxb_nodes_file));
         sValueSetter setter(keys::server_object, sValue(1));
         user->recurse(setter);
+        const int before = get_n_members();
         while (user->get_n_members() > 0) {
             sElement* child = user->get_member(0);
             if (user->remove(child) != 0)
@@ -52,6 +53,7 @@ int pxbFolderObject::expand()
             if (insert(child) != 0)
                 delete child;
         }
+        drop_repeated_members(before);
     }
     static_cast<void>(destroy(user));
     if (!answered)

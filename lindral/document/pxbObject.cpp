@@ -17,6 +17,7 @@
 
 #include <kesto/sElementFactory.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -111,7 +112,24 @@ int pxbObject::expand()
     if (is_of_type(types::role))
         set_main();
     lxLink_PMX* pmx = link();
-    return children_loaded(pmx ? pmx->get_pxb_nodes(this, true) : -1);
+    const int before = get_n_members();
+    return children_loaded(pmx ? pmx->get_pxb_nodes(this, true) : -1, before);
+}
+
+void pxbObject::drop_repeated_members(int first)
+{
+    for (int i = get_n_members() - 1; i >= first; --i) {
+        sElement* made = get_member(i);
+        for (int j = 0; j < first; ++j) {
+            const sElement* kept = get_member(j);
+            if (kept->get_type() == made->get_type() &&
+                std::strcmp(kept->get_value(keys::id).get_string(),
+                            made->get_value(keys::id).get_string()) == 0) {
+                static_cast<void>(destroy(made));
+                break;
+            }
+        }
+    }
 }
 
 void pxbObject::append_general_group(sElement* element)
@@ -207,9 +225,10 @@ bool pxbObject::start_node(sElement* object)
     return pmx && pmx->start_node(object) == 0;
 }
 
-int pxbObject::children_loaded(int result)
+int pxbObject::children_loaded(int result, int first)
 {
     if (result == 0) {
+        drop_repeated_members(first);
         loaded = true;
         publish_new_children();
     }

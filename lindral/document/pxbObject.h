@@ -46,9 +46,15 @@ protected:
     void set_main();
     // Marks every descendant as the server's and publishes "synchronize_nodes_event".
     void publish_new_children();
-    // Ends an expansion whose back-end call answered `result` (negative: no link to ask): on 0
-    // the object is loaded and its new children published. The number of children.
-    int children_loaded(int result);
+    // Ends an expansion whose back-end call answered `result` (negative: no link to ask) with
+    // the children from `first` on: on 0 those that repeat an earlier one go (see
+    // drop_repeated_members), the object is loaded and its new children published. The number
+    // of children.
+    int children_loaded(int result, int first);
+    // Destroys the members from `first` on that repeat an earlier member of the same type and
+    // "id": those earlier ones were rebuilt from the saved work tree of a reopened document, and
+    // its nodes show them, so the answer's copies would be listed twice.
+    void drop_repeated_members(int first);
     // Appends the group "General" (the request context's rows) as the last child.
     void append_general_group(sElement* element);
     // The text of `key` in sct/pmx/dataset; empty without a document.

@@ -43,7 +43,8 @@ int pxbProcessObject::expand()
         return get_n_members();
     set_main();
     lxLink_PMX* pmx = link();
-    return children_loaded(pmx ? pmx->get_pxb_nodes(this, true) : -1);
+    const int before = get_n_members();
+    return children_loaded(pmx ? pmx->get_pxb_nodes(this, true) : -1, before);
 }
 
 bool pxbProcessObject::fetch_diagram()

@@ -10,35 +10,21 @@ set -euo pipefail
 # shellcheck source=demo_home_under_xvfb.sh
 . "$(dirname "$0")/demo_home_under_xvfb.sh"
 
-status=0
-fail() { echo "FAIL: $1"; status=1; }
+settings_root="$out/demo"
+# shellcheck source=../../support/program_under_xvfb.sh
+. "$source_dir/tests/support/program_under_xvfb.sh"
 lindral="$build_dir/bin/lindral"
-
-# The visible top-level windows whose caption matches the pattern $1.
-windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-wait_for_window() {
-    for _ in $(seq 150); do
-        [ -n "$(windows_named "$1")" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-settings_file() { find "$out/demo" -name Lindral.ini | head -1; }
-setting() { sed -n "s/^$1=//p" "$(settings_file)" | tr -d '\r' | tail -1; }
+setting() { settings_value "$1"; }
 # Workplace documents in the settings format the program reads.
 mkdir -p "$out/docs"
 cp "$source_dir/tests/fuzz/corpus/settings_store/plan.lxd" "$out/docs/Handed.lxd"
 cp "$source_dir/tests/fuzz/corpus/settings_store/plan.lxd" "$out/docs/By Url.lxd"
 
 # The running copy, signed on from the command line.
-"$lindral" -cfg:Tevo.Application -usr:demo -com:100 -ver:1 -prj:DEMO > "$out/first.log" 2>&1 &
-program=$!
-trap 'kill "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true' EXIT
-wait_for_window '^Lindral' || fail "no main window on the running copy"
-for _ in $(seq 100); do
-    grep -q '"event":"create"' "$out/demo/journal.jsonl" 2>/dev/null && break
-    sleep 0.1
-done
+start_program "$lindral" -cfg:Tevo.Application -usr:demo -com:100 -ver:1 -prj:DEMO
+trap kill_program EXIT
+wait_for_windows '^Lindral' || fail "no main window on the running copy"
+wait_for_back_end || fail "the running copy did not reach the back end"
 sleep 1
 [ "$(setting LindralClosedCorrectly)" = 0 ] || fail "the running copy did not mark its run"
 
@@ -61,15 +47,6 @@ later_start() {
         fail "the later start ($what) took the running copy's run for a crash"
 }
 
-# The running copy made the document $1 its active one (which it records as the last document).
-shows_document() {
-    for _ in $(seq 100); do
-        [ "$(setting LastDocName)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 later_start relative-path Handed.lxd
 shows_document "$out/docs/Handed.lxd" || fail "the running copy does not show the document handed over"
 later_start file-url "file://$(echo "$out/docs" | sed 's/ /%20/g')/By%20Url.lxd"
@@ -87,4 +64,5 @@ for _ in $(seq 150); do
     sleep 0.1
 done
 wait "$program" 2>/dev/null || true
+program=
 exit "$status"

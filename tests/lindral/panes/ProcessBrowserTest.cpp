@@ -3,12 +3,14 @@
 // fixtures. Expanding the browser shows the roles, opening a process fetches its diagram and
 // shows it, and an application shows its component's icon converted from the back end's GIF.
 #include <support/PmxRecordFixture.h>
+#include <support/PromptRecorder.h>
 #include <support/RecordFakes.h>
 #include <support/TevoTestKit.h>
 
 #include "PaneTestKit.h"
 
 #include <backend/Tevo5Link.h>
+#include <backend/lxLink_ERP.h>
 #include <model/bus/Vocabulary.h>
 #include <model/core/lxEvent.h>
 #include <document/DocumentRefresherHost.h>
@@ -20,9 +22,11 @@
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxTree.h>
 #include <model/nodes/pxbNode.h>
+#include <model/places/Installation.h>
 #include <model/status/UserNotice.h>
 #include <panes/LindralListView.h>
 #include <panes/lxTreeCtrl.h>
+#include <platform/RegKey.h>
 #include <shell/CImage.h>
 
 #include <QImage>
@@ -272,6 +276,80 @@ TEST_F(ProcessBrowserTest, RefreshingTheBrowserReopensTheRoleAndTheProcessShown)
     for (int i = 0; i < pmx->get_n_members(); ++i)
         icon_elements += pmx->get_member(i)->get_type() == types::component_icons;
     EXPECT_EQ(icon_elements, 1);
+}
+
+// The browser and a role expanded in the work tree when the document was saved: reopened, the
+// folder's object holds each role once, and the tree and the list pane show each role and each
+// of the role's processes once.
+TEST_F(ProcessBrowserTest, AReopenedDocumentHasTheRolesOfAnExpandedBrowserOnce)
+{
+    // What the reopened document tells of its components is answered, not waited on.
+    PromptRecorder prompts{PromptRecorder::first_button};
+    // The back end still grants the browser when the document opens again.
+    write_fixture(lxLink_ERP::library, "resource_lindral_trees.txt", "PB");
+    RegKey installation;
+    ASSERT_EQ(installation.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tevo\\Lindral"), ERROR_SUCCESS);
+    ASSERT_EQ(installation.SetString("Location", top + "/install"), ERROR_SUCCESS);
+    forget_installation_facts();
+    const std::string path = top + "/install/Documents/plan.lxd";
+    std::filesystem::create_directories(top + "/install/Documents");
+    record->set_path(path);
+    expand(ctrl->topLevelItem(0));
+    expand(browser_item());
+    expand(child_labelled(browser_item(), "Purchasing"));
+    const std::vector<std::string> roles = {"Purchasing", "Sales"};
+    ASSERT_EQ(labels(browser_item()), roles);
+    const std::vector<std::string> processes = labels(child_labelled(browser_item(), "Purchasing"));
+    ASSERT_FALSE(processes.empty());
+    ASSERT_EQ(record->save(), 0);
+
+    // Closed, as its frame closes: the tree first, then the record; then opened again.
+    ctrl->set_tree(nullptr);
+    tree.reset();
+    ObjectCore::instance().close_document(some_document(), false);
+    OC_Document::set_pending_path(path);
+    record = ObjectCore::instance().create_document(some_document());
+    OC_Document::set_pending_path(OC_Document::placeholder_path);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->get_path_name(), path);
+    record->set_tevo_link(&link);
+    tree = std::make_unique<lxTree>(some_document());
+    record->attach_tree(tree.get());
+    ctrl->set_tree(tree.get());
+
+    for (const std::string& text : prompts.texts)
+        ADD_FAILURE() << "asked on reopening: " << text;
+    prompts.clear();
+    ASSERT_EQ(ctrl->topLevelItemCount(), 1);
+    if (!ctrl->topLevelItem(0)->isExpanded())
+        expand(ctrl->topLevelItem(0));
+    QTreeWidgetItem* browser = browser_item();
+    ASSERT_NE(browser, nullptr) << ::testing::PrintToString(labels(ctrl->topLevelItem(0)));
+    if (!browser->isExpanded())
+        expand(browser);
+    EXPECT_EQ(labels(browser), roles);
+    QTreeWidgetItem* role = child_labelled(browser, "Purchasing");
+    ASSERT_NE(role, nullptr);
+    if (!role->isExpanded())
+        expand(role);
+    EXPECT_EQ(labels(role), processes);
+    auto* folder = dynamic_cast<sElement*>(record->get_pxb_root());
+    ASSERT_NE(folder, nullptr);
+    auto* folder_object = dynamic_cast<sElement*>(dynamic_cast<lxNode*>(folder)->get_core_object());
+    ASSERT_NE(folder_object, nullptr);
+    EXPECT_EQ(folder_object->get_n_members(), 2);
+    EXPECT_EQ(count_of_type(folder_object, types::role), 2);
+    auto* role_node = dynamic_cast<lxNode*>(ctrl->node_of(role));
+    ASSERT_NE(role_node, nullptr);
+    auto* role_object = dynamic_cast<sElement*>(role_node->get_core_object());
+    ASSERT_NE(role_object, nullptr);
+    EXPECT_EQ(role_object->get_n_members(), int(processes.size()));
+    LindralListView list(ctrl.get());
+    list.initialize(nullptr, folder_object);
+    EXPECT_EQ(list.topLevelItemCount(), 2);
+    EXPECT_TRUE(notices.empty());
+    for (const std::string& text : prompts.texts)
+        ADD_FAILURE() << "asked on reopening: " << text;
 }
 
 } // namespace
