@@ -21,7 +21,8 @@ wait_for_windows() {
     done
     return 1
 }
-settings_file() { find "$settings_root" -name Lindral.ini 2>/dev/null | head -1; }
+# The user's own settings: the demo home's central installation has a settings file of its own.
+settings_file() { find "$settings_root" -name Lindral.ini -not -path '*/central/*' 2>/dev/null | head -1; }
 # The value of the key $1 in the program's settings; empty while there are none.
 settings_value() {
     local file
