@@ -9,19 +9,17 @@
 #include <shell/workbar/LindralBarView.h>
 
 #include <shell/CLindralTabCtrl.h>
-#include <panes/TabView.h>
+
 #include <panes/CAddressBar.h>
 #include <panes/HtmlControl.h>
+#include <panes/TabView.h>
 #include <panes/TextView.h>
+
 #include <model/status/BrowserControl.h>
 
-#include <QComboBox>
-#include <QAbstractItemView>
-#include <optional>
-
-#include <iterator>
-
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,7 +31,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 using namespace demo_test;
 
@@ -209,8 +209,6 @@ protected:
         DemoWindowTest::SetUp();
         set_up = true;
     }
-    // The demo signed on with the program's installed bitmaps and list layouts, maximized, the
-    // process "Order to Pay" of the role "Purchasing" in sight in the work tree.
     void TearDown() override
     {
         if (!set_up)
@@ -230,6 +228,8 @@ protected:
         browser_usable().install(true);
         previous_control = html_control_factory().install(MakeTextBrowserControl);
     }
+    // The demo signed on from the command line, maximized, the process "Order to Pay" of the
+    // role "Purchasing" expanded in the work tree.
     void open_demo_tree(bool program_services = true)
     {
         ASSERT_NO_FATAL_FAILURE(install_the_demo(program_services));
