@@ -169,6 +169,9 @@ bool CLindralDoc::SignOnFromCommandLine()
         set_attribute(dataset, *key, "");
     set_attribute(record->get_settings(types::sct, {types::general, types::user_startup_options}),
                   keys::user_startup_options, "PB");
+    // The document keeps no path, so no path name remakes the drag source: without this one,
+    // nothing could be dragged out of its trees.
+    drag_enabler = std::make_unique<DragEnabler>();
     AssignCacheDirectory();
     const bool result = AfterOpen();
     app->SetCommandLineSignOnUsed();

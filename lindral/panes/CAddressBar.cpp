@@ -39,6 +39,9 @@ bool CAddressBar::AttachView(TextView* web_view)
     // The bar itself puts the addresses into the list.
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setFixedWidth(combo_width);
+    // The box has the focus after a click and hands the keys on to its edit field past that
+    // field's filters: Enter is looked for at both.
+    combo->installEventFilter(this);
     combo->lineEdit()->installEventFilter(this);
     connect(combo, qOverload<int>(&QComboBox::activated), this, &CAddressBar::on_chosen);
     addWidget(combo);
@@ -72,7 +75,8 @@ bool CAddressBar::eventFilter(QObject* watched, QEvent* event)
 {
     // Alt with a digit is no text for the edit field: the main window's tab shortcuts get it
     // without help.
-    if (combo && watched == combo->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (combo && (watched == combo || watched == combo->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Handled here alone: the box would also choose an item of the same text.

@@ -50,6 +50,17 @@ void answer(QDropEvent* event, bool accepted, Qt::DropAction action)
     }
 }
 
+// The dragged URLs as a list of files: only when every one names a local file. A web link that
+// a browser drags is no file, and no shortcut or document can be made of it.
+QList<QUrl> file_list(const QMimeData* data)
+{
+    QList<QUrl> urls = data->hasUrls() ? data->urls() : QList<QUrl>();
+    for (const QUrl& url : urls)
+        if (!url.isLocalFile())
+            return {};
+    return urls;
+}
+
 bool has_extension(std::string_view path, std::string_view extension)
 {
     return path.size() >= extension.size() &&
@@ -166,17 +177,17 @@ Qt::DropAction DropEnabler::DragEnter(const QMimeData* data)
             key = keys::dropped_text;
             value = dragged;
         }
-    } else if (kind == files && data->hasUrls()) {
+    } else if (kind == files && !file_list(data).isEmpty()) {
         effect = Qt::LinkAction;
-        for (const QUrl& url : data->urls()) {
+        for (const QUrl& url : file_list(data)) {
             const std::string path = url.toLocalFile().toStdString();
             key = has_extension(path, ".tpd")   ? keys::dropped_process
                   : has_extension(path, ".lxd") ? keys::dropped_lindraldoc
                                                 : keys::filename;
             value = path;
         }
-    } else if (data->hasUrls()) {
-        const QList<QUrl> urls = data->urls();
+    } else if (!file_list(data).isEmpty()) {
+        const QList<QUrl> urls = file_list(data);
         if (urls.size() != 1)
             return effect;
         effect = Qt::LinkAction;

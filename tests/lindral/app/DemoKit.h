@@ -42,6 +42,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWindow>
+#include <QWizard>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
@@ -191,6 +192,76 @@ protected:
 
     CMainFrame* main = nullptr;
     CChildFrame* child = nullptr;
+};
+
+// Walks the sign-on wizard as a newcomer does: Next on every page, Finish on the last, noting
+// what each page showed.
+class WizardWalker
+{
+public:
+    WizardWalker()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { step(); });
+        timer.start(10);
+    }
+    void step()
+    {
+        auto* sheet = qobject_cast<SignOnPropertySheet*>(QApplication::activeModalWidget());
+        if (!sheet || busy)
+            return;
+        // Next connects, and the connection serves events: one step at a time.
+        busy = true;
+        const int page = sheet->currentId();
+        if (pages.empty() || pages.back() != page)
+            pages.push_back(page);
+        if (page == SignOnWelcomePage::IDD) {
+            if (auto* text = sheet->findChild<QLabel*>("1186"))
+                welcome = text->text().toStdString();
+        } else if (page == SignOnConfigPage::IDD) {
+            if (auto* list = sheet->findChild<QTreeWidget*>("1177")) {
+                if (QTreeWidgetItem* item = list->currentItem())
+                    for (int column = 0; column < item->columnCount(); ++column)
+                        configuration += item->text(column).toStdString() + "|";
+                offered.clear();
+                for (int row = 0; row < list->topLevelItemCount(); ++row)
+                    offered.push_back(list->topLevelItem(row)->text(0).toStdString());
+            }
+        } else if (page == SignOnPMXPage::IDD) {
+            // The first company, then its first model, as the user picks them.
+            for (const char* id : {"1159", "1161"}) {
+                auto* list = sheet->findChild<QTreeWidget*>(id);
+                if (list && list->topLevelItemCount() > 0 && !list->currentItem()) {
+                    list->setCurrentItem(list->topLevelItem(0));
+                    busy = false;
+                    return;
+                }
+            }
+            for (const char* id : {"1159", "1161"})
+                if (auto* list = sheet->findChild<QTreeWidget*>(id))
+                    for (int row = 0; row < list->topLevelItemCount(); ++row)
+                        for (int column = 0; column < list->columnCount(); ++column)
+                            lists += list->topLevelItem(row)->text(column).toStdString() + "|";
+        }
+        QAbstractButton* finish = sheet->button(QWizard::FinishButton);
+        if (finish->isVisible() && finish->isEnabled()) {
+            finished = true;
+            finish->click();
+        } else if (++steps < 20) {
+            sheet->next();
+        } else {
+            sheet->reject();
+        }
+        busy = false;
+    }
+    QTimer timer;
+    bool busy = false;
+    bool finished = false;
+    int steps = 0;
+    std::vector<int> pages;
+    std::string welcome;
+    std::string configuration;
+    std::vector<std::string> offered; // the file names the configuration page lists
+    std::string lists;
 };
 
 inline QTreeWidgetItem* child_labelled(QTreeWidgetItem* parent, const std::string& label)

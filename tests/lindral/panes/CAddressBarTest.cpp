@@ -39,6 +39,15 @@ void enter(QComboBox* combo, const QString& text)
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
 }
 
+// Typed as the user types after a click into the box: the keys go to the box, which has the
+// focus and hands them on to its edit field.
+void enter_at_the_box(QComboBox* combo, const QString& text)
+{
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo, text);
+    QTest::keyClick(combo, Qt::Key_Return);
+}
+
 class NoBoxBar : public CAddressBar
 {
 protected:
@@ -46,6 +55,22 @@ protected:
 };
 
 } // namespace
+
+TEST(CAddressBarTest, EnterTypedAtTheFocusedBoxNavigatesAndPutsTheAddressFirst)
+{
+    ScopedService<HtmlControlFactory> text_control(html_control_factory(), MakeTextBrowserControl);
+    TextView view;
+    ASSERT_EQ(view.create(QRect(0, 0, 500, 300), nullptr, nullptr), 1);
+    static_cast<QWidget&>(view).show();
+    QComboBox* combo = view.GetAddressBar()->GetComboBox();
+    ASSERT_NE(combo, nullptr);
+    enter_at_the_box(combo, QStringLiteral("h/a"));
+    EXPECT_EQ(items_of(combo), QStringList({"h/a"}));
+    EXPECT_EQ(view.get_address(), QStringLiteral("http://h/a"));
+    enter_at_the_box(combo, QStringLiteral("http://h/b"));
+    EXPECT_EQ(items_of(combo), QStringList({"http://h/b", "h/a"}));
+    EXPECT_EQ(view.get_address(), QStringLiteral("http://h/b"));
+}
 
 TEST(CAddressBarTest, EnterNavigatesAndPutsTheAddressFirstAChosenItemOnlyNavigates)
 {

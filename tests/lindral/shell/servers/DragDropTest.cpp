@@ -130,6 +130,12 @@ protected:
         data->setUrls(urls);
         return data;
     }
+    static std::unique_ptr<QMimeData> web_link(const char* url)
+    {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls({QUrl(QString::fromUtf8(url))});
+        return data;
+    }
     static std::string element_text(const char* id)
     {
         sElement shortcut(types::open_url);
@@ -182,6 +188,9 @@ TEST_F(DragDropTest, EachKindClassifiesWhatItIsOffered)
         {1, files({"/d/a.txt", "/d/b.txt"}), Qt::IgnoreAction, ""},
         {1, files({"/d/tool"}), Qt::LinkAction, "start_drag dropped_application_shortcut=/d/tool"},
         {1, text("words"), Qt::IgnoreAction, ""},
+        // A browser's web link is no file.
+        {1, web_link("http://intranet.example/apps/invoices.html"), Qt::IgnoreAction, ""},
+        {4, web_link("http://intranet.example/apps/invoices.html"), Qt::IgnoreAction, ""},
     };
     for (Case& c : cases) {
         QWidget view;
