@@ -197,11 +197,14 @@ int TaggedElementReceiver::signal_pushing(const LifeLine<TagToken>& tag)
         // A name the writer would not write as it stands (a quoted string in it, or what an
         // unclosed quote swallowed) is not the name that was meant: the element and all after
         // it would be read wrong, and written back so. The read stops here.
-        if (t->is_name_quoted() || !is_tag_name(name)) {
+        // A name whose type this read has learnt passed that test when the type was learnt.
+        const std::size_t slot = type_slot_of(name);
+        const bool known = holds_type(slot, name);
+        if (t->is_name_quoted() || (!known && !is_tag_name(name))) {
             parse_stop = read_stopped;
             return 1;
         }
-        return open_element(t);
+        return open_element(t, slot, known);
     }
     return 1;
 }
@@ -225,21 +228,31 @@ bool TaggedElementReceiver::open_attribute(TagToken* tag)
     return true;
 }
 
-sType TaggedElementReceiver::type_named(const char* name)
+std::size_t TaggedElementReceiver::type_slot_of(const char* name) const
 {
     std::uint32_t hash = 2166136261u;
     for (const char* p = name; *p; ++p)
         hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
-    sType& slot = known_types[(hash ^ (hash >> 15)) % known_types.size()];
-    if (!!slot && std::strcmp(slot, name) == 0)
-        return slot;
-    slot = sType(name);
-    return slot;
+    return (hash ^ (hash >> 15)) % known_types.size();
 }
 
-int TaggedElementReceiver::open_element(TagToken* tag)
+bool TaggedElementReceiver::holds_type(std::size_t slot, const char* name) const
 {
-    const sType type = type_named(tag->get_name());
+    const sType& known = known_types[slot];
+    return !!known && std::strcmp(known, name) == 0;
+}
+
+sType TaggedElementReceiver::type_named(const char* name, std::size_t slot, bool known)
+{
+    if (known)
+        return known_types[slot];
+    known_types[slot] = sType(name);
+    return known_types[slot];
+}
+
+int TaggedElementReceiver::open_element(TagToken* tag, std::size_t type_slot, bool type_known)
+{
+    const sType type = type_named(tag->get_name(), type_slot, type_known);
     sElement* here = current();
     if (mode == 0) {
         if (sElement* existing = here->get_member(0, type, 1)) {

@@ -112,10 +112,17 @@ const char* TranslationTable::translate(const char* name) const
 
 const std::string* TranslationTable::few_replacement(std::string_view name) const
 {
-    for (const auto& [known, replacement] : few)
-        if (known.size() == name.size() && (name.empty() || known[0] == name[0]) &&
-            std::memcmp(known.data(), name.data(), name.size()) == 0)
+    // Names of entities are a few bytes long: compared here byte by byte, without a call.
+    const std::size_t n = name.size();
+    for (const auto& [known, replacement] : few) {
+        if (known.size() != n)
+            continue;
+        std::size_t i = 0;
+        while (i < n && known[i] == name[i])
+            ++i;
+        if (i == n)
             return &replacement;
+    }
     return nullptr;
 }
 
@@ -234,7 +241,11 @@ void translate_into(std::string& out, std::string_view text, const TranslationTa
             replacement = table.translate(std::string_view(name, n));
         }
         if (listed) {
-            out += *listed;
+            // Most replacements are one byte, as the five of XML.
+            if (listed->size() == 1)
+                out.push_back(listed->front());
+            else
+                out += *listed;
             p = semicolon + 1;
         } else if (replacement) {
             out += replacement;

@@ -37,6 +37,8 @@ TEST(TranslationTableTest, TranslateReplacesKnownEntitiesAndLeavesEverythingElse
         {"&quot;x&apos;", "\"x'"},
         {"R&D; plan", "R&D; plan"}, // an unknown entity stays
         {"a &nbsp; b", "a &nbsp; b"},
+        // As long as an entity's name and spelt as it is up to its last byte: no entity.
+        {"&lx; &amq; &apoz; &quoo;", "&lx; &amq; &apoz; &quoo;"},
         {"R&D &lt; x", "R&D < x"}, // an "&" that starts no entity hides none further on
         {"a & b;c &gt;", "a & b;c >"},
         {"no semicolon &lt", "no semicolon &lt"},

@@ -104,8 +104,9 @@ protected:
 private:
     // Opens an attribute for the tag; false when the factory makes none.
     bool open_attribute(TagToken* tag);
-    // Opens an element for the tag: 0 opened, 1 none made.
-    int open_element(TagToken* tag);
+    // Opens an element for the tag, given its name's slot of known_types and whether the slot
+    // holds the name's type: 0 opened, 1 none made.
+    int open_element(TagToken* tag, std::size_t type_slot, bool type_known);
     // The pending attribute takes its collected text and goes into the current element (or is
     // deleted outside any element, or when the element refuses it).
     void close_attribute();
@@ -116,8 +117,11 @@ private:
     bool may_hold(const sElement* e, const sKey& key);
     // The key of the text, interned once per read for each slot of known_keys.
     sKey key_of(std::string_view text);
+    // The slot of known_types for a tag name, and whether the type there is the name's.
+    std::size_t type_slot_of(const char* name) const;
+    bool holds_type(std::size_t slot, const char* name) const;
     // The type of the tag name, looked up once per read for each slot of known_types.
-    sType type_named(const char* name);
+    sType type_named(const char* name, std::size_t slot, bool known);
     // Takes the current element off the stack; with `stopped` it was closed by its own stop tag.
     void close_element(bool stopped);
     // Takes every element above the bottom entry off the stack: the text ended inside them.
