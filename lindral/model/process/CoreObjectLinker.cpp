@@ -48,7 +48,19 @@ CoreObjectLinker::CoreObjectLinker(sElement* context) : context(context) {}
 int CoreObjectLinker::test(sElement* element)
 {
     current = class_cast<lxObject>(element);
-    return current && current->has_value(keys::object_type, 1);
+    if (!current)
+        return 0;
+    if (current->has_value(keys::object_type, 0))
+        return 1;
+    // Not held of its own: whether its definitions name a type, the same answer for all the
+    // elements of a kind, which a diagram holds by the thousand. The definitions are the
+    // metamodel's, which linking leaves as they are: asked once for each definition in a pass.
+    const sElement* definition = current->get_post_fallback();
+    if (current->get_pre_fallback() || !definition)
+        return current->has_value(keys::object_type, 1);
+    if (definition != inherited_type.definition)
+        inherited_type = {definition, current->has_value(keys::object_type, 1)};
+    return inherited_type.named;
 }
 
 void CoreObjectLinker::process(sElement* element)

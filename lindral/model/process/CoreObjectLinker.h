@@ -42,6 +42,12 @@ private:
         bool none = false;
     };
     static bool make_temporary(lxObject* element, ParentValues* known, KindAnswer* kind);
+    // Whether the definitions of an element that holds no object type of its own name one.
+    struct InheritedType
+    {
+        const sElement* definition = nullptr; // not owned
+        bool named = false;
+    };
 
     // The pass looks its symbols up through an index of its own.
     MemberIndex index;
@@ -50,4 +56,5 @@ private:
     lxObject* current = nullptr; // not owned; set by test
     ParentValues parent_values;
     KindAnswer last_kind;
+    InheritedType inherited_type;
 };

@@ -125,6 +125,7 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
             // Then every element synchronises with its definition, each after its children, as
             // the reader closes them; also those of a file cut short, which the reader never
             // closed.
+            const lxObject::DefinitionsSettled settled;
             link_and_synchronise_below(container, metamodel, container);
         } else {
             object = nullptr;

@@ -23,8 +23,10 @@
 
 #include <kesto/sAttribute.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,17 @@ struct LinkedType
 thread_local LinkedType linked_type;
 
 thread_local int syncs_after_reading = 0; // SyncAfterReading scopes alive on the thread
+
+// What the definitions give an element that holds no attribute of the key, found by the first
+// such element while a DefinitionsSettled scope lives.
+struct Inherited
+{
+    const sElement* definition; // not owned
+    sKey key;
+    const sAttribute* found; // not owned; null when the definitions hold none
+};
+// The scope's findings; null while none lives on the thread. A few: a kind or two, a key or two.
+thread_local std::vector<Inherited>* settled = nullptr;
 
 long number(const sAttributes* a, const sKey& key)
 {
@@ -220,6 +233,46 @@ lxObject::SyncAfterReading::~SyncAfterReading()
     --syncs_after_reading;
 }
 
+lxObject::DefinitionsSettled::DefinitionsSettled() : outermost(settled == nullptr)
+{
+    if (outermost)
+        settled = new std::vector<Inherited>();
+}
+
+lxObject::DefinitionsSettled::~DefinitionsSettled()
+{
+    if (!outermost)
+        return;
+    delete settled;
+    settled = nullptr;
+}
+
+void lxObject::set_synced(sElement* element, const sKey& key, sValue value)
+{
+    const sElement* definition = element->get_post_fallback();
+    // With a set searched before its own, or a key of its own, the element is its own case.
+    if (!settled || !definition || element->get_pre_fallback() || element->find(key, 0)) {
+        set(element, key, std::move(value));
+        return;
+    }
+    // The deep lookup of an element holding no attribute of the key searches its definitions
+    // only: what set_value takes from them for a new attribute, the same for all of a kind.
+    const auto known = std::find_if(settled->begin(), settled->end(), [&](const Inherited& i) {
+        return i.definition == definition && i.key == key;
+    });
+    const sAttribute* inherited = known != settled->end() ? known->found : element->find(key, 1);
+    if (known == settled->end())
+        settled->push_back({definition, key, inherited});
+    auto* fresh = new sAttribute(key, std::move(value), 0);
+    if (inherited) {
+        fresh->set_view(inherited->get_view());
+        fresh->set_type(inherited->get_type());
+    }
+    element->add_absent(*fresh);
+    if (fresh->get_group() != element)
+        delete fresh; // the element's hook refused it
+}
+
 void lxObject::set_event_factory(sElementFactory* factory)
 {
     event_factory = factory;
@@ -274,12 +327,13 @@ void lxSymbol::sync_in()
                 word = kind.word;
                 bitmap = kind.bitmap;
             }
-        set(this, keys::category_description, word);
-        set(this, keys::bitmap, bitmap);
+        set_synced(this, keys::category_description, word);
+        set_synced(this, keys::bitmap, bitmap);
     } else if (is_of_type(types::control)) {
         static const char* const words[] = {"JOIN", "AND", "OR", "XOR"};
         const long code = number(this, keys::control_type);
-        set(this, keys::category_description, code >= 0 && code <= 3 ? words[code] : "Control");
+        set_synced(this, keys::category_description,
+                   code >= 0 && code <= 3 ? words[code] : "Control");
     }
 }
 

@@ -68,11 +68,30 @@ public:
         SyncAfterReading& operator=(const SyncAfterReading&) = delete;
     };
 
+    // While one lives on the thread, no definition changes (a load synchronising the diagram it
+    // has read): what synchronising adds to an element takes the view and type of its
+    // definitions' attribute of the key as ever, looked up once for each definition and key
+    // rather than for each of the thousands of symbols of a kind. An inner scope shares the
+    // outer one's findings.
+    class DefinitionsSettled
+    {
+    public:
+        DefinitionsSettled();
+        ~DefinitionsSettled();
+        DefinitionsSettled(const DefinitionsSettled&) = delete;
+        DefinitionsSettled& operator=(const DefinitionsSettled&) = delete;
+
+    private:
+        bool outermost;
+    };
+
     // The factory of every diagram object's events (not owned; null: plain events).
     static void set_event_factory(sElementFactory* factory);
     static sElementFactory* get_event_factory();
 
 protected:
+    // Sets the attribute as synchronising does, as set_attribute would (see DefinitionsSettled).
+    static void set_synced(sElement* element, const sKey& key, sValue value);
     // An event of the type made by the event factory over the first definition of the type in
     // the metamodel; a plain event without a factory. The caller deletes it.
     sEvent* create_event(const sType& type) override;

@@ -66,7 +66,7 @@ void lxProperty::sync_in()
     // A property made for its parent holds nothing else yet: its one attribute needs no more room.
     if (get_n_attrs() == 0)
         reserve_attrs(1);
-    set(this, keys::id, nested.is_empty() ? parent->get_value(keys::id) : nested);
+    set_synced(this, keys::id, nested.is_empty() ? parent->get_value(keys::id) : nested);
 }
 
 bool lxProperty::has_content()

@@ -197,6 +197,52 @@ TEST_F(Linking, KindsThatStandForNoObjectStayUnlinked)
     }
 }
 
+// Symbols of one kind mostly inherit what they do not hold: an element names an object type when
+// it holds one or any of its fallback sets does, at whatever depth, whatever the elements asked
+// before it in the same pass held.
+TEST_F(Linking, AnElementNamesAnObjectTypeHeldAtAnyDepthOfItsFallbacks)
+{
+    sElement named(sType("activity"));  // a definition naming a type
+    sElement deeper(sType("activity")); // one naming none, itself defined by `named`
+    deeper.set_post_fallback(&named);
+    sElement bare(sType("activity")); // one naming none, without a definition of its own
+    set(&named, keys::object_type, "manual");
+    const struct
+    {
+        const char* name;
+        sElement* pre;
+        sElement* post;
+        const char* own; // its own object type, null for none
+        bool names;
+    } cases[] = {
+        {"own, bare definition", nullptr, &bare, "manual", true},
+        {"bare definition", nullptr, &bare, nullptr, false},
+        {"named definition", nullptr, &named, nullptr, true},
+        {"bare definition again", nullptr, &bare, nullptr, false},
+        {"definition's definition", nullptr, &deeper, nullptr, true},
+        {"definition's definition again", nullptr, &deeper, nullptr, true},
+        {"no definition", nullptr, nullptr, nullptr, false},
+        {"named set before a bare definition", &named, &bare, nullptr, true},
+        {"bare definition after that", nullptr, &bare, nullptr, false},
+        {"own, named definition", nullptr, &named, "manual", true},
+        {"bare set before a named definition", &bare, &named, nullptr, true},
+        {"named definition after that", nullptr, &named, nullptr, true},
+    };
+    std::vector<std::unique_ptr<sElement>> elements;
+    CoreObjectLinker linker(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        elements.emplace_back(factory.create_element(sType("activity")));
+        sElement* element = elements.back().get();
+        ASSERT_NE(dynamic_cast<lxObject*>(element), nullptr);
+        element->set_pre_fallback(c.pre);
+        element->set_post_fallback(c.post);
+        if (c.own)
+            set(element, keys::object_type, c.own);
+        EXPECT_EQ(linker.test(element) != 0, c.names);
+    }
+}
+
 TEST_F(Linking, NoParentObjectMeansNoTemporaryObject)
 {
     diagram->set_core_object(nullptr);

@@ -107,6 +107,95 @@ TEST_F(DiagramObjects, ActivitiesAndControlsTakeTheirKindWords)
     }
 }
 
+// What synchronising adds takes the view and type of the attribute of the key that the element's
+// fallback sets hold, at whatever depth, as setting a value does; while a load has its definitions
+// settled as well, whatever the elements synchronised before held, for every kind in the scope.
+TEST_F(DiagramObjects, WhatSynchronisingAddsTakesItsDefinitionsViewAndType)
+{
+    const auto give = [](sElement* e, const sKey& key, const char* value, long view,
+                         const char* type) {
+        auto* attr = new sAttribute(key, sValue(value), view);
+        attr->set_type(sType(type));
+        e->add(*attr);
+    };
+    sElement first(sType("activity")); // the attributes with views and types of their own
+    give(&first, keys::category_description, "", 4, "kind_word");
+    give(&first, keys::bitmap, "", 2, "picture");
+    sElement second(sType("activity")); // another view and type for the word, none for the bitmap
+    give(&second, keys::category_description, "", 8, "label");
+    sElement deeper(sType("activity")); // holds nothing, defined by `second`
+    deeper.set_post_fallback(&second);
+    sElement bare(sType("activity"));
+    sElement property_definition(sType("help_text"));
+    give(&property_definition, keys::id, "", 32, "ident");
+
+    struct View
+    {
+        long view;
+        const char* type;
+    };
+    const struct
+    {
+        const char* name;
+        sElement* pre;
+        sElement* post;
+        bool own_word; // holds a word of view 16 before synchronising
+        View word;
+        View bitmap;
+        sElement* property_post; // the definition of a property made below it
+        View id;                 // the property's
+    } cases[] = {
+        {"first", nullptr, &first, false, {4, "kind_word"}, {2, "picture"}, &property_definition,
+         {32, "ident"}},
+        {"second", nullptr, &second, false, {8, "label"}, {0, ""}, &bare, {0, ""}},
+        {"first again", nullptr, &first, false, {4, "kind_word"}, {2, "picture"},
+         &property_definition, {32, "ident"}},
+        {"defined by second", nullptr, &deeper, false, {8, "label"}, {0, ""}, &deeper, {0, ""}},
+        {"own word", nullptr, &first, true, {16, ""}, {2, "picture"}, &property_definition,
+         {32, "ident"}},
+        {"first after an own word", nullptr, &first, false, {4, "kind_word"}, {2, "picture"},
+         &property_definition, {32, "ident"}},
+        {"second searched first", &second, &first, false, {8, "label"}, {2, "picture"},
+         nullptr, {0, ""}},
+        {"first after that", nullptr, &first, false, {4, "kind_word"}, {2, "picture"},
+         &property_definition, {32, "ident"}},
+        {"bare", nullptr, &bare, false, {0, ""}, {0, ""}, &bare, {0, ""}},
+        {"no definition", nullptr, nullptr, false, {0, ""}, {0, ""}, nullptr, {0, ""}},
+    };
+    const auto check = [](const sElement* e, const sKey& key, const char* value, View want) {
+        const sAttribute* attr = e->find(key, 0);
+        ASSERT_NE(attr, nullptr);
+        EXPECT_EQ(attr->get_value().get_string(), std::string(value));
+        EXPECT_EQ(attr->get_view(), want.view);
+        EXPECT_STREQ(static_cast<const char*>(attr->get_type()), want.type);
+    };
+    for (const bool settled : {false, true}) {
+        std::unique_ptr<lxObject::DefinitionsSettled> scope;
+        if (settled)
+            scope = std::make_unique<lxObject::DefinitionsSettled>();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (settled ? ", settled" : ""));
+            auto* activity = make<lxActivity>("activity", &holder);
+            set(activity, keys::activity_type, "1");
+            set(activity, keys::id, "71");
+            if (c.own_word)
+                give(activity, keys::category_description, "old", 16, "");
+            activity->set_pre_fallback(c.pre);
+            activity->set_post_fallback(c.post);
+            auto* property = make<lxProperty>("help_text", activity);
+            property->set_post_fallback(c.property_post);
+            activity->sync_in();
+            property->sync_in();
+            check(activity, keys::category_description, "Manual", c.word);
+            check(activity, keys::bitmap, "manual", c.bitmap);
+            check(property, keys::id, "71", c.id);
+            // Kind, id, word and bitmap, each once.
+            EXPECT_EQ(activity->get_n_attrs(), 4);
+            EXPECT_EQ(property->get_n_attrs(), 1);
+        }
+    }
+}
+
 TEST_F(DiagramObjects, AnApplicationTakesItsComponentsIconWhereThereIsOne)
 {
     sElement icons(types::component_icons);
