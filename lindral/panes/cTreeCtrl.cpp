@@ -339,7 +339,8 @@ void cTreeCtrl::forget_items(QTreeWidgetItem* item)
 {
     for (int i = 0; i < item->childCount(); ++i)
         forget_items(item->child(i));
-    static_cast<void>(tree->on_deleted(id_of(item)));
+    if (tree)
+        static_cast<void>(tree->on_deleted(id_of(item)));
 }
 
 void cTreeCtrl::delete_item(TreeItem* item)
