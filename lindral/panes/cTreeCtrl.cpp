@@ -193,8 +193,9 @@ long cTreeCtrl::id_of(QTreeWidgetItem* item)
 
 QTreeWidgetItem* cTreeCtrl::item_of(long id) const
 {
-    const auto it = items.find(id);
-    return it == items.end() ? nullptr : it->second;
+    // The node keeps the item this control gave it, and loses it when the item goes.
+    cTreeNode* node = tree && tree->get_tree_ctrl() == this ? tree->find_node(id) : nullptr;
+    return node && node->get_item() ? from(node->get_item()) : nullptr;
 }
 
 QRect cTreeCtrl::button_rect(QTreeWidgetItem* item) const
@@ -285,7 +286,6 @@ TreeItem* cTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* af
     } else {
         insertTopLevelItem(after ? indexOfTopLevelItem(from(after)) + 1 : 0, item);
     }
-    items[item->id] = item;
     return handle(item);
 }
 
@@ -339,10 +339,8 @@ void cTreeCtrl::forget_items(QTreeWidgetItem* item)
 {
     for (int i = 0; i < item->childCount(); ++i)
         forget_items(item->child(i));
-    const long id = id_of(item);
-    items.erase(id);
     if (tree)
-        static_cast<void>(tree->on_deleted(id));
+        static_cast<void>(tree->on_deleted(id_of(item)));
 }
 
 void cTreeCtrl::delete_item(TreeItem* item)
@@ -350,7 +348,9 @@ void cTreeCtrl::delete_item(TreeItem* item)
     // Quietly: the items go when their nodes hide or die, and a dying tree's nodes must not be
     // told of the selection that moves.
     const QSignalBlocker quiet(this);
-    forget_items(from(item));
+    // Without a tree nobody is told: the items of a tree that leaves the control go unvisited.
+    if (tree)
+        forget_items(from(item));
     // The last top-level item goes with all the others: one reset of the model, where removing
     // its rows would have the model check each expanded item below it.
     if (!from(item)->parent() && topLevelItemCount() == 1)

@@ -113,7 +113,6 @@ private:
     lxImageList image_list;
     int marker_index = -1; // the overlay of masked items in the image list
     std::map<std::pair<int, bool>, QIcon> icons;
-    std::unordered_map<long, QTreeWidgetItem*> items; // by node id; the control owns them
     struct NameHash
     {
         using is_transparent = void;

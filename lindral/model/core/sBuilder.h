@@ -4,6 +4,7 @@
 
 #include <kesto/sElementFunction.h>
 
+#include <memory_resource>
 #include <unordered_map>
 
 // Builds a parallel tree: for each visited source element it makes an element (create) and hangs
@@ -33,9 +34,12 @@ public:
     sElement* get_built(sElement* source) const;
 
 protected:
+    // Where the map's entries live: they are only added, and all go with the builder, so that
+    // the entries of a large tree cost the heap neither a call each nor a free each.
+    std::pmr::monotonic_buffer_resource entries;
     // Source to made element; owns neither. Hashed: a work tree of ten thousand nodes is built
     // with a look-up and an entry per node, which a balanced tree pays for in compares and
-    // rebalancing, and frees node by node after the load.
-    std::unordered_map<const sElement*, sElement*> built;
+    // rebalancing.
+    std::pmr::unordered_map<const sElement*, sElement*> built{&entries};
     sElement* root; // not owned
 };

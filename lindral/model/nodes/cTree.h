@@ -9,6 +9,7 @@
 #include <platform/Service.h>
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 
@@ -98,8 +99,11 @@ private:
     sElement* find_definition(const sType& type);
 
     TreeControl* control = nullptr;             // not owned
+    // The id map's entries, pooled: a tree loaded whole enters thousands at once and drops
+    // them all when it dies, and nodes that come and go reuse the room of those gone.
+    std::pmr::unsynchronized_pool_resource id_entries;
     // By id, owning no node. Hashed: every node of a loaded tree is entered and looked up.
-    std::unordered_map<long, cTreeNode*> id_map;
+    std::pmr::unordered_map<long, cTreeNode*> id_map{&id_entries};
     std::unique_ptr<sElement> root;             // owns the nodes
     cTreeNode* selected = nullptr;              // not owned; one of the nodes
     sElementFactory* element_factory = nullptr; // not owned
