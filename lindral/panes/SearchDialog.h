@@ -159,6 +159,8 @@ private:
     void on_thread_finished();
     void update_default_button();
     void clear_results();
+    // Repaints a column the header resized, from it to the list's edge.
+    void on_column_resized(int column);
     void enable_choices(bool flag);
     void set_status(const QString& text);
     void select_user_node();
