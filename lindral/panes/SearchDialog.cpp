@@ -644,6 +644,14 @@ void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
     }
     // The list lays out its scroll bars for the new rows and widths at once, rather than after
     // the window has drawn the rows, which would draw them a second time.
+    settle_scroll_bars();
+}
+
+void SearchDialog::settle_scroll_bars()
+{
+    // The scroll area shows or hides a scroll bar from a queued call when its range changes, and
+    // then lays out the viewport (the stretched last column follows) on a posted request.
+    QCoreApplication::sendPostedEvents(results, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(results, QEvent::LayoutRequest);
 }
 
@@ -682,7 +690,7 @@ void SearchDialog::clear_results()
     // The empty list takes away its scroll bar at once, rather than after the window has drawn
     // it empty, which would draw it a second time.
     results->doItemsLayout();
-    QCoreApplication::sendPostedEvents(results, QEvent::LayoutRequest);
+    settle_scroll_bars();
     content_width[1] = content_width[2] = 0;
     last_image_file.clear();
     last_image = -1;

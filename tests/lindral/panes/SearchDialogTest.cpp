@@ -788,6 +788,8 @@ TEST_F(FindTest, TheResultListIsDrawnOncePerBatchAndOnceWhenEmptied)
     SearchDialog dialog;
     dialog.resize(800, 500);
     dialog.show();
+    // Its activation and the focus that comes with it are drawn before the count.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     settle();
     QTreeView* list = dialog.get_results();
     for (int pass = 1; pass <= 2; ++pass) {
