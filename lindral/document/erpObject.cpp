@@ -171,9 +171,9 @@ sElement* erpObject::build_properties()
 
 sElement* erpObject::get_properties()
 {
-    delete properties;
-    properties = build_properties();
-    return properties;
+    // The ones before go first, as a rebuilt set takes their place.
+    static_cast<void>(keep_properties(nullptr));
+    return keep_properties(build_properties());
 }
 
 void erpObject::add_details(sElement* element, unsigned label_id)

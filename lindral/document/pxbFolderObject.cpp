@@ -66,9 +66,9 @@ int pxbFolderObject::expand()
 
 sElement* pxbFolderObject::get_properties()
 {
-    if (properties)
-        return properties;
-    properties = new sElement(types::properties);
+    if (sElement* kept = cached_properties())
+        return kept;
+    sElement* properties = keep_properties(new sElement(types::properties));
     if (text_of(this, keys::user_id).empty())
         set_attribute(this, keys::user_id, sValue(ObjectCore::instance().get_user_name().c_str()));
     if (lxLink_PMX* pmx = link()) {

@@ -55,6 +55,6 @@ bool pxbHelpObject::fetch_help_text()
     if (path.empty() || !FileExists(path))
         return false;
     fetched = true;
-    local_file = path.c_str();
+    set_local_file(path);
     return true;
 }

@@ -162,9 +162,9 @@ void pxbObject::append_general_group(sElement* element)
 
 sElement* pxbObject::get_properties()
 {
-    if (properties)
-        return properties;
-    properties = new sElement(types::properties);
+    if (sElement* kept = cached_properties())
+        return kept;
+    sElement* properties = keep_properties(new sElement(types::properties));
     if (lxLink_PMX* pmx = link())
         static_cast<void>(pmx->get_properties(this, properties));
     append_general_group(properties);

@@ -66,6 +66,6 @@ bool pxbProcessObject::fetch_diagram()
     if (!answered || path.empty() || !FileExists(path))
         return false;
     fetched = true;
-    local_file = path.c_str();
+    set_local_file(path);
     return true;
 }

@@ -49,9 +49,9 @@ int userObject::expand()
 
 sElement* userObject::get_properties()
 {
-    if (properties)
-        return properties;
-    properties = new sElement(types::properties);
+    if (sElement* kept = cached_properties())
+        return kept;
+    sElement* properties = keep_properties(new sElement(types::properties));
     auto* group = new sElement(types::group);
     set_attribute(group, keys::label, sValue(cResString(string_ids::General).get_text()));
     static_cast<void>(properties->insert(group));

@@ -11,10 +11,14 @@
 
 #include <kesto/sElementFactory.h>
 
+#include <kesto/sString.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -40,13 +44,102 @@ CoreObject* as_core_object(sElement* child)
     return object;
 }
 
+// What a few core objects hold beyond the others, by object: the properties cached for a
+// dialog and the path of a file fetched from the back end. Objects are made and deleted on more
+// than one thread; the table is only looked at for an object that has an entry.
+struct Extras
+{
+    sElement* properties = nullptr; // owned
+    sString local_file;
+};
+
+class ExtrasTable
+{
+public:
+    // Made on first use and never destroyed, so that core objects that are globals may die in
+    // any order at exit.
+    static ExtrasTable& instance()
+    {
+        static auto* table = new ExtrasTable();
+        return *table;
+    }
+
+    sElement* properties_of(const CoreObject* object)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto found = table.find(object);
+        return found == table.end() ? nullptr : found->second.properties;
+    }
+    std::string local_file_of(const CoreObject* object)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto found = table.find(object);
+        return found == table.end() ? std::string() : found->second.local_file.get();
+    }
+    // The properties before, now the caller's.
+    sElement* swap_properties(const CoreObject* object, sElement* made)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        Extras& extras = table[object];
+        sElement* before = extras.properties;
+        extras.properties = made;
+        return before;
+    }
+    void set_local_file(const CoreObject* object, const std::string& path)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        table[object].local_file = path.c_str();
+    }
+    // The object's entry goes; its properties are the caller's.
+    sElement* drop(const CoreObject* object)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto found = table.find(object);
+        if (found == table.end())
+            return nullptr;
+        sElement* properties = found->second.properties;
+        table.erase(found);
+        return properties;
+    }
+
+private:
+    std::mutex lock;
+    std::unordered_map<const CoreObject*, Extras> table;
+};
+
 } // namespace
 
 CoreObject::CoreObject() = default;
 
 CoreObject::~CoreObject()
 {
-    delete properties;
+    if (has_extras)
+        delete ExtrasTable::instance().drop(this);
+}
+
+std::string CoreObject::get_local_file() const
+{
+    return has_extras ? ExtrasTable::instance().local_file_of(this) : std::string();
+}
+
+sElement* CoreObject::cached_properties() const
+{
+    return has_extras ? ExtrasTable::instance().properties_of(this) : nullptr;
+}
+
+sElement* CoreObject::keep_properties(sElement* made)
+{
+    if (!made && !has_extras)
+        return nullptr;
+    has_extras = true;
+    delete ExtrasTable::instance().swap_properties(this, made);
+    return made;
+}
+
+void CoreObject::set_local_file(const std::string& path)
+{
+    has_extras = true;
+    ExtrasTable::instance().set_local_file(this, path);
 }
 
 int CoreObject::insert(sElement* child)
@@ -126,8 +219,7 @@ sElement* CoreObject::get_properties()
 
 void CoreObject::drop_properties()
 {
-    delete properties;
-    properties = nullptr;
+    static_cast<void>(keep_properties(nullptr));
 }
 
 void CoreObject::show_properties()

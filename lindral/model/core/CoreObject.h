@@ -4,7 +4,6 @@
 #include <model/bus/sPublisher.h>
 
 #include <kesto/sElement.h>
-#include <kesto/sString.h>
 
 #include <string>
 
@@ -87,7 +86,8 @@ public:
     // False makes the next expand load the children again (the refresher's reload).
     void set_loaded(bool flag) { loaded = flag; }
     bool is_fetched() const { return fetched; }
-    std::string get_local_file() const { return local_file.get(); }
+    // The fetched file's path; empty until one was fetched.
+    std::string get_local_file() const;
 
 protected:
     // An lxEvent of the type with the object's context chain.
@@ -96,15 +96,27 @@ protected:
     // of the active document that the lxEvent took.
     void stamp_with_own_document(sElement* event) const;
 
+    // The cached properties (owned), null while there are none.
+    sElement* cached_properties() const;
+    // Keeps `made` (now owned) as the cached properties, deleting the ones before; answers it.
+    sElement* keep_properties(sElement* made);
+    // Records the path of the file fetched for the object.
+    void set_local_file(const std::string& path);
+
     OC_Document* document = nullptr; // not owned; the container gets it at construction
-    sElement* properties = nullptr;  // owned; built on demand by subclasses
     bool loaded = false;             // set by expand once the children are loaded
     bool fetched = false;            // set by subclasses once the back-end file is in the cache
-    // Beside the two flags, in the word they leave: a menu read makes core objects by the
-    // hundred thousand, and each is then a multiple of 16 bytes, the step the elements' blocks
-    // come in, with nothing left over.
-    int order = -1;                  // sort key among siblings
-    sString local_file;              // the fetched file's path; one word, the text on the heap
+
+private:
+    // The cached properties and the fetched file's path, which few objects ever have, are held
+    // beside the objects (see CoreObject.cpp): a menu read makes core objects by the hundred
+    // thousand, and each then carries no room for them.
+    bool has_extras = false; // the object has an entry there
+
+protected:
+    // Beside the flags, in the word they leave: each object is then a multiple of 16 bytes, the
+    // step the elements' blocks come in, with nothing left over.
+    int order = -1; // sort key among siblings
 };
 
 // The object or node that a context chain names below root: each level's "id" and "type" are

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 
 using core_test::ActiveDocument;
@@ -348,8 +349,9 @@ class ObjectWithProperties : public CoreObject
 public:
     sElement* get_properties() override
     {
+        sElement* properties = cached_properties();
         if (!properties) {
-            properties = new sElement(types::properties);
+            properties = keep_properties(new sElement(types::properties));
             set(properties, keys::caption, "Process");
             auto* row = new sElement(types::property);
             set(row, keys::label, "Owner");
@@ -396,6 +398,45 @@ TEST(CoreObjectTest, ShowPropertiesPublishesAPlainEventWithACopyAndTheHelpId)
     object.drop_properties();
     object.show_properties(); // rebuilt on demand
     EXPECT_EQ(log.events.size(), 2u);
+}
+
+// An object that is given a fetched file's path and properties from outside.
+class ObjectWithFile : public ObjectWithProperties
+{
+public:
+    void fetch(const std::string& path) { set_local_file(path); }
+    sElement* kept() const { return cached_properties(); }
+};
+
+TEST(CoreObjectTest, EachObjectKeepsItsOwnFileAndPropertiesAndANewOneInTheSamePlaceHasNone)
+{
+    ObjectWithFile other;
+    other.fetch("/cache/other.gif");
+    sElement* others_properties = other.get_properties();
+
+    alignas(ObjectWithFile) unsigned char place[sizeof(ObjectWithFile)];
+    auto* first = new (place) ObjectWithFile();
+    first->fetch("/cache/first.gif");
+    first->fetch("/cache/first again.gif");
+    sElement* firsts_properties = first->get_properties();
+    EXPECT_NE(firsts_properties, others_properties);
+    EXPECT_EQ(first->get_properties(), firsts_properties); // kept, not rebuilt
+    EXPECT_EQ(first->get_local_file(), "/cache/first again.gif");
+    first->~ObjectWithFile();
+
+    // Made where the dead one lay: none of what the dead one held is the new one's.
+    auto* second = new (place) ObjectWithFile();
+    EXPECT_EQ(second->get_local_file(), "");
+    EXPECT_EQ(second->kept(), nullptr);
+    second->fetch("/cache/second.gif");
+    EXPECT_EQ(second->kept(), nullptr);
+    EXPECT_EQ(second->get_local_file(), "/cache/second.gif");
+    second->~ObjectWithFile();
+
+    EXPECT_EQ(other.get_local_file(), "/cache/other.gif");
+    EXPECT_EQ(other.get_properties(), others_properties);
+    other.drop_properties();
+    EXPECT_EQ(other.get_local_file(), "/cache/other.gif");
 }
 
 TEST(CoreObjectTest, FreshObjectHasTheBaseState)
