@@ -181,15 +181,6 @@ SearchDialog::SearchDialog(QWidget* parent)
     // Sizing a column to its contents measures this many rows about the last result, once per
     // batch of results.
     results->header()->setResizeContentsPrecision(100);
-    // The tree view repaints a resized column from a timer of its own, which runs only after the
-    // window has drawn the change that resized it (rows that bring up or take away the scroll
-    // bar, which the stretched last column follows), so that the list would be drawn twice. The
-    // repaint joins the one pending instead; the view's geometry follows as the view's own would,
-    // once for all the columns resized, before the window draws.
-    if (QObject::disconnect(results->header(), SIGNAL(sectionResized(int, int, int)), results,
-                            SLOT(columnResized(int, int, int))))
-        connect(results->header(), &QHeaderView::sectionResized, this,
-                &SearchDialog::on_column_resized);
 
     connect(find_button, &QPushButton::clicked, this, &SearchDialog::OnFind);
     connect(find_all_button, &QPushButton::clicked, this, &SearchDialog::OnFindAll);
@@ -644,27 +635,7 @@ void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
     }
     // The list lays out its scroll bars for the new rows and widths at once, rather than after
     // the window has drawn the rows, which would draw them a second time.
-    settle_scroll_bars();
-}
-
-void SearchDialog::settle_scroll_bars()
-{
-    // The scroll area shows or hides a scroll bar from a queued call when its range changes, and
-    // then lays out the viewport (the stretched last column follows) on a posted request.
-    QCoreApplication::sendPostedEvents(results, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(results, QEvent::LayoutRequest);
-}
-
-void SearchDialog::on_column_resized(int column)
-{
-    QWidget* viewport = results->viewport();
-    const int x = results->columnViewportPosition(column);
-    if (results->isRightToLeft())
-        viewport->update(0, 0, x + results->columnWidth(column), viewport->height());
-    else
-        viewport->update(x, 0, viewport->width() - x, viewport->height());
-    // At once, as the repaint: the view's geometry of an empty list has it drawn again.
-    QMetaObject::invokeMethod(results, "updateGeometries", Qt::DirectConnection);
 }
 
 int SearchDialog::measure_paths() const
@@ -687,10 +658,6 @@ int SearchDialog::measure_paths() const
 void SearchDialog::clear_results()
 {
     result_model->clear();
-    // The empty list takes away its scroll bar at once, rather than after the window has drawn
-    // it empty, which would draw it a second time.
-    results->doItemsLayout();
-    settle_scroll_bars();
     content_width[1] = content_width[2] = 0;
     last_image_file.clear();
     last_image = -1;

@@ -159,10 +159,6 @@ private:
     void on_thread_finished();
     void update_default_button();
     void clear_results();
-    // Shows or hides the list's scroll bars for its rows now, not after the window has drawn it.
-    void settle_scroll_bars();
-    // Repaints a column the header resized, from it to the list's edge.
-    void on_column_resized(int column);
     void enable_choices(bool flag);
     void set_status(const QString& text);
     void select_user_node();

@@ -20,14 +20,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -742,87 +740,3 @@ TEST_F(FindTest, TheDefaultButtonFollowsTheRun)
 }
 
 } // namespace
-
-namespace {
-
-// Counts the paints a widget receives from the first one asked for on.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) : widget(widget) { widget->installEventFilter(this); }
-    ~PaintCounter() override { widget->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (counting && event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    QWidget* widget;
-    bool counting = false;
-    int paints = 0;
-};
-
-// Handles events, timers among them, until the window has drawn all it was going to.
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QTest::qWait(5);
-}
-
-// The last column stretches to the list's right edge, beside the scroll bar if there is one.
-void expect_last_column_reaches_the_edge(QTreeView* list)
-{
-    QHeaderView* header = list->header();
-    EXPECT_EQ(header->sectionPosition(2) + header->sectionSize(2), list->viewport()->width());
-}
-
-} // namespace
-
-TEST_F(FindTest, TheResultListIsDrawnOncePerBatchAndOnceWhenEmptied)
-{
-    // More results than the list shows: the first ones bring up its scroll bar, New Search
-    // takes it away; either narrows or widens the stretched last column.
-    lxNode* folder = add(user, "Folder");
-    for (int i = 0; i < 200; ++i)
-        add(folder, ("Order " + std::to_string(i)).c_str());
-    SearchDialog dialog;
-    dialog.resize(800, 500);
-    dialog.show();
-    // Its activation and the focus that comes with it are drawn before the count.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    settle();
-    QTreeView* list = dialog.get_results();
-    for (int pass = 1; pass <= 2; ++pass) {
-        SCOPED_TRACE(pass);
-        {
-            PaintCounter counter(list->viewport());
-            int batches = 0;
-            // The list's paints from the first results on: the emptying and the focus that
-            // Find All gives it come before.
-            QMetaObject::Connection batch =
-                QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&] {
-                    counter.counting = true;
-                    ++batches;
-                });
-            type(dialog, "order");
-            find_all(dialog);
-            settle();
-            QObject::disconnect(batch);
-            ASSERT_EQ(rows(list), 200);
-            ASSERT_TRUE(list->verticalScrollBar()->isVisible());
-            EXPECT_GE(counter.paints, 1);
-            EXPECT_LE(counter.paints, batches);
-            expect_last_column_reaches_the_edge(list);
-        }
-        {
-            PaintCounter counter(list->viewport());
-            counter.counting = true;
-            dialog.OnNewSearch();
-            settle();
-            ASSERT_EQ(rows(list), 0);
-            ASSERT_FALSE(list->verticalScrollBar()->isVisible());
-            EXPECT_EQ(counter.paints, 1);
-            expect_last_column_reaches_the_edge(list);
-        }
-    }
-}
