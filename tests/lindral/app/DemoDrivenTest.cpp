@@ -215,18 +215,7 @@ protected:
             return;
         DemoWindowTest::TearDown();
         CChildFrame::SetWorkBarMaker({});
-        if (previous_control) {
-            html_control_factory().install(*previous_control);
-            browser_usable().install(false);
-            NavigationView::set_browser_control_installed(false);
-        }
-    }
-    // The information pane's web page in the text browser, whatever this desktop has installed.
-    void use_the_text_browser()
-    {
-        NavigationView::set_browser_control_installed(true);
-        browser_usable().install(true);
-        previous_control = html_control_factory().install(MakeTextBrowserControl);
+        stop_using_the_text_browser();
     }
     // The demo signed on from the command line, maximized, the process "Order to Pay" of the
     // role "Purchasing" expanded in the work tree.
@@ -240,15 +229,7 @@ protected:
     void install_the_demo(bool program_services = true)
     {
         ASSERT_NO_FATAL_FAILURE(set_up_demo());
-        const std::filesystem::path installed = std::string(LINDRAL_BUILD_DIR) + "/resources";
-        const std::filesystem::path bitmaps = lxPlace("", "bitmap_directory").get_path();
-        std::filesystem::create_directories(bitmaps);
-        for (const auto& entry : std::filesystem::directory_iterator(installed))
-            std::filesystem::copy_file(entry.path(), bitmaps / entry.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(std::string(LINDRAL_BUILD_DIR) + "/tvm/listview.tvm",
-                                   lxPlace("listview.tvm", "metafile").get_path(),
-                                   std::filesystem::copy_options::overwrite_existing);
+        install_the_build_files();
         if (program_services)
             use_the_program();
     }
@@ -273,30 +254,12 @@ protected:
         settle();
         ASSERT_NO_FATAL_FAILURE(show_the_process());
     }
+    // The work tree open down to "Order to Pay", and the process expanded.
     void show_the_process()
     {
-        main->showMaximized();
-        child->showMaximized();
-        settle();
-        tree = static_cast<TreeTab*>(child->GetNavigationView()->get_tree_tab())->get_tree_ctrl();
-        ASSERT_NE(tree, nullptr);
-        ASSERT_EQ(tree->topLevelItemCount(), 1);
-        ASSERT_NO_FATAL_FAILURE(expand(tree->topLevelItem(0)));
-        QTreeWidgetItem* browser = child_labelled(tree->topLevelItem(0), "Tevo Process Browser");
-        ASSERT_NO_FATAL_FAILURE(expand(browser));
-        QTreeWidgetItem* role = child_labelled(browser, "Purchasing");
-        ASSERT_NO_FATAL_FAILURE(expand(role));
-        process = child_labelled(role, "Order to Pay");
+        ASSERT_NO_FATAL_FAILURE(find_the_process());
         ASSERT_NO_FATAL_FAILURE(expand(process));
         settle();
-    }
-    void expand(QTreeWidgetItem* item)
-    {
-        ASSERT_NE(item, nullptr);
-        tree->setCurrentItem(item);
-        QTest::keyClick(tree, Qt::Key_Plus);
-        ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
-        ASSERT_TRUE(item->isExpanded()) << item->text(0).toStdString();
     }
     // Clicks the menu bar's title, as the user does to open the menu.
     QStringList click_title(const QString& title) const
@@ -340,9 +303,6 @@ protected:
             .convertToFormat(QImage::Format_RGB32);
     }
 
-    lxTreeCtrl* tree = nullptr;
-    QTreeWidgetItem* process = nullptr;
-    std::optional<HtmlControlFactory> previous_control;
     bool set_up = false;
 };
 

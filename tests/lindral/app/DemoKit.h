@@ -20,7 +20,9 @@
 #include <dialogs/SignOnPropertySheet.h>
 #include <model/bus/Vocabulary.h>
 #include <model/nodes/pxbNode.h>
+#include <model/status/BrowserControl.h>
 #include <model/status/StatusPanes.h>
+#include <panes/HtmlControl.h>
 #include <panes/NavigationView.h>
 #include <panes/TreeTab.h>
 #include <panes/lxTreeCtrl.h>
@@ -48,6 +50,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,14 @@ protected:
     std::unique_ptr<CLindralApp> app;
 };
 
+inline QTreeWidgetItem* child_labelled(QTreeWidgetItem* parent, const std::string& label)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0).toStdString() == label)
+            return parent->child(i);
+    return nullptr;
+}
+
 // The main window of the demo as the screen shows it: under xvfb-run with the xcb platform the
 // grab is the X server's own picture of the window; offscreen it is the platform's.
 class DemoWindowTest : public DemoRunTest
@@ -157,6 +168,65 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(sign_on_to_the_demo(main, child));
         ASSERT_TRUE(serve_until([&] { return main->windowHandle()->isExposed(); }, 5000));
+        settle();
+    }
+    // The program's installed bitmaps and the list pane's layouts in their places, as the build
+    // and the installation put them beside the program.
+    static void install_the_build_files()
+    {
+        const std::filesystem::path installed = std::string(LINDRAL_BUILD_DIR) + "/resources";
+        const std::filesystem::path bitmaps = lxPlace("", "bitmap_directory").get_path();
+        std::filesystem::create_directories(bitmaps);
+        for (const auto& entry : std::filesystem::directory_iterator(installed))
+            std::filesystem::copy_file(entry.path(), bitmaps / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(std::string(LINDRAL_BUILD_DIR) + "/tvm/listview.tvm",
+                                   lxPlace("listview.tvm", "metafile").get_path(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    // The information pane's web page in the text browser, as the start-up finds a browser
+    // control installed on a desktop; put back by stop_using_the_text_browser.
+    void use_the_text_browser()
+    {
+        NavigationView::set_browser_control_installed(true);
+        browser_usable().install(true);
+        previous_control = html_control_factory().install(MakeTextBrowserControl);
+    }
+    void stop_using_the_text_browser()
+    {
+        if (!previous_control)
+            return;
+        html_control_factory().install(*previous_control);
+        previous_control.reset();
+        browser_usable().install(false);
+        NavigationView::set_browser_control_installed(false);
+    }
+    // Expands the work tree's item as the "+" key does, once its selection has settled.
+    void expand(QTreeWidgetItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        tree->setCurrentItem(item);
+        QTest::keyClick(tree, Qt::Key_Plus);
+        ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
+        ASSERT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+    }
+    // Maximizes the windows and expands the work tree down to the process "Order to Pay" of the
+    // role "Purchasing" (left collapsed).
+    void find_the_process()
+    {
+        main->showMaximized();
+        child->showMaximized();
+        settle();
+        tree = static_cast<TreeTab*>(child->GetNavigationView()->get_tree_tab())->get_tree_ctrl();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        ASSERT_NO_FATAL_FAILURE(expand(tree->topLevelItem(0)));
+        QTreeWidgetItem* browser = child_labelled(tree->topLevelItem(0), "Tevo Process Browser");
+        ASSERT_NO_FATAL_FAILURE(expand(browser));
+        role = child_labelled(browser, "Purchasing");
+        ASSERT_NO_FATAL_FAILURE(expand(role));
+        process = child_labelled(role, "Order to Pay");
+        ASSERT_NE(process, nullptr);
         settle();
     }
     // Lets the window system and the idle updates catch up.
@@ -192,6 +262,10 @@ protected:
 
     CMainFrame* main = nullptr;
     CChildFrame* child = nullptr;
+    lxTreeCtrl* tree = nullptr;
+    QTreeWidgetItem* role = nullptr;
+    QTreeWidgetItem* process = nullptr;
+    std::optional<HtmlControlFactory> previous_control;
 };
 
 // Walks the sign-on wizard as a newcomer does: Next on every page, Finish on the last, noting
@@ -263,14 +337,6 @@ public:
     std::vector<std::string> offered; // the file names the configuration page lists
     std::string lists;
 };
-
-inline QTreeWidgetItem* child_labelled(QTreeWidgetItem* parent, const std::string& label)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0).toStdString() == label)
-            return parent->child(i);
-    return nullptr;
-}
 
 inline std::vector<std::string> sorted_labels(QTreeWidgetItem* parent)
 {

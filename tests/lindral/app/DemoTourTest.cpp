@@ -120,53 +120,21 @@ protected:
     {
         DemoWindowTest::SetUp();
         // The program's start-up finds the browser control installed, as on a desktop.
-        NavigationView::set_browser_control_installed(true);
-        browser_usable().install(true);
-        previous_control = html_control_factory().install(MakeTextBrowserControl);
+        use_the_text_browser();
     }
     void TearDown() override
     {
         DemoWindowTest::TearDown();
-        html_control_factory().install(previous_control);
-        browser_usable().install(false);
-        NavigationView::set_browser_control_installed(false);
+        stop_using_the_text_browser();
     }
-    // The demo signed on, with the program's installed bitmaps and the list pane's layouts in
-    // their places, as the build and the installation put them beside the program.
+    // The demo signed on, with the program's installed files in their places, the work tree
+    // open down to "Order to Pay".
     void open_tour()
     {
         ASSERT_NO_FATAL_FAILURE(set_up_demo());
-        const std::filesystem::path installed = std::string(LINDRAL_BUILD_DIR) + "/resources";
-        const std::filesystem::path bitmaps = lxPlace("", "bitmap_directory").get_path();
-        std::filesystem::create_directories(bitmaps);
-        for (const auto& entry : std::filesystem::directory_iterator(installed))
-            std::filesystem::copy_file(entry.path(), bitmaps / entry.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(std::string(LINDRAL_BUILD_DIR) + "/tvm/listview.tvm",
-                                   lxPlace("listview.tvm", "metafile").get_path(),
-                                   std::filesystem::copy_options::overwrite_existing);
+        install_the_build_files();
         ASSERT_NO_FATAL_FAILURE(sign_on());
-        main->showMaximized();
-        child->showMaximized();
-        tree = static_cast<TreeTab*>(child->GetNavigationView()->get_tree_tab())->get_tree_ctrl();
-        ASSERT_NE(tree, nullptr);
-        ASSERT_EQ(tree->topLevelItemCount(), 1);
-        ASSERT_NO_FATAL_FAILURE(expand(tree->topLevelItem(0)));
-        QTreeWidgetItem* browser = child_labelled(tree->topLevelItem(0), "Tevo Process Browser");
-        ASSERT_NO_FATAL_FAILURE(expand(browser));
-        role = child_labelled(browser, "Purchasing");
-        ASSERT_NO_FATAL_FAILURE(expand(role));
-        process = child_labelled(role, "Order to Pay");
-        ASSERT_NE(process, nullptr);
-        settle();
-    }
-    void expand(QTreeWidgetItem* item)
-    {
-        ASSERT_NE(item, nullptr);
-        tree->setCurrentItem(item);
-        QTest::keyClick(tree, Qt::Key_Plus);
-        ASSERT_TRUE(serve_until([&] { return !tree->selection_pending(); }, 5000));
-        ASSERT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+        ASSERT_NO_FATAL_FAILURE(find_the_process());
     }
     // Opens the item as a double click does, once the selection has settled.
     void open_item(QTreeWidgetItem* item)
@@ -239,11 +207,7 @@ protected:
     }
 
     MenuRecorder menus;
-    lxTreeCtrl* tree = nullptr;
-    QTreeWidgetItem* role = nullptr;
-    QTreeWidgetItem* process = nullptr;
     ProcessView* view = nullptr;
-    HtmlControlFactory previous_control;
 };
 
 bool close_to(QRgb pixel, QColor colour, int tolerance = 24)
