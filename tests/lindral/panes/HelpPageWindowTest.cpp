@@ -26,11 +26,46 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 namespace {
 
 class HelpSource : public sElement, public sPublisher
 {
+};
+
+// The information pane as the child frame holds it, on screen: the web browser frame on its tab
+// beside a History tab. A help page goes to it as an object of the model asks for one.
+struct InformationPane
+{
+    void open()
+    {
+        pane.setWindowTitle(QStringLiteral("Information"));
+        frame = new TextView; // owned by the pane
+        ASSERT_EQ(frame->create(QRect(0, 0, 600, 400), &pane, &pane), 1);
+        pane.add_tab(new Tab(QStringLiteral("History")));
+        pane.resize(640, 480);
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    }
+    // Writes the back end's help file and has "Order entry" ask for its page, with another tab
+    // in front: the frame's tab comes to the front.
+    void show_help(const std::string& help_path, const char* help_file)
+    {
+        std::ofstream(help_path) << help_file;
+        auto* source = new HelpSource; // owned by the parent
+        static_cast<void>(parent.insert(source));
+        static_cast<void>(source->set_value(keys::description, sValue("Order entry")));
+        lxEvent event(types::show_help_event);
+        static_cast<void>(event.set_value(keys::pathname, sValue(help_path.c_str())));
+        pane.select_tab(1);
+        source->publish(event);
+        ASSERT_EQ(pane.current_item(), frame->get_tab_item());
+    }
+
+    TabView pane;
+    TextView* frame = nullptr;
+    sElement parent; // gone before the pane, as the model's objects go before the windows
 };
 
 TEST(HelpPageWindowTest, TheInformationPageShowsAHelpPageOnScreen)
@@ -44,27 +79,13 @@ TEST(HelpPageWindowTest, TheInformationPageShowsAHelpPageOnScreen)
     ScopedService<HtmlControlFactory> text_control(html_control_factory(), MakeTextBrowserControl);
     ScopedService<bool> installed(browser_usable(), true);
 
-    TabView pane;
-    pane.setWindowTitle(QStringLiteral("Information"));
-    auto* frame = new TextView;
-    ASSERT_EQ(frame->create(QRect(0, 0, 600, 400), &pane, &pane), 1);
-    pane.add_tab(new Tab(QStringLiteral("History")));
-    pane.resize(640, 480);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-
-    const std::string help_path = cache_path + "/help.txt";
-    std::ofstream(help_path) << "<model_help>\nOrders are entered line by line.\n</model_help>\n"
-                                "<repos_help>\nSee the sales handbook.\n</repos_help>\n";
-    sElement parent;
-    auto* source = new HelpSource; // owned by the parent
-    static_cast<void>(parent.insert(source));
-    static_cast<void>(source->set_value(keys::description, sValue("Order entry")));
-    lxEvent event(types::show_help_event);
-    static_cast<void>(event.set_value(keys::pathname, sValue(help_path.c_str())));
-    pane.select_tab(1);
-    source->publish(event);
-    ASSERT_EQ(pane.current_item(), frame->get_tab_item());
+    InformationPane info;
+    ASSERT_NO_FATAL_FAILURE(info.open());
+    TabView& pane = info.pane;
+    TextView* frame = info.frame;
+    ASSERT_NO_FATAL_FAILURE(info.show_help(
+        cache_path + "/help.txt", "<model_help>\nOrders are entered line by line.\n</model_help>\n"
+                                  "<repos_help>\nSee the sales handbook.\n</repos_help>\n"));
     QTest::qWait(300);
 
     const QImage shot = pane.screen()->grabWindow(0).toImage();
@@ -131,26 +152,12 @@ TEST(HelpPageWindowTest, TheWebEngineLoadedWhenThePageIsFirstShownShowsTheHelpPa
     ScopedService<HtmlControlFactory> own_choice(html_control_factory(), HtmlControlFactory{});
     ScopedService<bool> installed(browser_usable(), true);
 
-    TabView pane;
-    pane.setWindowTitle(QStringLiteral("Information"));
-    auto* frame = new TextView;
-    ASSERT_EQ(frame->create(QRect(0, 0, 600, 400), &pane, &pane), 1);
-    pane.add_tab(new Tab(QStringLiteral("History")));
-    pane.resize(640, 480);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-
-    const std::string help_path = cache_path + "/help.txt";
-    std::ofstream(help_path) << "<model_help>\nOrders are entered line by line.\n</model_help>\n";
-    sElement parent;
-    auto* source = new HelpSource; // owned by the parent
-    static_cast<void>(parent.insert(source));
-    static_cast<void>(source->set_value(keys::description, sValue("Order entry")));
-    lxEvent event(types::show_help_event);
-    static_cast<void>(event.set_value(keys::pathname, sValue(help_path.c_str())));
-    pane.select_tab(1);
-    source->publish(event);
-    ASSERT_EQ(pane.current_item(), frame->get_tab_item());
+    InformationPane info;
+    ASSERT_NO_FATAL_FAILURE(info.open());
+    TabView& pane = info.pane;
+    TextView* frame = info.frame;
+    ASSERT_NO_FATAL_FAILURE(info.show_help(
+        cache_path + "/help.txt", "<model_help>\nOrders are entered line by line.\n</model_help>\n"));
 
     // The engine tells the page's text when it has it; asked again until it is the help page's.
     QString shown;
