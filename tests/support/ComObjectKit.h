@@ -1,22 +1,33 @@
-// The IUnknown of the tests' own COM objects that offer two interfaces: each is handed out for
-// its own id, the first also for IUnknown, and the object deletes itself with its last reference.
+// The IUnknown of the tests' own COM objects: each interface is handed out for its own id, the
+// first also for IUnknown (and for IDispatch where it is an automation interface), and the object
+// deletes itself with its last reference, whichever thread drops it.
 //
-//     class Holder final : public TwoInterfaceObject<Holder, IControlSite, IServiceProvider>
+//     class Holder final : public TestComObject<Holder, IControlSite, IServiceProvider>
+//
+// NamelessDispatchObject adds IDispatch's members for an object that is called only through its
+// interfaces' own methods: no type information, no names, no members to invoke.
 #pragma once
 
+#include <com/IDispatch.h>
 #include <com/IUnknown.h>
 
-template <class Self, class First, class Second>
-class TwoInterfaceObject : public First, public Second
+#include <atomic>
+#include <type_traits>
+
+template <class Self, class First, class... Others>
+class TestComObject : public First, public Others...
 {
 public:
     HRESULT QueryInterface(const IID& riid, void** out) override
     {
-        if (riid == IID_IUnknown || riid == First::iid())
+        if (riid == IID_IUnknown || riid == First::iid() ||
+            (std::is_base_of_v<IDispatch, First> && riid == IID_IDispatch))
             return answer_query(out, static_cast<First*>(this));
-        if (riid == Second::iid())
-            return answer_query(out, static_cast<Second*>(this));
-        return answer_query(out, static_cast<First*>(nullptr));
+        HRESULT answer = E_NOINTERFACE;
+        const bool found =
+            ((riid == Others::iid() && (answer = answer_query(out, static_cast<Others*>(this)), true)) ||
+             ...);
+        return found ? answer : answer_query(out, static_cast<First*>(nullptr));
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override
@@ -25,8 +36,27 @@ public:
     }
 
 protected:
-    ~TwoInterfaceObject() = default;
+    ~TestComObject() = default;
 
 private:
-    ULONG refs = 0;
+    std::atomic<ULONG> refs{0};
+};
+
+template <class Self, class First, class... Others>
+class NamelessDispatchObject : public TestComObject<Self, First, Others...>
+{
+public:
+    HRESULT GetTypeInfoCount(unsigned* count) override { return no_type_info_count(count); }
+    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo** info) override { return no_type_info(info); }
+    HRESULT GetIDsOfNames(const IID&, const char* const*, unsigned, LCID, DISPID*) override
+    {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, VARIANT*) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+protected:
+    ~NamelessDispatchObject() = default;
 };

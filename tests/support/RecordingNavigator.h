@@ -18,9 +18,9 @@
 #include <vector>
 
 class RecordingNavigator final
-    : public TwoInterfaceObject<RecordingNavigator, IDispatch, IHostedControl>
+    : public TestComObject<RecordingNavigator, IDispatch, IHostedControl>
 {
-    friend TwoInterfaceObject;
+    friend TestComObject;
 
 public:
     // Each call: the member's name and its arguments in call order. Empty: calls go unrecorded.

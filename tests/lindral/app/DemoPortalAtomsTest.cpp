@@ -10,6 +10,7 @@
 #include <panes/ZenlarkTab.h>
 #include <standins/BackendJournal.h>
 #include <standins/PortalStandin.h>
+#include <support/ComObjectKit.h>
 #include <support/PortalTreeKit.h>
 
 #include <com/Com.h>
@@ -93,47 +94,12 @@ std::string text_or_null(const char* value)
 
 // Stands in for the program's linking server while it runs under that server's class: keeps
 // what the portal's notify blocks hand it, and offers cursors too.
-class RecordingLinkingServer final : public IWeftApp, public IWeftData, public WeftCursorData
+class RecordingLinkingServer final
+    : public NamelessDispatchObject<RecordingLinkingServer, IWeftApp, IWeftData, WeftCursorData>
 {
 public:
     explicit RecordingLinkingServer(std::vector<std::string>& calls) : calls(calls) {}
 
-    HRESULT QueryInterface(const IID& riid, void** out) override
-    {
-        *out = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWeftApp)
-            *out = static_cast<IWeftApp*>(this);
-        else if (riid == IID_IWeftData)
-            *out = static_cast<IWeftData*>(this);
-        else if (riid == IID_WeftCursorData)
-            *out = static_cast<WeftCursorData*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    HRESULT GetTypeInfoCount(unsigned* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID&, const char* const*, unsigned, LCID, DISPID*) override
-    {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, VARIANT*) override
-    {
-        return DISP_E_MEMBERNOTFOUND;
-    }
     HRESULT Login(const char* name, const char* password) override
     {
         calls.push_back("Login(" + text_or_null(name) + "," + text_or_null(password) + ")");
@@ -172,7 +138,6 @@ public:
 
 private:
     std::vector<std::string>& calls;
-    ULONG refs = 0;
 };
 
 class DemoPortalAtomsTest : public DemoRunTest

@@ -7,6 +7,7 @@
 #include <sitewalker/core/WebNotifyMethod.h>
 
 #include <support/ActionBlockKit.h>
+#include <support/ComObjectKit.h>
 
 #include <support/PlatformFixture.h>
 
@@ -39,51 +40,19 @@ struct WeftLog
     std::vector<std::string> calls;
 };
 
-class RecordingWeft final : public IWeftApp,
-                            public IWeftQuery,
-                            public IWeftData,
-                            public WeftCursorData
+class RecordingWeft final
+    : public NamelessDispatchObject<RecordingWeft, IWeftApp, IWeftQuery, IWeftData, WeftCursorData>
 {
+    friend TestComObject;
+
 public:
     explicit RecordingWeft(WeftLog& log) : log(log) { ++log.made; }
 
     HRESULT QueryInterface(const IID& riid, void** out) override
     {
-        *out = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWeftApp)
-            *out = static_cast<IWeftApp*>(this);
-        else if (riid == IID_IWeftQuery)
-            *out = static_cast<IWeftQuery*>(this);
-        else if (riid == IID_IWeftData)
-            *out = static_cast<IWeftData*>(this);
-        else if (riid == IID_WeftCursorData && log.offers_cursor)
-            *out = static_cast<WeftCursorData*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    HRESULT GetTypeInfoCount(unsigned* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID&, const char* const*, unsigned, LCID, DISPID*) override
-    {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, VARIANT*) override
-    {
-        return DISP_E_MEMBERNOTFOUND;
+        if (riid == IID_WeftCursorData && !log.offers_cursor)
+            return answer_query(out, static_cast<IWeftApp*>(nullptr));
+        return NamelessDispatchObject::QueryInterface(riid, out);
     }
 
     HRESULT Login(const char* name, const char* password) override
@@ -135,7 +104,6 @@ public:
 private:
     ~RecordingWeft() = default;
     WeftLog& log;
-    std::atomic<ULONG> refs{0};
 };
 
 // The control, as far as a linking server sees it.

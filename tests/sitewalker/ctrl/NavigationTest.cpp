@@ -61,9 +61,9 @@ private:
 };
 
 // A site, or a browser application, that offers a browser as a service.
-class BrowserHolder final : public TwoInterfaceObject<BrowserHolder, IControlSite, IServiceProvider>
+class BrowserHolder final : public TestComObject<BrowserHolder, IControlSite, IServiceProvider>
 {
-    friend TwoInterfaceObject;
+    friend TestComObject;
 
 public:
     BrowserHolder(QWidget* parent, BrowserLog& log)
