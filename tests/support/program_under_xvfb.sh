@@ -11,11 +11,11 @@ fail() {
 
 # The visible top-level windows whose caption matches the extended regular expression $1.
 windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-# Waits up to 20 s until at least $2 (default 1) windows' captions match $1. The program's
-# first windows come slowly on a loaded machine and in the sanitizer build.
+# Waits up to $3 (default 20) seconds until at least $2 (default 1) windows' captions match $1.
+# The program's first windows come slowly on a loaded machine and in the sanitizer build.
 wait_for_windows() {
-    local want=${2:-1}
-    for _ in $(seq 200); do
+    local want=${2:-1} seconds=${3:-20}
+    for _ in $(seq $((seconds * 10))); do
         [ "$(windows_named "$1" | wc -l)" -ge "$want" ] && return 0
         sleep 0.1
     done
@@ -42,9 +42,10 @@ shows_document() {
 back_end_creations() {
     cat "$LINDRAL_DEMO_HOME/journal.jsonl" 2>/dev/null | grep -c '"event":"create"' || true
 }
-# Waits up to 20 s until the stand-in was asked for an object since the last start_program.
+# Waits up to $1 (default 20) seconds until the stand-in was asked for an object since the last
+# start_program.
 wait_for_back_end() {
-    for _ in $(seq 200); do
+    for _ in $(seq $((${1:-20} * 10))); do
         [ "$(back_end_creations)" -gt "$creations_before" ] && return 0
         sleep 0.1
     done

@@ -38,8 +38,8 @@ focus_main_window
 xdotool key alt+t
 sleep 0.5
 xdotool key o
-wait_for_windows "Lindral Options" || fail "Tools/Options showed no dialog"
-xdotool windowactivate --sync "$(windows_named "Lindral Options" | head -1)" 2>/dev/null
+wait_for_windows "^Lindral Options\$" 1 30 || fail "Tools/Options showed no dialog"
+xdotool windowactivate --sync "$(windows_named "^Lindral Options\$" | head -1)" 2>/dev/null
 xdotool key ctrl+Tab
 sleep 0.5
 xdotool key alt+e

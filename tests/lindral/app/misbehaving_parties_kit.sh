@@ -4,8 +4,8 @@
 # program answers its user and ends within a few seconds of SIGTERM.
 # shellcheck shell=bash
 
-status=0
-fail() { echo "FAIL: $1"; status=1; }
+# shellcheck source=../../support/program_under_xvfb.sh
+. "$source_dir/tests/support/program_under_xvfb.sh"
 tree_tool="$build_dir/bin/accessible_tree"
 
 # A window manager, as on a desktop: it decorates, focuses and stacks the windows.
@@ -22,7 +22,6 @@ gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
     --method org.a11y.Bus.GetAddress > "$out/a11y-bus.txt" 2>&1 ||
     fail "the session has no accessibility bus"
 
-program=
 helpers=()
 cleanup() {
     [ -n "$program" ] && kill -KILL "$program" 2>/dev/null
@@ -38,48 +37,19 @@ trap cleanup EXIT
 # Starts the program signed on to the demo from the command line; waits for its main window and
 # the back end's connection.
 start_signed_on() {
-    "$build_dir/bin/lindral" -cfg:Tevo.Application -usr:demo -com:100 -ver:1 -prj:DEMO \
-        >> "$out/program.log" 2>&1 &
-    program=$!
+    start_program "$build_dir/bin/lindral" -cfg:Tevo.Application -usr:demo -com:100 -ver:1 \
+        -prj:DEMO
     wait_for_main_window || fail "no main window"
-    for _ in $(seq 300); do
-        grep -q '"event":"create"' "$out/demo/journal.jsonl" 2>/dev/null && break
-        sleep 0.1
-    done
-    grep -q '"event":"create"' "$out/demo/journal.jsonl" 2>/dev/null ||
-        fail "the program did not connect to the back end"
+    wait_for_back_end 30 || fail "the program did not connect to the back end"
 }
 
-# The visible top-level windows captioned exactly $1.
-windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
-# Waits up to 30 s until at least $2 (default 1) windows are captioned $1.
-wait_for_windows() {
-    local want=${2:-1}
-    for _ in $(seq 300); do
-        [ "$(windows_named "$1" | wc -l)" -ge "$want" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 # The main window, captioned "Lindral" (and then "Lindral - [<document>]"), is the first window
 # so captioned; it is kept, as a prompt is captioned "Lindral" too.
 main_id=
 main_window() { echo "$main_id"; }
-# Waits up to $2 s until a window is captioned $1.
-wait_for_windows_within() {
-    for _ in $(seq $(($2 * 10))); do
-        [ -n "$(windows_named "$1")" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 wait_for_main_window() {
-    for _ in $(seq 300); do
-        main_id=$(xdotool search --onlyvisible --name '^Lindral( - .*)?$' 2>/dev/null | head -1)
-        [ -n "$main_id" ] && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_for_windows '^Lindral( - .*)?$' 1 30 || return 1
+    main_id=$(windows_named '^Lindral( - .*)?$' | head -1)
 }
 focus_main_window() {
     local main
