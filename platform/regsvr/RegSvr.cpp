@@ -1,25 +1,20 @@
 // Registers an in-process server library in the registry, or removes it again with "-u": calls
 // the library's own DllRegisterServer or DllUnregisterServer, as an installer does. The exit code
 // is 0 when the library answered S_OK; the result is written either way.
+#include "UndoOption.h"
+
 #include <com/HResult.h>
 #include <com/InprocServer.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
 {
     bool unregister = false;
-    int first = 1;
-    if (argc > 1 && std::strcmp(argv[1], "-u") == 0) {
-        unregister = true;
-        first = 2;
-    }
-    if (argc != first + 1) {
-        std::fprintf(stderr, "usage: %s [-u] <library>\n", argv[0]);
+    const int first = path_after_undo_option(argc, argv, "<library>", unregister);
+    if (first == 0)
         return 2;
-    }
     const std::string library = argv[first];
     const HRESULT hr =
         unregister ? UnregisterServerLibrary(library) : RegisterServerLibrary(library);

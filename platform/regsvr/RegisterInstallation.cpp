@@ -8,13 +8,14 @@
 // The program compares the value with the folder it runs from exactly, and that folder is the
 // one the kernel reports for the running program, without links: the value is written in the
 // same form.
+#include "UndoOption.h"
+
 #include <platform/ErrorCodes.h>
 #include <platform/RegKey.h>
 #include <platform/Registry.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -28,15 +29,9 @@ constexpr const char* product_key = "SOFTWARE\\Tevo\\Lindral";
 int main(int argc, char** argv)
 {
     bool unregister = false;
-    int first = 1;
-    if (argc > 1 && std::strcmp(argv[1], "-u") == 0) {
-        unregister = true;
-        first = 2;
-    }
-    if (argc != first + 1) {
-        std::fprintf(stderr, "usage: %s [-u] <prefix>\n", argv[0]);
+    const int first = path_after_undo_option(argc, argv, "<prefix>", unregister);
+    if (first == 0)
         return 2;
-    }
     std::error_code error;
     const std::filesystem::path prefix = std::filesystem::canonical(argv[first], error);
     if (error) {
