@@ -130,6 +130,17 @@ protected:
         exited = false;
         return path;
     }
+    // The main window's placement as a run stores it: the frame's edges, right and bottom
+    // exclusive, four 32-bit numbers in the machine's byte order.
+    static void store_frame_rect(std::int32_t left, std::int32_t top, std::int32_t right,
+                                 std::int32_t bottom)
+    {
+        AppProfile profile("Tevo", "Lindral");
+        const std::int32_t edges[4] = {left, top, right, bottom};
+        std::vector<unsigned char> data(16);
+        std::memcpy(data.data(), edges, 16);
+        ASSERT_TRUE(profile.WriteProfileBinary("Options", "FrameRect", data));
+    }
     std::unique_ptr<CLindralApp> app;
     bool exited = false;
 };
@@ -445,11 +456,7 @@ TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.left);
-        AppProfile profile("Tevo", "Lindral");
-        const std::int32_t edges[4] = {c.left, c.top, c.right, c.bottom};
-        std::vector<unsigned char> data(16);
-        std::memcpy(data.data(), edges, 16);
-        ASSERT_TRUE(profile.WriteProfileBinary("Options", "FrameRect", data));
+        ASSERT_NO_FATAL_FAILURE(store_frame_rect(c.left, c.top, c.right, c.bottom));
         CLindralApp placed(qt());
         placed.LoadPlacement();
         EXPECT_EQ(!placed.GetFrameRect().isNull(), c.kept);
@@ -467,11 +474,7 @@ TEST_F(CLindralAppTest, APlacementMostlyOffTheScreenIsDropped)
 
 TEST_F(CLindralAppTest, AWindowPlacedOutsideEveryScreenComesUpOnThePrimaryOne)
 {
-    AppProfile profile("Tevo", "Lindral");
-    const std::int32_t edges[4] = {5000, 100, 5600, 500}; // a monitor that is gone
-    std::vector<unsigned char> data(16);
-    std::memcpy(data.data(), edges, 16);
-    ASSERT_TRUE(profile.WriteProfileBinary("Options", "FrameRect", data));
+    ASSERT_NO_FATAL_FAILURE(store_frame_rect(5000, 100, 5600, 500)); // a monitor that is gone
     make_local();
     started_before();
     ASSERT_TRUE(start({}));
@@ -509,11 +512,7 @@ TEST_F(CLindralAppTest, AKeptPlacementIsFittedOntoTheScreenItLandsOn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AppProfile profile("Tevo", "Lindral");
-        const std::int32_t edges[4] = {c.left, c.top, c.right, c.bottom};
-        std::vector<unsigned char> data(16);
-        std::memcpy(data.data(), edges, 16);
-        ASSERT_TRUE(profile.WriteProfileBinary("Options", "FrameRect", data));
+        ASSERT_NO_FATAL_FAILURE(store_frame_rect(c.left, c.top, c.right, c.bottom));
         {
             CLindralApp placed(qt());
             placed.LoadPlacement();
