@@ -155,12 +155,6 @@ QAccessibleInterface* make_interface(const QString& class_name, QObject* object)
 
 ProcessViewAccessible::ProcessViewAccessible(ProcessView* view) : QAccessibleWidget(view) {}
 
-ProcessViewAccessible::~ProcessViewAccessible()
-{
-    for (const auto& [index, id] : parts)
-        QAccessible::deleteAccessibleInterface(id);
-}
-
 void ProcessViewAccessible::install()
 {
     QAccessible::installFactory(make_interface);
@@ -180,12 +174,7 @@ QAccessibleInterface* ProcessViewAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    if (const auto known = parts.find(index); known != parts.end())
-        if (QAccessibleInterface* part = QAccessible::accessibleInterface(known->second))
-            return part;
-    auto* part = new SymbolPart(view(), index);
-    parts[index] = QAccessible::registerAccessibleInterface(part);
-    return part;
+    return parts.get(index, [&] { return new SymbolPart(view(), index); });
 }
 
 int ProcessViewAccessible::indexOfChild(const QAccessibleInterface* child) const

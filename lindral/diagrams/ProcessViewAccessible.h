@@ -1,9 +1,9 @@
 #pragma once
 
+#include <platform/AccessibleParts.h>
+
 #include <QAccessible>
 #include <QAccessibleWidget>
-
-#include <map>
 
 class ProcessView;
 class sSymbolPainter;
@@ -17,7 +17,6 @@ class ProcessViewAccessible : public QAccessibleWidget
 {
 public:
     explicit ProcessViewAccessible(ProcessView* view);
-    ~ProcessViewAccessible() override;
 
     // Has Qt make this interface for every process view; more calls change nothing.
     static void install();
@@ -32,6 +31,6 @@ public:
     ProcessView* view() const;
 
 private:
-    // Symbol number -> the part's id in Qt's cache.
-    mutable std::map<int, QAccessible::Id> parts;
+    // By symbol number.
+    mutable AccessibleParts<int> parts;
 };

@@ -127,12 +127,6 @@ QAccessibleInterface* make_interface(const QString& class_name, QObject* object)
 
 WorkBarAccessible::WorkBarAccessible(CWorkBar* bar) : QAccessibleWidget(bar) {}
 
-WorkBarAccessible::~WorkBarAccessible()
-{
-    for (const auto& [key, id] : parts)
-        QAccessible::deleteAccessibleInterface(id);
-}
-
 void WorkBarAccessible::install()
 {
     QAccessible::installFactory(make_interface);
@@ -160,12 +154,7 @@ QAccessibleInterface* WorkBarAccessible::child(int index) const
     const std::pair<int, int> key = part_at(*bar(), index);
     if (key.first < 0)
         return nullptr;
-    if (const auto known = parts.find(key); known != parts.end())
-        if (QAccessibleInterface* part = QAccessible::accessibleInterface(known->second))
-            return part;
-    auto* part = new WorkBarPart(bar(), key.first, key.second);
-    parts[key] = QAccessible::registerAccessibleInterface(part);
-    return part;
+    return parts.get(key, [&] { return new WorkBarPart(bar(), key.first, key.second); });
 }
 
 int WorkBarAccessible::indexOfChild(const QAccessibleInterface* child) const

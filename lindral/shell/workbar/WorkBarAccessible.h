@@ -1,9 +1,10 @@
 #pragma once
 
+#include <platform/AccessibleParts.h>
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include <map>
 #include <utility>
 
 class CWorkBar;
@@ -18,7 +19,6 @@ class WorkBarAccessible : public QAccessibleWidget
 {
 public:
     explicit WorkBarAccessible(CWorkBar* bar);
-    ~WorkBarAccessible() override;
 
     // Has Qt make this interface for every work bar; more calls change nothing.
     static void install();
@@ -35,6 +35,6 @@ public:
 private:
     int part_count() const;
 
-    // (0 folder or 1 shortcut, its index) -> the part's id in Qt's cache.
-    mutable std::map<std::pair<int, int>, QAccessible::Id> parts;
+    // By (0 folder or 1 shortcut, its index).
+    mutable AccessibleParts<std::pair<int, int>> parts;
 };
