@@ -43,18 +43,7 @@ public:
     Tevo5Link link;
 };
 
-// The record's cached answers: company 7.
-class Answers : public DocumentLinks
-{
-public:
-    int get_company() override { return 7; }
-    int change_company(int c) override { return c; }
-    std::string get_company_description(int) override { return "Holding"; }
-    std::string get_tdnp_server() override { return {}; }
-    std::string get_user_name(const std::string& id) override { return id; }
-    int get_current_date() override { return 730000; }
-    void set_lenient() override {}
-};
+using Answers = record_test::CompanySevenAnswers;
 
 using record_test::some_document;
 using Frame = record_test::QuietFrame;

@@ -53,16 +53,10 @@
 namespace {
 
 // The record's cached answers; the user's display name as set.
-class Answers : public DocumentLinks
+class Answers : public record_test::CompanySevenAnswers
 {
 public:
-    int get_company() override { return 7; }
-    int change_company(int c) override { return c; }
-    std::string get_company_description(int) override { return "Holding"; }
-    std::string get_tdnp_server() override { return {}; }
     std::string get_user_name(const std::string&) override { return display_name; }
-    int get_current_date() override { return 730000; }
-    void set_lenient() override {}
     std::string display_name = "Jane Doe";
 };
 
