@@ -422,6 +422,15 @@ sAttributes& sAttributes::add_absent(sAttribute& attr)
     return attr.group ? add(attr) : admit(attr, true);
 }
 
+void sAttributes::append_absent(sAttribute& attr)
+{
+    assert(!attr.group && !find_own(attr.key));
+    forget_chains();
+    attrs.append(&attr);
+    attr.group = this;
+    note_appended(attr);
+}
+
 sAttributes& sAttributes::admit(sAttribute& attr, bool absent)
 {
     const unsigned seen = key_changes;
