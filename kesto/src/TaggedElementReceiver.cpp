@@ -18,36 +18,6 @@
 
 namespace {
 
-// Whether the n bytes at a and at b are the same. Keys are short: up to 16 bytes are compared in
-// two loads of each side that overlap, without a call.
-#if defined(__GNUC__)
-[[gnu::always_inline]]
-#endif
-inline bool same_bytes(const char* a, const char* b, std::size_t n)
-{
-    const auto load8 = [](const char* p) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        return word;
-    };
-    const auto load4 = [](const char* p) {
-        std::uint32_t word;
-        std::memcpy(&word, p, sizeof word);
-        return word;
-    };
-    if (n >= 8 && n <= 16)
-        return ((load8(a) ^ load8(b)) | (load8(a + n - 8) ^ load8(b + n - 8))) == 0;
-    if (n >= 4 && n < 8)
-        return ((load4(a) ^ load4(b)) | (load4(a + n - 4) ^ load4(b + n - 4))) == 0;
-    if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
-    }
-    return std::memcmp(a, b, n) == 0;
-}
-
 TranslationTable make_default_translations()
 {
     TranslationTable table;
@@ -195,7 +165,7 @@ int TaggedElementReceiver::signal_pushing(const LifeLine<TagToken>& tag)
     if (!t || attribute || !factory || stack.get_count() == 0 || parse_stop)
         return 1;
     const char* name = t->get_name();
-    std::size_t size = 0;
+    const std::size_t size = t->get_name_size();
     const std::size_t slot = type_slot_of(name, size);
     // A name whose type this read has learnt was an element's name to the factory then.
     const bool known = holds_type(slot, name, size);
@@ -235,14 +205,16 @@ bool TaggedElementReceiver::open_attribute(TagToken* tag)
     return true;
 }
 
-std::size_t TaggedElementReceiver::type_slot_of(const char* name, std::size_t& n) const
+std::size_t TaggedElementReceiver::type_slot_of(const char* name, std::size_t n) const
 {
-    std::uint32_t hash = 2166136261u;
-    const char* p = name;
-    for (; *p; ++p)
-        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
-    n = std::size_t(p - name);
-    return (hash ^ (hash >> 15)) % known_types.size();
+    // Names are short: a few of their bytes and their length make the slot.
+    if (n == 0)
+        return 0;
+    const auto byte = [name](std::size_t i) {
+        return std::size_t(static_cast<unsigned char>(name[i]));
+    };
+    return (n * 131 + byte(0) * 31 + byte(n / 2) * 7 + byte(n - 1) * 1031 + byte((n - 1) / 3)) %
+           known_types.size();
 }
 
 bool TaggedElementReceiver::holds_type(std::size_t slot, const char* name, std::size_t n) const
@@ -529,11 +501,12 @@ void TaggedElementReceiver::place_attribute(sAttribute* a)
         // An element without fallback sets, as most elements read are, finds deeply what it
         // holds itself: the own list is searched without the guards of a deep lookup.
         const bool alone = !has_fallbacks(here);
-        if (alone && !may_hold(here, a->get_key())) {
+        const std::uint64_t bit = key_bit(a->get_key());
+        if (alone && !may_hold(here, bit)) {
             if (held.plain && !a->get_group()) {
                 // Nobody to ask, nothing to search: the attribute goes to the end of the list.
                 here->append_absent(*a);
-                held.bits |= key_bit(a->get_key());
+                held.bits |= bit;
                 held.count = here->get_n_attrs();
                 held.key_changes = here->key_changes;
                 return;
@@ -577,9 +550,9 @@ void TaggedElementReceiver::learn_held(const sElement* e)
     held.key_changes = e->key_changes;
 }
 
-bool TaggedElementReceiver::may_hold(const sElement* e, const sKey& key) const
+bool TaggedElementReceiver::may_hold(const sElement* e, std::uint64_t bit) const
 {
-    return e->get_n_attrs() > sAttributes::indexed_size || (held.bits & key_bit(key)) != 0;
+    return e->get_n_attrs() > sAttributes::indexed_size || (held.bits & bit) != 0;
 }
 
 void TaggedElementReceiver::close_element(bool stopped)

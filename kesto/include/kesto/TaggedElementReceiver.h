@@ -112,14 +112,14 @@ private:
     void close_attribute();
     // The attribute, its value set, goes into the current element, as close_attribute says.
     void place_attribute(sAttribute* a);
-    // Whether the element held is noted for may hold an own attribute of the key: false only
-    // when it surely holds none (see HeldKeys).
-    bool may_hold(const sElement* e, const sKey& key) const;
+    // Whether the element held is noted for may hold an own attribute of the key of that bit
+    // (see HeldKeys): false only when it surely holds none.
+    bool may_hold(const sElement* e, std::uint64_t bit) const;
     // The key of the text, interned once per read for each slot of known_keys.
     sKey key_of(std::string_view text);
-    // The slot of known_types for a tag name of n bytes (set), and whether the type there is
-    // the name's.
-    std::size_t type_slot_of(const char* name, std::size_t& n) const;
+    // The slot of known_types for a tag name of n bytes, and whether the type there is the
+    // name's.
+    std::size_t type_slot_of(const char* name, std::size_t n) const;
     bool holds_type(std::size_t slot, const char* name, std::size_t n) const;
     // The type of the tag name, looked up once per read for each slot of known_types.
     sType type_named(const char* name, std::size_t slot, bool known);
