@@ -365,9 +365,19 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
 
 sValue TaggedElementReceiver::value_of(const char* text, std::size_t size)
 {
-    if (!value_texts)
-        value_texts = std::make_unique<sValueTexts>();
+    if (!value_texts) [[unlikely]]
+        make_value_texts();
     return value_texts->make(text, size);
+}
+
+// Apart from value_of: a read makes its texts at its start, and value_of then takes no more
+// than the few registers of a copy.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void TaggedElementReceiver::make_value_texts()
+{
+    value_texts = std::make_unique<sValueTexts>();
 }
 
 namespace {
@@ -561,7 +571,8 @@ void TaggedElementReceiver::close_element(bool stopped)
     if (stack.get_count() <= 1)
         return;
     sElement* e = current();
-    stack.remove(e);
+    // The top of the stack: the stack keeps its room for the next element.
+    stack.drop_last();
     held = HeldKeys();
     if (is_refused(e)) {
         refused.remove(e);

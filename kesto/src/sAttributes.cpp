@@ -323,7 +323,8 @@ void sAttributes::drop_index() const
         index->count.store(-1, std::memory_order_relaxed);
 }
 
-void sAttributes::note_appended(sAttribute& attr) const
+// In line where the list appends: a reader appends every attribute it reads.
+inline void sAttributes::note_appended(sAttribute& attr) const
 {
     // Changes are made on one thread at a time (lookups may run beside none of them).
     ++key_changes;

@@ -211,6 +211,7 @@ private:
     std::unique_ptr<sValueTexts> value_texts;
     // A value of the size bytes at text, its text among value_texts.
     sValue value_of(const char* text, std::size_t size);
+    void make_value_texts();
     // The factory takes the "atr" tag for an attribute (asked at the start of a read).
     bool atr_is_attribute = false;
     int strictness = 0;
