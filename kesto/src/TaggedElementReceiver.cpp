@@ -157,6 +157,12 @@ int TaggedElementReceiver::signal_line(const char*, std::size_t size)
     return parse_stop ? 1 : 0;
 }
 
+inline bool TaggedElementReceiver::holds_type(std::size_t slot, const char* name, std::size_t n) const
+{
+    const KnownType& known = known_types[slot];
+    return known.text && known.size == n && same_bytes(known.text, name, n);
+}
+
 int TaggedElementReceiver::signal_pushing(const LifeLine<TagToken>& tag)
 {
     TagToken* t = tag.get_object();
@@ -217,11 +223,6 @@ std::size_t TaggedElementReceiver::type_slot_of(const char* name, std::size_t n)
            known_types.size();
 }
 
-bool TaggedElementReceiver::holds_type(std::size_t slot, const char* name, std::size_t n) const
-{
-    const KnownType& known = known_types[slot];
-    return known.text && known.size == n && same_bytes(known.text, name, n);
-}
 
 sType TaggedElementReceiver::type_named(const char* name, std::size_t slot, bool known)
 {
@@ -245,7 +246,7 @@ int TaggedElementReceiver::open_element(TagToken* tag, std::size_t type_slot, bo
             return 0;
         }
     }
-    if (const char* isa = tag->get_value(isa_key))
+    if (const char* isa = tag->has_pairs() ? tag->get_value(isa_key) : nullptr)
         (void)sElement::register_type(type, sType(isa));
     sElement* def = locate_default(type);
     const long room = element_room();

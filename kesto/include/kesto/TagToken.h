@@ -44,6 +44,8 @@ public:
     // Sets the pair: a key the tag has already takes the new value in its place.
     void add_attribute(const sKey& key, const sValue& value);
     void add_attribute(const sKey& key, sValue&& value);
+    // Whether the tag holds a pair: most tags hold none, and need not be searched.
+    bool has_pairs() const { return n_pairs != 0; }
     // The text of the pair's value; null when the tag has no such key or the key has no value.
     const char* get_value(const sKey& key) const;
     const char* get_value(const char* key) const;

@@ -120,7 +120,7 @@ private:
     // The slot of known_types for a tag name of n bytes, and whether the type there is the
     // name's.
     std::size_t type_slot_of(const char* name, std::size_t n) const;
-    bool holds_type(std::size_t slot, const char* name, std::size_t n) const;
+    inline bool holds_type(std::size_t slot, const char* name, std::size_t n) const;
     // The type of the tag name, looked up once per read for each slot of known_types.
     sType type_named(const char* name, std::size_t slot, bool known);
     // Takes the current element off the stack; with `stopped` it was closed by its own stop tag.
