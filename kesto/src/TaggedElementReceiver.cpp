@@ -157,7 +157,8 @@ int TaggedElementReceiver::signal_line(const char*, std::size_t size)
     return parse_stop ? 1 : 0;
 }
 
-inline bool TaggedElementReceiver::holds_type(std::size_t slot, const char* name, std::size_t n) const
+inline bool TaggedElementReceiver::holds_type(std::size_t slot, const char* name,
+                                              std::size_t n) const
 {
     const KnownType& known = known_types[slot];
     return known.text && known.size == n && same_bytes(known.text, name, n);
@@ -222,7 +223,6 @@ std::size_t TaggedElementReceiver::type_slot_of(const char* name, std::size_t n)
     return (n * 131 + byte(0) * 31 + byte(n / 2) * 7 + byte(n - 1) * 1031 + byte((n - 1) / 3)) %
            known_types.size();
 }
-
 
 sType TaggedElementReceiver::type_named(const char* name, std::size_t slot, bool known)
 {
