@@ -112,8 +112,8 @@ private:
     void close_attribute();
     // The attribute, its value set, goes into the current element, as close_attribute says.
     void place_attribute(sAttribute* a);
-    // Whether the element held is noted for may hold an own attribute of the key of that bit
-    // (see HeldKeys): false only when it surely holds none.
+    // Whether e, the element held notes, may hold an own attribute of the key of that bit (see
+    // HeldKeys): false only when it surely holds none.
     bool may_hold(const sElement* e, std::uint64_t bit) const;
     // The key of the text, interned once per read for each slot of known_keys.
     sKey key_of(std::string_view text);
@@ -202,7 +202,7 @@ private:
     // Brings held up to the element's attributes: at once when it is, by learn_held otherwise.
     inline void note_held(const sElement* e);
     void learn_held(const sElement* e);
-    // Whether the element held is noted for searches fallback sets.
+    // Whether e, the element held notes, searches fallback sets.
     inline bool has_fallbacks(const sElement* e) const;
     std::string key_text;   // where a key's text is made before it is interned, kept for its room
     std::string translated; // an attribute line's text, entities undone; kept for its room
@@ -211,6 +211,7 @@ private:
     std::unique_ptr<sValueTexts> value_texts;
     // A value of the size bytes at text, its text among value_texts.
     sValue value_of(const char* text, std::size_t size);
+    // Makes value_texts for a value made outside a read (a read makes them at its start).
     void make_value_texts();
     // The factory takes the "atr" tag for an attribute (asked at the start of a read).
     bool atr_is_attribute = false;
