@@ -78,3 +78,33 @@ inline const char* find_byte(const char* p, const char* end, char c)
     return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
 #endif
 }
+
+// Whether the n bytes at a and at b are the same. Keys are short: up to 16 bytes are compared in
+// two loads of each side that overlap, without a call.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool same_bytes(const char* a, const char* b, std::size_t n)
+{
+    const auto load8 = [](const char* p) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    const auto load4 = [](const char* p) {
+        std::uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    if (n >= 8 && n <= 16)
+        return ((load8(a) ^ load8(b)) | (load8(a + n - 8) ^ load8(b + n - 8))) == 0;
+    if (n >= 4 && n < 8)
+        return ((load4(a) ^ load4(b)) | (load4(a + n - 4) ^ load4(b + n - 4))) == 0;
+    if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(a, b, n) == 0;
+}

@@ -95,6 +95,9 @@ int TaggedDataReader::feed(const char* line, std::size_t size)
             return 0;
         if (n_open > 0 && take_stop_line(text, line + size))
             return 0;
+        int result = 0;
+        if (take_start_line(text, line + size, result))
+            return result;
     }
     // A text keeps its leading blanks: the walk starts at the line's start.
     const char* p = line;
@@ -201,13 +204,35 @@ bool TaggedDataReader::take_stop_line(const char* text, const char* end)
             return false;
     const TagToken* top = tags[n_open - 1].get_object();
     const std::size_t n = std::size_t(p - name);
-    const char* open_name = top->get_name();
-    if (std::strncmp(open_name, name, n) != 0 || open_name[n] != '\0')
+    if (top->get_name_size() != n || !same_bytes(top->get_name(), name, n))
         return false;
     --n_open;
     if (top->get_code() == 0)
         (void)receiver->signal_popping(tags[n_open]);
     recycle(n_open);
+    return true;
+}
+
+bool TaggedDataReader::take_start_line(const char* text, const char* end, int& result)
+{
+    // `<name>` and nothing but blanks after it: the token the general walk reads of it, made
+    // without the walk. Any other start tag (pairs in it, another spelling, more on the line)
+    // takes that walk.
+    if (end - text < 3 || text[0] != '<')
+        return false;
+    const char* name = text + 1;
+    const char* p = name;
+    while (is_key_byte(*p))
+        ++p;
+    // The line's NUL stops the name at the latest.
+    if (p == name || *p != '>')
+        return false;
+    for (const char* q = p + 1; q < end; ++q)
+        if (!kesto_ascii::is_space(*q))
+            return false;
+    fresh_tag();
+    tags[n_open].get_object()->set_start_tag(name, std::size_t(p - name));
+    result = handle_tag(n_open);
     return true;
 }
 

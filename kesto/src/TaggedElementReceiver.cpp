@@ -13,36 +13,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace {
-
-// Whether the n bytes at a and at b are the same. Keys are short: up to 16 bytes are compared in
-// two loads of each side that overlap, without a call.
-bool same_bytes(const char* a, const char* b, std::size_t n)
-{
-    const auto load8 = [](const char* p) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        return word;
-    };
-    const auto load4 = [](const char* p) {
-        std::uint32_t word;
-        std::memcpy(&word, p, sizeof word);
-        return word;
-    };
-    if (n >= 8 && n <= 16)
-        return ((load8(a) ^ load8(b)) | (load8(a + n - 8) ^ load8(b + n - 8))) == 0;
-    if (n >= 4 && n < 8)
-        return ((load4(a) ^ load4(b)) | (load4(a + n - 4) ^ load4(b + n - 4))) == 0;
-    if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
-    }
-    return std::memcmp(a, b, n) == 0;
-}
 
 TranslationTable make_default_translations()
 {
@@ -122,7 +96,7 @@ int TaggedElementReceiver::signal_parse_start()
         return 1;
     atr_is_attribute = factory->is_attribute("atr");
     known_keys.fill(KnownKey());
-    known_types.fill(sType());
+    known_types.fill(KnownType());
     attribute_counts.fill(AttributeCount());
     if (!repository) {
         repository = new sElement(sType("CookieJar"));
@@ -183,6 +157,13 @@ int TaggedElementReceiver::signal_line(const char*, std::size_t size)
     return parse_stop ? 1 : 0;
 }
 
+inline bool TaggedElementReceiver::holds_type(std::size_t slot, const char* name,
+                                              std::size_t n) const
+{
+    const KnownType& known = known_types[slot];
+    return known.text && known.size == n && same_bytes(known.text, name, n);
+}
+
 int TaggedElementReceiver::signal_pushing(const LifeLine<TagToken>& tag)
 {
     TagToken* t = tag.get_object();
@@ -191,22 +172,25 @@ int TaggedElementReceiver::signal_pushing(const LifeLine<TagToken>& tag)
     if (!t || attribute || !factory || stack.get_count() == 0 || parse_stop)
         return 1;
     const char* name = t->get_name();
-    if (factory->is_attribute(name))
-        return open_attribute(t) ? 0 : 1;
-    if (factory->is_element(name)) {
-        // A name the writer would not write as it stands (a quoted string in it, or what an
-        // unclosed quote swallowed) is not the name that was meant: the element and all after
-        // it would be read wrong, and written back so. The read stops here.
-        // A name whose type this read has learnt passed that test when the type was learnt.
-        const std::size_t slot = type_slot_of(name);
-        const bool known = holds_type(slot, name);
-        if (t->is_name_quoted() || (!known && !is_tag_name(name))) {
-            parse_stop = read_stopped;
+    const std::size_t size = t->get_name_size();
+    const std::size_t slot = type_slot_of(name, size);
+    // A name whose type this read has learnt was an element's name to the factory then.
+    const bool known = holds_type(slot, name, size);
+    if (!known) {
+        if (factory->is_attribute(name))
+            return open_attribute(t) ? 0 : 1;
+        if (!factory->is_element(name))
             return 1;
-        }
-        return open_element(t, slot, known);
     }
-    return 1;
+    // A name the writer would not write as it stands (a quoted string in it, or what an
+    // unclosed quote swallowed) is not the name that was meant: the element and all after it
+    // would be read wrong, and written back so. The read stops here. A name whose type this
+    // read has learnt passed that test when the type was learnt.
+    if (t->is_name_quoted() || (!known && !is_tag_name(name))) {
+        parse_stop = read_stopped;
+        return 1;
+    }
+    return open_element(t, slot, known);
 }
 
 bool TaggedElementReceiver::open_attribute(TagToken* tag)
@@ -228,26 +212,27 @@ bool TaggedElementReceiver::open_attribute(TagToken* tag)
     return true;
 }
 
-std::size_t TaggedElementReceiver::type_slot_of(const char* name) const
+std::size_t TaggedElementReceiver::type_slot_of(const char* name, std::size_t n) const
 {
-    std::uint32_t hash = 2166136261u;
-    for (const char* p = name; *p; ++p)
-        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
-    return (hash ^ (hash >> 15)) % known_types.size();
-}
-
-bool TaggedElementReceiver::holds_type(std::size_t slot, const char* name) const
-{
-    const sType& known = known_types[slot];
-    return !!known && std::strcmp(known, name) == 0;
+    // Names are short: a few of their bytes and their length make the slot.
+    if (n == 0)
+        return 0;
+    const auto byte = [name](std::size_t i) {
+        return std::size_t(static_cast<unsigned char>(name[i]));
+    };
+    return (n * 131 + byte(0) * 31 + byte(n / 2) * 7 + byte(n - 1) * 1031 + byte((n - 1) / 3)) %
+           known_types.size();
 }
 
 sType TaggedElementReceiver::type_named(const char* name, std::size_t slot, bool known)
 {
+    KnownType& entry = known_types[slot];
     if (known)
-        return known_types[slot];
-    known_types[slot] = sType(name);
-    return known_types[slot];
+        return entry.type;
+    entry.type = sType(name);
+    entry.text = entry.type;
+    entry.size = std::strlen(entry.text);
+    return entry.type;
 }
 
 int TaggedElementReceiver::open_element(TagToken* tag, std::size_t type_slot, bool type_known)
@@ -261,7 +246,7 @@ int TaggedElementReceiver::open_element(TagToken* tag, std::size_t type_slot, bo
             return 0;
         }
     }
-    if (const char* isa = tag->get_value(isa_key))
+    if (const char* isa = tag->has_pairs() ? tag->get_value(isa_key) : nullptr)
         (void)sElement::register_type(type, sType(isa));
     sElement* def = locate_default(type);
     const long room = element_room();
@@ -381,25 +366,84 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
 
 sValue TaggedElementReceiver::value_of(const char* text, std::size_t size)
 {
-    if (!value_texts)
-        value_texts = std::make_unique<sValueTexts>();
+    if (!value_texts) [[unlikely]]
+        make_value_texts();
     return value_texts->make(text, size);
 }
 
+// Apart from value_of: a read makes its texts at its start, and value_of then takes no more
+// than the few registers of a copy.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void TaggedElementReceiver::make_value_texts()
+{
+    value_texts = std::make_unique<sValueTexts>();
+}
+
+namespace {
+
+// The longest key whose bytes key_words holds whole.
+constexpr std::size_t word_key_size = 16;
+
+// A key of up to 16 bytes as two words that hold all its bytes (loads that overlap where it is
+// shorter than the words): with its length, equal words are equal texts. Nothing is read beyond
+// the text.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void key_words(const char* p, std::size_t n, std::uint64_t (&words)[2])
+{
+    if (n >= 8) {
+        std::memcpy(&words[0], p, 8);
+        std::memcpy(&words[1], p + n - 8, 8);
+    } else if (n >= 4) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        words[0] = first | std::uint64_t(last) << 32;
+        words[1] = 0;
+    } else {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            word |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        words[0] = word;
+        words[1] = 0;
+    }
+}
+
+} // namespace
+
 sKey TaggedElementReceiver::key_of(std::string_view text)
 {
-    // Keys are short and differ mostly in their ends and length: those make the slot.
     const std::size_t n = text.size();
+    // Each key has two slots, side by side: a few keys of a file always share one.
+    if (n <= word_key_size) {
+        std::uint64_t words[2];
+        key_words(text.data(), n, words);
+        // The top bits of a product depend on every bit of the word.
+        const std::uint64_t mixed =
+            ((words[0] ^ n) * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu);
+        const std::size_t slot = std::size_t(mixed >> 54) % known_keys.size();
+        const auto same = [&words, n](const KnownKey& known) {
+            return known.text && known.size == n && known.words[0] == words[0] &&
+                   known.words[1] == words[1];
+        };
+        if (same(known_keys[slot]))
+            return known_keys[slot].key;
+        if (same(known_keys[slot ^ 1]))
+            return known_keys[slot ^ 1].key;
+        return learn_key(slot, text);
+    }
+    // Longer keys are rare: a slot by their length and a few bytes, compared in full.
     const auto byte = [&text](std::size_t i) {
         return std::size_t(static_cast<unsigned char>(text[i]));
     };
     const std::size_t slot =
-        n ? (n * 131 + byte(0) * 31 + byte(n / 2) * 7 + byte(n - 1) * 1031 + byte(n - 1 - n / 3)) %
-                known_keys.size()
-          : 0;
-    // Each key has two slots, side by side: a few keys of a file always share one.
+        (n * 131 + byte(0) * 31 + byte(n / 2) * 7 + byte(n - 1) * 1031) % known_keys.size();
     const auto same = [&text, n](const KnownKey& known) {
-        return known.text && known.size == n && same_bytes(known.text, text.data(), n);
+        return known.text && known.size == n && std::memcmp(known.text, text.data(), n) == 0;
     };
     if (same(known_keys[slot]))
         return known_keys[slot].key;
@@ -423,6 +467,10 @@ sKey TaggedElementReceiver::learn_key(std::size_t slot, std::string_view text)
     first.key = sKey(key_text.c_str());
     first.text = first.key;
     first.size = text.size();
+    if (first.size <= word_key_size)
+        key_words(first.text, first.size, first.words);
+    else
+        first.words[0] = first.words[1] = 0;
     return first.key;
 }
 
@@ -436,6 +484,19 @@ void TaggedElementReceiver::close_attribute()
     place_attribute(a);
 }
 
+inline void TaggedElementReceiver::note_held(const sElement* e)
+{
+    if (held.element != e || held.count != e->get_n_attrs() || held.key_changes != e->key_changes)
+        learn_held(e);
+}
+
+inline bool TaggedElementReceiver::has_fallbacks(const sElement* e) const
+{
+    if (held.plain)
+        return e->get_pre_fallback() || e->get_post_fallback();
+    return e->get_pre_attribs() || e->get_post_attribs() || e->get_post_attribs2();
+}
+
 void TaggedElementReceiver::place_attribute(sAttribute* a)
 {
     if (stack.get_count() <= 1) {
@@ -444,14 +505,23 @@ void TaggedElementReceiver::place_attribute(sAttribute* a)
         return;
     }
     sElement* here = current();
+    note_held(here);
     // A key the own search below does not find is one add need not search for again.
     bool absent = false;
     if (a->get_view() == 0) {
         // An element without fallback sets, as most elements read are, finds deeply what it
         // holds itself: the own list is searched without the guards of a deep lookup.
-        const bool alone =
-            !here->get_pre_attribs() && !here->get_post_attribs() && !here->get_post_attribs2();
-        if (alone && !may_hold(here, a->get_key())) {
+        const bool alone = !has_fallbacks(here);
+        const std::uint64_t bit = key_bit(a->get_key());
+        if (alone && !may_hold(here, bit)) {
+            if (held.plain && !a->get_group()) {
+                // Nobody to ask, nothing to search: the attribute goes to the end of the list.
+                here->append_absent(*a);
+                held.bits |= bit;
+                held.count = here->get_n_attrs();
+                held.key_changes = here->key_changes;
+                return;
+            }
             absent = true;
         } else if (const sAttribute* known = here->find(a->get_key(), alone ? 0 : 1)) {
             a->set_view(known->get_view());
@@ -477,20 +547,23 @@ void TaggedElementReceiver::place_attribute(sAttribute* a)
     }
 }
 
-bool TaggedElementReceiver::may_hold(const sElement* e, const sKey& key)
+void TaggedElementReceiver::learn_held(const sElement* e)
 {
+    if (held.element != e)
+        held.plain = typeid(*e) == typeid(sElement);
     const int count = e->get_n_attrs();
-    if (count > sAttributes::indexed_size)
-        return true;
-    if (held.element != e || held.count != count || held.key_changes != e->key_changes) {
-        held.bits = 0;
+    held.bits = 0;
+    if (count <= sAttributes::indexed_size)
         for (int i = 0; i < count; ++i)
             held.bits |= key_bit(e->get_attr(i)->get_key());
-        held.element = e;
-        held.count = count;
-        held.key_changes = e->key_changes;
-    }
-    return (held.bits & key_bit(key)) != 0;
+    held.element = e;
+    held.count = count;
+    held.key_changes = e->key_changes;
+}
+
+bool TaggedElementReceiver::may_hold(const sElement* e, std::uint64_t bit) const
+{
+    return e->get_n_attrs() > sAttributes::indexed_size || (held.bits & bit) != 0;
 }
 
 void TaggedElementReceiver::close_element(bool stopped)
@@ -499,7 +572,8 @@ void TaggedElementReceiver::close_element(bool stopped)
     if (stack.get_count() <= 1)
         return;
     sElement* e = current();
-    stack.remove(e);
+    // The top of the stack: the stack keeps its room for the next element.
+    stack.drop_last();
     held = HeldKeys();
     if (is_refused(e)) {
         refused.remove(e);

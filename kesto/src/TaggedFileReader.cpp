@@ -2,16 +2,48 @@
 
 #include <kesto/TaggedDataReceiver.h>
 
-#include "ByteSearch.h"
-
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+// The line ends among the n bytes (up to 64) at p, as the bits of a word: bit i for p[i]. A
+// file's lines are short, and finding each one's end by a search of its own would cost more
+// than finding the ends of 64 bytes at once.
+std::uint64_t line_ends(const char* p, std::size_t n)
+{
+#if defined(__SSE2__)
+    if (n == 64) {
+        const __m128i wanted = _mm_set1_epi8('\n');
+        std::uint64_t ends = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            ends |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
+                    << (16 * i);
+        }
+        return ends;
+    }
+#endif
+    std::uint64_t ends = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        ends |= std::uint64_t(p[i] == '\n') << i;
+    return ends;
+}
+
+} // namespace
 
 TaggedFileReader::TaggedFileReader(TaggedDataReceiver* receiver)
 {
@@ -84,11 +116,15 @@ int TaggedFileReader::read(const char* path)
     // As large as a parser's own blocks: larger reads save no time measurably, and the buffer
     // stays in the memory of the process for the whole read.
     constexpr std::size_t block = 64 * 1024;
-    // [begin, end) is read and not yet handed on; there is no line end in [begin, scanned).
+    // [begin, end) is read and not yet handed on; its line ends from `scanned` on, up to
+    // scanned_to, are the bits of `ends` (bit i for the byte at ends_from + i), and there is
+    // none in [begin, scanned).
     std::vector<char> buffer(block + 1);
     std::size_t begin = 0;
-    std::size_t scanned = 0;
     std::size_t end = 0;
+    std::size_t ends_from = 0;
+    std::size_t scanned_to = 0;
+    std::uint64_t ends = 0;
     bool at_end = false;
     bool bad = false;
     bool cut = false;
@@ -107,11 +143,18 @@ int TaggedFileReader::read(const char* path)
         stopped = feed(line, n) != 0;
     };
     while (!stopped) {
-        if (const char* found =
-                find_byte(buffer.data() + scanned, buffer.data() + end, '\n')) {
-            const std::size_t at = std::size_t(found - buffer.data());
+        if (ends) {
+            const std::size_t at = ends_from + std::size_t(std::countr_zero(ends));
+            ends &= ends - 1;
             hand_on(begin, at);
-            begin = scanned = at + 1;
+            begin = at + 1;
+            continue;
+        }
+        if (scanned_to < end) {
+            // The next 64 bytes, or what is read of them; a whole 64 only within the buffer.
+            ends_from = scanned_to;
+            scanned_to = std::min(end, ends_from + 64);
+            ends = line_ends(buffer.data() + ends_from, scanned_to - ends_from);
             continue;
         }
         if (at_end) {
@@ -125,7 +168,7 @@ int TaggedFileReader::read(const char* path)
             end -= begin;
             begin = 0;
         }
-        scanned = end;
+        scanned_to = end;
         if (buffer.size() - 1 - end < block / 2)
             buffer.resize(buffer.size() + block);
         const ssize_t n = ::read(fd, buffer.data() + end, buffer.size() - 1 - end);

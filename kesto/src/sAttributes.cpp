@@ -323,7 +323,8 @@ void sAttributes::drop_index() const
         index->count.store(-1, std::memory_order_relaxed);
 }
 
-void sAttributes::note_appended(sAttribute& attr) const
+// In line where the list appends: a reader appends every attribute it reads.
+inline void sAttributes::note_appended(sAttribute& attr) const
 {
     // Changes are made on one thread at a time (lookups may run beside none of them).
     ++key_changes;
@@ -420,6 +421,15 @@ sAttributes& sAttributes::add(sAttribute& attr)
 sAttributes& sAttributes::add_absent(sAttribute& attr)
 {
     return attr.group ? add(attr) : admit(attr, true);
+}
+
+void sAttributes::append_absent(sAttribute& attr)
+{
+    assert(!attr.group && !find_own(attr.key));
+    forget_chains();
+    attrs.append(&attr);
+    attr.group = this;
+    note_appended(attr);
 }
 
 sAttributes& sAttributes::admit(sAttribute& attr, bool absent)

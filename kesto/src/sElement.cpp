@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ios>
 #include <ostream>
+#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -194,7 +195,12 @@ int sElement::insert(sElement* child)
         return 3;
     if (signal_element_change(child, sChangeCode::mode::add))
         return 2;
-    child->set_parent(this);
+    // The plain hook moves nothing, so the walk above still holds; another one may have moved
+    // this element meanwhile, which set_parent walks again for.
+    if (typeid(*this) == typeid(sElement))
+        child->move_under(this);
+    else
+        child->set_parent(this);
     return 0;
 }
 
@@ -342,6 +348,13 @@ sElement* sElement::find_parent(const sType& t) const
 void sElement::set_parent(sElement* p)
 {
     if (p == parent || (p && lies_under(*p, this)))
+        return;
+    move_under(p);
+}
+
+void sElement::move_under(sElement* p)
+{
+    if (p == parent)
         return;
     if (parent)
         parent->remove_child(this);

@@ -204,6 +204,35 @@ TEST(TaggedAttributeLine, EveryFormReadsAsWhenToldTagByTag)
     }
 }
 
+TEST(TaggedAttributeLine, AKeyOfAnyLengthIsTakenWholeOnlyOfTheBytesOfKeys)
+{
+    // Every byte in turn at the start, the middle and the end of keys of 1 to 40 bytes: a line
+    // whose key holds a byte other than a letter, a digit or one of "_-.:" takes the general
+    // walk, and every line reads as it does tag by tag.
+    const std::string bare = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123";
+    const auto is_key = [](char b) {
+        return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+               b == '_' || b == '-' || b == '.' || b == ':';
+    };
+    for (int byte = 1; byte < 256; ++byte) {
+        const char b = char(byte);
+        if (b == '\n')
+            continue;
+        for (const std::size_t n : {1u, 15u, 16u, 17u, 40u})
+            for (const std::size_t at : {std::size_t(0), n / 2, n - 1}) {
+                std::string key = bare.substr(0, n);
+                key[at] = b;
+                SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at << " of " << n);
+                const std::string text = "<f>\n<atr name=\"" + key + "\">v</atr>\n</f>\n";
+                const Read whole = read<CountingReceiver>(text);
+                const Read tag_by_tag = read<TagByTagReceiver>(text);
+                EXPECT_EQ(whole.result, tag_by_tag.result);
+                EXPECT_EQ(whole.tree, tag_by_tag.tree);
+                EXPECT_EQ(whole.n_taken, is_key(b) ? 1 : 0);
+            }
+    }
+}
+
 TEST(TaggedAttributeLine, TakesViewAndTypeOfTheKeyKnownBefore)
 {
     // The default "e" holds k with view 8 and type Number; f's own k of view 4 is replaced.

@@ -93,6 +93,15 @@ TEST(TaggedDataReaderTest, ReportsTagsTextAndCommentsLineByLine)
         {"stop line and tag", {"<a>", "</a><b/>"}, {"push a", "pop a", "push b", "pop b"}},
         {"stop line over two lines", {"<a>", "</a", ">"}, {"push a", "pop a"}},
         {"stop line with nothing open", {"</a>", "<b/>"}, {"ignore a", "push b", "pop b"}},
+        // A start tag alone on its line, and what makes a line more than that.
+        {"start line with blanks", {"  <a> \t\r", "</a>"}, {"push a", "pop a"}},
+        {"start line and text", {"<a> x", "</a>"}, {"push a", "data [ x]", "pop a"}},
+        {"start line and comment", {"<a> % x", "</a>"}, {"push a", "pop a"}},
+        {"start line and tag", {"<a><b/>", "</a>"}, {"push a", "push b", "pop b", "pop a"}},
+        {"start line with a blank in it", {"<a >", "</a>"}, {"push a", "pop a"}},
+        {"start line over two lines", {"<a", ">", "</a>"}, {"push a", "pop a"}},
+        {"start line of a quoted name", {"<\"a\">", "</a>"}, {"push a", "pop a"}},
+        {"start line of a meta tag", {"<!a>", "<b/>"}, {"push b", "pop b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

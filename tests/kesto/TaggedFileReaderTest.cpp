@@ -298,6 +298,16 @@ std::string many_lines(std::size_t bytes, unsigned seed)
     return text;
 }
 
+// Lines of every length from none to past two runs of 64 bytes, each in turn: line ends fall
+// on every byte of such a run, several to a run and none in one.
+std::string lines_of_every_length()
+{
+    std::string text = "<a>\n";
+    for (std::size_t n = 0; n <= 200; ++n)
+        text += std::string(n, char('a' + n % 26)) + (n % 7 ? "\n" : "\r\n");
+    return text + "</a>\n";
+}
+
 } // namespace
 
 // A file read in blocks gives the receiver the very calls that reading it line by line from a
@@ -317,6 +327,7 @@ TEST(TaggedFileReaderTest, AFileReadsAsTheSameTextReadFromAStream)
         {"a CR alone at the end", "<a>one</a>\r"},
         {"a CR inside a line", "<a>o\rne</a>\r\n"},
         {"lines over several blocks", "<a>\n" + many_lines(1200000, 7) + "</a>\n"},
+        {"lines of every length", lines_of_every_length()},
         {"a line longer than a block",
          "<a>\n" + many_lines(300000, 3) + long_line + "\r\n" + many_lines(300000, 5) + "</a>"},
         {"a tag over lines across blocks", many_lines(262140, 11) + "<a\nname=\"x\"\n>t</a>\n"},

@@ -308,6 +308,36 @@ TEST(sElementTest, AnElementNeverBecomesItsOwnAncestor)
     }
 }
 
+namespace {
+
+// Asked to take a child, first puts itself into that child: a hook may rearrange the tree.
+class MovesIntoTheChild : public sElement
+{
+public:
+    int signal_element_change(const sElement* child, sChangeCode::mode mode) override
+    {
+        if (mode == sChangeCode::mode::add && child)
+            set_parent(const_cast<sElement*>(child));
+        return sElement::signal_element_change(child, mode);
+    }
+};
+
+} // namespace
+
+TEST(sElementTest, AChildAHookMadeAnAncestorOfTheParentIsNotPutUnderIt)
+{
+    // The hook said yes, but the parent now lies under the child: the child stays where it was.
+    auto* parent = new MovesIntoTheChild();
+    auto* child = new sElement(sType("child"));
+    EXPECT_EQ(parent->insert(child), 0);
+    EXPECT_EQ(parent->get_parent(), child);
+    EXPECT_EQ(child->get_parent(), nullptr);
+    EXPECT_EQ(parent->get_n_members(), 0);
+    if (child->get_parent() != nullptr)
+        return; // a cycle cannot be destroyed: leaked rather than hung
+    delete child;
+}
+
 TEST(sElementTest, PlacingAChildAlreadyHereRefusesAnIndexBeyondTheCountAndKeepsItsPlace)
 {
     const struct

@@ -5,6 +5,7 @@
 #include <kesto/sString.h>
 #include <kesto/sValue.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,25 @@ public:
     void set_name(const char* text) { name.assign(text ? text : ""); }
     // The name without "<" and without the "/" of a stop tag; the empty text when none.
     const char* get_name() const { return name.c_str(); }
+    // Its length in bytes.
+    std::size_t get_name_size() const { return name.size(); }
+    // Makes the token, as reset left it, the complete start tag of the n bytes at text without
+    // pairs: what parse makes of "<" the name ">" when the name's bytes are all of the simple
+    // kind (letters, digits, "_-.:").
+    void set_start_tag(const char* text, std::size_t n)
+    {
+        name.assign(text, n);
+        kind = start;
+        state = complete;
+    }
     // Whether a quoted string stood in the name's word: the writer never writes one there, so
     // the name was not written as it reads.
     bool is_name_quoted() const { return name_quoted; }
     // Sets the pair: a key the tag has already takes the new value in its place.
     void add_attribute(const sKey& key, const sValue& value);
     void add_attribute(const sKey& key, sValue&& value);
+    // Whether the tag holds a pair: most tags hold none, and need not be searched.
+    bool has_pairs() const { return n_pairs != 0; }
     // The text of the pair's value; null when the tag has no such key or the key has no value.
     const char* get_value(const sKey& key) const;
     const char* get_value(const char* key) const;

@@ -62,6 +62,10 @@ protected:
     // true when the line was so, false (nothing told) when it takes the general walk. [text, end)
     // as for take_attribute_line; a tag is open.
     bool take_stop_line(const char* text, const char* end);
+    // Opens a tag for a line that is a start tag alone, `<name>` with a name of the bytes of the
+    // keys, as the general walk would open it: true, with handle_tag's result, when the line was
+    // so; false (nothing told) when it takes the general walk. As take_stop_line otherwise.
+    bool take_start_line(const char* text, const char* end, int& result);
     // Reports the complete tag in the slot; non-zero stops the line. A start tag's slot becomes
     // the top of the stack; any other is emptied for the next tag.
     int handle_tag(std::size_t slot);

@@ -112,14 +112,15 @@ private:
     void close_attribute();
     // The attribute, its value set, goes into the current element, as close_attribute says.
     void place_attribute(sAttribute* a);
-    // Whether the element may hold an own attribute of the key: false only when it surely holds
-    // none (see HeldKeys).
-    bool may_hold(const sElement* e, const sKey& key);
+    // Whether e, the element held notes, may hold an own attribute of the key of that bit (see
+    // HeldKeys): false only when it surely holds none.
+    bool may_hold(const sElement* e, std::uint64_t bit) const;
     // The key of the text, interned once per read for each slot of known_keys.
     sKey key_of(std::string_view text);
-    // The slot of known_types for a tag name, and whether the type there is the name's.
-    std::size_t type_slot_of(const char* name) const;
-    bool holds_type(std::size_t slot, const char* name) const;
+    // The slot of known_types for a tag name of n bytes, and whether the type there is the
+    // name's.
+    std::size_t type_slot_of(const char* name, std::size_t n) const;
+    inline bool holds_type(std::size_t slot, const char* name, std::size_t n) const;
     // The type of the tag name, looked up once per read for each slot of known_types.
     sType type_named(const char* name, std::size_t slot, bool known);
     // Takes the current element off the stack; with `stopped` it was closed by its own stop tag.
@@ -151,13 +152,24 @@ private:
     {
         const char* text = nullptr; // the key's text, null in an empty slot
         std::size_t size = 0;       // its length
+        // A text of up to 16 bytes whole, in two words (see key_words): compared without its
+        // bytes read again.
+        std::uint64_t words[2] = {};
         sKey key;
     };
     std::array<KnownKey, 1024> known_keys{};
     // key_of for a text neither of its slots holds: interns it and puts it in its first slot.
     sKey learn_key(std::size_t slot, std::string_view text);
-    // The types of element tags read, in the same way: a file names a handful of types.
-    std::array<sType, 64> known_types{};
+    // The types of element tags read, in the same way: a file names a handful of types. A
+    // name is learnt once the factory has taken its tag for an element's: a tag of a name the
+    // slot holds is not put to the factory again in the same read.
+    struct KnownType
+    {
+        sType type;                 // the null type in an empty slot
+        const char* text = nullptr; // its name, as the registry keeps it
+        std::size_t size = 0;       // the name's length
+    };
+    std::array<KnownType, 64> known_types{};
     // How many attributes the last element read of a type held, by a hash of the type: a new
     // element of the type gets room for as many at once (elements of one type mostly hold about
     // as many), and keeps no more room than it took when it is read whole. Emptied at the start
@@ -182,8 +194,16 @@ private:
         int count = 0;
         unsigned key_changes = 0;
         std::uint64_t bits = 0;
+        // The element is of the class sElement itself, whose hooks and fallback getters are the
+        // plain ones: its fallbacks are its two fields, and it allows every change unasked.
+        bool plain = false;
     };
     HeldKeys held;
+    // Brings held up to the element's attributes: at once when it is, by learn_held otherwise.
+    inline void note_held(const sElement* e);
+    void learn_held(const sElement* e);
+    // Whether e, the element held notes, searches fallback sets.
+    inline bool has_fallbacks(const sElement* e) const;
     std::string key_text;   // where a key's text is made before it is interned, kept for its room
     std::string translated; // an attribute line's text, entities undone; kept for its room
     // The texts of the values read, side by side in shared chunks; made for each read and let
@@ -191,6 +211,8 @@ private:
     std::unique_ptr<sValueTexts> value_texts;
     // A value of the size bytes at text, its text among value_texts.
     sValue value_of(const char* text, std::size_t size);
+    // Makes value_texts for a value made outside a read (a read makes them at its start).
+    void make_value_texts();
     // The factory takes the "atr" tag for an attribute (asked at the start of a read).
     bool atr_is_attribute = false;
     int strictness = 0;

@@ -53,6 +53,9 @@ public:
     // own list, with no change of the list since: the list is searched again only when the hook
     // changed its keys.
     sAttributes& add_absent(sAttribute& attr);
+    // The same for a list whose class's hook allows every change, as the caller knows (a reader
+    // of the list's exact class): appended without asking the hook.
+    void append_absent(sAttribute& attr);
     // Removes and deletes the given attribute, or failing that an own one equal to it (same key,
     // equal value); nothing when the removal is vetoed or none matches.
     sAttributes& remove(sAttribute& attr);

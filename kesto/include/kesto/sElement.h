@@ -275,6 +275,8 @@ protected:
 private:
     // Counting and signing on, shared by the constructors.
     void sign_on();
+    // set_parent for a parent p the caller has found outside this element's subtree.
+    void move_under(sElement* p);
 
     sType type;
     sElement* pre_fallback = nullptr;  // not owned

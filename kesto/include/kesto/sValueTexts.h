@@ -26,7 +26,7 @@ public:
         // used (see sValue.cpp): a chunk with room takes the text here.
         if (size > 1 && size <= longest_chunk_text && text && std::size_t(end - next) > size) {
             sValue value;
-            std::memcpy(next, text, size);
+            copy_text(next, text, size);
             next[size] = '\0';
             value.text = next;
             value.block = chunk_text;
@@ -96,6 +96,26 @@ public:
     static void drop(void* chunk, long n) noexcept;
 
 private:
+    // The n bytes (2 or more) at from to `to`. Most values are short: up to 16 bytes are copied
+    // in two loads and two stores that overlap, without a call.
+    static void copy_text(char* to, const char* from, std::size_t n)
+    {
+        const auto copy_ends = [to, from, n](auto word) {
+            decltype(word) last;
+            std::memcpy(&word, from, sizeof word);
+            std::memcpy(&last, from + n - sizeof last, sizeof last);
+            std::memcpy(to, &word, sizeof word);
+            std::memcpy(to + n - sizeof last, &last, sizeof last);
+        };
+        if (n > 16)
+            std::memcpy(to, from, n);
+        else if (n >= 8)
+            copy_ends(std::uint64_t());
+        else if (n >= 4)
+            copy_ends(std::uint32_t());
+        else
+            copy_ends(std::uint16_t());
+    }
     // make where the chunk has no room for the text (or there is none yet, or the text is not
     // one for a chunk).
     sValue make_in_new_chunk(const char* text, std::size_t size);
