@@ -17,6 +17,10 @@
 #include <string>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The most bytes one byte of a value takes as it is written ("&amp;", "&#13;").
@@ -82,12 +86,63 @@ constexpr std::uint64_t maybe_special(std::uint64_t word)
     return (low | ((angle - ones) & ~angle) | ((amp - ones) & ~amp)) & highs;
 }
 
-// Copies the n bytes of text (n > 0) to out, eight bytes at a time, and tells whether they all
-// stand as they are; where it says no, the bytes are looked at again one by one. Most values
-// have no such byte, and their bytes are read once. Neither the words read nor those written
-// reach past the n bytes.
+#if defined(__SSE2__)
+// The same marks for sixteen bytes, each marked byte all ones.
+inline __m128i special_bytes(__m128i bytes)
+{
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x0d)), bytes);
+    const __m128i angle =
+        _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3e));
+    const __m128i amp = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x26));
+    return _mm_or_si128(_mm_or_si128(low, angle), amp);
+}
+
+// Those marks as a bit for each byte, the first byte's lowest.
+inline unsigned maybe_special(__m128i bytes)
+{
+    return unsigned(_mm_movemask_epi8(special_bytes(bytes)));
+}
+
+inline __m128i load_16(const char* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void store_16(char* p, __m128i bytes)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
+}
+#endif
+
+// Copies the n bytes of text (n > 0) to out, sixteen or eight bytes at a time, and tells whether
+// they all stand as they are; where it says no, the bytes are looked at again one by one. Most
+// values have no such byte, and their bytes are read once. Neither the bytes read nor those
+// written reach past the n bytes.
 bool copy_plain(char* out, const char* text, std::size_t n)
 {
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // The blocks before the last, then the last, which may overlap the one before.
+        __m128i marks = _mm_setzero_si128();
+        for (std::size_t i = 0; i + 16 < n; i += 16) {
+            const __m128i bytes = load_16(text + i);
+            store_16(out + i, bytes);
+            marks = _mm_or_si128(marks, special_bytes(bytes));
+        }
+        const __m128i bytes = load_16(text + n - 16);
+        store_16(out + n - 16, bytes);
+        marks = _mm_or_si128(marks, special_bytes(bytes));
+        return !_mm_movemask_epi8(marks);
+    }
+    if (n >= 8) {
+        // The first eight bytes and the last eight, which may overlap, in one block.
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + n - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 8), last);
+        return !maybe_special(_mm_unpacklo_epi64(first, last));
+    }
+#endif
     std::uint64_t marks = 0;
     if (n >= 8) {
         // The words before the last, then the last, which may overlap the one before.
@@ -194,6 +249,26 @@ char* put_value_text(char* out, const char* text, std::size_t n)
             p = guarded + 1;
         }
     }
+#if defined(__SSE2__)
+    // While sixteen bytes are left, the bytes before the next marked one are copied at once (and
+    // some after it, which the marked byte's own text then overwrites).
+    while (end - p >= 16) {
+        const __m128i bytes = load_16(p);
+        store_16(out, bytes);
+        const unsigned marks = maybe_special(bytes);
+        if (!marks) {
+            p += 16;
+            out += 16;
+            continue;
+        }
+        const int at = __builtin_ctz(marks);
+        p += at;
+        out += at;
+        const ValueByte& made = value_bytes.of[static_cast<unsigned char>(*p++)];
+        std::memcpy(out, made.text, 8);
+        out += made.length;
+    }
+#endif
     for (; p != end; ++p) {
         const ValueByte& made = value_bytes.of[static_cast<unsigned char>(*p)];
         std::memcpy(out, made.text, 8);
@@ -235,6 +310,85 @@ KESTO_LINE_INLINE char* put_keyed_line(char* out, std::size_t indent,
     return put_text(out, "</atr>\n", 7);
 }
 
+#if defined(__SSE2__)
+// The texts take_short_text takes have fewer bytes than this.
+constexpr std::size_t short_text_bytes = 64;
+static_assert(value_byte_room * (short_text_bytes - 1) + 8 >= short_text_bytes + 7,
+              "a line's room for its longest short value holds the value's bytes stored at once");
+
+// A text of fewer than short_text_bytes, in four blocks of sixteen bytes (those after its null
+// say nothing), its length, and whether each of its bytes stands as it is (maybe_special).
+struct ShortText
+{
+    __m128i blocks[4];
+    std::size_t length;
+    bool plain;
+};
+
+// Takes a text that has fewer than short_text_bytes in reads of fixed size, without a branch on
+// its length: most values are short and of lengths that change from line to line, and a branch
+// on each would be guessed wrong as often as not. `room` is the value's get_text_room, a multiple
+// of eight: each of the eight reads of eight bytes lies within it, a read past it repeating the
+// last within it, so that the first null met is the text's. False where the room is not known
+// or holds no null.
+inline bool take_short_text(const char* text, std::size_t room, ShortText& taken)
+{
+    if (room < 8)
+        return false;
+    const std::size_t last = room - 8;
+    const auto word = [text, last](std::size_t at) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + std::min(at, last)));
+    };
+    const __m128i zero = _mm_setzero_si128();
+    std::uint64_t nulls = 0;
+    std::uint64_t marks = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i block = _mm_unpacklo_epi64(word(16 * i), word(16 * i + 8));
+        taken.blocks[i] = block;
+        nulls |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)))) << 16 * i;
+        marks |= std::uint64_t(maybe_special(block)) << 16 * i;
+    }
+    if (!nulls)
+        return false;
+    const unsigned length = unsigned(__builtin_ctzll(nulls));
+    taken.length = length;
+    taken.plain = !(marks & ((std::uint64_t(1) << length) - 1));
+    return true;
+}
+#endif
+
+// Makes the indented line of the key's start and the value's text, and its line end, in the
+// context's room, and writes it.
+KESTO_LINE_INLINE void write_keyed_line(sWritableContext& context, std::size_t indent,
+                                        const sWritableContext::LineStart& start,
+                                        const sValue& value)
+{
+    const char* text = value.get_pointer();
+#if defined(__SSE2__)
+    ShortText taken;
+    if (take_short_text(text, value.get_text_room(), taken)) {
+        const std::size_t n = taken.length;
+        char* out = context.line_room(keyed_line_room(indent, short_text_bytes - 1));
+        out = sWritableContext::put_indent(out, indent);
+        std::memcpy(out, start.text, sizeof start.text);
+        out += start.length;
+        if (taken.plain && !needs_guard(text)) {
+            // All short_text_bytes at once; the line end then takes the place of those past n.
+            for (int i = 0; i < 4; ++i)
+                store_16(out + 16 * i, taken.blocks[i]);
+            out += n;
+        } else {
+            out = put_value_text(out, text, n);
+        }
+        context.write_line(put_text(out, "</atr>\n", 7));
+        return;
+    }
+#endif
+    const std::size_t n = text ? std::strlen(text) : 0;
+    char* out = context.line_room(keyed_line_room(indent, n));
+    context.write_line(put_keyed_line(out, indent, start, text, n));
+}
+
 #undef KESTO_LINE_INLINE
 
 } // namespace
@@ -256,10 +410,7 @@ void write_attribute_lines(sWritableContext& context, const sAttributes& list)
             attr->write(context);
             continue;
         }
-        const char* text = attr->get_value().get_pointer();
-        const std::size_t n = text ? std::strlen(text) : 0;
-        char* out = context.line_room(keyed_line_room(indent, n));
-        context.write_line(put_keyed_line(out, indent, *start, text, n));
+        write_keyed_line(context, indent, *start, attr->get_value());
     }
 }
 
@@ -392,10 +543,7 @@ void sAttribute::write(sWritableContext& context) const
             const sValue& value_written = !alias_text && typeid(*this) == typeid(sAttribute)
                                               ? value
                                               : get_value(context.current);
-            const char* value_text = value_written.get_pointer();
-            const std::size_t n = value_text ? std::strlen(value_text) : 0;
-            char* out = context.line_room(keyed_line_room(indent, n));
-            context.write_line(put_keyed_line(out, indent, *start, value_text, n));
+            write_keyed_line(context, indent, *start, value_written);
             return;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "BlockPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -23,8 +24,11 @@
 
 namespace {
 
+// The bytes of the shared texts below, each of which may be read whole (get_text_room).
+constexpr std::size_t shared_text_bytes = 8;
+
 // Every empty text of every value points here, so that an empty text costs no allocation.
-char shared_empty_text[1] = {'\0'};
+alignas(shared_text_bytes) char shared_empty_text[shared_text_bytes] = {'\0'};
 
 // The same for the texts of one byte ("1", "Y", a flag or a digit in nearly every record): each
 // points at its byte's entry here, and freeing it frees nothing. Nothing writes into a value's
@@ -32,7 +36,7 @@ char shared_empty_text[1] = {'\0'};
 // Made when the library is compiled, so that values made by globals find it whole.
 struct ByteTexts
 {
-    char texts[256][2];
+    alignas(shared_text_bytes) char texts[256][shared_text_bytes];
 };
 
 constexpr ByteTexts make_byte_texts()
@@ -330,6 +334,29 @@ const char* sValue::make_text() const
         std::atomic_ref<char*>(text).store(made, std::memory_order_release);
     }
     return text;
+}
+
+std::size_t sValue::get_text_room() const
+{
+    constexpr std::size_t most = 64;
+    const char* held = text_now();
+    if (!held)
+        return 0;
+    const unsigned char kind = block;
+    if (kind >= 1 && kind <= kesto_pointer_blocks::largest_pooled)
+        return std::min(std::size_t(kind) * sizeof(void*), most);
+    if (kind == chunk_text) {
+        // The chunk's bytes up to its end are the chunk's, whatever lies there.
+        const auto at = reinterpret_cast<std::uintptr_t>(held);
+        const std::size_t to_end = (at | (chunk_bytes - 1)) + 1 - at;
+        return std::min(to_end / 8 * 8, most);
+    }
+    const auto at = reinterpret_cast<std::uintptr_t>(held);
+    const auto byte_texts = reinterpret_cast<std::uintptr_t>(&single_byte_texts);
+    if (kind == not_owned &&
+        (held == shared_empty_text || at - byte_texts < sizeof single_byte_texts))
+        return shared_text_bytes;
+    return 0;
 }
 
 const char* sValue::get_string() const

@@ -571,3 +571,93 @@ TEST(sElementWriterTest, ThousandsOfDistinctKeysEachWriteTheirOwnLine)
         EXPECT_EQ(out.str(), want);
     }
 }
+
+// Values of every length from one byte to beyond the longest most values have, with a byte
+// written otherwise at every place, held in each way a value holds its text: made from a text,
+// read from a file, made from a number, the empty text and nil. Each line is the exact text of
+// the format, and the tree read back from it writes the same text again.
+TEST(sElementWriterTest, ValuesOfEveryLengthAndEveryHoldingAreWrittenExactly)
+{
+    const struct
+    {
+        char byte;
+        const char* written;
+    } bytes[] = {{'<', "&lt;"}, {'&', "&amp;"}, {'\n', "&#10;"}, {'\x01', "\x01"}};
+    // An element for each length, its keys those of the others: the lines of most keys are
+    // made as most lines are.
+    Tree tree("list");
+    std::string want = "\n<list>\n";
+    sElement* e = nullptr;
+    int n = 0;
+    auto element = [&] {
+        if (e)
+            want += "  </value>\n";
+        e = tree.add(tree.root, "value");
+        want += "\n  <value>\n";
+        n = 0;
+    };
+    auto line = [&](const sValue& value, const std::string& text) {
+        std::string key("k");
+        key += std::to_string(n++);
+        set(*e, key.c_str(), value);
+        want += "    <atr name=\"" + key + "\">" + text + "</atr>\n";
+    };
+    for (std::size_t length = 1; length <= 72; ++length) {
+        element();
+        line(sValue(std::string(length, 'v').c_str()), std::string(length, 'v'));
+        for (std::size_t at = 0; at < length; ++at)
+            for (const auto& b : bytes) {
+                std::string value(length, 'v');
+                value[at] = b.byte;
+                std::string text(length, 'v');
+                text.replace(at, 1, b.written);
+                line(sValue(value.c_str()), text);
+            }
+    }
+    const struct
+    {
+        sValue value;
+        const char* text;
+    } others[] = {
+        {sValue(0L), "0"},
+        {sValue(-42L), "-42"},
+        {sValue(1234567L), "1234567"},
+        {sValue(-9223372036854775807L - 1), "-9223372036854775808"},
+        {sValue(9223372036854775807L), "9223372036854775807"},
+        {sValue(0.5), "0.5"},
+        {sValue(""), ""},
+        {sValue(), ""},
+    };
+    element();
+    for (const auto& o : others)
+        line(o.value, o.text);
+    want += "  </value>\n</list>\n";
+
+    const auto expect_lines = [](const std::string& got, const std::string& want) {
+        // Line by line, so that a fault names its line.
+        std::istringstream got_lines(got);
+        std::istringstream want_lines(want);
+        std::string got_line;
+        std::string want_line;
+        for (int number = 1; std::getline(want_lines, want_line); ++number) {
+            ASSERT_TRUE(std::getline(got_lines, got_line)) << "line " << number << " missing";
+            ASSERT_EQ(got_line, want_line) << "line " << number;
+        }
+        EXPECT_EQ(got, want);
+    };
+    {
+        SCOPED_TRACE("made");
+        expect_lines(written(tree.root), want);
+    }
+    {
+        SCOPED_TRACE("read back");
+        sElement back(sType("container"));
+        sElementFactory factory;
+        TaggedElementReceiver receiver(&factory, nullptr, &back, 1, nullptr);
+        std::istringstream in(want);
+        TaggedFileReader reader(&receiver, in);
+        ASSERT_EQ(reader.get_last_error(), TaggedDataReceiver::read_done);
+        ASSERT_EQ(back.get_n_members(), 1);
+        expect_lines(written(*back.get_member(0)), want);
+    }
+}

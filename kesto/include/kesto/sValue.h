@@ -75,6 +75,11 @@ public:
     }
     // The text if one is held, null otherwise: none is made from the number.
     const char* get_held_text() const { return text_now(); }
+    // The bytes from the start of the held text that may be read, its null among them and maybe
+    // bytes after it, which say nothing: a multiple of eight, at most 64, so that a writer can
+    // take a short text in a few reads of fixed size. 0 where no text is held, or where its block
+    // is not one whose room is known.
+    std::size_t get_text_room() const;
     // As get_pointer, but the empty text for nil.
     const char* get_string() const;
     operator const char*() const { return get_pointer(); }
