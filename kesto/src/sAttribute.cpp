@@ -18,20 +18,32 @@ void sAttribute::operator delete(void* p, std::size_t size) noexcept
     kesto_attribute_blocks::give_back(p, size);
 }
 
+const sKey sAttribute::no_alias;
+const sType sAttribute::no_type;
+
+sAttribute::Rare& sAttribute::rare_fields()
+{
+    if (!rare)
+        rare = new Rare;
+    return *rare;
+}
+
 sAttribute::sAttribute()
 {
     last_changed.update();
 }
 
-sAttribute::sAttribute(const sKey& key, const sValue& value, long view)
-    : key(key), value(value), view(view)
+sAttribute::sAttribute(const sKey& key, const sValue& value, long view) : key(key), value(value)
 {
+    if (view != 0)
+        rare_fields().view = view;
     last_changed.update();
 }
 
-sAttribute::sAttribute(const sAttribute& other)
-    : key(other.key), value(other.value), view(other.view)
+sAttribute::sAttribute(const sAttribute& other) : key(other.key), value(other.value)
 {
+    if (const long view = other.get_view(); view != 0)
+        rare_fields().view = view;
     last_changed.update();
 }
 
@@ -46,7 +58,8 @@ sAttribute& sAttribute::operator=(const sAttribute& other)
         group->drop_index();
     }
     value = other.value;
-    view = other.view;
+    if (const long view = other.get_view(); view != 0 || rare)
+        rare_fields().view = view;
     last_changed.update();
     return *this;
 }
@@ -76,14 +89,22 @@ void sAttribute::set_value(sValue&& new_value)
 
 void sAttribute::set_view(long new_view)
 {
-    view = new_view;
+    if (new_view != 0 || rare)
+        rare_fields().view = new_view;
     last_changed.update();
 }
 
 void sAttribute::set_alias(const sKey& new_alias)
 {
-    alias = new_alias;
+    if (new_alias != no_alias || rare)
+        rare_fields().alias = new_alias;
     last_changed.update();
+}
+
+void sAttribute::set_type(const sType& new_type)
+{
+    if (new_type != no_type || rare)
+        rare_fields().type = new_type;
 }
 
 bool sAttribute::operator==(const sAttribute& other) const
@@ -93,6 +114,9 @@ bool sAttribute::operator==(const sAttribute& other) const
 
 const sValue& sAttribute::get_value(const sAttributes* context) const
 {
+    if (!rare)
+        return value;
+    const sKey& alias = rare->alias;
     const char* alias_text = alias;
     if (!alias_text)
         return value;

@@ -818,7 +818,7 @@ int sAttributes::get_n_attrs(long view) const
 {
     int n = 0;
     for (int i = 0; i < attrs.get_count(); ++i)
-        if (attrs.get_at(i)->view == view)
+        if (attrs.get_at(i)->get_view() == view)
             ++n;
     return n;
 }
@@ -827,7 +827,7 @@ sAttribute* sAttributes::get_attr(int n, long view) const
 {
     for (int i = 0; i < attrs.get_count(); ++i) {
         sAttribute* attr = attrs.get_at(i);
-        if (attr->view == view && n-- == 0)
+        if (attr->get_view() == view && n-- == 0)
             return attr;
     }
     return nullptr;

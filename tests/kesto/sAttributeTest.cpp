@@ -47,6 +47,79 @@ TEST(sAttributeTest, CopyTakesKeyValueAndViewOnly)
     EXPECT_EQ(assigned.get_alias(), sKey("kept"));
 }
 
+// Alias, view and type are set, changed and set back each on its own: none of them takes
+// another along, and each set back to its default reads as never set.
+TEST(sAttributeTest, AliasViewAndTypeChangeEachOnItsOwn)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)(sAttribute&);
+        long view;
+        const char* alias; // null: none
+        const char* type;  // null: none
+    } cases[] = {
+        {"view", [](sAttribute& a) { a.set_view(6); }, 6, nullptr, nullptr},
+        {"alias", [](sAttribute& a) { a.set_alias(sKey("other")); }, 0, "other", nullptr},
+        {"type", [](sAttribute& a) { a.set_type(sType("Folder")); }, 0, nullptr, "Folder"},
+        {"view set back",
+         [](sAttribute& a) {
+             a.set_view(6);
+             a.set_view(0);
+         },
+         0, nullptr, nullptr},
+        {"all, then the view and the alias set back",
+         [](sAttribute& a) {
+             a.set_alias(sKey("other"));
+             a.set_view(3);
+             a.set_type(sType("Folder"));
+             a.set_view(0);
+             a.set_alias(sKey());
+         },
+         0, nullptr, "Folder"},
+        {"all, then the type set back",
+         [](sAttribute& a) {
+             a.set_type(sType("Folder"));
+             a.set_view(3);
+             a.set_alias(sKey("other"));
+             a.set_type(sType());
+         },
+         3, "other", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sAttribute a(sKey("k"), sValue("v"));
+        c.change(a);
+        EXPECT_EQ(a.get_view(), c.view);
+        EXPECT_EQ(a.get_alias(), c.alias ? sKey(c.alias) : sKey());
+        EXPECT_EQ(a.get_type(), c.type ? sType(c.type) : sType());
+        EXPECT_STREQ(a.get_value().get_string(), "v");
+    }
+}
+
+// Assigning takes the other's view also where it has none, and leaves alias and type as they
+// were; a copy made of an attribute with a view alone holds that view.
+TEST(sAttributeTest, AssignedViewReplacesTheOldOneEvenWhenNone)
+{
+    const struct
+    {
+        long from;
+        long onto;
+    } cases[] = {{0, 7}, {5, 7}, {5, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " onto " << c.onto);
+        const sAttribute source(sKey("k"), sValue("v"), c.from);
+        sAttribute target(sKey("t"), sValue(1L), c.onto);
+        target.set_alias(sKey("kept"));
+        target.set_type(sType("Folder"));
+        target = source;
+        EXPECT_EQ(target.get_view(), c.from);
+        EXPECT_EQ(target.get_alias(), sKey("kept"));
+        EXPECT_EQ(target.get_type(), sType("Folder"));
+        EXPECT_EQ(sAttribute(source).get_view(), c.from);
+    }
+}
+
 TEST(sAttributeTest, EqualMeansSameKeyAndEqualValue)
 {
     const sAttribute a(sKey("k"), sValue("12"));

@@ -24,14 +24,16 @@ public:
     sAttribute(const sKey& key, const sValue& value, long view = 0);
     // Takes the value's text over instead of copying it.
     sAttribute(const sKey& key, sValue&& value, long view = 0)
-        : key(key), value(std::move(value)), view(view)
+        : key(key), value(std::move(value))
     {
+        if (view != 0)
+            rare_fields().view = view;
         last_changed.update();
     }
     // Copies key, value and view only: alias, type and group stay with the original.
     sAttribute(const sAttribute& other);
     sAttribute& operator=(const sAttribute& other);
-    virtual ~sAttribute() = default;
+    virtual ~sAttribute() { delete rare; }
 
     // Attributes are made and freed by the million with the trees that hold them: a plain
     // sAttribute comes from blocks of its own size kept for reuse, which costs less than the
@@ -56,21 +58,23 @@ public:
     void set_value(sValue&& new_value);
     void set_value(const char* text) { set_value(sValue(text)); }
 
-    long get_view() const { return view; }
+    long get_view() const { return rare ? rare->view : 0; }
     void set_view(long new_view);
     // True when v is 0 or every bit of v is set in the view.
-    bool has_view(long v) const { return v == 0 || (view & v) == v; }
+    bool has_view(long v) const { return v == 0 || (get_view() & v) == v; }
 
-    const sKey& get_alias() const { return alias; }
+    // The null key when there is no alias.
+    const sKey& get_alias() const { return rare ? rare->alias : no_alias; }
     void set_alias(const sKey& new_alias);
 
     sTick get_last_changed() const { return last_changed; }
     // Whether the attribute changed after t.
     bool has_changed(sTick t) const { return last_changed > t; }
 
-    const sType& get_type() const { return type; }
+    // The null type when none was set.
+    const sType& get_type() const { return rare ? rare->type : no_type; }
     // A tag carried along; not a change of the attribute, so it takes no tick.
-    void set_type(const sType& new_type) { type = new_type; }
+    void set_type(const sType& new_type);
 
     // The list that holds the attribute, null while none does.
     sAttributes* get_group() const { return group; }
@@ -109,12 +113,26 @@ protected:
 
     sKey key;
     sValue value;
-    sKey alias; // the null key: no alias
-    long view = 0;
     sAttributes* group = nullptr; // not owned; the list that owns this attribute
     sTick last_changed;
-    sType type;
 
 private:
     friend class sAttributes;
+
+    // The alias, the view and the type, which few attributes ever have: an attribute holds them
+    // apart, and one without them is a quarter smaller (the trees of a large read hold
+    // attributes by the million).
+    struct Rare
+    {
+        sKey alias; // the null key: no alias
+        long view = 0;
+        sType type;
+    };
+    // Made on the first of them set.
+    Rare& rare_fields();
+
+    static const sKey no_alias;
+    static const sType no_type;
+
+    Rare* rare = nullptr; // owned; null while the attribute has none of its fields
 };
