@@ -798,11 +798,11 @@ void sAttributes::append_new(const sKey* keys, sValue* values, int n)
     // The keys changed, once for all of them; an index is made afresh when next asked for.
     drop_index();
     attrs.reserve(attrs.get_count() + n);
+    // Their ticks taken in one step, in the order they are appended, as one by one.
+    const unsigned long first_tick = sTick::advance(static_cast<unsigned long>(n));
     for (int i = 0; i < n; ++i) {
         assert(!find_own(keys[i]));
-        auto* fresh = new sAttribute(keys[i], std::move(values[i]), 0);
-        fresh->group = this;
-        attrs.append(fresh);
+        attrs.append(new sAttribute(keys[i], std::move(values[i]), sTick(first_tick + i), this));
     }
 }
 

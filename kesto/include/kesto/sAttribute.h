@@ -119,6 +119,13 @@ protected:
 private:
     friend class sAttributes;
 
+    // For a list appending many at once: the tick is one the list took for it, and the list
+    // holds it.
+    sAttribute(const sKey& key, sValue&& value, sTick made, sAttributes* holder)
+        : key(key), value(std::move(value)), group(holder), last_changed(made)
+    {
+    }
+
     // The alias, the view and the type, which few attributes ever have: an attribute holds them
     // apart, and one without them is a quarter smaller (the trees of a large read hold
     // attributes by the million).
