@@ -120,6 +120,54 @@ TEST(sAttributeTest, AssignedViewReplacesTheOldOneEvenWhenNone)
     }
 }
 
+// Many attributes with an alias, a view or a type alive at once, some freed and others made in
+// their place: each keeps its own fields, and one made after another's were freed has none but
+// those set on it.
+TEST(sAttributeTest, ManyAttributesKeepTheirOwnAliasViewAndType)
+{
+    const struct
+    {
+        const char* name;
+        int n;
+        int freed_every; // every so many freed and made again with a view alone
+    } cases[] = {{"a few", 10, 2}, {"thousands", 5000, 3}, {"all of them", 3000, 1}};
+    const auto alias_of = [](int i) {
+        std::string text = "alias";
+        text += std::to_string(i);
+        return sKey(text.c_str());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<sAttribute>> live;
+        for (int i = 0; i < c.n; ++i) {
+            auto made = std::make_unique<sAttribute>(sKey("k"), sValue(long(i)), i + 1);
+            made->set_alias(alias_of(i));
+            made->set_type(sType(i % 2 ? "Odd" : "Even"));
+            live.push_back(std::move(made));
+        }
+        for (int i = 0; i < c.n; i += c.freed_every)
+            live[i].reset();
+        for (int i = 0; i < c.n; i += c.freed_every)
+            live[i] = std::make_unique<sAttribute>(sKey("k"), sValue(long(i)), -i - 1);
+        for (int i = 0; i < c.n; ++i) {
+            SCOPED_TRACE(i);
+            const sAttribute& a = *live[i];
+            EXPECT_EQ(static_cast<long>(a.get_value()), i);
+            if (i % c.freed_every == 0) {
+                EXPECT_EQ(a.get_view(), -i - 1);
+                EXPECT_EQ(a.get_alias(), sKey());
+                EXPECT_EQ(a.get_type(), sType());
+            } else {
+                EXPECT_EQ(a.get_view(), i + 1);
+                EXPECT_EQ(a.get_alias(), alias_of(i));
+                EXPECT_EQ(a.get_type(), sType(i % 2 ? "Odd" : "Even"));
+            }
+            if (testing::Test::HasFailure())
+                break;
+        }
+    }
+}
+
 TEST(sAttributeTest, EqualMeansSameKeyAndEqualValue)
 {
     const sAttribute a(sKey("k"), sValue("12"));

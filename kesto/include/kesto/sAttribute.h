@@ -6,6 +6,7 @@
 #include <kesto/sValue.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,17 @@ class sWritableContext;
 class sAttribute
 {
 public:
+    // The alias, the view and the type, which few attributes ever have: an attribute holds them
+    // apart, found by a number of four bytes that fits in the padding of its value, and one
+    // without them takes 56 bytes instead of 80 (the trees of a large read hold attributes by
+    // the million). Read and set through the attribute's getters and setters.
+    struct Rare
+    {
+        sKey alias; // the null key: no alias
+        long view = 0;
+        sType type;
+    };
+
     // A fresh tick, no key, a nil value.
     sAttribute();
     sAttribute(const sKey& key, const sValue& value, long view = 0);
@@ -33,7 +45,11 @@ public:
     // Copies key, value and view only: alias, type and group stay with the original.
     sAttribute(const sAttribute& other);
     sAttribute& operator=(const sAttribute& other);
-    virtual ~sAttribute() { delete rare; }
+    virtual ~sAttribute()
+    {
+        if (rare)
+            give_back_rare_fields(rare);
+    }
 
     // Attributes are made and freed by the million with the trees that hold them: a plain
     // sAttribute comes from blocks of its own size kept for reuse, which costs less than the
@@ -58,13 +74,13 @@ public:
     void set_value(sValue&& new_value);
     void set_value(const char* text) { set_value(sValue(text)); }
 
-    long get_view() const { return rare ? rare->view : 0; }
+    long get_view() const { return rare ? rare_fields_of(rare).view : 0; }
     void set_view(long new_view);
     // True when v is 0 or every bit of v is set in the view.
     bool has_view(long v) const { return v == 0 || (get_view() & v) == v; }
 
     // The null key when there is no alias.
-    const sKey& get_alias() const { return rare ? rare->alias : no_alias; }
+    const sKey& get_alias() const { return rare ? rare_fields_of(rare).alias : no_alias; }
     void set_alias(const sKey& new_alias);
 
     sTick get_last_changed() const { return last_changed; }
@@ -72,7 +88,7 @@ public:
     bool has_changed(sTick t) const { return last_changed > t; }
 
     // The null type when none was set.
-    const sType& get_type() const { return rare ? rare->type : no_type; }
+    const sType& get_type() const { return rare ? rare_fields_of(rare).type : no_type; }
     // A tag carried along; not a change of the attribute, so it takes no tick.
     void set_type(const sType& new_type);
 
@@ -112,7 +128,14 @@ protected:
     static char* put_line(char* out, const LineParts& parts);
 
     sKey key;
-    sValue value;
+    // Its last bytes are padding, in which the number of the rare fields below is laid.
+    [[no_unique_address]] sValue value;
+
+private:
+    // The number of the attribute's rare fields (see Rare); 0 while it has none of them.
+    std::uint32_t rare = 0;
+
+protected:
     sAttributes* group = nullptr; // not owned; the list that owns this attribute
     sTick last_changed;
 
@@ -126,20 +149,13 @@ private:
     {
     }
 
-    // The alias, the view and the type, which few attributes ever have: an attribute holds them
-    // apart, and one without them is a quarter smaller (the trees of a large read hold
-    // attributes by the million).
-    struct Rare
-    {
-        sKey alias; // the null key: no alias
-        long view = 0;
-        sType type;
-    };
-    // Made on the first of them set.
+    // This attribute's, made on the first of them set.
     Rare& rare_fields();
+    // The fields of the number, which is not 0.
+    static Rare& rare_fields_of(std::uint32_t number);
+    // Frees the fields of the number for reuse.
+    static void give_back_rare_fields(std::uint32_t number) noexcept;
 
     static const sKey no_alias;
     static const sType no_type;
-
-    Rare* rare = nullptr; // owned; null while the attribute has none of its fields
 };
