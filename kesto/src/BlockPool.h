@@ -132,11 +132,19 @@ private:
         std::size_t out_of_order_in_a_row = 0;
         // The lowest block of each stretch of the run, each going down in address (0: none).
         std::uintptr_t stretch_ends[stretches] = {};
+        std::size_t last_stretch = 0; // the stretch the block before went on
 
         // Whether the block, given back, goes on a stretch of the run: the one ending closest
         // above it, or a new one while there is room; else it replaces the lowest stretch.
         bool continues_a_stretch(std::uintptr_t block) noexcept
         {
+            // A tree goes away in the reverse of the order its blocks were taken: the block
+            // mostly lies right below the one given back before it, and then no other stretch
+            // can end between the two.
+            if (stretch_ends[last_stretch] == block + BlockSize) {
+                stretch_ends[last_stretch] = block;
+                return true;
+            }
             std::size_t above = stretches;
             std::size_t lowest = 0;
             for (std::size_t i = 0; i < stretches; ++i) {
@@ -148,10 +156,12 @@ private:
             }
             if (above != stretches) {
                 stretch_ends[above] = block;
+                last_stretch = above;
                 return true;
             }
             const bool room = stretch_ends[lowest] == 0;
             stretch_ends[lowest] = block;
+            last_stretch = lowest;
             return room;
         }
     };

@@ -458,7 +458,7 @@ void sAttribute::get_line_parts(LineParts& parts, int with_view, int with_alias,
         parts.key = key_text;
         parts.key_length = std::strlen(key_text);
     }
-    const char* alias_text = alias;
+    const char* alias_text = get_alias();
     if (with_alias && alias_text) {
         parts.alias = alias_text;
         parts.alias_length = std::strlen(alias_text);
@@ -467,6 +467,7 @@ void sAttribute::get_line_parts(LineParts& parts, int with_view, int with_alias,
         // The view is written only where reading it back through the default would not give it.
         const sAttributes* defaults = group ? group->get_post_attribs() : nullptr;
         const sAttribute* inherited = defaults ? defaults->find(key, 1) : nullptr;
+        const long view = get_view();
         if (!inherited || inherited->get_view() != view) {
             char* const begin = parts.view_text;
             const auto made = std::to_chars(begin, begin + sizeof parts.view_text, view);
@@ -534,7 +535,7 @@ void sAttribute::write(sWritableContext& context) const
     // The whole line is made in the context's room and goes to the stream in one write: the
     // writer spends its time on the text, not on stream calls or temporary strings.
     const std::size_t indent = std::size_t(std::max(context.get_indent() + 2, 0));
-    const char* alias_text = alias;
+    const char* alias_text = get_alias();
     if (!context.with_view && !(context.with_alias && alias_text)) {
         // Most lines carry a key and a value alone: the key's part is made once per tree, and a
         // value is scanned once for the bytes written otherwise than as they stand.

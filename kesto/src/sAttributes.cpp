@@ -808,11 +808,11 @@ void sAttributes::append_new(const sKey* keys, sValue* values, int n)
     // The keys changed, once for all of them; an index is made afresh when next asked for.
     drop_index();
     attrs.reserve(attrs.get_count() + n);
+    // Their ticks taken in one step, in the order they are appended, as one by one.
+    const unsigned long first_tick = sTick::advance(static_cast<unsigned long>(n));
     for (int i = 0; i < n; ++i) {
         assert(!find_own(keys[i]));
-        auto* fresh = new sAttribute(keys[i], std::move(values[i]), 0);
-        fresh->group = this;
-        attrs.append(fresh);
+        attrs.append(new sAttribute(keys[i], std::move(values[i]), sTick(first_tick + i), this));
     }
 }
 
@@ -828,7 +828,7 @@ int sAttributes::get_n_attrs(long view) const
 {
     int n = 0;
     for (int i = 0; i < attrs.get_count(); ++i)
-        if (attrs.get_at(i)->view == view)
+        if (attrs.get_at(i)->get_view() == view)
             ++n;
     return n;
 }
@@ -837,7 +837,7 @@ sAttribute* sAttributes::get_attr(int n, long view) const
 {
     for (int i = 0; i < attrs.get_count(); ++i) {
         sAttribute* attr = attrs.get_at(i);
-        if (attr->view == view && n-- == 0)
+        if (attr->get_view() == view && n-- == 0)
             return attr;
     }
     return nullptr;

@@ -11,3 +11,8 @@ unsigned long sTick::advance()
 {
     return current_tick.fetch_add(1, std::memory_order_relaxed) + 1;
 }
+
+unsigned long sTick::advance(unsigned long n)
+{
+    return current_tick.fetch_add(n, std::memory_order_relaxed) + 1;
+}

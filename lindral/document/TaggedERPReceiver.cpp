@@ -172,7 +172,8 @@ bool TaggedERPReceiver::append_all(const char* const* attributes, int n)
         keys_made[i + 1] = key_of(name, repeatable);
         if (repeatable)
             return false;
-        values[i + 1] = sValue(attributes[2 * i + 1]);
+        const char* value = attributes[2 * i + 1];
+        values[i + 1] = texts.make(value, std::strlen(value));
     }
     // Made by this read and not linked yet: it has no fallback sets.
     current->append_new(keys_made, values, n + 1);

@@ -4,6 +4,7 @@
 
 #include <kesto/TaggedDataReceiver.h>
 #include <kesto/sKey.h>
+#include <kesto/sValueTexts.h>
 
 #include <string>
 #include <utility>
@@ -78,6 +79,10 @@ private:
     int ghost_counter = 0;       // "ghost" values met in this file
     int tag_counter = -1;        // "MENU" and "SESSION" tags met, starts and ends
     erpObject* root = nullptr;   // not owned
+    // The texts of the values this read makes, cut one after another from chunks they share:
+    // the objects of a large menu then hold their texts side by side with no room between
+    // them, and free them together when they go.
+    sValueTexts texts;
     // The definitions in the metamodel that the open objects made by this read will fall back
     // on, the innermost last: one for each object from the root's child down to current. A
     // menu is a few levels deep: those levels are held in place, so that a usual read takes

@@ -47,6 +47,127 @@ TEST(sAttributeTest, CopyTakesKeyValueAndViewOnly)
     EXPECT_EQ(assigned.get_alias(), sKey("kept"));
 }
 
+// Alias, view and type are set, changed and set back each on its own: none of them takes
+// another along, and each set back to its default reads as never set.
+TEST(sAttributeTest, AliasViewAndTypeChangeEachOnItsOwn)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)(sAttribute&);
+        long view;
+        const char* alias; // null: none
+        const char* type;  // null: none
+    } cases[] = {
+        {"view", [](sAttribute& a) { a.set_view(6); }, 6, nullptr, nullptr},
+        {"alias", [](sAttribute& a) { a.set_alias(sKey("other")); }, 0, "other", nullptr},
+        {"type", [](sAttribute& a) { a.set_type(sType("Folder")); }, 0, nullptr, "Folder"},
+        {"view set back",
+         [](sAttribute& a) {
+             a.set_view(6);
+             a.set_view(0);
+         },
+         0, nullptr, nullptr},
+        {"all, then the view and the alias set back",
+         [](sAttribute& a) {
+             a.set_alias(sKey("other"));
+             a.set_view(3);
+             a.set_type(sType("Folder"));
+             a.set_view(0);
+             a.set_alias(sKey());
+         },
+         0, nullptr, "Folder"},
+        {"all, then the type set back",
+         [](sAttribute& a) {
+             a.set_type(sType("Folder"));
+             a.set_view(3);
+             a.set_alias(sKey("other"));
+             a.set_type(sType());
+         },
+         3, "other", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sAttribute a(sKey("k"), sValue("v"));
+        c.change(a);
+        EXPECT_EQ(a.get_view(), c.view);
+        EXPECT_EQ(a.get_alias(), c.alias ? sKey(c.alias) : sKey());
+        EXPECT_EQ(a.get_type(), c.type ? sType(c.type) : sType());
+        EXPECT_STREQ(a.get_value().get_string(), "v");
+    }
+}
+
+// Assigning takes the other's view also where it has none, and leaves alias and type as they
+// were; a copy made of an attribute with a view alone holds that view.
+TEST(sAttributeTest, AssignedViewReplacesTheOldOneEvenWhenNone)
+{
+    const struct
+    {
+        long from;
+        long onto;
+    } cases[] = {{0, 7}, {5, 7}, {5, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " onto " << c.onto);
+        const sAttribute source(sKey("k"), sValue("v"), c.from);
+        sAttribute target(sKey("t"), sValue(1L), c.onto);
+        target.set_alias(sKey("kept"));
+        target.set_type(sType("Folder"));
+        target = source;
+        EXPECT_EQ(target.get_view(), c.from);
+        EXPECT_EQ(target.get_alias(), sKey("kept"));
+        EXPECT_EQ(target.get_type(), sType("Folder"));
+        EXPECT_EQ(sAttribute(source).get_view(), c.from);
+    }
+}
+
+// Many attributes with an alias, a view or a type alive at once, some freed and others made in
+// their place: each keeps its own fields, and one made after another's were freed has none but
+// those set on it.
+TEST(sAttributeTest, ManyAttributesKeepTheirOwnAliasViewAndType)
+{
+    const struct
+    {
+        const char* name;
+        int n;
+        int freed_every; // every so many freed and made again with a view alone
+    } cases[] = {{"a few", 10, 2}, {"thousands", 5000, 3}, {"all of them", 3000, 1}};
+    const auto alias_of = [](int i) {
+        std::string text = "alias";
+        text += std::to_string(i);
+        return sKey(text.c_str());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<sAttribute>> live;
+        for (int i = 0; i < c.n; ++i) {
+            auto made = std::make_unique<sAttribute>(sKey("k"), sValue(long(i)), i + 1);
+            made->set_alias(alias_of(i));
+            made->set_type(sType(i % 2 ? "Odd" : "Even"));
+            live.push_back(std::move(made));
+        }
+        for (int i = 0; i < c.n; i += c.freed_every)
+            live[i].reset();
+        for (int i = 0; i < c.n; i += c.freed_every)
+            live[i] = std::make_unique<sAttribute>(sKey("k"), sValue(long(i)), -i - 1);
+        for (int i = 0; i < c.n; ++i) {
+            SCOPED_TRACE(i);
+            const sAttribute& a = *live[i];
+            EXPECT_EQ(static_cast<long>(a.get_value()), i);
+            if (i % c.freed_every == 0) {
+                EXPECT_EQ(a.get_view(), -i - 1);
+                EXPECT_EQ(a.get_alias(), sKey());
+                EXPECT_EQ(a.get_type(), sType());
+            } else {
+                EXPECT_EQ(a.get_view(), i + 1);
+                EXPECT_EQ(a.get_alias(), alias_of(i));
+                EXPECT_EQ(a.get_type(), sType(i % 2 ? "Odd" : "Even"));
+            }
+            if (testing::Test::HasFailure())
+                break;
+        }
+    }
+}
+
 TEST(sAttributeTest, EqualMeansSameKeyAndEqualValue)
 {
     const sAttribute a(sKey("k"), sValue("12"));

@@ -402,9 +402,17 @@ TEST(sAttributesTest, AppendNewAppendsEveryValueInOrder)
         const sKey keys[] = {sKey("name"), sKey("count"), sKey("empty"), sKey("none")};
         sValue values[] = {sValue("a name of some length"), sValue(3L), sValue(""), sValue()};
         list.append_new(keys, values, 4);
+        const unsigned long after_append = sTick::current();
 
         for (const sValue& value : values)
             EXPECT_TRUE(value.is_nill());
+        // Each took a tick of its own, in the order appended, the last the counter's own: a
+        // change after them takes a later one.
+        for (int i = 1; i < 4; ++i)
+            EXPECT_GT(list.get_attr(before + i)->get_last_changed(),
+                      list.get_attr(before + i - 1)->get_last_changed());
+        EXPECT_EQ(static_cast<unsigned long>(list.get_attr(before + 3)->get_last_changed()),
+                  after_append);
         EXPECT_TRUE(list.calls.empty()); // the hook is not asked
         ASSERT_EQ(list.get_n_attrs(), before + 4);
         for (int i = 0; i < 4; ++i) {

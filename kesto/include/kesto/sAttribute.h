@@ -6,6 +6,7 @@
 #include <kesto/sValue.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -19,19 +20,36 @@ class sWritableContext;
 class sAttribute
 {
 public:
+    // The alias, the view and the type, which few attributes ever have: an attribute holds them
+    // apart, found by a number of four bytes that fits in the padding of its value, and one
+    // without them takes 56 bytes instead of 80 (the trees of a large read hold attributes by
+    // the million). Read and set through the attribute's getters and setters.
+    struct Rare
+    {
+        sKey alias; // the null key: no alias
+        long view = 0;
+        sType type;
+    };
+
     // A fresh tick, no key, a nil value.
     sAttribute();
     sAttribute(const sKey& key, const sValue& value, long view = 0);
     // Takes the value's text over instead of copying it.
     sAttribute(const sKey& key, sValue&& value, long view = 0)
-        : key(key), value(std::move(value)), view(view)
+        : key(key), value(std::move(value))
     {
+        if (view != 0)
+            rare_fields().view = view;
         last_changed.update();
     }
     // Copies key, value and view only: alias, type and group stay with the original.
     sAttribute(const sAttribute& other);
     sAttribute& operator=(const sAttribute& other);
-    virtual ~sAttribute() = default;
+    virtual ~sAttribute()
+    {
+        if (rare)
+            give_back_rare_fields(rare);
+    }
 
     // Attributes are made and freed by the million with the trees that hold them: a plain
     // sAttribute comes from blocks of its own size kept for reuse, which costs less than the
@@ -56,21 +74,23 @@ public:
     void set_value(sValue&& new_value);
     void set_value(const char* text) { set_value(sValue(text)); }
 
-    long get_view() const { return view; }
+    long get_view() const { return rare ? rare_fields_of(rare).view : 0; }
     void set_view(long new_view);
     // True when v is 0 or every bit of v is set in the view.
-    bool has_view(long v) const { return v == 0 || (view & v) == v; }
+    bool has_view(long v) const { return v == 0 || (get_view() & v) == v; }
 
-    const sKey& get_alias() const { return alias; }
+    // The null key when there is no alias.
+    const sKey& get_alias() const { return rare ? rare_fields_of(rare).alias : no_alias; }
     void set_alias(const sKey& new_alias);
 
     sTick get_last_changed() const { return last_changed; }
     // Whether the attribute changed after t.
     bool has_changed(sTick t) const { return last_changed > t; }
 
-    const sType& get_type() const { return type; }
+    // The null type when none was set.
+    const sType& get_type() const { return rare ? rare_fields_of(rare).type : no_type; }
     // A tag carried along; not a change of the attribute, so it takes no tick.
-    void set_type(const sType& new_type) { type = new_type; }
+    void set_type(const sType& new_type);
 
     // The list that holds the attribute, null while none does.
     sAttributes* get_group() const { return group; }
@@ -108,13 +128,34 @@ protected:
     static char* put_line(char* out, const LineParts& parts);
 
     sKey key;
-    sValue value;
-    sKey alias; // the null key: no alias
-    long view = 0;
+    // Its last bytes are padding, in which the number of the rare fields below is laid.
+    [[no_unique_address]] sValue value;
+
+private:
+    // The number of the attribute's rare fields (see Rare); 0 while it has none of them.
+    std::uint32_t rare = 0;
+
+protected:
     sAttributes* group = nullptr; // not owned; the list that owns this attribute
     sTick last_changed;
-    sType type;
 
 private:
     friend class sAttributes;
+
+    // For a list appending many at once: the tick is one the list took for it, and the list
+    // holds it.
+    sAttribute(const sKey& key, sValue&& value, sTick made, sAttributes* holder)
+        : key(key), value(std::move(value)), group(holder), last_changed(made)
+    {
+    }
+
+    // This attribute's, made on the first of them set.
+    Rare& rare_fields();
+    // The fields of the number, which is not 0.
+    static Rare& rare_fields_of(std::uint32_t number);
+    // Frees the fields of the number for reuse.
+    static void give_back_rare_fields(std::uint32_t number) noexcept;
+
+    static const sKey no_alias;
+    static const sType no_type;
 };

@@ -17,6 +17,9 @@ public:
     static unsigned long current();
     // Moves the counter on by one and returns the new value.
     static unsigned long advance();
+    // Moves the counter on by n (one at least) and returns the first of the n new values: n
+    // changes made together take their ticks in one step, each still a tick of its own.
+    static unsigned long advance(unsigned long n);
 
     // Takes a fresh tick for this moment.
     void update() { value = advance(); }

@@ -165,13 +165,15 @@ private:
 
     // The text (heap or the shared empty text) and the cached readings change on first reading.
     mutable char* text = nullptr;
-    mutable unsigned char flags = 0;
-    // The kind of block the text lies in, set with the text (see sValue.cpp).
-    mutable unsigned char block = 0;
     mutable union {
         long l;
         double d;
     } number = {0};
+    // The two bytes last, so that the padding after them is at the end: a class holding a value
+    // may lay a small field of its own there.
+    mutable unsigned char flags = 0;
+    // The kind of block the text lies in, set with the text (see sValue.cpp).
+    mutable unsigned char block = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const sValue& value);
