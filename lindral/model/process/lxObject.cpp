@@ -263,11 +263,10 @@ void lxObject::set_synced(sElement* element, const sKey& key, sValue value)
     const sAttribute* inherited = known != settled->end() ? known->found : element->find(key, 1);
     if (known == settled->end())
         settled->push_back({definition, key, inherited});
-    auto* fresh = new sAttribute(key, std::move(value), 0);
-    if (inherited) {
-        fresh->set_view(inherited->get_view());
+    // Made with its view: one change, one tick.
+    auto* fresh = new sAttribute(key, std::move(value), inherited ? inherited->get_view() : 0);
+    if (inherited)
         fresh->set_type(inherited->get_type());
-    }
     element->add_absent(*fresh);
     if (fresh->get_group() != element)
         delete fresh; // the element's hook refused it
