@@ -99,17 +99,41 @@ void sCanvas::prepare_brush_and_pen(sBrush& brush, sPen& pen, int pen_width,
     pen.create_for_state(outline, pen_width, dimmed);
 }
 
+const QPen& sCanvas::state_pen(const sColour& colour, int width)
+{
+    const PenLook look{static_cast<unsigned long>(colour), width, dimmed};
+    if (kept_pen_look != look) {
+        sPen pen;
+        pen.create_for_state(colour, width, dimmed);
+        static_cast<void>(kept(pen.get(), kept_pen));
+        kept_pen_look = look;
+    }
+    return kept_pen;
+}
+
+const QBrush& sCanvas::state_brush(const sColour& colour)
+{
+    const BrushLook look{static_cast<unsigned long>(colour), dimmed, authorization};
+    if (kept_brush_look != look) {
+        sBrush brush;
+        brush.create_for_state(colour, dimmed, authorization);
+        static_cast<void>(kept(brush.get(), kept_brush));
+        kept_brush_look = look;
+    }
+    return kept_brush;
+}
+
 template <class Draw>
 void sCanvas::with_brush_and_pen(int pen_width, const sColour* pen_colour,
                                  const sColour* fill_colour, Draw&& draw)
 {
-    sBrush brush(dc);
-    sPen pen(dc);
-    prepare_brush_and_pen(brush, pen, pen_width, pen_colour, fill_colour);
+    // The defaults and state rules of prepare_brush_and_pen.
     BrushSelection brush_selection(dc);
     PenSelection pen_selection(dc);
-    brush_selection.select(kept(brush.get(), kept_brush), nullptr);
-    pen_selection.select(kept(pen.get(), kept_pen), nullptr);
+    brush_selection.select(state_brush(fill_colour ? *fill_colour : sColour(255, 255, 255)),
+                           nullptr);
+    pen_selection.select(state_pen(pen_colour ? *pen_colour : sColour(0, 0, 0), pen_width),
+                         nullptr);
     draw();
 }
 
@@ -155,10 +179,8 @@ void sCanvas::draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, int 
 
 void sCanvas::draw_line(int x1, int y1, int x2, int y2, int width, const sColour* colour)
 {
-    sPen pen(dc);
-    pen.create_for_state(colour ? *colour : sColour(0, 0, 0), width, dimmed);
     PenSelection selection(dc);
-    selection.select(kept(pen.get(), kept_pen), nullptr);
+    selection.select(state_pen(colour ? *colour : sColour(0, 0, 0), width), nullptr);
     // There and back, so that both end points are painted whatever the pen leaves out. A solid
     // pen on whole device pixels paints the same pixels either way, and once is enough; a dotted
     // pen starts its pattern at the line's start, and a scaled line's pixels may be rounded

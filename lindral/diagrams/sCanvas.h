@@ -106,12 +106,37 @@ private:
     void select_text_font(const FontSpec* font);
     // Puts back the painter's font that the first text drawn replaced.
     void put_font_back();
+    // The state pen of the outline colour and width, and the state brush of the inside colour,
+    // for the canvas's dimming and authorisation as they stand: the last made, made again only
+    // when what it was made of changed.
+    const QPen& state_pen(const sColour& colour, int width);
+    const QBrush& state_brush(const sColour& colour);
 
     QPainter* dc = nullptr; // not owned
     QRect clip_box;
+    // What the kept pen and brush were made of. A diagram draws hundreds of shapes with the same
+    // few: making each anew, only to find it looks like the last, costs each shape a pen and a
+    // brush from the heap.
+    struct PenLook
+    {
+        unsigned long colour;
+        int width;
+        int dimmed;
+        bool operator==(const PenLook&) const = default;
+    };
+    struct BrushLook
+    {
+        unsigned long colour;
+        int dimmed;
+        int authorization;
+        bool operator==(const BrushLook&) const = default;
+    };
+
     // The pen and brush of the last shape and the pen of text, reused while they look the same.
     QPen kept_pen;
     QBrush kept_brush;
+    std::optional<PenLook> kept_pen_look;     // none until a state pen is kept
+    std::optional<BrushLook> kept_brush_look; // none until a state brush is kept
     const QPen text_pen;
     std::optional<QFont> font_before; // the painter's own, while a text's font is selected
     std::optional<QFont> text_font;   // the font selected for text

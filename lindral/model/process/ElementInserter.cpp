@@ -13,8 +13,16 @@ ElementInserter::ElementInserter(const sKey& key, sElementFactory* factory, sEle
 
 int ElementInserter::test(sElement* element)
 {
-    if (static_cast<long>(element->get_value(key)) == 0)
-        return 0;
+    return is_marked(element) && takes(element);
+}
+
+bool ElementInserter::is_marked(const sElement* element) const
+{
+    return static_cast<long>(element->get_value(key)) != 0;
+}
+
+bool ElementInserter::takes(const sElement* element) const
+{
     return allow_duplicates || !target->get_member(element->get_type());
 }
 
@@ -40,10 +48,10 @@ lxElementInserter::lxElementInserter(sElementFactory* factory, sElement* target,
 {
 }
 
-int lxElementInserter::test(sElement* element)
+bool lxElementInserter::takes(const sElement* element) const
 {
-    if (!ElementInserter::test(element))
-        return 0;
+    if (!ElementInserter::takes(element))
+        return false;
     return !element->is_of_type(types::lx_text) || !target->get_member(types::lx_text);
 }
 

@@ -15,8 +15,14 @@ public:
     ElementInserter(const sKey& key, sElementFactory* factory, sElement* target,
                     int allow_duplicates);
 
+    // Whether the flag marks the child, and the target takes a member of its type.
     int test(sElement* element) override;
     void process(sElement* element) override;
+
+    // Whether the flag key reads as a non-zero number in the definition child.
+    bool is_marked(const sElement* element) const;
+    // Whether the target takes a member of the child's type, the flag aside.
+    virtual bool takes(const sElement* element) const;
 
 protected:
     // Makes, inserts and synchronises one member of the type over the definition child.
@@ -35,6 +41,6 @@ class lxElementInserter : public ElementInserter
 public:
     lxElementInserter(sElementFactory* factory, sElement* target, const sKey& key);
 
-    int test(sElement* element) override;
+    bool takes(const sElement* element) const override;
     void process(sElement* element) override;
 };

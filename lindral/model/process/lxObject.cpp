@@ -50,8 +50,20 @@ struct Inherited
     sKey key;
     const sAttribute* found; // not owned; null when the definitions hold none
 };
+// The children of a definition that the key "is_autocreate" marks, in their order, found by the
+// first element of the definition synchronising while a DefinitionsSettled scope lives.
+struct Marked
+{
+    const sElement* definition;      // not owned
+    std::vector<sElement*> children; // not owned
+};
 // The scope's findings; null while none lives on the thread. A few: a kind or two, a key or two.
-thread_local std::vector<Inherited>* settled = nullptr;
+struct Settled
+{
+    std::vector<Inherited> inherited;
+    std::vector<Marked> marked;
+};
+thread_local Settled* settled = nullptr;
 
 long number(const sAttributes* a, const sKey& key)
 {
@@ -214,7 +226,29 @@ void lxObject::sync_in()
         return;
     lxObjectFactory factory;
     lxElementInserter inserter(&factory, this, keys::is_autocreate);
-    definition->loop(inserter);
+    if (!settled) {
+        definition->loop(inserter);
+        return;
+    }
+    // The children the flag marks are the same for every element of the definition: each
+    // element asks only whether it takes a member of their types.
+    auto known = std::find_if(settled->marked.begin(), settled->marked.end(),
+                              [&](const Marked& m) { return m.definition == definition; });
+    if (known == settled->marked.end()) {
+        Marked found{definition, {}};
+        for (int i = 0; i < definition->get_n_members(); ++i)
+            if (inserter.is_marked(definition->get_member(i)))
+                found.children.push_back(definition->get_member(i));
+        settled->marked.push_back(std::move(found));
+        known = settled->marked.end() - 1;
+    }
+    // Creating a member may make another definition's findings: held by index, not iterator.
+    const std::size_t at = static_cast<std::size_t>(known - settled->marked.begin());
+    for (std::size_t i = 0; i < settled->marked[at].children.size(); ++i) {
+        sElement* child = settled->marked[at].children[i];
+        if (inserter.takes(child))
+            inserter.process(child);
+    }
 }
 
 void lxObject::signal_post_read()
@@ -236,7 +270,7 @@ lxObject::SyncAfterReading::~SyncAfterReading()
 lxObject::DefinitionsSettled::DefinitionsSettled() : outermost(settled == nullptr)
 {
     if (outermost)
-        settled = new std::vector<Inherited>();
+        settled = new Settled();
 }
 
 lxObject::DefinitionsSettled::~DefinitionsSettled()
@@ -257,17 +291,18 @@ void lxObject::set_synced(sElement* element, const sKey& key, sValue value)
     }
     // The deep lookup of an element holding no attribute of the key searches its definitions
     // only: what set_value takes from them for a new attribute, the same for all of a kind.
-    const auto known = std::find_if(settled->begin(), settled->end(), [&](const Inherited& i) {
-        return i.definition == definition && i.key == key;
-    });
-    const sAttribute* inherited = known != settled->end() ? known->found : element->find(key, 1);
-    if (known == settled->end())
-        settled->push_back({definition, key, inherited});
-    auto* fresh = new sAttribute(key, std::move(value), 0);
-    if (inherited) {
-        fresh->set_view(inherited->get_view());
+    const auto known =
+        std::find_if(settled->inherited.begin(), settled->inherited.end(), [&](const Inherited& i) {
+            return i.definition == definition && i.key == key;
+        });
+    const sAttribute* inherited =
+        known != settled->inherited.end() ? known->found : element->find(key, 1);
+    if (known == settled->inherited.end())
+        settled->inherited.push_back({definition, key, inherited});
+    // Made with its view: one change, one tick.
+    auto* fresh = new sAttribute(key, std::move(value), inherited ? inherited->get_view() : 0);
+    if (inherited)
         fresh->set_type(inherited->get_type());
-    }
     element->add_absent(*fresh);
     if (fresh->get_group() != element)
         delete fresh; // the element's hook refused it

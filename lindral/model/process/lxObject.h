@@ -71,8 +71,8 @@ public:
     // While one lives on the thread, no definition changes (a load synchronising the diagram it
     // has read): what synchronising adds to an element takes the view and type of its
     // definitions' attribute of the key as ever, looked up once for each definition and key
-    // rather than for each of the thousands of symbols of a kind. An inner scope shares the
-    // outer one's findings.
+    // rather than for each of the thousands of symbols of a kind; so are the children of each
+    // definition that mark members to be made. An inner scope shares the outer one's findings.
     class DefinitionsSettled
     {
     public:

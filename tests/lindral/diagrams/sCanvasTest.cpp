@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace paint_fixture;
 
 namespace {
@@ -84,6 +86,85 @@ TEST(sCanvasTest, StateLooksOfAShape)
             EXPECT_LT(drawn, 40);
             EXPECT_EQ(count_colour(image, QRect(11, 11, 38, 1), QColor(255, 0, 0)), 0);
         }
+    }
+}
+
+// One canvas draws shape after shape, each changing one thing its look is made of from the
+// shape before (inside colour, outline colour, outline width, dimming, authorisation) and some
+// changing it back: every shape and line still shows its own look, never the one before.
+TEST(sCanvasTest, EachShapeOfOneCanvasShowsItsOwnLook)
+{
+    const sColour blue(0, 0, 255), green(0, 160, 0), red(255, 0, 0), black(0, 0, 0);
+    const QColor light_grey(240, 240, 240);
+    struct Step
+    {
+        const char* name;
+        int dimmed;
+        int authorization;
+        const sColour* outline;
+        int width;
+        const sColour* inside;
+        QColor want_inside; // invalid: the grey hatch with paper between its lines
+        QColor want_outline;
+        bool wide; // the outline reaches the row inside the top edge
+    };
+    const Step steps[] = {
+        {"first", 0, 1, &red, 1, &blue, QColor(0, 0, 255), QColor(255, 0, 0), false},
+        {"inside colour", 0, 1, &red, 1, &green, QColor(0, 160, 0), QColor(255, 0, 0), false},
+        {"outline colour", 0, 1, &black, 1, &green, QColor(0, 160, 0), Black, false},
+        {"outline width", 0, 1, &black, 4, &green, QColor(0, 160, 0), Black, true},
+        {"dimmed", 1, 1, &black, 4, &green, QColor(), Black, false},
+        {"not dimmed again", 0, 1, &black, 4, &green, QColor(0, 160, 0), Black, true},
+        {"not authorised", 0, 0, &black, 4, &green, light_grey, Black, true},
+        {"authorised again", 0, 1, &black, 4, &green, QColor(0, 160, 0), Black, true},
+        {"narrow again", 0, 1, &black, 1, &green, QColor(0, 160, 0), Black, false},
+    };
+    const int n = static_cast<int>(std::size(steps));
+    QImage image = make_image(10 + 40 * n, 80);
+    {
+        QPainter painter(&image);
+        sCanvas canvas(&painter);
+        for (int i = 0; i < n; ++i) {
+            canvas.set_dimmed(steps[i].dimmed);
+            canvas.set_authorization(steps[i].authorization);
+            canvas.draw_rectangle(10 + 40 * i, 10, 30, 30, steps[i].width, steps[i].outline,
+                                  steps[i].inside);
+        }
+        // Then lines of one colour and width, in the colour of none of the last outlines, each
+        // dimmed or not as its step.
+        for (int i = 0; i < n; ++i) {
+            canvas.set_dimmed(steps[i].dimmed);
+            canvas.draw_line(10 + 40 * i, 60, 40 + 40 * i, 60, 1, &red);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(step.name);
+        const int left = 10 + 40 * i;
+        const QRect inside(left + 4, 14, 22, 22);
+        const QRect top_edge(left, 10, 30, 1);
+        const int outline_in_top_edge = count_colour(image, top_edge, step.want_outline);
+        if (step.want_inside.isValid()) {
+            EXPECT_EQ(count_colour(image, inside, step.want_inside),
+                      inside.width() * inside.height());
+            EXPECT_EQ(outline_in_top_edge, 30);
+        } else {
+            EXPECT_GT(count_colour(image, inside, Hatch), 20);
+            EXPECT_EQ(count_colour(image, inside, Hatch) + count_colour(image, inside, paper()),
+                      inside.width() * inside.height());
+            EXPECT_GT(outline_in_top_edge, 5); // dotted: with gaps
+            EXPECT_LT(outline_in_top_edge, 30);
+        }
+        EXPECT_EQ(at(image, left + 15, 11) == step.want_outline, step.wide);
+        // The line is red and one pixel wide, dotted where its step is dimmed, solid elsewhere.
+        const int red_on_line = count_colour(image, QRect(left, 60, 31, 1), QColor(255, 0, 0));
+        if (step.dimmed) {
+            EXPECT_GT(red_on_line, 5);
+            EXPECT_LT(red_on_line, 31);
+        } else {
+            EXPECT_EQ(red_on_line, 31);
+        }
+        EXPECT_EQ(count_colour(image, QRect(left, 61, 31, 1), QColor(255, 0, 0)), 0);
     }
 }
 

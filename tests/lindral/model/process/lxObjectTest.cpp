@@ -325,24 +325,52 @@ TEST_F(DiagramObjects, AutoCreatedMembersAreMadeOnceAndTextsAsPlainTexts)
     add(&definition, sType("auto_never"), "0");
     add(&definition, sType("auto_unflagged"), nullptr);
 
-    auto* activity = make<lxActivity>("activity", &holder);
-    activity->set_post_fallback(&definition);
-    activity->sync_in();
-    activity->sync_in();
-    ASSERT_EQ(activity->get_n_members(), 2);
-    EXPECT_EQ(activity->get_member(0)->get_type(), part);
-    EXPECT_EQ(activity->get_member(0)->get_post_fallback(), part_definition);
-    ASSERT_EQ(activity->get_member(0)->get_n_members(), 1) << "auto-creation nests";
-    EXPECT_EQ(activity->get_member(0)->get_member(0)->get_type(), inner);
-    EXPECT_EQ(activity->get_member(1)->get_type(), types::lx_text);
-    EXPECT_NE(dynamic_cast<lxHelpText*>(activity->get_member(1)), nullptr);
+    // Another kind, marking only the part.
+    sElement other(types::activity);
+    add(&other, part, "1");
+    add(&other, sType("auto_label_of_other"), "0");
 
-    auto* with_text = make<lxActivity>("activity", &holder);
-    EXPECT_EQ(with_text->insert(new sElement(types::lx_text)), 0);
-    with_text->set_post_fallback(&definition);
-    with_text->sync_in();
-    EXPECT_EQ(with_text->get_n_members(types::lx_text), 1);
-    EXPECT_EQ(with_text->get_n_members(part), 1);
+    // Alone, and while a load has its definitions settled, where each kind's marked children
+    // are found once: every element still takes its own kind's, and what it holds already.
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled" : "alone");
+        std::unique_ptr<lxObject::DefinitionsSettled> scope;
+        if (settled)
+            scope = std::make_unique<lxObject::DefinitionsSettled>();
+        auto* activity = make<lxActivity>("activity", &holder);
+        activity->set_post_fallback(&definition);
+        activity->sync_in();
+        activity->sync_in();
+        ASSERT_EQ(activity->get_n_members(), 2);
+        EXPECT_EQ(activity->get_member(0)->get_type(), part);
+        EXPECT_EQ(activity->get_member(0)->get_post_fallback(), part_definition);
+        ASSERT_EQ(activity->get_member(0)->get_n_members(), 1) << "auto-creation nests";
+        EXPECT_EQ(activity->get_member(0)->get_member(0)->get_type(), inner);
+        EXPECT_EQ(activity->get_member(1)->get_type(), types::lx_text);
+        EXPECT_NE(dynamic_cast<lxHelpText*>(activity->get_member(1)), nullptr);
+
+        auto* of_other = make<lxActivity>("activity", &holder);
+        of_other->set_post_fallback(&other);
+        of_other->sync_in();
+        ASSERT_EQ(of_other->get_n_members(), 1);
+        EXPECT_EQ(of_other->get_member(0)->get_type(), part);
+        EXPECT_EQ(of_other->get_member(0)->get_n_members(), 0) << "made over the other kind's";
+
+        auto* with_text = make<lxActivity>("activity", &holder);
+        EXPECT_EQ(with_text->insert(new sElement(types::lx_text)), 0);
+        with_text->set_post_fallback(&definition);
+        with_text->sync_in();
+        EXPECT_EQ(with_text->get_n_members(types::lx_text), 1);
+        EXPECT_EQ(with_text->get_n_members(part), 1);
+        EXPECT_EQ(with_text->get_n_members(), 2);
+
+        auto* with_part = make<lxActivity>("activity", &holder);
+        EXPECT_EQ(with_part->insert(new sElement(part)), 0);
+        with_part->set_post_fallback(&definition);
+        with_part->sync_in();
+        EXPECT_EQ(with_part->get_n_members(part), 1);
+        EXPECT_EQ(with_part->get_n_members(types::lx_text), 1);
+    }
 }
 
 TEST_F(DiagramObjects, OpeningRespectsDimmingAuthorisationAndTemporaryObjects)
