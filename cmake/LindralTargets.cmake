@@ -59,3 +59,23 @@ function(lindral_write_version_record target)
         "")
     file(GENERATE OUTPUT "$<TARGET_FILE:${target}>.version" CONTENT "${content}")
 endfunction()
+
+# lindral_bind_platform_libraries_first(<target>)
+# The loader binds every symbol by searching the program's libraries in the order of its needed
+# entries, which the link line sets: the project's own libraries come first there, so each of the
+# thousands of bindings that Qt and the C++ runtime make among themselves at start-up searches
+# all of them in vain before it reaches its own. Named first, Qt's libraries and the C++ and C
+# runtimes answer those bindings before the project's libraries are searched at all; what the
+# program itself binds is found as before. The sanitizer runtime must stay the first library, so
+# sanitizer builds keep the linker's order.
+function(lindral_bind_platform_libraries_first target)
+    if(LINDRAL_SANITIZE)
+        return()
+    endif()
+    target_link_options(${target} PRIVATE
+        "LINKER:--push-state,--no-as-needed"
+        "$<TARGET_FILE:Qt6::Widgets>" "$<TARGET_FILE:Qt6::Gui>" "$<TARGET_FILE:Qt6::DBus>"
+        "$<TARGET_FILE:Qt6::Core>"
+        "-l:libstdc++.so.6" "-l:libm.so.6" "-l:libc.so.6" "-l:libgcc_s.so.1"
+        "LINKER:--pop-state")
+endfunction()

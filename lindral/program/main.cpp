@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 
 #include <cstdio>
 #include <cstring>
@@ -74,8 +75,15 @@ int main(int argc, char** argv)
         args.emplace_back(argv[i]);
     // The font database takes milliseconds to fill from fontconfig, and the main frame's first
     // text needs it: filled beside the steps before it (its functions are thread-safe), it is
-    // ready or nearly so by then. Joined when the program ends.
-    std::jthread fonts([] { static_cast<void>(QFontDatabase::families()); });
+    // ready or nearly so by then. The first metrics of the application's font then have the
+    // database look up the font's fallback families, a search through every installed font
+    // that the database keeps for all threads: done here, the main frame's first text finds
+    // them known. (The font itself is loaded for each thread apart.) Joined when the program
+    // ends.
+    std::jthread fonts([] {
+        static_cast<void>(QFontDatabase::families());
+        static_cast<void>(QFontMetrics(QGuiApplication::font()).height());
+    });
     InstallProgramServices();
     CLindralApp app(qt);
     return app.Run(args);

@@ -1,0 +1,40 @@
+# cmake -P script: reads the needed entries of PROGRAM's dynamic section and checks that Qt's
+# libraries and the C++ and C runtimes come before every library of the project's own (one that
+# lies beside the program), so that the loader answers the bindings those make among themselves
+# before it searches the project's libraries, and a name one of these defines too (KESTO's
+# qstrcpy is one of Qt's) never binds Qt's callers to the project's definition.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND readelf -d "${PROGRAM}" RESULT_VARIABLE result OUTPUT_VARIABLE dynamic
+                ERROR_VARIABLE error)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "readelf -d ${PROGRAM} failed: ${error}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" entries "${dynamic}")
+set(needed "")
+foreach(entry IN LISTS entries)
+    string(REGEX REPLACE ".*\\[(.*)\\].*" "\\1" name "${entry}")
+    list(APPEND needed "${name}")
+endforeach()
+get_filename_component(folder "${PROGRAM}" DIRECTORY)
+set(first_own -1)
+set(own "")
+foreach(name IN LISTS needed)
+    if(EXISTS "${folder}/${name}")
+        list(APPEND own "${name}")
+        if(first_own EQUAL -1)
+            list(FIND needed "${name}" first_own)
+        endif()
+    endif()
+endforeach()
+if(own STREQUAL "")
+    message(FATAL_ERROR "${PROGRAM} needs none of the project's libraries: ${needed}")
+endif()
+foreach(platform libQt6Widgets.so.6 libQt6Gui.so.6 libQt6DBus.so.6 libQt6Core.so.6
+                 libstdc++.so.6 libc.so.6)
+    list(FIND needed "${platform}" at)
+    if(at EQUAL -1)
+        message(SEND_ERROR "${PROGRAM} does not name ${platform}: ${needed}")
+    elseif(at GREATER first_own)
+        message(SEND_ERROR "${PROGRAM} names ${platform} after the project's ${own}: ${needed}")
+    endif()
+endforeach()
