@@ -4,6 +4,7 @@
 #include <panes/SearchBrowseDialog.h>
 #include <panes/SortOrder.h>
 
+#include <model/nodes/CachedCast.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxSearchCriteria.h>
 #include <model/nodes/lxSearchState.h>
@@ -592,10 +593,11 @@ int SearchDialog::add_batch(const sPtrArray<sElement>& found, int from)
             // text of its label a few rows later, once the node is in.
             if (next + 12 < found.get_count())
                 prefetch_node(found.get_at(next + 12));
+            // The results are of a few classes: each is cast once.
             if (next + 4 < found.get_count())
-                if (auto* soon = dynamic_cast<const cTreeNode*>(found.get_at(next + 4)))
+                if (const cTreeNode* soon = cTreeNode::of(found.get_at(next + 4)))
                     __builtin_prefetch(soon->get_label().data());
-            if (auto* node = dynamic_cast<lxNode*>(found.get_at(next)))
+            if (auto* node = class_cast<lxNode>(found.get_at(next)))
                 rows.push_back(make_row(node));
         }
     }
@@ -656,10 +658,12 @@ int SearchDialog::measure_paths() const
 
 namespace {
 
-// Whether the text lies on one line as a cell shows it, with nothing a text layout places apart
-// from the font's advances.
+// Whether the text lies on one line as a cell shows it, as wide as its advance: nothing a text
+// layout places apart from the font's advances, no space at an end, which a line leaves out.
 bool plain_line(const QString& text)
 {
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return false;
     return std::none_of(text.begin(), text.end(), [](QChar c) {
         return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
     });
@@ -669,9 +673,9 @@ bool plain_line(const QString& text)
 
 int SearchDialog::measure_labels() const
 {
-    // The rows the view measures for a column, the last ones. A cell's measure lays its text out,
-    // which costs many times the text's advance: the labels are measured as cells widest advance
-    // first, until the advances left cannot reach the widest cell.
+    // The rows the view measures for a column, the last ones. A plain line's cell is as wide as
+    // any other of the same advance, and labels mostly share a few: the labels are measured as
+    // cells one per advance, widest first, until the advances left cannot reach the widest cell.
     const int count = result_model->rowCount();
     const int first = std::max(0, count - results->header()->resizeContentsPrecision());
     const QFontMetricsF metrics(results->font());
@@ -692,9 +696,13 @@ int SearchDialog::measure_labels() const
     // layout rounds the advance up.
     constexpr qreal rounding = 2;
     qreal margins = -1;
+    qreal measured = -1;
     for (const auto& [advance, row] : by_advance) {
         if (margins >= 0 && advance + margins + rounding < widest)
             break;
+        if (advance == measured)
+            continue;
+        measured = advance;
         const int width = results->sizeHintForIndex(result_model->index(row, 1)).width();
         if (margins < 0)
             margins = std::max<qreal>(0, width - advance);
