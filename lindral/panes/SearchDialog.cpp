@@ -4,6 +4,7 @@
 #include <panes/SearchBrowseDialog.h>
 #include <panes/SortOrder.h>
 
+#include <model/nodes/CachedCast.h>
 #include <model/nodes/lxNode.h>
 #include <model/nodes/lxSearchCriteria.h>
 #include <model/nodes/lxSearchState.h>
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -591,10 +593,11 @@ int SearchDialog::add_batch(const sPtrArray<sElement>& found, int from)
             // text of its label a few rows later, once the node is in.
             if (next + 12 < found.get_count())
                 prefetch_node(found.get_at(next + 12));
+            // The results are of a few classes: each is cast once.
             if (next + 4 < found.get_count())
-                if (auto* soon = dynamic_cast<const cTreeNode*>(found.get_at(next + 4)))
+                if (const cTreeNode* soon = cTreeNode::of(found.get_at(next + 4)))
                     __builtin_prefetch(soon->get_label().data());
-            if (auto* node = dynamic_cast<lxNode*>(found.get_at(next)))
+            if (auto* node = class_cast<lxNode>(found.get_at(next)))
                 rows.push_back(make_row(node));
         }
     }
@@ -618,11 +621,9 @@ void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
     // list so far stays, so that no earlier result is cut. A column is resized only when the
     // width it shows changes: each resize has the view draw the column again. The last column
     // stretches to the list's right edge and is never narrower than the room left there.
-    // The tree view measures in its override; the base class's is the public one.
-    const auto* view = static_cast<const QAbstractItemView*>(results);
     QHeaderView* header = results->header();
     for (int column : {1, 2}) {
-        const int measured = column == 1 ? view->sizeHintForColumn(column) : measure_paths();
+        const int measured = column == 1 ? measure_labels() : measure_paths();
         const int contents = std::max(measured, header->sectionSizeHint(column));
         content_width[column] = std::max(content_width[column], contents);
         const int width = content_width[column] <= column_unit ? (column == 1 ? 3 : 4) * column_unit
@@ -651,6 +652,61 @@ int SearchDialog::measure_paths() const
             continue;
         measured = path;
         widest = std::max(widest, results->sizeHintForIndex(result_model->index(row, 2)).width());
+    }
+    return widest;
+}
+
+namespace {
+
+// Whether the text lies on one line as a cell shows it, as wide as its advance: nothing a text
+// layout places apart from the font's advances, no space at an end, which a line leaves out.
+bool plain_line(const QString& text)
+{
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return false;
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
+
+} // namespace
+
+int SearchDialog::measure_labels() const
+{
+    // The rows the view measures for a column, the last ones. A plain line's cell is as wide as
+    // any other of the same advance, and labels mostly share a few: the labels are measured as
+    // cells one per advance, widest first, until the advances left cannot reach the widest cell.
+    const int count = result_model->rowCount();
+    const int first = std::max(0, count - results->header()->resizeContentsPrecision());
+    const QFontMetricsF metrics(results->font());
+    std::vector<std::pair<qreal, int>> by_advance; // advance, row
+    by_advance.reserve(static_cast<std::size_t>(count - first));
+    int widest = 0;
+    for (int row = first; row < count; ++row) {
+        const QString label = QString::fromStdString(result_model->label_at(row));
+        if (plain_line(label))
+            by_advance.emplace_back(metrics.horizontalAdvance(label), row);
+        else
+            widest =
+                std::max(widest, results->sizeHintForIndex(result_model->index(row, 1)).width());
+    }
+    std::sort(by_advance.begin(), by_advance.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    // A plain line's cell is its advance and the cell's margins, the same for every row; the
+    // layout rounds the advance up.
+    constexpr qreal rounding = 2;
+    qreal margins = -1;
+    qreal measured = -1;
+    for (const auto& [advance, row] : by_advance) {
+        if (margins >= 0 && advance + margins + rounding < widest)
+            break;
+        if (advance == measured)
+            continue;
+        measured = advance;
+        const int width = results->sizeHintForIndex(result_model->index(row, 1)).width();
+        if (margins < 0)
+            margins = std::max<qreal>(0, width - advance);
+        widest = std::max(widest, width);
     }
     return widest;
 }

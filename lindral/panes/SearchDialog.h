@@ -151,6 +151,8 @@ private:
     int add_batch(const sPtrArray<sElement>& found, int from);
     // The widest path among the last results, as many as the view measures for a column.
     int measure_paths() const;
+    // The widest label among the same results, as the view measures its cells.
+    int measure_labels() const;
     // The unit is an eighth of the list's width; the columns get 1, 3 and 4 units.
     void measure_columns();
     void on_stopped();

@@ -48,6 +48,8 @@ public:
     void sort_by(int column, bool descending);
     // The index of a row's path; -1 for none.
     int path_at(int row) const;
+    // The label of a row, as the node gave it.
+    const std::string& label_at(int row) const { return rows[static_cast<std::size_t>(row)].label; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

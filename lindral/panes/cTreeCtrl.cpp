@@ -137,12 +137,17 @@ cTreeCtrl::cTreeCtrl(QWidget* parent) : QTreeWidget(parent)
 cTreeCtrl::~cTreeCtrl()
 {
     set_tree(nullptr);
+    // Items held back without a tree are the view's to delete.
+    attach_held_items();
 }
 
 void cTreeCtrl::set_tree(cTree* new_tree)
 {
     if (new_tree == tree)
         return;
+    // Writes left open by the old tree end here.
+    open_writes = 0;
+    attach_held_items();
     cTree* old = tree;
     tree = nullptr;
     if (old)
@@ -272,21 +277,99 @@ TreeItem* cTreeCtrl::insert_item(cTreeNode* node, TreeItem* parent, TreeItem* af
     write_values(item, node);
     item->fresh = true;
     QTreeWidgetItem* up = from(parent);
-    // As for expansions: a new row under an expanded item is noted, the rows are laid out once.
-    scheduleDelayedItemsLayout();
-    if (up) {
-        // Nodes are mostly written in order, each after the last of its siblings.
-        const int count = up->childCount();
-        if (after && count > 0 && up->child(count - 1) == from(after))
-            up->addChild(item);
-        else
-            up->insertChild(after ? up->indexOfChild(from(after)) + 1 : 0, item);
-        if (auto* above = static_cast<NodeItem*>(up); above->expand_wanted && !above->expanded)
-            above->setExpanded(true);
-    } else {
-        insertTopLevelItem(after ? indexOfTopLevelItem(from(after)) + 1 : 0, item);
-    }
+    // While writes are open a new item waits for their end, unless its parent waits too: then
+    // it joins it at once, which outside the view costs no signals.
+    if (open_writes > 0 && (!up || up->treeWidget()))
+        held_items.push_back({item, up, from(after)});
+    else
+        attach(item, up, from(after));
     return handle(item);
+}
+
+namespace {
+
+// The place right after `after` among the children of `parent`, null `after` the first.
+int place_after(QTreeWidgetItem* parent, QTreeWidgetItem* after)
+{
+    if (!after)
+        return 0;
+    // Nodes are mostly written in order, each after the last of its siblings.
+    const int count = parent->childCount();
+    return count > 0 && parent->child(count - 1) == after ? count : parent->indexOfChild(after) + 1;
+}
+
+// Expands the items of a subtree that joined the view which their nodes expanded meanwhile,
+// parents first: the view keeps no expansion for an item outside it.
+void show_expansions(QTreeWidgetItem* item)
+{
+    if (item->childCount() == 0)
+        return;
+    if (auto* node_item = static_cast<NodeItem*>(item);
+        node_item->expand_wanted && !node_item->expanded)
+        item->setExpanded(true);
+    for (int i = 0; i < item->childCount(); ++i)
+        show_expansions(item->child(i));
+}
+
+} // namespace
+
+void cTreeCtrl::attach(QTreeWidgetItem* item, QTreeWidgetItem* up, QTreeWidgetItem* after)
+{
+    if (!up) {
+        scheduleDelayedItemsLayout();
+        insertTopLevelItem(after ? indexOfTopLevelItem(after) + 1 : 0, item);
+        return;
+    }
+    const bool shown = up->treeWidget() != nullptr;
+    // As for expansions: a new row under an expanded item is noted, the rows are laid out once.
+    if (shown)
+        scheduleDelayedItemsLayout();
+    up->insertChild(place_after(up, after), item);
+    if (auto* above = static_cast<NodeItem*>(up); shown && above->expand_wanted && !above->expanded)
+        above->setExpanded(true);
+}
+
+void cTreeCtrl::attach_held_items()
+{
+    if (held_items.empty())
+        return;
+    const std::vector<HeldItem> held = std::move(held_items);
+    held_items.clear();
+    for (std::size_t first = 0; first < held.size();) {
+        // Siblings written one after another join in one insertion.
+        std::size_t end = first + 1;
+        while (end < held.size() && held[end].parent == held[first].parent &&
+               held[end].after == held[end - 1].item)
+            ++end;
+        QList<QTreeWidgetItem*> run;
+        run.reserve(static_cast<qsizetype>(end - first));
+        for (std::size_t at = first; at < end; ++at)
+            run.append(held[at].item);
+        QTreeWidgetItem* up = held[first].parent;
+        QTreeWidgetItem* after = held[first].after;
+        scheduleDelayedItemsLayout();
+        if (up) {
+            up->insertChildren(place_after(up, after), run);
+            if (auto* above = static_cast<NodeItem*>(up); above->expand_wanted && !above->expanded)
+                above->setExpanded(true);
+        } else {
+            insertTopLevelItems(after ? indexOfTopLevelItem(after) + 1 : 0, run);
+        }
+        for (QTreeWidgetItem* item : run)
+            show_expansions(item);
+        first = end;
+    }
+}
+
+void cTreeCtrl::begin_writes()
+{
+    ++open_writes;
+}
+
+void cTreeCtrl::end_writes()
+{
+    if (open_writes > 0 && --open_writes == 0)
+        attach_held_items();
 }
 
 void cTreeCtrl::write_values(QTreeWidgetItem* target, cTreeNode* node)
@@ -345,6 +428,7 @@ void cTreeCtrl::forget_items(QTreeWidgetItem* item)
 
 void cTreeCtrl::delete_item(TreeItem* item)
 {
+    attach_held_items();
     // Quietly: the items go when their nodes hide or die, and a dying tree's nodes must not be
     // told of the selection that moves.
     const QSignalBlocker quiet(this);
@@ -361,11 +445,13 @@ void cTreeCtrl::delete_item(TreeItem* item)
 
 void cTreeCtrl::select_item(TreeItem* item)
 {
+    attach_held_items();
     setCurrentItem(from(item));
 }
 
 void cTreeCtrl::ensure_visible(TreeItem* item)
 {
+    attach_held_items();
     scrollToItem(from(item));
 }
 
@@ -374,8 +460,9 @@ void cTreeCtrl::expand_item(TreeItem* item, bool expand)
     auto* target = static_cast<NodeItem*>(from(item));
     target->expand_wanted = expand;
     // The view keeps a persistent index for every expanded item, which a tree expanding whole
-    // would make for each of its leaves: a childless item is expanded once a child comes.
-    if (expand && target->childCount() == 0)
+    // would make for each of its leaves: a childless item is expanded once a child comes. An
+    // item outside the view is expanded as it joins it.
+    if ((expand && target->childCount() == 0) || !target->treeWidget())
         return;
     // With a layout pending the view only notes the expansion; laid out at once, it would
     // move every row below the item for each node of a tree expanding whole.
@@ -385,12 +472,14 @@ void cTreeCtrl::expand_item(TreeItem* item, bool expand)
 
 void cTreeCtrl::toggle_item(TreeItem* item)
 {
+    attach_held_items();
     QTreeWidgetItem* target = from(item);
     request_expansion(target, !target->isExpanded());
 }
 
 bool cTreeCtrl::has_item_rect(TreeItem* item)
 {
+    attach_held_items();
     // From the branch, not the view: asking the view for a rectangle lays out every row that
     // changed since, which for each node of a tree expanding whole costs the whole tree.
     for (QTreeWidgetItem* up = from(item)->parent(); up; up = up->parent())
@@ -407,6 +496,7 @@ void cTreeCtrl::set_expanded_flag(const QModelIndex& index, bool flag)
 
 void cTreeCtrl::redraw()
 {
+    attach_held_items();
     // Painted when the events are next handled, once for any number of calls: painting at once
     // lays out the whole view each time a node expands, and a tree expanding whole asks once
     // per node.
@@ -421,11 +511,13 @@ void cTreeCtrl::redraw()
 
 void cTreeCtrl::set_focus()
 {
+    attach_held_items();
     setFocus();
 }
 
 void cTreeCtrl::show(bool flag)
 {
+    attach_held_items();
     setVisible(flag);
     setEnabled(flag);
 }
@@ -443,6 +535,7 @@ int cTreeCtrl::get_image_index(const char* file_name)
 
 void cTreeCtrl::forget_tree(cTree* dying)
 {
+    attach_held_items();
     if (tree == dying) {
         tree = nullptr;
         selection_timer.stop();

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class cTree;
 class cTreeNode;
@@ -83,6 +84,8 @@ public:
     void show(bool flag) override;
     int get_image_index(const char* file_name) override;
     void forget_tree(cTree* dying) override;
+    void begin_writes() override;
+    void end_writes() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -108,6 +111,23 @@ private:
     void set_expanded_flag(const QModelIndex& index, bool flag);
     void write_values(QTreeWidgetItem* item, cTreeNode* node);
     QIcon icon_for(int index, bool masked);
+    // Puts the item into the view under `parent` (null: at the top), right after `after` (null:
+    // as the first).
+    void attach(QTreeWidgetItem* item, QTreeWidgetItem* parent, QTreeWidgetItem* after);
+    // Shows the items held back during writes, in the order they came, each with its subtree.
+    void attach_held_items();
+
+    // An item written while the writes are open whose parent the view shows: it joins the view
+    // when they end, with the items written below it meanwhile, which then cost the model no
+    // insertion of their own.
+    struct HeldItem
+    {
+        QTreeWidgetItem* item;   // owned until attached
+        QTreeWidgetItem* parent; // null: at the top
+        QTreeWidgetItem* after;  // null: as the first
+    };
+    std::vector<HeldItem> held_items;
+    int open_writes = 0;
 
     cTree* tree = nullptr; // not owned
     lxImageList image_list;

@@ -40,6 +40,11 @@ public:
     virtual int get_image_index(const char* file_name) = 0;
     // Told by a dying tree, once its items are deleted: the control must not reach it again.
     virtual void forget_tree(cTree* tree) = 0;
+    // Between the two calls (they nest) a control may keep new items to itself and show each
+    // with the items written below it only at the end: a subtree written whole then reaches the
+    // view at once. Any other call shows them first.
+    virtual void begin_writes() {}
+    virtual void end_writes() {}
 
 protected:
     ~TreeControl() = default;

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -382,6 +383,50 @@ TEST_F(FindTest, TheLabelColumnTakesTheWidthOfItsLabels)
         EXPECT_GT(list->columnWidth(1), text) << label.size();
         EXPECT_LT(list->columnWidth(1), text + 40) << label.size();
         user->destroy_node(node);
+    }
+}
+
+TEST_F(FindTest, TheLabelColumnFitsTheWidestLabelAmongTheLastListed)
+{
+    const QString wide = QString(40, QLatin1Char('W'));
+    const struct
+    {
+        const char* name;
+        std::vector<QString> labels; // each listed once, in this order
+    } cases[] = {
+        {"many narrow letters and fewer wide ones",
+         {QStringLiteral("Order ") + QString(90, QLatin1Char('i')), QStringLiteral("Order ") + wide,
+          QStringLiteral("Order ") + QString(30, QLatin1Char('m'))}},
+        {"a label on two lines and one a letter wider than its lines",
+         {QStringLiteral("Order ") + wide + QLatin1Char('\n') + QStringLiteral("Order ") + wide,
+          QStringLiteral("Order ") + wide + QLatin1Char('i')}},
+        {"the widest the last of 1,200", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> labels = c.labels;
+        if (labels.empty()) {
+            for (int n = 0; n < 1199; ++n)
+                labels.push_back(QStringLiteral("Order %1").arg(n));
+            labels.push_back(QStringLiteral("Order ") + wide);
+        }
+        std::vector<lxNode*> added;
+        for (const QString& label : labels)
+            added.push_back(add(user, label.toUtf8().constData()));
+        SearchDialog dialog;
+        show_and_find_all(dialog, "order");
+        QTreeView* list = dialog.get_results();
+        ASSERT_EQ(rows(list), static_cast<int>(labels.size()));
+        // The view's own measure of each cell, over the rows it measures for a column.
+        const int count = rows(list);
+        int widest = list->header()->sectionSizeHint(1);
+        for (int at = std::max(0, count - list->header()->resizeContentsPrecision()); at < count;
+             ++at)
+            widest = std::max(widest, list->sizeHintForIndex(list->model()->index(at, 1)).width());
+        EXPECT_GT(widest, list->viewport()->width() / 8);
+        EXPECT_EQ(list->columnWidth(1), widest);
+        for (lxNode* node : added)
+            user->destroy_node(node);
     }
 }
 

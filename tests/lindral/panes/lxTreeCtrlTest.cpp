@@ -3,6 +3,7 @@
 #include <shell/CommandIds.h>
 
 #include <model/nodes/lxNode.h>
+#include <model/nodes/cTreeNodeSyncer.h>
 #include <model/nodes/lxTree.h>
 #include <panes/lxTreeCtrl.h>
 
@@ -26,8 +27,11 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace pane_test;
 
@@ -244,6 +248,127 @@ TEST(lxTreeCtrlTest, ADyingTreeLeavesItsControl)
     }
     EXPECT_EQ(ctrl.get_tree(), nullptr);
     EXPECT_EQ(ctrl.topLevelItemCount(), 0);
+}
+
+// A description node with its label and, when `expanded`, saved expanded.
+sElement* described(sElement* parent, const sType& type, const char* label, bool expanded)
+{
+    auto* element = new sElement(type);
+    static_cast<void>(element->set_value(keys::description, sValue(label)));
+    if (expanded)
+        static_cast<void>(element->set_value(keys::expanded, sValue(long(1))));
+    if (parent) {
+        EXPECT_EQ(parent->insert(element), 0);
+    }
+    return element;
+}
+
+// The labels of the items the view shows expanded, parents first.
+std::string expanded_items(QTreeWidgetItem* parent)
+{
+    std::string out;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* item = parent->child(i);
+        if (item->isExpanded())
+            out += item->text(0).toStdString() + " ";
+        out += expanded_items(item);
+    }
+    return out;
+}
+
+TEST(lxTreeCtrlTest, ALoadedTreeComesBackInItsOrderAndExpandedAsSaved)
+{
+    // Me, expanded: F0 expanded (I0, I1), F1 collapsed (J0), F2 expanded (K0 expanded (L0)).
+    const std::unique_ptr<sElement> description(described(nullptr, types::user_node, "Me", true));
+    sElement* f0 = described(description.get(), types::pxb_folder_node, "F0", true);
+    described(f0, types::pxb_folder_node, "I0", false);
+    described(f0, types::pxb_folder_node, "I1", false);
+    sElement* f1 = described(description.get(), types::pxb_folder_node, "F1", false);
+    described(f1, types::pxb_folder_node, "J0", false);
+    sElement* f2 = described(description.get(), types::pxb_folder_node, "F2", true);
+    sElement* k0 = described(f2, types::pxb_folder_node, "K0", true);
+    described(k0, types::pxb_folder_node, "L0", false);
+
+    Frame frame;
+    auto* ctrl = new lxTreeCtrl(&frame);
+    ctrl->resize(300, 400);
+    frame.resize(300, 400);
+    frame.show();
+    lxTree tree;
+    ctrl->set_tree(&tree);
+    tree.load(description.get());
+
+    EXPECT_EQ(shape(ctrl->invisibleRootItem()), "Me[F0[I0 I1] F1[J0] F2[K0[L0]]]");
+    EXPECT_EQ(expanded_items(ctrl->invisibleRootItem()), "Me F0 F2 K0 ");
+    // Rows are laid out under expanded items only.
+    QTreeWidgetItem* me = ctrl->topLevelItem(0);
+    ASSERT_NE(me, nullptr);
+    EXPECT_TRUE(ctrl->visualItemRect(me->child(0)->child(1)).isValid());           // I1
+    EXPECT_TRUE(ctrl->visualItemRect(me->child(2)->child(0)->child(0)).isValid()); // L0
+    EXPECT_FALSE(ctrl->visualItemRect(me->child(1)->child(0)).isValid());          // J0
+    // Every item is its node's.
+    for (QTreeWidgetItem* item : {me, me->child(1)->child(0), me->child(2)->child(0)->child(0)}) {
+        cTreeNode* node = ctrl->node_of(item);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->get_item(), reinterpret_cast<TreeItem*>(item));
+        EXPECT_EQ(node->get_text(), item->text(0).toStdString());
+    }
+}
+
+TEST(lxTreeCtrlTest, ChildrenWrittenUnderAShownNodeTakeTheirPlacesAmongItsChildren)
+{
+    // The node shows X and Z, expanded; new nodes come at the places given, then one syncer
+    // writes them all.
+    const struct
+    {
+        const char* label;
+        std::vector<std::pair<int, const char*>> inserted; // place, label
+        const char* shape;
+    } cases[] = {
+        {"one at the end", {{2, "W"}}, "N[X Z W]"},
+        {"one between", {{1, "Y"}}, "N[X Y Z]"},
+        {"one before all", {{0, "A"}}, "N[A X Z]"},
+        {"a run between and one at the end", {{1, "Y1"}, {2, "Y2"}, {3, "Y3"}, {5, "W"}},
+         "N[X Y1 Y2 Y3 Z W]"},
+        {"a run at the end", {{2, "W1"}, {3, "W2"}, {4, "W3"}}, "N[X Z W1 W2 W3]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Frame frame;
+        auto* ctrl = new lxTreeCtrl(&frame);
+        ctrl->resize(300, 400);
+        frame.resize(300, 400);
+        frame.show();
+        lxTree tree;
+        auto* n = new lxNode();
+        n->set_text("N");
+        ASSERT_EQ(tree.get_root()->insert(n), 0);
+        for (const char* label : {"X", "Z"}) {
+            auto* child = new lxNode();
+            child->set_text(label);
+            ASSERT_EQ(n->insert(child), 0);
+        }
+        ctrl->set_tree(&tree);
+        ASSERT_TRUE(n->expand());
+        ASSERT_TRUE(ctrl->topLevelItem(0)->isExpanded());
+        std::vector<lxNode*> added;
+        for (const auto& [place, label] : c.inserted) {
+            auto* child = new lxNode();
+            child->set_text(label);
+            ASSERT_EQ(n->insert_at(child, place), 0);
+            added.push_back(child);
+        }
+        n->set_changed();
+        cTreeNodeSyncer syncer(0);
+        n->apply(syncer);
+        EXPECT_EQ(shape(ctrl->invisibleRootItem()), c.shape);
+        EXPECT_TRUE(ctrl->topLevelItem(0)->isExpanded());
+        for (lxNode* child : added) {
+            ASSERT_NE(child->get_item(), nullptr);
+            EXPECT_TRUE(ctrl->has_item_rect(child->get_item()));
+            EXPECT_TRUE(ctrl->visualItemRect(ctrl->item_of(child->get_id())).isValid());
+        }
+    }
 }
 
 // The "bitmap" names the metamodel gives its node definitions, at any depth.
