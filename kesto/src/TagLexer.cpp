@@ -327,7 +327,7 @@ const char* tokenize(TagItemSink& items, std::string& word, const char* src)
     return tokenize_into(sink, src, tag_classes());
 }
 
-const char* qstrcpy(char* dst, const char* src)
+const char* kesto_quoted::qstrcpy(char* dst, const char* src)
 {
     char* d = dst;
     const char* end = unquote(src, [&d](char c) {
@@ -338,7 +338,7 @@ const char* qstrcpy(char* dst, const char* src)
     return end;
 }
 
-std::size_t qstrlen(const char* src)
+std::size_t kesto_quoted::qstrlen(const char* src)
 {
     std::size_t n = 0;
     int trailing = 0; // continuation bytes still expected for the current UTF-8 character

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -129,7 +131,7 @@ TEST(TagLexerTest, PrintQuotedEscapesAndQstrcpyUndoesIt)
         EXPECT_EQ(out.str(), c.quoted);
         std::string quoted = out.str() + " rest";
         std::vector<char> dst(quoted.size());
-        const char* close = qstrcpy(dst.data(), quoted.c_str());
+        const char* close = kesto_quoted::qstrcpy(dst.data(), quoted.c_str());
         EXPECT_STREQ(dst.data(), c.text);
         EXPECT_EQ(close - quoted.c_str(), static_cast<long>(out.str().size()) - 1);
     }
@@ -152,7 +154,7 @@ TEST(TagLexerTest, QstrcpyStopsAtTheEndOfAnOpenString)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.src);
         auto dst = std::make_unique<char[]>(std::strlen(c.src) + 1);
-        const char* end = qstrcpy(dst.get(), c.src);
+        const char* end = kesto_quoted::qstrcpy(dst.get(), c.src);
         EXPECT_STREQ(dst.get(), c.text);
         EXPECT_EQ(*end, '\0');
         EXPECT_EQ(end, c.src + std::strlen(c.src));
@@ -171,7 +173,7 @@ TEST(TagLexerTest, QstrlenCountsCharactersNotBytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.src);
-        EXPECT_EQ(qstrlen(c.src), c.length);
+        EXPECT_EQ(kesto_quoted::qstrlen(c.src), c.length);
     }
 }
 
@@ -180,6 +182,19 @@ TEST(TagLexerTest, SkipWsStopsAtTheFirstOtherByte)
     const char* text = " \t\r\n\v\f\xC2\xA0x";
     EXPECT_EQ(skip_ws(text), text + 6);
     EXPECT_EQ(*skip_ws(""), '\0');
+}
+
+// The library lies beside Qt's core library in the program, which exports a qstrcpy(char*,
+// const char*) of its own: the library must not export one under that name, or the loader may
+// bind Qt's own callers to the quoted strings' copy.
+TEST(TagLexerTest, TheLibraryExportsNoQstrcpyOfQtsSignature)
+{
+    Dl_info info{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&kesto_quoted::qstrlen), &info), 0);
+    void* library = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr) << info.dli_fname;
+    EXPECT_EQ(::dlsym(library, "_Z7qstrcpyPcPKc"), nullptr) << info.dli_fname;
+    ::dlclose(library);
 }
 
 } // namespace

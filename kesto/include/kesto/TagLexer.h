@@ -46,6 +46,10 @@ const char* tokenize(TagItemSink& sink, std::string& word, const char* src);
 // byte, "&", "'" and the backslash among them, stands for itself in a tag's name.
 bool is_tag_name(const char* name);
 
+// The quoted strings' own copy and length. In a namespace of their own: Qt's core library
+// exports a qstrcpy(char*, const char*) of its own, and a program that loads both must not have
+// Qt's callers bound to this one.
+namespace kesto_quoted {
 // `src` points at an opening double quote. Copies the quoted text to `dst` without the quotes
 // and with escapes undone, NUL-terminated, and returns the position of the closing quote, or of
 // the end of the text when there is none. `dst` needs at most strlen(src) bytes.
@@ -53,6 +57,7 @@ const char* qstrcpy(char* dst, const char* src);
 // The number of characters qstrcpy would produce (a UTF-8 character and an escape pair count
 // one each). Not a byte count: size a buffer for qstrcpy by strlen.
 std::size_t qstrlen(const char* src);
+} // namespace kesto_quoted
 
 // Writes `text` in double quotes, with the escapes that qstrcpy undoes: \a \b \t \n \f \r,
 // \" and \\. A null text writes "".
