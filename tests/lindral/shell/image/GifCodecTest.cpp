@@ -30,7 +30,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 fs::path data_folder()
 {
-    return fs::path(__FILE__).parent_path() / "data";
+    return fs::path(GIF_FIXTURES_DIR);
 }
 
 bool qt_reads_gif()
