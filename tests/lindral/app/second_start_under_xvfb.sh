@@ -33,7 +33,9 @@ sleep 1
 later_start() {
     local what=$1
     shift
-    local started ended code=0
+    local started ended code=0 recorded
+    # The home's first run counts as after a crash ("-") until a document is recorded.
+    recorded=$(setting LastDocName)
     started=$(date +%s%N)
     (cd "$out/docs" && timeout 20 "$lindral" "$@" > "$out/later-$what.log" 2>&1) || code=$?
     ended=$(date +%s%N)
@@ -43,7 +45,7 @@ later_start() {
     kill -0 "$program" 2>/dev/null || fail "the running copy ended after the later start ($what)"
     [ "$(setting LindralClosedCorrectly)" = 0 ] ||
         fail "the later start ($what) wrote the running copy's settings"
-    [ "$(setting LastDocName)" != "-" ] ||
+    [ "$recorded" = "-" ] || [ "$(setting LastDocName)" != "-" ] ||
         fail "the later start ($what) took the running copy's run for a crash"
 }
 
