@@ -153,7 +153,7 @@ std::uint64_t TranslationTable::name_word(const char* name, std::size_t n)
 }
 
 const std::string* TranslationTable::few_replacement(std::string_view name,
-                                                      std::uint64_t word) const
+                                                     std::uint64_t word) const
 {
     // Names of entities are a few bytes long: compared here in a word, or byte by byte, without
     // a call.
@@ -178,8 +178,7 @@ const std::string* TranslationTable::few_replacement(std::string_view name,
 const char* TranslationTable::translate(std::string_view name) const
 {
     if (!many) {
-        const std::string* replacement =
-            few_replacement(name, name_word(name.data(), name.size()));
+        const std::string* replacement = few_replacement(name, name_word(name.data(), name.size()));
         return replacement ? replacement->c_str() : nullptr;
     }
     return translate(std::string(name).c_str());
@@ -303,7 +302,8 @@ void translate_into(std::string& out, std::string_view text, const TranslationTa
             } else {
                 word = TranslationTable::name_word(name, n);
             }
-            if (const std::string* listed = table.few_replacement(std::string_view(name, n), word)) {
+            if (const std::string* listed =
+                    table.few_replacement(std::string_view(name, n), word)) {
                 replacement = listed->data();
                 size = listed->size();
             }
