@@ -9,6 +9,7 @@
 #include "ByteSearch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 
@@ -74,23 +75,55 @@ long reference_code(const char* name, std::size_t n)
     return code;
 }
 
-void append_utf8(std::string& out, long code)
+// Copies the n bytes at `from` to `to`: the stretches between entities are a few bytes long,
+// copied here in words without a call.
+void copy_short(char* to, const char* from, std::size_t n)
+{
+    if (n >= 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        std::uint64_t first;
+        std::uint64_t last;
+        std::memcpy(&first, from, sizeof first);
+        std::memcpy(&last, from + n - sizeof last, sizeof last);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + n - sizeof last, &last, sizeof last);
+    } else if (n >= 4) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, from, sizeof first);
+        std::memcpy(&last, from + n - sizeof last, sizeof last);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + n - sizeof last, &last, sizeof last);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
+
+// Writes the code point as UTF-8 at `to`: the number of bytes written, one to four.
+std::size_t put_utf8(char* to, long code)
 {
     if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        to[0] = static_cast<char>(code);
+        return 1;
     }
+    if (code < 0x800) {
+        to[0] = static_cast<char>(0xC0 | (code >> 6));
+        to[1] = static_cast<char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    if (code < 0x10000) {
+        to[0] = static_cast<char>(0xE0 | (code >> 12));
+        to[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        to[2] = static_cast<char>(0x80 | (code & 0x3F));
+        return 3;
+    }
+    to[0] = static_cast<char>(0xF0 | (code >> 18));
+    to[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    to[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    to[3] = static_cast<char>(0x80 | (code & 0x3F));
+    return 4;
 }
 
 } // namespace
@@ -110,18 +143,34 @@ const char* TranslationTable::translate(const char* name) const
     return node ? Avl<sString, sString>::item(node).value.get() : nullptr;
 }
 
-const std::string* TranslationTable::few_replacement(std::string_view name) const
+std::uint64_t TranslationTable::name_word(const char* name, std::size_t n)
 {
-    // Names of entities are a few bytes long: compared here byte by byte, without a call.
+    std::uint64_t word = 0;
+    if (n <= sizeof word)
+        for (std::size_t i = 0; i < n; ++i)
+            word |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+    return word;
+}
+
+const std::string* TranslationTable::few_replacement(std::string_view name,
+                                                     std::uint64_t word) const
+{
+    // Names of entities are a few bytes long: compared here in a word, or byte by byte, without
+    // a call.
     const std::size_t n = name.size();
-    for (const auto& [known, replacement] : few) {
-        if (known.size() != n)
+    for (const FewEntry& entry : few) {
+        if (entry.name.size() != n)
             continue;
+        if (n <= sizeof word) {
+            if (entry.word == word)
+                return &entry.replacement;
+            continue;
+        }
         std::size_t i = 0;
-        while (i < n && known[i] == name[i])
+        while (i < n && entry.name[i] == name[i])
             ++i;
         if (i == n)
-            return &replacement;
+            return &entry.replacement;
     }
     return nullptr;
 }
@@ -129,7 +178,7 @@ const std::string* TranslationTable::few_replacement(std::string_view name) cons
 const char* TranslationTable::translate(std::string_view name) const
 {
     if (!many) {
-        const std::string* replacement = few_replacement(name);
+        const std::string* replacement = few_replacement(name, name_word(name.data(), name.size()));
         return replacement ? replacement->c_str() : nullptr;
     }
     return translate(std::string(name).c_str());
@@ -143,7 +192,7 @@ int TranslationTable::add(const char* name, const char* replacement)
     if (entries.insert(sString(name), sString(text))) {
         longest = std::max(longest, std::strlen(name));
         if (!many && few.size() < most_few) {
-            few.emplace_back(name, text);
+            few.push_back({name, text, name_word(name, std::strlen(name))});
         } else if (!many) {
             few.clear();
             many = true;
@@ -158,7 +207,7 @@ int TranslationTable::remove(const char* name)
         return 0;
     (void)entries.remove(sString(name));
     if (!many)
-        std::erase_if(few, [name](const auto& entry) { return entry.first == name; });
+        std::erase_if(few, [name](const FewEntry& entry) { return entry.name == name; });
     return 0;
 }
 
@@ -207,55 +256,79 @@ void translate_into(std::string& out, std::string_view text, const TranslationTa
 {
     const char* p = text.data();
     const char* const end = p + text.size();
+    const char* amp = find_byte(p, end, '&');
+    if (!amp) {
+        out.append(p, text.size());
+        return;
+    }
+    // Written in place rather than appended piece by piece: past `at`, out keeps room for the
+    // rest of the text as it stands. A reference's UTF-8 is shorter than the reference, an "&"
+    // left as it is takes its own byte, and a replacement longer than its entity makes its
+    // room first; what is left over is cut off at the end.
+    std::size_t at = out.size();
+    out.resize(at + text.size());
     // The ";" after the last "&" seen: a text of many "&" before one far ";" is still scanned
     // once.
     const char* semicolon = nullptr;
-    // Most replacements are shorter than their entities.
-    out.reserve(out.size() + text.size());
-    for (;;) {
-        const char* amp = find_byte(p, end, '&');
-        if (!amp)
-            break;
+    while (amp) {
         if (!semicolon || semicolon < amp)
             semicolon = find_byte(amp + 1, end, ';');
         if (!semicolon)
             break;
-        out.append(p, std::size_t(amp - p));
+        copy_short(out.data() + at, p, std::size_t(amp - p));
+        at += std::size_t(amp - p);
         const char* name = amp + 1;
         const std::size_t n = std::size_t(semicolon - name);
         const long code = reference_code(name, n);
         if (code >= 0) {
-            append_utf8(out, code);
+            at += put_utf8(out.data() + at, code);
             p = semicolon + 1;
+            amp = find_byte(p, end, '&');
             continue;
         }
         // A table of few names, as the five of XML, is searched here, and the replacement
-        // appended with the length it has.
-        const std::string* listed = nullptr;
+        // copied with the length it has.
         const char* replacement = nullptr;
+        std::size_t size = 0;
         if (n > table.longest) {
             // No name of the table.
         } else if (!table.many) {
-            listed = table.few_replacement(std::string_view(name, n));
-        } else {
-            replacement = table.translate(std::string_view(name, n));
+            // The name's word loaded at once where eight bytes lie before the text's end.
+            std::uint64_t word;
+            if (n <= sizeof word && end - name >= std::ptrdiff_t(sizeof word)) {
+                std::memcpy(&word, name, sizeof word);
+                if (n < sizeof word)
+                    word &= (std::uint64_t(1) << (8 * n)) - 1;
+            } else {
+                word = TranslationTable::name_word(name, n);
+            }
+            if (const std::string* listed =
+                    table.few_replacement(std::string_view(name, n), word)) {
+                replacement = listed->data();
+                size = listed->size();
+            }
+        } else if ((replacement = table.translate(std::string_view(name, n)))) {
+            size = std::strlen(replacement);
         }
-        if (listed) {
+        if (replacement) {
+            if (size > n + 2)
+                out.resize(out.size() + (size - (n + 2)));
             // Most replacements are one byte, as the five of XML.
-            if (listed->size() == 1)
-                out.push_back(listed->front());
+            if (size == 1)
+                out[at] = *replacement;
             else
-                out += *listed;
-            p = semicolon + 1;
-        } else if (replacement) {
-            out += replacement;
+                std::memcpy(out.data() + at, replacement, size);
+            at += size;
             p = semicolon + 1;
         } else {
             // Not an entity: the "&" stays, and scanning goes on right after it, so that an
             // entity further on ("R&D &lt; x") is still found.
-            out += '&';
+            out[at++] = '&';
             p = amp + 1;
         }
+        amp = find_byte(p, end, '&');
     }
-    out.append(p, std::size_t(end - p));
+    copy_short(out.data() + at, p, std::size_t(end - p));
+    at += std::size_t(end - p);
+    out.resize(at);
 }

@@ -83,6 +83,43 @@ TEST(TranslationTableTest, TranslatingAViewReadsOnlyItsBytes)
     }
 }
 
+// Replacements longer than their entities, one after another, among references, unknown names
+// and what the text held before: each comes whole, and nothing of the text before is lost.
+TEST(TranslationTableTest, ReplacementsLongerThanTheirEntitiesComeWhole)
+{
+    TranslationTable table;
+    const std::string long_text(300, 'L');
+    (void)table.add("co", "Company");
+    (void)table.add("x", long_text.c_str());
+    (void)table.add("lt", "<");
+    (void)table.add("abcdefgh", "eight");
+    (void)table.add("abcdefghi", "nine");
+    const struct
+    {
+        const char* text;
+        std::string want;
+    } cases[] = {
+        {"&co;", "Company"},
+        {"&co;&co;&co;", "CompanyCompanyCompany"},
+        {"a&x;b", "a" + long_text + "b"},
+        {"&x;&x;", long_text + long_text},
+        {"&co;&#10;&nope;&lt;&x;!", "Company\n&nope;<" + long_text + "!"},
+        {"&co; &#x1F600; &co", "Company \xf0\x9f\x98\x80 &co"},
+        // Names of eight bytes and one more, and their neighbours, near the text's end.
+        {"&abcdefgh;", "eight"},
+        {"&abcdefghi;", "nine"},
+        {"&abcdefgx;&abcdefghx;&abcdefg;", "&abcdefgx;&abcdefghx;&abcdefg;"},
+        {"&c;&cox;&o;", "&c;&cox;&o;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(translate(c.text, table), c.want);
+        std::string out = "kept before the text ";
+        translate_into(out, std::string_view(c.text), table);
+        EXPECT_EQ(out, "kept before the text " + c.want);
+    }
+}
+
 TEST(TranslationTableTest, NamesOfAnyLengthAreFound)
 {
     TranslationTable table;

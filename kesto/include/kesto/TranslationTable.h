@@ -4,6 +4,7 @@
 #include <kesto/sString.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -64,10 +65,22 @@ private:
     // compares a few names instead of walking the map. Emptied for good (until empty()) when
     // there come more.
     static constexpr std::size_t most_few = 8;
-    std::vector<std::pair<std::string, std::string>> few;
+    struct FewEntry
+    {
+        std::string name;
+        std::string replacement;
+        // A name of up to eight bytes as one word (see name_word), so that it is compared in
+        // one step.
+        std::uint64_t word;
+    };
+    std::vector<FewEntry> few;
     bool many = false;
-    // The replacement of the name among the few entries; null when none has that name.
-    const std::string* few_replacement(std::string_view name) const;
+    // The bytes of a name of up to eight bytes in one word, the first byte lowest, zeros after
+    // the name; 0 for a longer name.
+    static std::uint64_t name_word(const char* name, std::size_t n);
+    // The replacement of the name among the few entries; null when none has that name. `word`
+    // is the name's name_word.
+    const std::string* few_replacement(std::string_view name, std::uint64_t word) const;
 };
 
 // The receiver's name for the table.
