@@ -112,9 +112,12 @@ private:
     // reverse of the order it was made, as a tree is deleted) leaves the list in address order
     // in stretches of about this many blocks at least: it is not sorted. So also a run of a few
     // such stretches given back turn about, as a tree goes whose members were made in separate
-    // passes (read, then completed): the next tree takes each stretch in address order.
+    // passes (read, then completed): the next tree takes each stretch in address order. A
+    // document read and then completed by several passes, each adding attributes of its own to
+    // every element, gives back up to eight such stretches at once; a sort of its hundreds of
+    // thousands of blocks would cost more than all the walks it spares.
     static constexpr std::size_t stretch = 64;
-    static constexpr std::size_t stretches = 4;
+    static constexpr std::size_t stretches = 8;
 
     static FreeBlock*& free_blocks()
     {

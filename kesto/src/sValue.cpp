@@ -190,6 +190,28 @@ bool read_whole_double(const char* text, double& out)
     return true;
 }
 
+// Reads a text of one optional sign and at most 18 decimal digits, as nearly every number in a
+// file is written, the way strtol would: such a text always fits a long. Any other text (blanks,
+// more digits, other characters) is left to strtol, which costs several times as much.
+bool read_plain_long(const char* text, long& out)
+{
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative || *p == '+')
+        ++p;
+    const char* const digits = p;
+    long v = 0;
+    for (; static_cast<unsigned char>(*p - '0') < 10; ++p) {
+        if (p - digits == 18)
+            return false;
+        v = v * 10 + (*p - '0');
+    }
+    if (p == digits || *p)
+        return false;
+    out = negative ? -v : v;
+    return true;
+}
+
 // Whether the whole text is a number in base 10 too large (or small) for a long. Read as a double
 // it would lose its last digits and equal its neighbours, so it is neither a long nor a double.
 bool is_whole_number_beyond_long(const char* text)
@@ -289,6 +311,11 @@ bool sValue::reads_as(unsigned char has, unsigned char other, unsigned char fail
 bool sValue::is_long() const
 {
     return reads_as(has_long, has_double, long_failed, [this](unsigned char now) {
+        if (long v = 0; read_plain_long(text, v)) {
+            number.l = v;
+            publish_state(is_set | has_long);
+            return true;
+        }
         char* end = nullptr;
         errno = 0;
         const long v = std::strtol(text, &end, 10);

@@ -356,38 +356,50 @@ TEST(sAttributeTest, AShortRunFreedAfterALongListStillComesBackInAddressOrder)
 #endif
 }
 
-TEST(sAttributeTest, TwoStretchesFreedTurnAboutAreMadeAgainAsTheyWereFreed)
+TEST(sAttributeTest, StretchesFreedTurnAboutAreMadeAgainAsTheyWereFreed)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "under the address sanitizer attributes come from the general heap";
 #else
-    // As a tree goes whose members were made in two passes: each member of the first goes with
-    // its partner of the second, each stretch in the reverse of its making. The blocks already
-    // lie side by side, stretch by stretch: the next ones come in the reverse order of freeing.
-    const int n = 3000;
-    std::vector<std::uintptr_t> freed;
-    std::vector<std::uintptr_t> next;
-    std::thread([&] {
-        const sKey key("k");
-        const sValue value(1L);
-        std::vector<std::unique_ptr<sAttribute>> first(static_cast<std::size_t>(n));
-        std::vector<std::unique_ptr<sAttribute>> second(static_cast<std::size_t>(n));
-        for (auto& attribute : first)
-            attribute = std::make_unique<sAttribute>(key, value);
-        for (auto& attribute : second)
-            attribute = std::make_unique<sAttribute>(key, value);
-        for (int i = n - 1; i >= 0; --i)
-            for (auto* made : {&second, &first}) {
-                freed.push_back(reinterpret_cast<std::uintptr_t>((*made)[std::size_t(i)].get()));
-                (*made)[std::size_t(i)].reset();
+    // As a tree goes whose members were made in several passes: each member of the first goes
+    // with its partners of the later ones, each stretch in the reverse of its making. The blocks
+    // already lie side by side, stretch by stretch: the next ones come in the reverse order of
+    // freeing, not sorted by address. Up to eight passes, as a document read and completed
+    // by its synchronising and linking passes.
+    struct Case
+    {
+        int passes;
+        int per_pass;
+    };
+    const Case cases[] = {{2, 3000}, {5, 1500}, {8, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.passes << " passes");
+        std::vector<std::uintptr_t> freed;
+        std::vector<std::uintptr_t> next;
+        std::thread([&] {
+            const sKey key("k");
+            const sValue value(1L);
+            using Pass = std::vector<std::unique_ptr<sAttribute>>;
+            std::vector<Pass> made(static_cast<std::size_t>(c.passes));
+            for (Pass& pass : made) {
+                pass.resize(static_cast<std::size_t>(c.per_pass));
+                for (auto& attribute : pass)
+                    attribute = std::make_unique<sAttribute>(key, value);
             }
-        std::vector<std::unique_ptr<sAttribute>> again(freed.size());
-        for (auto& attribute : again) {
-            attribute = std::make_unique<sAttribute>(key, value);
-            next.push_back(reinterpret_cast<std::uintptr_t>(attribute.get()));
-        }
-    }).join();
-    const std::vector<std::uintptr_t> last_freed_first(freed.rbegin(), freed.rend());
-    EXPECT_EQ(next, last_freed_first);
+            for (int i = c.per_pass - 1; i >= 0; --i)
+                for (auto pass = made.rbegin(); pass != made.rend(); ++pass) {
+                    auto& attribute = (*pass)[std::size_t(i)];
+                    freed.push_back(reinterpret_cast<std::uintptr_t>(attribute.get()));
+                    attribute.reset();
+                }
+            std::vector<std::unique_ptr<sAttribute>> again(freed.size());
+            for (auto& attribute : again) {
+                attribute = std::make_unique<sAttribute>(key, value);
+                next.push_back(reinterpret_cast<std::uintptr_t>(attribute.get()));
+            }
+        }).join();
+        const std::vector<std::uintptr_t> last_freed_first(freed.rbegin(), freed.rend());
+        EXPECT_EQ(next, last_freed_first);
+    }
 #endif
 }

@@ -35,7 +35,8 @@ TEST(sValueTest, TextReadsAsIntegerOnlyWhenWhollyANumber)
     } cases[] = {
         {"12", 12, true, true},   {"12abc", 0, false, false}, {"0", 0, false, false},
         {"-7", -7, true, false},  {"yes", 0, false, false},   {"1.0", 0, false, false},
-        {"12 ", 0, false, false},
+        {"12 ", 0, false, false}, {"+12", 12, true, true},   {"012", 12, true, true},
+        {" 12", 12, true, true},  {"-0", 0, false, false},    {"--1", 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -75,6 +76,38 @@ TEST(sValueTest, AWholeNumberBeyondTheLongsReadsAsNeitherNumber)
         EXPECT_EQ(double(double_first) == 0.0, !c.is_long && !c.is_double);
         EXPECT_EQ(double_first.is_long(), c.is_long);
         EXPECT_STREQ(double_first.get_string(), c.text);
+    }
+}
+
+// A long is one optional sign and decimal digits, after blanks as strtol reads it; its digits
+// may be as many as the long holds, leading zeros included.
+TEST(sValueTest, TextReadsAsALongWhenSignAndDigitsAreAll)
+{
+    const struct
+    {
+        const char* text;
+        bool is_long;
+        long want_long;
+    } cases[] = {
+        {"999999999999999999", true, 999999999999999999L},
+        {"-1234567890123456789", true, -1234567890123456789L},
+        {"000000000000000000012", true, 12},
+        {"+12", true, 12},
+        {" \t-12", true, -12},
+        {"-0", true, 0},
+        {"-", false, 0},
+        {"+", false, 0},
+        {"+-1", false, 0},
+        {"1-", false, 0},
+        {"1 2", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const sValue v(c.text);
+        EXPECT_EQ(v.is_long(), c.is_long);
+        EXPECT_EQ(long(v), c.want_long);
+        EXPECT_EQ(sValue(c.text).is_double(), c.is_long) << "a long reads as a double too";
+        EXPECT_STREQ(v.get_string(), c.text);
     }
 }
 
