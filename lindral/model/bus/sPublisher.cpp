@@ -126,13 +126,23 @@ sPublisher::~sPublisher()
     // number alive. Deliveries walk subscription lists, never pubs, so none is disturbed.
     Registries& r = registries.value;
     const int last = r.pubs.get_count() - 1;
-    sPublisher* moved = r.pubs.get_at(last);
     if (slot != last) {
+        sPublisher* moved = r.pubs.get_at(last);
         static_cast<void>(r.pubs.set_at(slot, moved));
         moved->slot = slot;
     }
-    // The last entry is moved itself: the removal finds it at once, from the end.
-    static_cast<void>(r.pubs.remove(moved));
+    // The last slot is surplus now. In a long list it is dropped without the search and the
+    // shifting of a removal, which a tree of objects dying one by one would pay for each of
+    // them, and the list gives its room back once no more than a quarter of it is used, as a
+    // removal would; a short list is left to the removal's own steps.
+    const int room = r.pubs.get_capacity();
+    if (room <= short_list) {
+        static_cast<void>(r.pubs.remove(r.pubs.get_at(last)));
+    } else {
+        r.pubs.drop_last();
+        if (last <= room / 4)
+            r.pubs.fit();
+    }
 }
 
 sEvent* sPublisher::create_event(const sType& type)

@@ -692,3 +692,35 @@ TEST_F(sPublisherTest, LongRegistryHoldsLittleUnusedRoom)
     EXPECT_GT(worst_room, 0);
     EXPECT_EQ(sPublisher::pubs[sPublisher::pubs.get_count() - 1], made.back().get());
 }
+
+// A list of publishers that once held a large tree must not keep the room for all of them once
+// most are gone: past its short length it holds at most four times the room it uses, whatever
+// order the publishers die in; and it lists each survivor once throughout.
+TEST_F(sPublisherTest, LongRegistryGivesRoomBackAsPublishersDie)
+{
+    constexpr int n = 20000;
+    constexpr int short_list = 127; // the length below which the room is not bound
+    const std::vector<const sPublisher*> before = listed();
+    const struct
+    {
+        const char* label;
+        bool newest_first;
+    } cases[] = {
+        {"newest first, as a tree dies", true},
+        {"oldest first", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::unique_ptr<sPublisher>> made;
+        made.reserve(n);
+        for (int i = 0; i < n; ++i)
+            made.push_back(std::make_unique<sPublisher>());
+        for (int i = 0; i < n; ++i) {
+            made[c.newest_first ? n - 1 - i : i].reset();
+            const int count = sPublisher::pubs.get_count();
+            ASSERT_LE(sPublisher::pubs.get_capacity(), std::max(short_list, 4 * count))
+                << "with " << count << " publishers";
+        }
+        EXPECT_EQ(sorted(listed()), sorted(before));
+    }
+}
