@@ -152,5 +152,8 @@ QVariant SearchResultModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags SearchResultModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    // A flat list: the view need not ask any row for children when it lays out its rows.
+    return index.isValid()
+               ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+               : Qt::NoItemFlags;
 }
