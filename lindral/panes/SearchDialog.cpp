@@ -634,8 +634,11 @@ void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
         if (shown != results->columnWidth(column))
             results->setColumnWidth(column, width);
     }
-    // The list lays out its scroll bars for the new rows and widths at once, rather than after
-    // the window has drawn the rows, which would draw them a second time.
+    // The list shows or hides its scroll bar for the new rows now and lays out its viewport for
+    // it, rather than after the window has drawn the rows, which would draw them a second time:
+    // setting the policy lays out the scroll bars at once, and a scroll bar shown or hidden asks
+    // for the layout that narrows or widens the viewport.
+    results->setVerticalScrollBarPolicy(results->verticalScrollBarPolicy());
     QCoreApplication::sendPostedEvents(results, QEvent::LayoutRequest);
 }
 
