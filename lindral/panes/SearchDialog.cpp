@@ -576,7 +576,9 @@ SearchResultModel::Row SearchDialog::make_row(lxNode* node)
         path_parent = parent;
         path_index = result_model->add_path(QString::fromStdString(tree_path(node)));
     }
-    return {node, node->get_text(), last_image, path_index};
+    // The label's bytes as the node keeps them, which the list copies among its own: no string
+    // is made for each result.
+    return {node, node->get_label(), last_image, path_index};
 }
 
 int SearchDialog::add_batch(const sPtrArray<sElement>& found, int from)
@@ -686,7 +688,8 @@ int SearchDialog::measure_labels() const
     by_advance.reserve(static_cast<std::size_t>(count - first));
     int widest = 0;
     for (int row = first; row < count; ++row) {
-        const QString label = QString::fromStdString(result_model->label_at(row));
+        const std::string_view bytes = result_model->label_at(row);
+        const QString label = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         if (plain_line(label))
             by_advance.emplace_back(metrics.horizontalAdvance(label), row);
         else
