@@ -576,7 +576,9 @@ SearchResultModel::Row SearchDialog::make_row(lxNode* node)
         path_parent = parent;
         path_index = result_model->add_path(QString::fromStdString(tree_path(node)));
     }
-    return {node, node->get_text(), last_image, path_index};
+    // The label's bytes as the node keeps them, which the list copies among its own: no string
+    // is made for each result.
+    return {node, node->get_label(), last_image, path_index};
 }
 
 int SearchDialog::add_batch(const sPtrArray<sElement>& found, int from)
@@ -634,8 +636,11 @@ void SearchDialog::add_rows(std::vector<SearchResultModel::Row>&& rows)
         if (shown != results->columnWidth(column))
             results->setColumnWidth(column, width);
     }
-    // The list lays out its scroll bars for the new rows and widths at once, rather than after
-    // the window has drawn the rows, which would draw them a second time.
+    // The list shows or hides its scroll bar for the new rows now and lays out its viewport for
+    // it, rather than after the window has drawn the rows, which would draw them a second time:
+    // setting the policy lays out the scroll bars at once, and a scroll bar shown or hidden asks
+    // for the layout that narrows or widens the viewport.
+    results->setVerticalScrollBarPolicy(results->verticalScrollBarPolicy());
     QCoreApplication::sendPostedEvents(results, QEvent::LayoutRequest);
 }
 
@@ -683,7 +688,8 @@ int SearchDialog::measure_labels() const
     by_advance.reserve(static_cast<std::size_t>(count - first));
     int widest = 0;
     for (int row = first; row < count; ++row) {
-        const QString label = QString::fromStdString(result_model->label_at(row));
+        const std::string_view bytes = result_model->label_at(row);
+        const QString label = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         if (plain_line(label))
             by_advance.emplace_back(metrics.horizontalAdvance(label), row);
         else

@@ -27,11 +27,12 @@ void SearchResultModel::append(std::vector<Row>&& added)
         return;
     const int first = static_cast<int>(rows.size());
     beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
-    if (rows.empty())
-        rows = std::move(added);
-    else
-        rows.insert(rows.end(), std::make_move_iterator(added.begin()),
-                    std::make_move_iterator(added.end()));
+    rows.reserve(rows.size() + added.size());
+    for (const Row& row : added) {
+        rows.push_back({row.node, labels.size(), static_cast<std::uint32_t>(row.label.size()),
+                        row.image, row.path});
+        labels.append(row.label);
+    }
     endInsertRows();
 }
 
@@ -39,6 +40,7 @@ void SearchResultModel::clear()
 {
     beginResetModel();
     rows.clear();
+    labels.clear();
     images.clear();
     paths.clear();
     endResetModel();
@@ -49,7 +51,7 @@ void SearchResultModel::sort_by(int column, bool descending)
     // Each key is made once: a long result list sorts in n log n.
     std::vector<std::string> keys;
     keys.reserve(rows.size());
-    for (const Row& row : rows)
+    for (const Stored& row : rows)
         keys.push_back(column == 0
                            ? (row.image < 0
                                   ? std::string()
@@ -63,7 +65,7 @@ void SearchResultModel::sort_by(int column, bool descending)
         return descending ? compared > 0 : compared < 0;
     });
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<Row> sorted;
+    std::vector<Stored> sorted;
     sorted.reserve(rows.size());
     std::vector<int> moved_to(rows.size());
     for (std::size_t at = 0; at < order.size(); ++at) {
@@ -109,10 +111,11 @@ int SearchResultModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : 3;
 }
 
-QString SearchResultModel::text_of(const Row& row, int column) const
+QString SearchResultModel::text_of(const Stored& row, int column) const
 {
     if (column == 1)
-        return QString::fromStdString(row.label);
+        return QString::fromUtf8(labels.data() + row.label_at,
+                                 static_cast<qsizetype>(row.label_size));
     if (column == 2 && row.path >= 0)
         return paths[static_cast<std::size_t>(row.path)];
     return {};
@@ -122,7 +125,7 @@ QVariant SearchResultModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& row = rows[static_cast<std::size_t>(index.row())];
+    const Stored& row = rows[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         if (index.column() == 0)
             return {};
@@ -152,5 +155,7 @@ QVariant SearchResultModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags SearchResultModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    // A flat list: the view need not ask any row for children when it lays out its rows.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
 }

@@ -2,7 +2,10 @@
 // (100 folders of 999 nodes under the user's node, every tenth node a match: 10,000 results), in
 // a shown dialog, against the search alone: the same walk on a QThread with the walk's node work
 // handed to the UI thread by blocking queued calls, collecting the matches and listing nothing.
-// The two run in interleaved pairs, the search alone first. The counter "dialog_vs_search_ratio"
+// The two run in interleaved pairs, the search alone first. Each side starts from a quiet event
+// loop, and the dialog's run lasts until the window has handled what the run left it (the list's
+// drawing of the results among it): no side pays for what the other left behind, and the dialog
+// pays for its own drawing. The counter "dialog_vs_search_ratio"
 // is the median over the pairs of the dialog's time over the search's, aim ("goal") at most 1.2;
 // the walk over a tree far larger than a core's caches takes about twice as long on a core the
 // machine's other work slows, on either side, so the ratio of the sums of a few pairs turns on
@@ -27,6 +30,7 @@
 #include <model/nodes/lxTree.h>
 #include <model/nodes/sStringFinder.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -83,6 +87,14 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Handles every event and timer due now, until none is left: what earlier work left behind.
+void settle_events()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    while (dispatcher->processEvents(QEventLoop::AllEvents))
+        ;
+}
+
 double through_the_dialog(SearchDialog& dialog, qint64* longest_stall)
 {
     // New Search empties the list the last run filled, then the text is typed again.
@@ -90,6 +102,7 @@ double through_the_dialog(SearchDialog& dialog, qint64* longest_stall)
     QLineEdit* edit = dialog.get_search_box()->lineEdit();
     edit->setText(QStringLiteral("needle"));
     emit edit->textEdited(edit->text());
+    settle_events();
     QElapsedTimer since_tick;
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout,
@@ -102,9 +115,10 @@ double through_the_dialog(SearchDialog& dialog, qint64* longest_stall)
     dialog.OnFindAll();
     if (dialog.is_running())
         loop.exec();
-    const double seconds = seconds_since(start);
+    ticks.stop();
     *longest_stall = std::max(*longest_stall, since_tick.elapsed());
-    return seconds;
+    settle_events();
+    return seconds_since(start);
 }
 
 void BM_FindAllThroughTheDialog(benchmark::State& state)
@@ -124,6 +138,7 @@ void BM_FindAllThroughTheDialog(benchmark::State& state)
     qint64 longest_stall = 0;
     for (auto _ : state) {
         int found = 0;
+        settle_events();
         const double alone = search_on_thread(criteria, &found);
         const double ours = through_the_dialog(dialog, &longest_stall);
         if (found != Matches || dialog.get_results()->model()->rowCount() != Matches) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,43 @@ TEST_F(SearchResultModelTest, SortingKeepsEqualRowsInOrderAndIndexesWithTheirRow
         EXPECT_EQ(node_in(held.row()), node(0));
         EXPECT_EQ(held.column(), 1);
     }
+}
+
+TEST_F(SearchResultModelTest, EachRowKeepsItsOwnLabelOverAppendsSortsAndAClear)
+{
+    // Labels of every length a node gives, appended in runs, the node's string gone after each.
+    const std::vector<std::vector<std::string>> runs{
+        {"Order", "", "Needle order 107 of the spring delivery"},
+        {"Ärger über die Lieferung", "x"},
+        {std::string(300, 'W'), "Invoice"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& run : runs) {
+        std::vector<SearchResultModel::Row> rows;
+        std::vector<std::string> given = run; // as a node holds them until the rows are in
+        for (const std::string& label : given)
+            rows.push_back(
+                {node(static_cast<int>(expected.size() + rows.size()) % 8), label, -1, sales});
+        model.append(std::move(rows));
+        given.assign(given.size(), std::string(40, '?'));
+        expected.insert(expected.end(), run.begin(), run.end());
+    }
+    EXPECT_EQ(column(1), expected);
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_EQ(model.label_at(row), expected[static_cast<std::size_t>(row)]) << row;
+
+    model.sort_by(1, false);
+    std::vector<std::string> sorted = expected;
+    std::stable_sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(column(1), sorted);
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_EQ(model.label_at(row), sorted[static_cast<std::size_t>(row)]) << row;
+
+    model.clear();
+    std::vector<SearchResultModel::Row> after{{node(0), "Purchase order 4711", -1, -1}};
+    model.append(std::move(after));
+    EXPECT_EQ(column(1), std::vector<std::string>{"Purchase order 4711"});
+    EXPECT_EQ(model.label_at(0), "Purchase order 4711");
 }
 
 TEST_F(SearchResultModelTest, ClearingForgetsRowsImagesAndPaths)
