@@ -59,11 +59,16 @@ void dismiss_modal_windows()
 QIcon ProgramIcon()
 {
     // Rendered at these sizes into PNG files compiled in. One icon for all: a top-level window
-    // hands every size to the window manager, and the application's icon and the main frame's
-    // would each decode them all again on the first window shown. They are read beside the steps
-    // that come before that window.
-    static const QIcon icon = PngIconReadAhead(QStringLiteral(":/lindral/lindral-%1.png"),
-                                               SquarePngFiles({16, 24, 32, 48, 64, 128, 256}));
+    // hands every size the icon names to the window manager, and the application's icon and the
+    // main frame's would each decode them all again on the first window shown. They are read
+    // beside the steps that come before that window. The desktop draws a window's own icon small
+    // (title bars, window lists, switchers) and takes the theme's icon that the desktop entry
+    // names for its launchers and larger views, so the icon names only the sizes up to 64: Qt
+    // converts and sends each named size twice for every top-level window it creates, and the two
+    // largest hold nine tenths of the pixels.
+    static const QIcon icon =
+        PngIconReadAhead(QStringLiteral(":/lindral/lindral-%1.png"),
+                         SquarePngFiles({16, 24, 32, 48, 64, 128, 256}), QSize(64, 64));
     return icon;
 }
 

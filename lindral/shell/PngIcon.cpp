@@ -14,14 +14,24 @@ namespace {
 class PngIconEngine final : public QIconEngine
 {
 public:
-    PngIconEngine(QString pattern, std::vector<PngIconFile> files, bool read_ahead)
+    PngIconEngine(QString pattern, std::vector<PngIconFile> files, bool read_ahead,
+                  const QSize& largest_named)
         : pattern(std::move(pattern)), files(std::move(files)), read(this->files.size(), false)
     {
         std::stable_sort(
             this->files.begin(), this->files.end(),
             [](const PngIconFile& a, const PngIconFile& b) { return area(a.size) < area(b.size); });
+        named = this->files.size();
+        if (largest_named.isValid())
+            named = std::size_t(
+                std::count_if(this->files.begin(), this->files.end(), [&](const PngIconFile& file) {
+                    return area(file.size) <= area(largest_named);
+                }));
         if (read_ahead)
-            ahead = std::async(std::launch::async, [pattern = this->pattern, files = this->files] {
+            ahead = std::async(std::launch::async, [pattern = this->pattern,
+                                                    files = std::vector<PngIconFile>(
+                                                        this->files.begin(),
+                                                        this->files.begin() + named)] {
                         std::vector<QImage> images;
                         for (const PngIconFile& file : files)
                             images.push_back(read_file(pattern, file));
@@ -47,8 +57,8 @@ public:
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         QList<QSize> sizes;
-        for (const PngIconFile& file : files)
-            sizes.append(file.size);
+        for (std::size_t i = 0; i < named; ++i)
+            sizes.append(files[i].size);
         return sizes;
     }
 
@@ -75,7 +85,7 @@ private:
             }
         }
         if (ahead.valid()) {
-            // Pixmaps are made on the application's thread only.
+            // Pixmaps are made on the application's thread only. The named files come first.
             const std::vector<QImage>& images = ahead.get();
             for (std::size_t i = 0; i < images.size(); ++i)
                 add(i, images[i]);
@@ -105,6 +115,7 @@ private:
     QString pattern;
     std::vector<PngIconFile> files; // by ascending area
     std::vector<bool> read;         // per side: read already
+    std::size_t named = 0;          // the first files, those whose sizes the icon names to Qt
     QIcon icon;                     // the sizes read so far
     // Every size being read on a thread, until the first size is asked for.
     std::shared_future<std::vector<QImage>> ahead;
@@ -114,12 +125,13 @@ private:
 
 QIcon PngIcon(const QString& pattern, std::vector<PngIconFile> files)
 {
-    return QIcon(new PngIconEngine(pattern, std::move(files), false));
+    return QIcon(new PngIconEngine(pattern, std::move(files), false, QSize()));
 }
 
-QIcon PngIconReadAhead(const QString& pattern, std::vector<PngIconFile> files)
+QIcon PngIconReadAhead(const QString& pattern, std::vector<PngIconFile> files,
+                       const QSize& largest_named)
 {
-    return QIcon(new PngIconEngine(pattern, std::move(files), true));
+    return QIcon(new PngIconEngine(pattern, std::move(files), true, largest_named));
 }
 
 std::vector<PngIconFile> SquarePngFiles(std::initializer_list<int> sides)

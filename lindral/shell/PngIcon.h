@@ -19,9 +19,12 @@ struct PngIconFile
 // first asked for, and reads it as PNG outright: a file named to QIcon or QPixmap is first
 // offered to every image format plug-in, which loads them all (and the SVG library behind one).
 QIcon PngIcon(const QString& pattern, std::vector<PngIconFile> files);
-// The same icon with every file read at once, on a thread of its own, from the moment it is
-// made: for a top-level window's icon, every size of which goes to the window manager when the
-// window is first shown.
-QIcon PngIconReadAhead(const QString& pattern, std::vector<PngIconFile> files);
+// The same icon with the files of the sizes it names read at once, on a thread of its own, from
+// the moment it is made: for a top-level window's icon, every named size of which goes to the
+// window manager when the window is first shown. With `largest_named` valid it names only the
+// sizes up to that area (Qt hands a window manager every size an icon names, and converts each
+// for it); a larger size still shows its own file, read when it is first asked for.
+QIcon PngIconReadAhead(const QString& pattern, std::vector<PngIconFile> files,
+                       const QSize& largest_named = QSize());
 // The files of square pictures, each named by its side in pixels.
 std::vector<PngIconFile> SquarePngFiles(std::initializer_list<int> sides);

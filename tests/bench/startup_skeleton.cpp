@@ -279,9 +279,11 @@ int main(int argc, char** argv)
     // The style's icons read as PNG outright, as the program has them: named to QIcon, they
     // would first be offered to every image format plug-in.
     StandardIconStyle::Install();
-    // The program's icon at its seven sizes, read ahead as the program reads it.
+    // The program's icon at its seven sizes, read ahead as the program reads it and naming the
+    // sizes up to 64 to the window manager, as the program's does.
     QApplication::setWindowIcon(PngIconReadAhead(QStringLiteral(":/lindral/lindral-%1.png"),
-                                                 SquarePngFiles({16, 24, 32, 48, 64, 128, 256})));
+                                                 SquarePngFiles({16, 24, 32, 48, 64, 128, 256}),
+                                                 QSize(64, 64)));
     // The document's back end is started first, as the program starts it ahead of its windows.
     CLSID clsid;
     if (with_back_end) {

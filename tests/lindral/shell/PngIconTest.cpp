@@ -1,5 +1,6 @@
 // An icon of PNG files shows as Qt's icon of the same files added size by size, whether its files
-// are read when a size is first asked for or all at once on a thread from the start.
+// are read when a size is first asked for or all at once on a thread from the start, and also when
+// it names to Qt (and so to a window manager) only its smaller sizes.
 #include <shell/PngIcon.h>
 
 #include <QIcon>
@@ -27,13 +28,23 @@ TEST(PngIconTest, ShowsAsQtsIconOfTheSameFiles)
     {
         const char* name;
         QIcon icon;
+        QList<QSize> named;
     };
-    const Case cases[] = {{"read when asked", PngIcon(pattern, files)},
-                          {"read ahead", PngIconReadAhead(pattern, files)}};
+    const QList<QSize> all = {QSize(16, 16), QSize(32, 32), QSize(128, 128)};
+    const Case cases[] = {
+        {"read when asked", PngIcon(pattern, files), all},
+        {"read ahead", PngIconReadAhead(pattern, files), all},
+        {"read ahead, naming up to 32",
+         PngIconReadAhead(pattern, files, QSize(32, 32)),
+         {QSize(16, 16), QSize(32, 32)}},
+        {"read ahead, naming up to 20",
+         PngIconReadAhead(pattern, files, QSize(20, 20)),
+         {QSize(16, 16)}},
+    };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         QIcon icon = test.icon;
-        EXPECT_EQ(icon.availableSizes().size(), 3);
+        EXPECT_EQ(icon.availableSizes(), test.named);
         for (const QSize& size : {QSize(12, 12), QSize(16, 16), QSize(24, 24), QSize(32, 32),
                                   QSize(64, 64), QSize(128, 128), QSize(300, 300)}) {
             for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
