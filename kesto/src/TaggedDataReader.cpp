@@ -185,6 +185,26 @@ bool TaggedDataReader::take_attribute_line(const char* text, const char* end)
     return receiver->signal_attribute_line(key_text, value_text);
 }
 
+namespace {
+
+// The length of the tag name at `name` when the line holds nothing after it but its ">" and
+// blanks up to `end`; 0 when it holds more, or no name.
+std::size_t bare_tag_name(const char* name, const char* end)
+{
+    const char* p = name;
+    while (is_key_byte(*p))
+        ++p;
+    // The line's NUL stops the name at the latest.
+    if (p == name || *p != '>')
+        return 0;
+    for (const char* q = p + 1; q < end; ++q)
+        if (!kesto_ascii::is_space(*q))
+            return 0;
+    return std::size_t(p - name);
+}
+
+} // namespace
+
 bool TaggedDataReader::take_stop_line(const char* text, const char* end)
 {
     // `</name>` spelt as the innermost open tag was, and nothing but blanks after it: that tag
@@ -193,17 +213,10 @@ bool TaggedDataReader::take_stop_line(const char* text, const char* end)
     if (end - text < 4 || text[0] != '<' || text[1] != '/')
         return false;
     const char* name = text + 2;
-    const char* p = name;
-    while (is_key_byte(*p))
-        ++p;
-    // The line's NUL stops the name at the latest.
-    if (p == name || *p != '>')
+    const std::size_t n = bare_tag_name(name, end);
+    if (n == 0)
         return false;
-    for (const char* q = p + 1; q < end; ++q)
-        if (!kesto_ascii::is_space(*q))
-            return false;
     const TagToken* top = tags[n_open - 1].get_object();
-    const std::size_t n = std::size_t(p - name);
     if (top->get_name_size() != n || !same_bytes(top->get_name(), name, n))
         return false;
     --n_open;
@@ -221,17 +234,11 @@ bool TaggedDataReader::take_start_line(const char* text, const char* end, int& r
     if (end - text < 3 || text[0] != '<')
         return false;
     const char* name = text + 1;
-    const char* p = name;
-    while (is_key_byte(*p))
-        ++p;
-    // The line's NUL stops the name at the latest.
-    if (p == name || *p != '>')
+    const std::size_t n = bare_tag_name(name, end);
+    if (n == 0)
         return false;
-    for (const char* q = p + 1; q < end; ++q)
-        if (!kesto_ascii::is_space(*q))
-            return false;
     fresh_tag();
-    tags[n_open].get_object()->set_start_tag(name, std::size_t(p - name));
+    tags[n_open].get_object()->set_start_tag(name, n);
     result = handle_tag(n_open);
     return true;
 }
