@@ -75,6 +75,19 @@ long reference_code(const char* name, std::size_t n)
     return code;
 }
 
+// Copies n bytes, where n is at least the size of Word and at most twice it, as two words that may
+// overlap.
+template <class Word>
+void copy_two_words(char* to, const char* from, std::size_t n)
+{
+    Word first;
+    Word last;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + n - sizeof last, sizeof last);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + n - sizeof last, &last, sizeof last);
+}
+
 // Copies the n bytes at `from` to `to`: the stretches between entities are a few bytes long,
 // copied here in words without a call.
 void copy_short(char* to, const char* from, std::size_t n)
@@ -82,19 +95,9 @@ void copy_short(char* to, const char* from, std::size_t n)
     if (n >= 16) {
         std::memcpy(to, from, n);
     } else if (n >= 8) {
-        std::uint64_t first;
-        std::uint64_t last;
-        std::memcpy(&first, from, sizeof first);
-        std::memcpy(&last, from + n - sizeof last, sizeof last);
-        std::memcpy(to, &first, sizeof first);
-        std::memcpy(to + n - sizeof last, &last, sizeof last);
+        copy_two_words<std::uint64_t>(to, from, n);
     } else if (n >= 4) {
-        std::uint32_t first;
-        std::uint32_t last;
-        std::memcpy(&first, from, sizeof first);
-        std::memcpy(&last, from + n - sizeof last, sizeof last);
-        std::memcpy(to, &first, sizeof first);
-        std::memcpy(to + n - sizeof last, &last, sizeof last);
+        copy_two_words<std::uint32_t>(to, from, n);
     } else {
         for (std::size_t i = 0; i < n; ++i)
             to[i] = from[i];
