@@ -177,24 +177,9 @@ Widget* child_shown(const QWidget* parent, const QString& text)
     return nullptr;
 }
 
-bool ink(QRgb pixel)
-{
-    return qRed(pixel) < 110 && qGreen(pixel) < 110 && qBlue(pixel) < 110;
-}
-
 bool white(QRgb pixel)
 {
     return qRed(pixel) > 220 && qGreen(pixel) > 220 && qBlue(pixel) > 220;
-}
-
-int count_in(const QImage& image, const QRect& area, bool (*test)(QRgb))
-{
-    int found = 0;
-    const QRect clipped = area.intersected(image.rect());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        for (int x = clipped.left(); x <= clipped.right(); ++x)
-            found += test(image.pixel(x, y));
-    return found;
 }
 
 class DemoDrivenTest : public DemoWindowTest
@@ -239,17 +224,8 @@ protected:
     {
         {
             WizardWalker walker;
-            app = std::make_unique<CLindralApp>(
-                *static_cast<QApplication*>(QCoreApplication::instance()));
-            ASSERT_TRUE(app->InitInstance({}));
+            ASSERT_NO_FATAL_FAILURE(start_with({}, main, child));
         }
-        main = app->GetMainFrame();
-        ASSERT_NE(main, nullptr);
-        ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
-        const QList<QMdiSubWindow*> children = main->GetMdiArea()->subWindowList();
-        ASSERT_EQ(children.size(), 1);
-        child = qobject_cast<CChildFrame*>(children[0]);
-        ASSERT_NE(child, nullptr);
         ASSERT_TRUE(serve_until([&] { return main->windowHandle()->isExposed(); }, 5000));
         settle();
         ASSERT_NO_FATAL_FAILURE(show_the_process());

@@ -112,10 +112,16 @@ protected:
     // document's one child frame, online.
     void sign_on_to_the_demo(CMainFrame*& main, CChildFrame*& frame)
     {
+        start_with({"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"},
+                   main, frame);
+    }
+    // Starts the program with these arguments and waits until its one document is online.
+    void start_with(const std::vector<std::string>& arguments, CMainFrame*& main,
+                    CChildFrame*& frame)
+    {
         app = std::make_unique<CLindralApp>(
             *static_cast<QApplication*>(QCoreApplication::instance()));
-        ASSERT_TRUE(app->InitInstance(
-            {"-cfg:Tevo.Application", "-usr:demo", "-com:100", "-ver:1", "-prj:DEMO"}));
+        ASSERT_TRUE(app->InitInstance(arguments));
         main = app->GetMainFrame();
         ASSERT_NE(main, nullptr);
         ASSERT_TRUE(serve_until([&] { return connection_text() == "Online"; }, 5000));
@@ -358,6 +364,24 @@ inline void painters_of(const sElement* root, const sType& type, std::vector<con
             found.push_back(painter);
         painters_of(member, type, found);
     }
+}
+
+// How many pixels of the rectangle (clipped to the image) pass the test.
+template <class Test>
+int count_in(const QImage& image, const QRect& area, Test test)
+{
+    int found = 0;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            found += test(image.pixel(x, y));
+    return found;
+}
+
+// A dark pixel: the ink of a text or a line.
+inline bool ink(QRgb pixel)
+{
+    return qRed(pixel) < 110 && qGreen(pixel) < 110 && qBlue(pixel) < 110;
 }
 
 } // namespace demo_test

@@ -217,23 +217,6 @@ bool close_to(QRgb pixel, QColor colour, int tolerance = 24)
            std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
 }
 
-// How many pixels of the rectangle (clipped to the image) pass the test.
-template <class Test>
-int count_in(const QImage& image, const QRect& area, Test test)
-{
-    int found = 0;
-    const QRect clipped = area.intersected(image.rect());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        for (int x = clipped.left(); x <= clipped.right(); ++x)
-            found += test(image.pixel(x, y));
-    return found;
-}
-
-bool ink(QRgb pixel)
-{
-    return qRed(pixel) < 110 && qGreen(pixel) < 110 && qBlue(pixel) < 110;
-}
-
 // A symbol of the diagram file: its id, its box in model units and its "lindral_color".
 struct Symbol
 {
