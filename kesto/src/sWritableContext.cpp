@@ -3,9 +3,11 @@
 #include <kesto/TagLexer.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <streambuf>
 
 void sWritableContext::dispatch_write(sElement* e, sElement::iostage stage, void* cookie)
 {
@@ -30,15 +32,83 @@ void sWritableContext::write_line()
     write_line(room + line.size());
 }
 
+namespace {
+
+// The stream's guard object is worth leaving out where it would do nothing (a good stream, tied
+// to none, not flushed after each output).
+bool needs_no_guard(const std::ostream& out)
+{
+    return out.good() && !out.tie() && !(out.flags() & std::ios::unitbuf);
+}
+
+// The put area of a stream buffer, in which sputc and sputn place the bytes they are given
+// before the buffer passes them on: lines made there cost no copy of their own.
+struct PutArea : std::streambuf
+{
+    static char* next(std::streambuf& buffer) { return (buffer.*&PutArea::pptr)(); }
+    static char* end(std::streambuf& buffer) { return (buffer.*&PutArea::epptr)(); }
+    // The end of what can be read from the buffer's get area.
+    static char* read_end(std::streambuf& buffer) { return (buffer.*&PutArea::egptr)(); }
+    static void advance(std::streambuf& buffer, int n) { (buffer.*&PutArea::pbump)(n); }
+};
+
+// The least room in a stream buffer worth taking for lines.
+constexpr std::size_t least_put_room = 4096;
+
+} // namespace
+
+void sWritableContext::end_put() const
+{
+    if (!put_next)
+        return;
+    std::streambuf& buffer = *out.rdbuf();
+    PutArea::advance(buffer, int(put_next - PutArea::next(buffer)));
+    put_next = nullptr;
+    put_end = nullptr;
+}
+
+void sWritableContext::begin_put()
+{
+    if (!holding || n_held || !needs_no_guard(out))
+        return;
+    std::streambuf& buffer = *out.rdbuf();
+    char* const next = PutArea::next(buffer);
+    char* const end = PutArea::end(buffer);
+    // A line is made in more room than it keeps: the bytes after it must be no text that the
+    // buffer still holds to be read (as in a string stream given text to overwrite).
+    char* const read_end = PutArea::read_end(buffer);
+    if (!next || std::size_t(end - next) < least_put_room || (read_end > next && read_end <= end))
+        return;
+    put_next = next;
+    // pbump takes an int: the room taken is never more than one can count.
+    put_end = next + std::min<std::size_t>(std::size_t(end - next), std::size_t(INT_MAX));
+}
+
+char* sWritableContext::held_room_for(std::size_t n)
+{
+    if (put_next) {
+        // The buffer's room is used up: the lines go to the stream through held, whose batch
+        // lets the buffer grow or pass them on, and then the buffer's room is taken again.
+        end_put();
+    } else {
+        begin_put();
+        if (std::size_t(put_end - put_next) >= n)
+            return put_next;
+        end_put();
+    }
+    if (held_room < n_held + n)
+        grow_held(n_held + n);
+    return held.get() + n_held;
+}
+
 void sWritableContext::flush() const
 {
+    end_put();
     if (!n_held)
         return;
-    // The stream's guard object is worth leaving out where it would do nothing (a good stream,
-    // tied to none, not flushed after each output).
     const auto n = std::streamsize(n_held);
     n_held = 0;
-    if (out.good() && !out.tie() && !(out.flags() & std::ios::unitbuf)) {
+    if (needs_no_guard(out)) {
         if (out.rdbuf()->sputn(held.get(), n) != n)
             out.setstate(std::ios::badbit);
         return;

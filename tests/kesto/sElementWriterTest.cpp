@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -377,6 +383,118 @@ TEST(sElementWriterTest, LongTreesArriveWholeAndAFailingStreamSaysSo)
     std::ostream out(&refusing);
     out << tree.root;
     EXPECT_TRUE(out.bad());
+}
+
+namespace {
+
+// A list of n entries of eight attributes each, some values with escapes, and its text.
+std::string make_entries(Tree& tree, int n)
+{
+    std::string want = "\n<list>\n";
+    for (int i = 0; i < n; ++i) {
+        sElement* entry = tree.add(tree.root, "entry");
+        want += "\n  <entry>\n";
+        for (int k = 0; k < 8; ++k) {
+            const std::string key = "key" + std::to_string(k);
+            const std::string value = "entry " + std::to_string(i) + (k % 3 ? " & " : " ") +
+                                      std::string(std::size_t(k * 7), 'x');
+            set(*entry, key.c_str(), sValue(value.c_str()));
+            want += "    <atr name=\"" + key + "\">entry " + std::to_string(i) +
+                    (k % 3 ? " &amp; " : " ") + std::string(std::size_t(k * 7), 'x') + "</atr>\n";
+        }
+        want += "  </entry>\n";
+    }
+    return want + "</list>\n";
+}
+
+// Takes what it is given in a put area of a fixed size, and keeps what each full area held.
+struct SmallAreas : std::streambuf
+{
+    explicit SmallAreas(std::size_t size) : area(size) { setp(area.data(), area.data() + size); }
+    int_type overflow(int_type c) override
+    {
+        taken.append(pbase(), pptr());
+        setp(area.data(), area.data() + area.size());
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    std::string all() const { return taken + std::string(pbase(), pptr()); }
+    std::vector<char> area;
+    std::string taken;
+};
+
+} // namespace
+
+// The bytes a tree writes do not depend on the buffer behind the stream: one that has room from
+// the start, one whose text is partly overwritten, a file, and buffers of small and middling
+// areas that pass each full one on, all get the text of the tree and nothing else, as if its
+// bytes were written to them with ostream::write.
+TEST(sElementWriterTest, EveryKindOfStreamBufferGetsTheSameBytes)
+{
+    Tree tree("list");
+    const std::string want = make_entries(tree, 1500);
+    ASSERT_GT(want.size(), 200u * 1024);
+
+    {
+        // Room from the start: the buffer grew for what came before.
+        const std::string before(100000, 'p');
+        std::ostringstream out;
+        out << before;
+        out << tree.root;
+        EXPECT_EQ(out.str(), before + want);
+    }
+    {
+        // A stream over a text longer than the tree's overwrites only its first bytes.
+        const std::string old_text(want.size() + 5000, 'o');
+        std::ostringstream out(old_text);
+        std::ostringstream plain(old_text);
+        out << tree.root;
+        plain.write(want.data(), std::streamsize(want.size()));
+        EXPECT_EQ(out.str(), plain.str());
+        EXPECT_EQ(out.str().substr(0, want.size()), want);
+        EXPECT_EQ(out.str().substr(want.size()), std::string(5000, 'o'));
+    }
+    {
+        const std::string path = ::testing::TempDir() + "kesto_writer_" +
+                                 std::to_string(::getpid()) + ".txt";
+        {
+            std::ofstream file(path, std::ios::binary);
+            file << "head\n";
+            file << tree.root;
+            file << "tail\n";
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::string read{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(read, "head\n" + want + "tail\n");
+        std::remove(path.c_str());
+    }
+    for (std::size_t size : {std::size_t(100), std::size_t(4096), std::size_t(5000),
+                             std::size_t(40000), std::size_t(300000)}) {
+        SmallAreas buffer(size);
+        std::ostream out(&buffer);
+        out << tree.root;
+        out << "end";
+        EXPECT_EQ(buffer.all(), want + "end") << "areas of " << size << " bytes";
+    }
+}
+
+// An element that writes to the stream itself in the middle of a long tree: its text stands
+// between the lines before and after it.
+TEST(sElementWriterTest, TextWrittenToTheStreamDuringALongTreeStandsInItsPlace)
+{
+    Tree tree("list");
+    std::string want = make_entries(tree, 1500);
+    std::vector<std::string> log;
+    auto* hooked = new Hooked(&log);
+    ASSERT_EQ(tree.root.insert(hooked), 0);
+    want.insert(want.size() - std::string("</list>\n").size(),
+                "\n  <hooked>\n  % extra cookie\n    <atr name=\"state\">synced</atr>\n"
+                "  </hooked>\n");
+    std::ostringstream out;
+    out << std::string(70000, 'p');
+    out << tree.root;
+    EXPECT_EQ(out.str(), std::string(70000, 'p') + want);
 }
 
 // Every place of a byte written otherwise than as it stands, in values of every length up to a

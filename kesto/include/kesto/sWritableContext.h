@@ -56,18 +56,26 @@ public:
     }
     // Writes that line to the stream as ostream::write would.
     void write_line();
-    // Room for a line of at most n bytes, made in place after the lines held. Nothing may go to
-    // the stream (stream()) between taking the room and write_line(end).
+    // Room for a line of at most n bytes, made in place after the lines written before. Nothing
+    // may go to the stream (stream()) between taking the room and write_line(end).
     char* line_room(std::size_t n)
     {
-        if (held_room < n_held + n)
-            grow_held(n_held + n);
-        return held.get() + n_held;
+        if (std::size_t(put_end - put_next) >= n)
+            return put_next;
+        // Once lines are held, the next ones are held after them until they go to the stream.
+        if (n_held && held_room >= n_held + n)
+            return held.get() + n_held;
+        return held_room_for(n);
     }
     // Writes the line made in that room, up to `end`, as ostream::write would. While a tree is
-    // written (hold_lines), lines are held and go to the stream many at once.
+    // written (hold_lines), lines are made in the stream buffer's own room where it has enough,
+    // else held and sent to the stream many at once.
     void write_line(const char* end)
     {
+        if (put_next) {
+            put_next = const_cast<char*>(end);
+            return;
+        }
         n_held = std::size_t(end - held.get());
         if (!holding || n_held >= held_bytes)
             flush();
@@ -128,8 +136,21 @@ private:
     // The most bytes held before they go to the stream.
     static constexpr std::size_t held_bytes = 32 * 1024;
 
-    // Writes the lines held, as ostream::write would.
+    // Writes the lines held, as ostream::write would; lines made in the stream buffer's room
+    // are handed to it first.
     void flush() const;
+    // The room for n bytes where the stream buffer's own room is too small or not taken: that
+    // room, once nothing is held and it has enough, else room after the lines held.
+    char* held_room_for(std::size_t n);
+    // Hands the lines made in the stream buffer's room to it and stops making them there.
+    void end_put() const;
+    // Takes the stream buffer's room for the next lines where lines are held, the stream may be
+    // written without its guard (as flush) and what lies in that room is no text of the buffer's.
+    void begin_put();
+    // While lines are made in the stream buffer's room: the end of those made (null otherwise),
+    // and the end of that room.
+    mutable char* put_next = nullptr;
+    mutable char* put_end = nullptr;
 
     std::string line;
     // Makes held at least n bytes, keeping its lines: room for a batch of lines at once, and
