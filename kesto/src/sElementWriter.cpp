@@ -27,6 +27,15 @@
 
 namespace {
 
+// Asks the lines of an element's own block into the cache.
+void prefetch_object(const sElement* e)
+{
+    const char* const bytes = reinterpret_cast<const char*>(e);
+    prefetch_for_read(bytes);
+    prefetch_for_read(bytes + sizeof(sElement) / 2);
+    prefetch_for_read(bytes + sizeof(sElement) - 1);
+}
+
 // The most element levels a written tree may have: the reader takes max_depth tags open at once,
 // and the deepest elements' attribute lines are a level of their own.
 constexpr int max_written_levels = TaggedDataReader::max_depth - 1;
@@ -36,17 +45,27 @@ constexpr int max_written_levels = TaggedDataReader::max_depth - 1;
 // stops at the first fault; `bad_type` then names the type that is no tag name, if that was it.
 sElementWriter::Refusal refusal_of_tree(const sElement& e, int levels, sType* bad_type)
 {
-    // The elements are blocks of their own, met once here before they are written: each level's
-    // elements are asked into the cache as the level before is walked, and are looked at only
-    // once the whole of that level has been, many on their way at once.
+    // The elements are blocks of their own, met once here before they are written, and a level
+    // of a large tree is larger than the caches: while the elements of a level are looked at in
+    // turn, the element elements_ahead places on is asked into the cache, and the block of the
+    // children of the one children_ahead places on (whose own block is there by then), so that
+    // many are on their way at once and each is there when its turn comes.
     std::vector<const sElement*> level{&e};
     std::vector<const sElement*> next;
     // Most elements share their type with the one before: each name is looked at once.
     const sTypeInfo* checked = nullptr;
+    constexpr std::size_t elements_ahead = 16;
+    constexpr std::size_t children_ahead = 8;
     for (int depth = 1; !level.empty(); ++depth) {
         if (depth > levels)
             return sElementWriter::too_deep;
-        for (const sElement* element : level) {
+        const std::size_t n_level = level.size();
+        for (std::size_t k = 0; k < n_level; ++k) {
+            if (k + elements_ahead < n_level)
+                prefetch_object(level[k + elements_ahead]);
+            if (k + children_ahead < n_level)
+                prefetch_for_read(level[k + children_ahead]->get_members());
+            const sElement* element = level[k];
             const sType& type = element->get_type();
             if (static_cast<const sTypeInfo*>(type) != checked || !checked) {
                 const char* name = type;
@@ -57,11 +76,8 @@ sElementWriter::Refusal refusal_of_tree(const sElement& e, int levels, sType* ba
                 }
                 checked = type;
             }
-            for (int i = 0; i < element->get_n_members(); ++i) {
-                const sElement* child = element->get_member(i);
-                prefetch_for_read(&child->get_type());
-                next.push_back(child);
-            }
+            sElement* const* children = element->get_members();
+            next.insert(next.end(), children, children + element->get_n_members());
         }
         level.swap(next);
         next.clear();

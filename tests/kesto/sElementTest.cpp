@@ -233,11 +233,19 @@ TEST(sElementTest, ChildrenStayInOrderAndMoreCanBeAddedAfterTheRoomIsFitted)
     named(&parent, "f");
     EXPECT_EQ(names_of_children(parent), (std::vector<std::string>{"a", "e", "b", "c", "f"}));
     EXPECT_EQ(e->get_parent(), &parent);
+    // The block of the children holds them in the same order.
+    sElement* const* members = parent.get_members();
+    ASSERT_NE(members, nullptr);
+    std::vector<std::string> in_block;
+    for (int i = 0; i < parent.get_n_members(); ++i)
+        in_block.push_back(name_of(members[i]));
+    EXPECT_EQ(in_block, (std::vector<std::string>{"a", "e", "b", "c", "f"}));
     // An element without children has nothing to fit.
     sElement leaf;
     leaf.fit_members();
     EXPECT_EQ(leaf.get_n_members(), 0);
     EXPECT_EQ(leaf.get_member(0), nullptr);
+    EXPECT_EQ(leaf.get_members(), nullptr);
 }
 
 TEST(sElementTest, SetParentAtBeyondTheCountLeavesTheElementWhereItWas)

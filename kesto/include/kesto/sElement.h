@@ -174,6 +174,9 @@ public:
     void fit_members() { children.fit(); }
     // The child at the index; null out of range.
     sElement* get_member(int n) const { return children.get_at(n); }
+    // The children in their order, get_n_members() of them; null while there are none. Valid
+    // until the children change.
+    sElement* const* get_members() const { return children.data(); }
     // The number of children of type t.
     int get_n_members(const sType& t) const;
     // The n-th (from 0) child whose type is t (exact) or is of type t (otherwise); null when none.

@@ -124,6 +124,8 @@ public:
     T* get_at(int index) const { return index >= 0 && index < count ? items[index] : nullptr; }
     T* operator[](int index) const { return get_at(index); }
     int get_count() const { return count; }
+    // The block of the entries, get_count() of them; null while there are none.
+    T* const* data() const { return items; }
     // Removes all entries (owned ones deleted, the last first) and frees the block.
     void empty()
     {
