@@ -19,6 +19,10 @@ namespace {
 // Whether e is ancestor itself or lies in its subtree.
 bool lies_under(const sElement& e, const sElement* ancestor)
 {
+    // An element is listed among its parent's children whenever it has one: below a childless
+    // one (such as each new element a read inserts) lies nothing, and no walk up from e is needed.
+    if (ancestor && ancestor->get_n_members() == 0)
+        return &e == ancestor;
     for (const sElement* p = &e; p; p = p->get_parent())
         if (p == ancestor)
             return true;

@@ -274,6 +274,16 @@ TEST(sElementTest, AnElementNeverBecomesItsOwnAncestor)
         {"insert of itself", [](Probe&, Probe& m, Probe&) { return m.insert(&m); }, 3},
         {"insert of its parent", [](Probe& r, Probe& m, Probe&) { return m.insert(&r); }, 3},
         {"insert of its grandparent", [](Probe& r, Probe&, Probe& l) { return l.insert(&r); }, 3},
+        {"insert of a childless one into itself",
+         [](Probe&, Probe&, Probe& l) { return l.insert(&l); }, 3},
+        {"set_parent_at of a childless one to itself",
+         [](Probe&, Probe&, Probe& l) { return l.set_parent_at(&l, 0); }, 3},
+        {"set_parent of a childless one to itself",
+         [](Probe&, Probe&, Probe& l) {
+             l.set_parent(&l);
+             return -1;
+         },
+         -1},
         {"insert_at of itself", [](Probe&, Probe& m, Probe&) { return m.insert_at(&m, 0); }, 3},
         {"insert_at of an ancestor", [](Probe& r, Probe&, Probe& l) { return l.insert_at(&r, 0); },
          3},
