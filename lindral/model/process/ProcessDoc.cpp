@@ -23,8 +23,10 @@
 #include <kesto/TaggedElementReceiver.h>
 #include <kesto/TaggedFileReader.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,17 +49,39 @@ void link_missing_definition(sElement* element, sElement* meta_root, const sElem
     element->set_post_fallback(definition);
 }
 
+// The symbols the reader synchronised as it closed them, in that order, and the next of them the
+// walk is to meet.
+struct SyncedOnClose
+{
+    const std::vector<lxObject*>& symbols;
+    std::size_t next = 0;
+
+    // Whether the element is the next of them, passed over from here on.
+    bool takes(const sElement* element)
+    {
+        if (next == symbols.size() || symbols[next] != element)
+            return false;
+        ++next;
+        return true;
+    }
+};
+
 // One walk below `top` does what a meta linking pass and then a synchronising pass would: each
 // element takes its missing definition on the way down, before its children (which look in it),
 // and synchronises on the way up, after its children, as the reader closes elements. An element
 // synchronising reads only itself, what it holds and its ancestors, all linked by then; the
-// members it creates come with their definitions and synchronise as they are made.
-void link_and_synchronise_below(sElement* element, sElement* meta_root, const sElement* top)
+// members it creates come with their definitions and synchronise as they are made. A symbol
+// synchronised as the reader closed it held nothing then and had its definition: what it holds
+// now it made itself, synchronised, and the walk passes over it.
+void link_and_synchronise_below(sElement* element, sElement* meta_root, const sElement* top,
+                                SyncedOnClose& done)
 {
     for (int i = 0; i < element->get_n_members(); ++i) {
         sElement* child = element->get_member(i);
+        if (done.takes(child))
+            continue;
         link_missing_definition(child, meta_root, top);
-        link_and_synchronise_below(child, meta_root, top);
+        link_and_synchronise_below(child, meta_root, top, done);
         child->sync_in();
     }
 }
@@ -107,8 +131,12 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
     lxObjectFactory factory;
     TaggedElementReceiver receiver(&factory, metamodel, root.get(), 1, nullptr);
     int result = TaggedDataReceiver::read_not_opened;
+    // The metamodel stays as it is while the file is read and synchronised; the scope ends
+    // before linking, which synchronises a sub-process again with the values it copied.
+    auto settled = std::make_unique<lxObject::DefinitionsSettled>();
+    std::vector<lxObject*> synced_on_close;
     {
-        const lxObject::SyncAfterReading later;
+        const lxObject::SyncAfterReading later(&synced_on_close);
         TaggedFileReader reader(&receiver, path ? path : "");
         result = reader.get_last_error();
     }
@@ -125,12 +153,13 @@ void ProcessDoc::load(const char* path, const sType& kind, sElement* context)
             // Then every element synchronises with its definition, each after its children, as
             // the reader closes them; also those of a file cut short, which the reader never
             // closed.
-            const lxObject::DefinitionsSettled settled;
-            link_and_synchronise_below(container, metamodel, container);
+            SyncedOnClose done{synced_on_close};
+            link_and_synchronise_below(container, metamodel, container, done);
         } else {
             object = nullptr;
         }
     }
+    settled.reset();
     root.reset();
 
     CoreObjectLinker linker(context);

@@ -41,6 +41,9 @@ struct LinkedType
 thread_local LinkedType linked_type;
 
 thread_local int syncs_after_reading = 0; // SyncAfterReading scopes alive on the thread
+// The innermost scope's list of symbols synchronised as they were closed (not owned); null:
+// none synchronises before the pass.
+thread_local std::vector<lxObject*>* synced_on_close = nullptr;
 
 // What the definitions give an element that holds no attribute of the key, found by the first
 // such element while a DefinitionsSettled scope lives.
@@ -253,18 +256,30 @@ void lxObject::sync_in()
 
 void lxObject::signal_post_read()
 {
-    if (syncs_after_reading == 0)
+    if (syncs_after_reading == 0) {
         sElement::signal_post_read();
+        return;
+    }
+    // Only a symbol: the others read their parents or the elements they hold, which the pass
+    // afterwards gives them whole.
+    if (!synced_on_close || get_n_members() != 0 || !get_post_fallback() ||
+        !class_cast<lxSymbol>(this))
+        return;
+    synced_on_close->push_back(this);
+    sync_in();
 }
 
-lxObject::SyncAfterReading::SyncAfterReading()
+lxObject::SyncAfterReading::SyncAfterReading(std::vector<lxObject*>* synced_on_close)
+    : outer_list(::synced_on_close)
 {
     ++syncs_after_reading;
+    ::synced_on_close = synced_on_close;
 }
 
 lxObject::SyncAfterReading::~SyncAfterReading()
 {
     --syncs_after_reading;
+    ::synced_on_close = outer_list;
 }
 
 lxObject::DefinitionsSettled::DefinitionsSettled() : outermost(settled == nullptr)

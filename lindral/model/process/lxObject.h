@@ -6,6 +6,7 @@
 #include <kesto/sElement.h>
 
 #include <string>
+#include <vector>
 
 class CoreObject;
 class sElementFactory;
@@ -59,13 +60,22 @@ public:
     // synchronised: whoever made it synchronises what was read in one pass afterwards, in the
     // order the reader would have. Reading then keeps to the reader's code, and the pass to its
     // own, rather than going back and forth between them for every element.
+    //
+    // Given a list, a symbol that the reader closes linked to its definition and holding no
+    // element of its own synchronises at once, while what it was read with is still at hand: it
+    // reads only itself, its definition and the host's component icons, and has nothing below
+    // it to wait for; the members it makes read only it. It is listed
+    // there in the order closed, for the pass afterwards to pass over.
     class SyncAfterReading
     {
     public:
-        SyncAfterReading();
+        explicit SyncAfterReading(std::vector<lxObject*>* synced_on_close = nullptr);
         ~SyncAfterReading();
         SyncAfterReading(const SyncAfterReading&) = delete;
         SyncAfterReading& operator=(const SyncAfterReading&) = delete;
+
+    private:
+        std::vector<lxObject*>* outer_list; // the enclosing scope's list, restored at the end
     };
 
     // While one lives on the thread, no definition changes (a load synchronising the diagram it

@@ -291,12 +291,15 @@ TEST_F(ProcessDocument, ALinkedModelAtTheTopStillLinksWhatTheReaderCouldNot)
 
 TEST_F(ProcessDocument, EachObjectSynchronisesWithTheWholeFileRead)
 {
-    // A help text written before its activity's "id" still takes that id, and an activity whose
-    // closing tag never came (the file is cut short) still gets its kind word and its label.
+    // A help text written before its activity's "id" still takes that id, an activity holding
+    // nothing but its attributes gets one label, and an activity whose closing tag never came
+    // (the file is cut short) still gets its kind word and its label.
     load_diagram("late.tpd",
                  "<activity><atr name=\"object_type\">manual</atr>"
                  "<help_text><atr name=\"link.name\">description</atr></help_text>"
                  "<atr name=\"id\">A1</atr><atr name=\"description\">Check</atr></activity>\n"
+                 "<activity><atr name=\"object_type\">manual</atr><atr name=\"id\">A3</atr>"
+                 "<atr name=\"description\">Plain</atr></activity>\n"
                  "<activity><atr name=\"object_type\">manual</atr><atr name=\"id\">A2</atr>"
                  "<atr name=\"description\">Cut</atr>\n");
 
@@ -304,7 +307,7 @@ TEST_F(ProcessDocument, EachObjectSynchronisesWithTheWholeFileRead)
     {
         const char* activity;
         int texts; // "lx_text" children: the file's help text or the label made for it
-    } cases[] = {{"A1", 1}, {"A2", 1}};
+    } cases[] = {{"A1", 1}, {"A3", 1}, {"A2", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.activity);
         lxObject* activity = find(types::activity, c.activity);
