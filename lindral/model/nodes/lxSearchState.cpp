@@ -22,7 +22,7 @@ void cSearchState::collect_all(sPtrArray<sElement>* found)
     if (!criteria || !look_in)
         return;
     cStringCollector collector(key, criteria, found, ordinal);
-    look_in->recurse(collector);
+    collector.collect_below(look_in);
 }
 
 sElement* cSearchState::find_next_accepted()

@@ -160,26 +160,12 @@ void prefetch_core_object(const lxNode* node)
 
 } // namespace
 
-void cStringCollector::look_ahead(const sElement* element)
+void cStringCollector::look_ahead(const sElement* parent, int index)
 {
-    const sElement* parent = element->get_parent();
-    if (!parent)
-        return;
-    // Siblings come one after the other: each knows its place from the one before it.
-    const int count = parent->get_n_members();
-    int index = -1;
-    if (parent == ahead_parent && ahead_index + 1 < count &&
-        parent->get_member(ahead_index + 1) == element)
-        index = ahead_index + 1;
-    else if (count > 0 && parent->get_member(0) == element)
-        index = 0;
-    ahead_parent = parent;
-    ahead_index = index;
-    if (index < 0)
-        return;
     // The nodes a few places on, then the core object of one nearer, whose pointer is in by then.
     constexpr int far = 8;
     constexpr int near = 4;
+    const int count = parent->get_n_members();
     for (int i = index == 0 ? 1 : index + far; i <= index + far && i < count; ++i)
         prefetch_node(parent->get_member(i));
     if (index + near < count)
@@ -187,9 +173,29 @@ void cStringCollector::look_ahead(const sElement* element)
             prefetch_core_object(soon);
 }
 
+void cStringCollector::collect_below(sElement* element)
+{
+    start();
+    walk(element);
+    stop();
+}
+
+void cStringCollector::walk(sElement* parent)
+{
+    // The order of the element's own recursion: is_done before each member, the member tested
+    // (which may load its children) before its subtree is walked. Its members' count is read
+    // afresh each time, as loading may add to it. The class is final: the calls are direct.
+    for (int i = 0; i < parent->get_n_members() && !is_done(); ++i) {
+        sElement* member = parent->get_member(i);
+        look_ahead(parent, i);
+        if (test(member))
+            process(member);
+        walk(member);
+    }
+}
+
 int cStringCollector::test(sElement* element)
 {
-    look_ahead(element);
     current = as_node(element);
     if (!current)
         return 0;

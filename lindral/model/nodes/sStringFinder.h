@@ -100,7 +100,7 @@ protected:
 
 // Collects every match from the target on into the caller's array. A node is loaded before it
 // is tested, unless it is an end node or hidden.
-class cStringCollector : public cStringFinder
+class cStringCollector final : public cStringFinder
 {
 public:
     cStringCollector(const sKey& key, const SearchCriteria* criteria, sPtrArray<sElement>* found,
@@ -113,13 +113,16 @@ public:
     int test(sElement* element) override;
     void process(sElement* element) override;
 
+    // Visits the element's subtree (never the element itself) as element->recurse(*this) does,
+    // in the same order and with the same calls.
+    void collect_below(sElement* element);
+
 protected:
     sPtrArray<sElement>* found; // not owned; may be null
     sElement* slot = nullptr;
 
 private:
-    // Asks for the nodes the walk meets next among the element's siblings.
-    void look_ahead(const sElement* element);
-    const sElement* ahead_parent = nullptr; // not owned; the parent of the last element met
-    int ahead_index = -1;                   // that element's place; -1 when not known
+    void walk(sElement* parent);
+    // Asks for the nodes the walk meets after the parent's member at the index.
+    void look_ahead(const sElement* parent, int index);
 };

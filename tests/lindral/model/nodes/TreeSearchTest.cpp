@@ -260,6 +260,34 @@ TEST_F(TreeSearchTest, CollectAllLoadsBeforeTestingButNeverEndNodesOrHiddenOnes)
     EXPECT_EQ(object(look_in)->expands, 0);
 }
 
+TEST_F(TreeSearchTest, CollectAllGoesInPreOrderThroughManySiblingsAndChildrenLoadedOnTheWay)
+{
+    // More siblings than the walk looks ahead over, some loading children as they are passed,
+    // one of them at the end of its row, and a row that grows below a loaded one.
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 12; ++n) {
+        const std::string text = "Order " + std::to_string(n);
+        lxNode* node = add(look_in, text.c_str());
+        expected.push_back(text);
+        if (n == 3 || n == 12) {
+            add_later(node, {"Order inner a", "Payment", "Order inner b"});
+            expected.insert(expected.end(), {"Order inner a", "Order inner b"});
+        }
+        if (n == 7) {
+            lxNode* folder = add(node, "Folder");
+            add_later(folder, {"Order deep"});
+            expected.push_back("Order deep");
+        }
+        add(look_in, "Payment");
+    }
+    ASSERT_TRUE(set_up("order"));
+    EXPECT_EQ(collect(), expected);
+    std::vector<std::string> next;
+    while (lxNode* node = state.next_node())
+        next.push_back(node->get_text());
+    EXPECT_EQ(next, expected);
+}
+
 TEST_F(TreeSearchTest, OnlyWorkTreeNodesMatchAndTheWalkGoesOnBelowOtherElements)
 {
     // Matching texts on elements of other classes, between and above work-tree nodes.
