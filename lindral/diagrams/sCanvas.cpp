@@ -3,7 +3,6 @@
 #include "ModelUnits.h"
 #include "sBrush.h"
 #include "sFont.h"
-#include "sPainterSelection.h"
 #include "sPen.h"
 
 #include <kesto/sColour.h>
@@ -42,18 +41,15 @@ bool on_whole_pixels(const QTransform& t)
            t.dy() == std::floor(t.dy());
 }
 
-using PenSelection = sPainterSelection<QPen, &QPainter::pen, &QPainter::setPen>;
-using BrushSelection = sPainterSelection<QBrush, &QPainter::brush, &QPainter::setBrush>;
-
-// The tool the canvas selected last when the new one looks the same, or else the new one, kept
-// for the next: a painter takes a tool it drew with last without setting up its drawing again,
-// and it knows it by its identity, not by its look.
 // The device's thinnest black pen.
 QPen black_text_pen()
 {
     return sPen(sColour(0, 0, 0), 0, nullptr).get();
 }
 
+// The tool the canvas selected last when the new one looks the same, or else the new one, kept
+// for the next: a painter takes a tool it drew with last without setting up its drawing again,
+// and it knows it by its identity, not by its look.
 template <class Tool> const Tool& kept(const Tool& made, Tool& last)
 {
     if (!(made == last))
@@ -128,13 +124,35 @@ void sCanvas::with_brush_and_pen(int pen_width, const sColour* pen_colour,
                                  const sColour* fill_colour, Draw&& draw)
 {
     // The defaults and state rules of prepare_brush_and_pen.
-    BrushSelection brush_selection(dc);
-    PenSelection pen_selection(dc);
-    brush_selection.select(state_brush(fill_colour ? *fill_colour : sColour(255, 255, 255)),
-                           nullptr);
-    pen_selection.select(state_pen(pen_colour ? *pen_colour : sColour(0, 0, 0), pen_width),
-                         nullptr);
+    select_brush(state_brush(fill_colour ? *fill_colour : sColour(255, 255, 255)));
+    select_pen(state_pen(pen_colour ? *pen_colour : sColour(0, 0, 0), pen_width));
     draw();
+}
+
+void sCanvas::select_pen(const QPen& pen)
+{
+    if (!pen_before)
+        pen_before = dc->pen();
+    dc->setPen(pen);
+}
+
+void sCanvas::select_brush(const QBrush& brush)
+{
+    if (!brush_before)
+        brush_before = dc->brush();
+    dc->setBrush(brush);
+}
+
+void sCanvas::put_tools_back()
+{
+    if (pen_before) {
+        dc->setPen(*pen_before);
+        pen_before.reset();
+    }
+    if (brush_before) {
+        dc->setBrush(*brush_before);
+        brush_before.reset();
+    }
 }
 
 void sCanvas::draw_rectangle(int x, int y, int w, int h, int pen_width, const sColour* pen_colour,
@@ -179,8 +197,7 @@ void sCanvas::draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, int 
 
 void sCanvas::draw_line(int x1, int y1, int x2, int y2, int width, const sColour* colour)
 {
-    PenSelection selection(dc);
-    selection.select(state_pen(colour ? *colour : sColour(0, 0, 0), width), nullptr);
+    select_pen(state_pen(colour ? *colour : sColour(0, 0, 0), width));
     // There and back, so that both end points are painted whatever the pen leaves out. A solid
     // pen on whole device pixels paints the same pixels either way, and once is enough; a dotted
     // pen starts its pattern at the line's start, and a scaled line's pixels may be rounded
@@ -225,9 +242,7 @@ void sCanvas::draw_text_box(const QString& text, int left, int top, int right, i
                             const FontSpec* font, const sColour*, int)
 {
     select_text_font(font);
-    // Text is always black: a canvas never sets another text colour.
-    PenSelection pen(dc);
-    pen.select(text_pen, nullptr);
+    select_text_pen();
     const QRect box = text_box(left, top, right, bottom);
     const long long h = dc->boundingRect(box, WrapFlags, text).height();
     const long long centred_top = box.top() + (0LL + box.height() - h) / 2;
@@ -245,26 +260,38 @@ void sCanvas::draw_label(const QString& text, int x, int y, const FontSpec* font
 void sCanvas::text_out(const QString& text, int x, int y, const FontSpec* font)
 {
     select_text_font(font);
-    // Text is always black: a canvas never sets another text colour.
-    PenSelection pen(dc);
-    pen.select(text_pen, nullptr);
+    select_text_pen();
     dc->drawText(QRect(x, y, 0, 0),
                  Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
 }
 
 sCanvas::~sCanvas()
 {
+    put_tools_back();
     put_font_back();
+}
+
+void sCanvas::select_text_pen()
+{
+    // Text is always black: a canvas never sets another text colour. Glyphs take nothing from a
+    // pen but its colour, so a solid black pen of the canvas's that a shape left selected draws
+    // the same text as the text pen, and spares the painter setting up its drawing twice more.
+    const QPen& current = dc->pen();
+    if (pen_before && current.style() == Qt::SolidLine &&
+        current.brush().style() == Qt::SolidPattern && current.color() == text_pen.color())
+        return;
+    select_pen(text_pen);
 }
 
 void sCanvas::select_text_font(const FontSpec* font)
 {
-    const QFont wanted = sFont::made(font ? *font : FontSpec{});
-    if (text_font && *text_font == wanted)
+    const FontSpec wanted = font ? *font : FontSpec{};
+    if (text_font && text_font->size == wanted.size && text_font->is_bold == wanted.is_bold &&
+        text_font->is_italic == wanted.is_italic)
         return;
     if (!font_before)
         font_before = dc->font();
-    dc->setFont(wanted);
+    dc->setFont(sFont::made(wanted));
     text_font = wanted;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DiagramFont.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QPen>
@@ -14,15 +16,16 @@ class QPainter;
 class sBrush;
 class sColour;
 class sPen;
-struct FontSpec;
 
 // The drawing surface every painter is handed for one pass: one painter (on a widget, an image,
 // a printer or an SVG generator, in logical units) and the state of the element being drawn.
-// Each operation makes, selects and puts back its own brush and pen, and measuring its own font,
-// so painters never leave the painter changed. The font of drawn text stays selected until a text
-// in another font, a measuring or the canvas's end puts the painter's own back: a diagram draws
-// hundreds of texts in a few fonts, and a painter given a font anew sets it up anew. Rectangles and
-// regions are GDI-like: right and bottom exclusive.
+// Each operation makes and selects its own brush and pen, and measuring its own font, so painters
+// never set up the painter themselves, and the canvas's end gives the painter back its own pen,
+// brush and font. Until then the pen and brush of the last drawing stay selected, and the font of
+// drawn text until a text in another font or a measuring: a diagram draws hundreds of shapes and
+// texts with a few tools, and a painter handed a tool other than the one it holds sets up its
+// drawing anew, even when the next operation hands the same one back. Rectangles and regions are
+// GDI-like: right and bottom exclusive.
 class sCanvas
 {
 public:
@@ -39,6 +42,8 @@ public:
     sCanvas(const sCanvas&) = delete;
     sCanvas& operator=(const sCanvas&) = delete;
 
+    // The painter as the canvas holds it: the pen, brush and font of the last drawing may still
+    // be selected.
     QPainter* get_dc() const { return dc; }
     // Painters draw only what meets it; an empty box means everything.
     const QRect& get_clip_box() const { return clip_box; }
@@ -102,6 +107,13 @@ private:
                             Draw&& draw);
 
     QBrush state_or_solid(const sColour& colour, int use_state) const;
+    // Selects a pen or brush of the canvas's, remembering the painter's own at the first.
+    void select_pen(const QPen& pen);
+    void select_brush(const QBrush& brush);
+    // Puts back the painter's pen and brush that the first drawing replaced.
+    void put_tools_back();
+    // Selects the black pen of text unless a pen that draws text the same is selected.
+    void select_text_pen();
     // Selects the font of a text to draw (null: the default description) unless it is selected.
     void select_text_font(const FontSpec* font);
     // Puts back the painter's font that the first text drawn replaced.
@@ -138,8 +150,11 @@ private:
     std::optional<PenLook> kept_pen_look;     // none until a state pen is kept
     std::optional<BrushLook> kept_brush_look; // none until a state brush is kept
     const QPen text_pen;
-    std::optional<QFont> font_before; // the painter's own, while a text's font is selected
-    std::optional<QFont> text_font;   // the font selected for text
+    // The painter's own tools, each while one of the canvas's is selected in its place.
+    std::optional<QPen> pen_before;
+    std::optional<QBrush> brush_before;
+    std::optional<QFont> font_before;
+    std::optional<FontSpec> text_font; // what the font selected for text was made from
     int dimmed = 0;
     int authorization = 1;
 };

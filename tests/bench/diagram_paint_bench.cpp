@@ -119,7 +119,8 @@ void paint_bare(QPainter& dc, const QFont& font)
         c = cell(Kinds * k + 1);
         dc.drawEllipse(c.x + 2, c.y + 2, 35, 35);
         c = cell(Kinds * k + 2);
-        dc.drawRoundedRect(QRect(c.x + 2, c.y + 2, 55, 25), 11, 6);
+        // The control node's corner ellipse: (60 + 6) / 3 + 2 by (30 + 6) / 3 + 2, radii 12 and 7.
+        dc.drawRoundedRect(QRect(c.x + 2, c.y + 2, 55, 25), 12, 7);
         c = cell(Kinds * k + 3);
         dc.drawLine(c.x, c.y, c.x + 60, c.y);
         dc.drawLine(c.x + 60, c.y, c.x + 60, c.y + 40);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 
 using namespace paint_fixture;
@@ -449,6 +450,135 @@ TEST(sCanvasTest, DrawnTextLeavesThePainterItsFont)
             canvas.text_out("Small", 5, 30, &small);
         }
         EXPECT_EQ(painter.font(), before);
+    }
+}
+
+// Text is black whatever pen the drawing before it left in the painter: a wide or dotted black
+// outline, a coloured line or outline. The text stands where Qt draws it in black in the same
+// font, pixel for pixel.
+TEST(sCanvasTest, TextIsBlackWhateverTheDrawingBeforeIt)
+{
+    const sColour red(255, 0, 0), blue(0, 0, 255), yellow(255, 255, 0);
+    const struct
+    {
+        const char* name;
+        std::function<void(sCanvas&)> draw; // right of x 120, away from the text
+    } before[] = {
+        {"nothing", [](sCanvas&) {}},
+        {"thin black outline",
+         [&](sCanvas& c) { c.draw_rectangle(130, 10, 40, 40, 1, nullptr, &yellow); }},
+        {"wide black outline",
+         [&](sCanvas& c) { c.draw_rectangle(130, 10, 40, 40, 5, nullptr, &yellow); }},
+        {"dimmed outline",
+         [&](sCanvas& c) {
+             c.set_dimmed(1);
+             c.draw_ellipse(130, 10, 40, 40, 1, nullptr, &yellow);
+             c.set_dimmed(0);
+         }},
+        {"red line", [&](sCanvas& c) { c.draw_line(130, 30, 170, 30, 3, &red); }},
+        {"blue outline",
+         [&](sCanvas& c) { c.draw_round_rect(130, 10, 40, 40, 8, 8, 2, &blue, &red); }},
+    };
+    const FontSpec font{10, false, false};
+    const QRect text_area(0, 0, 120, 60);
+    for (const bool boxed : {false, true})
+        for (const auto& b : before) {
+            SCOPED_TRACE(testing::Message() << b.name << (boxed ? ", text box" : ", text out"));
+            QImage image = make_image(180, 60);
+            {
+                QPainter painter(&image);
+                sCanvas canvas(&painter);
+                b.draw(canvas);
+                if (boxed)
+                    canvas.draw_text_box("Red or black", 10, 10, 110, 50, &font);
+                else
+                    canvas.text_out("Red or black", 10, 20, &font);
+                b.draw(canvas); // and once more between two texts
+                if (boxed)
+                    canvas.draw_text_box("Red or black", 10, 10, 110, 50, &font);
+                else
+                    canvas.text_out("Red or black", 10, 20, &font);
+            }
+            QImage want = make_image(180, 60);
+            {
+                QPainter painter(&want);
+                painter.setPen(QPen(Black, 0));
+                CFont f;
+                CreateAppFont(f, 15, false, false, "Arial");
+                painter.setFont(f.GetFont());
+                if (boxed) {
+                    const int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
+                    const int h =
+                        painter.boundingRect(QRect(10, 10, 100, 40), flags, "Red or black")
+                            .height();
+                    for (int i = 0; i < 2; ++i)
+                        painter.drawText(QRect(10, 10 + (40 - h) / 2, 100, h), flags,
+                                         "Red or black");
+                } else {
+                    for (int i = 0; i < 2; ++i)
+                        painter.drawText(QRect(10, 20, 0, 0),
+                                         Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                                         "Red or black");
+                }
+            }
+            EXPECT_EQ(image.copy(text_area), want.copy(text_area));
+            EXPECT_GT(count_colour(image, text_area, Black), 0);
+        }
+}
+
+// Whatever the canvas drew with, its end gives the painter back its own pen, brush and font, and
+// what the painter draws next shows them.
+TEST(sCanvasTest, TheCanvasEndGivesThePainterItsOwnTools)
+{
+    const sColour blue(0, 0, 255), yellow(255, 255, 0);
+    const FontSpec font{20, true, false};
+    const struct
+    {
+        const char* name;
+        std::function<void(sCanvas&)> draw;
+    } drawings[] = {
+        {"shape", [&](sCanvas& c) { c.draw_rectangle(5, 5, 30, 30, 3, &blue, &yellow); }},
+        {"dimmed shape",
+         [&](sCanvas& c) {
+             c.set_dimmed(1);
+             c.draw_ellipse(5, 5, 30, 30, 1, &blue, &yellow);
+         }},
+        {"line", [&](sCanvas& c) { c.draw_line(5, 5, 35, 35, 2, &blue); }},
+        {"text", [&](sCanvas& c) { c.text_out("Own", 5, 5, &font); }},
+        {"shape then text",
+         [&](sCanvas& c) {
+             c.draw_rectangle(5, 5, 30, 30, 1, nullptr, &yellow);
+             c.draw_text_box("Own", 5, 5, 35, 35, &font);
+         }},
+        {"text then shape",
+         [&](sCanvas& c) {
+             c.text_out("Own", 5, 5, &font);
+             c.draw_round_rect(5, 5, 30, 30, 6, 6, 1, &blue, &yellow);
+         }},
+    };
+    const QColor own_outline(200, 0, 0), own_inside(0, 160, 0);
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.name);
+        QImage image = make_image(100, 50);
+        QPainter painter(&image);
+        const QPen own_pen(own_outline, 1);
+        const QBrush own_brush(own_inside);
+        QFont own_font("Arial");
+        own_font.setPixelSize(9);
+        painter.setPen(own_pen);
+        painter.setBrush(own_brush);
+        painter.setFont(own_font);
+        {
+            sCanvas canvas(&painter);
+            d.draw(canvas);
+        }
+        EXPECT_EQ(painter.pen(), own_pen);
+        EXPECT_EQ(painter.brush(), own_brush);
+        EXPECT_EQ(painter.font(), own_font);
+        painter.drawRect(60, 10, 20, 20);
+        painter.end();
+        EXPECT_EQ(count_colour(image, QRect(60, 10, 21, 1), own_outline), 21);
+        EXPECT_EQ(count_colour(image, QRect(61, 11, 19, 19), own_inside), 19 * 19);
     }
 }
 
