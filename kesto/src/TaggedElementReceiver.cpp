@@ -421,7 +421,11 @@ void TaggedElementReceiver::place_run_now()
     held.key_changes = here->key_changes;
 }
 
-sValue TaggedElementReceiver::value_of(const char* text, std::size_t size)
+// In line where an attribute line is read: the call would cost as much as the copy.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline sValue TaggedElementReceiver::value_of(const char* text, std::size_t size)
 {
     if (!value_texts) [[unlikely]]
         make_value_texts();
@@ -472,7 +476,11 @@ inline void key_words(const char* p, std::size_t n, std::uint64_t (&words)[2])
 
 } // namespace
 
-sKey TaggedElementReceiver::key_of(std::string_view text)
+// In line where an attribute line is read, as value_of.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline sKey TaggedElementReceiver::key_of(std::string_view text)
 {
     const std::size_t n = text.size();
     // Each key has two slots, side by side: a few keys of a file always share one.

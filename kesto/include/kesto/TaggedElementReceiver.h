@@ -117,7 +117,7 @@ private:
     // HeldKeys): false only when it surely holds none.
     bool may_hold(const sElement* e, std::uint64_t bit) const;
     // The key of the text, interned once per read for each slot of known_keys.
-    sKey key_of(std::string_view text);
+    inline sKey key_of(std::string_view text);
     // The slot of known_types for a tag name of n bytes, and whether the type there is the
     // name's.
     std::size_t type_slot_of(const char* name, std::size_t n) const;
@@ -211,7 +211,7 @@ private:
     // go at its end (the values keep their texts).
     std::unique_ptr<sValueTexts> value_texts;
     // A value of the size bytes at text, its text among value_texts.
-    sValue value_of(const char* text, std::size_t size);
+    inline sValue value_of(const char* text, std::size_t size);
     // The value of an attribute line's text, its entities undone.
     inline sValue line_value(std::string_view value);
     // Makes value_texts for a value made outside a read (a read makes them at its start).
