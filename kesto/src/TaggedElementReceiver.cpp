@@ -10,6 +10,7 @@
 #include "ByteSearch.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,8 @@ int TaggedElementReceiver::signal_parse_start()
     if (!factory)
         return 1;
     atr_is_attribute = factory->is_attribute("atr");
+    gathers_runs = typeid(*this) == typeid(TaggedElementReceiver);
+    n_run = 0;
     known_keys.fill(KnownKey());
     known_types.fill(KnownType());
     attribute_counts.fill(AttributeCount());
@@ -125,6 +128,8 @@ int TaggedElementReceiver::signal_parse_start()
 
 int TaggedElementReceiver::signal_parse_stop()
 {
+    place_run();
+    gathers_runs = false;
     value_texts.reset();
     if (attribute) {
         // Its stop tag never came: its text may be cut.
@@ -166,6 +171,7 @@ inline bool TaggedElementReceiver::holds_type(std::size_t slot, const char* name
 
 int TaggedElementReceiver::signal_pushing(const LifeLine<TagToken>& tag)
 {
+    place_run();
     TagToken* t = tag.get_object();
     // Tags inside an attribute's text open nothing: the attribute waits for its own stop tag.
     // Nor does anything open once the read has been stopped.
@@ -318,6 +324,7 @@ int TaggedElementReceiver::signal_data(const LifeLine<DataToken>& token)
 
 int TaggedElementReceiver::signal_popping(const LifeLine<TagToken>& tag)
 {
+    place_run();
     if (attribute)
         close_attribute();
     else
@@ -328,6 +335,7 @@ int TaggedElementReceiver::signal_popping(const LifeLine<TagToken>& tag)
 int TaggedElementReceiver::signal_dropping(const LifeLine<TagToken>& open,
                                            const LifeLine<TagToken>& stop)
 {
+    place_run();
     // An attribute abandoned by an outer stop tag keeps the text read so far, as the abandoned
     // elements keep what they got.
     if (attribute)
@@ -352,19 +360,72 @@ bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::str
         return false;
     // As open_attribute, signal_data and close_attribute make it: the key from the name pair,
     // the text with its entities undone, no view, alias or type.
-    if (!find_byte(value.data(), value.data() + value.size(), '&')) {
-        // No text is the empty text, not nil.
-        place_attribute(
-            new sAttribute(key_of(key), value_of(value.empty() ? "" : value.data(), value.size())));
+    const sKey k = key_of(key);
+    sValue v = line_value(value);
+    if (joins_run(k)) {
+        run_keys[std::size_t(n_run)] = k;
+        run_values[std::size_t(n_run)] = std::move(v);
+        ++n_run;
         return true;
     }
-    translated.clear();
-    translate_into(translated, value, translations ? *translations : default_translations);
-    place_attribute(new sAttribute(key_of(key), value_of(translated.data(), translated.size())));
+    place_run();
+    place_attribute(new sAttribute(k, std::move(v)));
     return true;
 }
 
-sValue TaggedElementReceiver::value_of(const char* text, std::size_t size)
+inline sValue TaggedElementReceiver::line_value(std::string_view value)
+{
+    if (!find_byte(value.data(), value.data() + value.size(), '&')) {
+        // No text is the empty text, not nil.
+        return value_of(value.empty() ? "" : value.data(), value.size());
+    }
+    translated.clear();
+    translate_into(translated, value, translations ? *translations : default_translations);
+    return value_of(translated.data(), translated.size());
+}
+
+inline bool TaggedElementReceiver::joins_run(const sKey& key)
+{
+    if (!gathers_runs || stack.get_count() <= 1)
+        return false;
+    const sElement* here = current();
+    // As place_attribute's plain append would take it, the run's attributes counted as held: a
+    // list beyond the size that finds its keys through an index searches it.
+    if (here->get_n_attrs() + n_run > sAttributes::indexed_size)
+        return false;
+    // While a run waits its element is as held noted it, the run's keys among its bits.
+    note_held(here);
+    if (!held.plain || has_fallbacks(here))
+        return false;
+    const std::uint64_t bit = key_bit(key);
+    if ((held.bits & bit) != 0)
+        return false;
+    assert(n_run < longest_run && "a run ends before a plain append would search");
+    held.bits |= bit;
+    return true;
+}
+
+inline void TaggedElementReceiver::place_run()
+{
+    if (n_run > 0)
+        place_run_now();
+}
+
+void TaggedElementReceiver::place_run_now()
+{
+    sElement* here = current();
+    // The values are taken over: their slots are left nil for the next run.
+    here->append_absent(run_keys.data(), run_values.data(), n_run);
+    n_run = 0;
+    held.count = here->get_n_attrs();
+    held.key_changes = here->key_changes;
+}
+
+// In line where an attribute line is read: the call would cost as much as the copy.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline sValue TaggedElementReceiver::value_of(const char* text, std::size_t size)
 {
     if (!value_texts) [[unlikely]]
         make_value_texts();
@@ -415,7 +476,11 @@ inline void key_words(const char* p, std::size_t n, std::uint64_t (&words)[2])
 
 } // namespace
 
-sKey TaggedElementReceiver::key_of(std::string_view text)
+// In line where an attribute line is read, as value_of.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline sKey TaggedElementReceiver::key_of(std::string_view text)
 {
     const std::size_t n = text.size();
     // Each key has two slots, side by side: a few keys of a file always share one.

@@ -432,6 +432,31 @@ void sAttributes::append_absent(sAttribute& attr)
     note_appended(attr);
 }
 
+void sAttributes::append_absent(const sKey* keys, sValue* values, int n)
+{
+    if (n <= 0)
+        return;
+    assert(!get_pre_attribs() && !get_post_attribs() && !get_post_attribs2());
+    forget_chains();
+    // Their ticks taken in one step, in the order they are appended, as one by one. The list
+    // grows as by single appends: its room stays what those would leave.
+    const unsigned long first_tick = sTick::advance(static_cast<unsigned long>(n));
+    const int first = attrs.get_count();
+    for (int i = 0; i < n; ++i) {
+        assert(!find_own(keys[i]) && "a key held already would be held twice");
+        attrs.append(new sAttribute(keys[i], std::move(values[i]), sTick(first_tick + i), this));
+    }
+    // As note_appended for each of them.
+    key_changes += unsigned(n);
+    note_fallbacks_changed();
+    KeyIndex* index = by_key.load(std::memory_order_relaxed);
+    if (index && index->count.load(std::memory_order_relaxed) == first) {
+        for (int i = first; i < attrs.get_count(); ++i)
+            index->last_of[static_cast<const char*>(attrs.get_at(i)->key)] = attrs.get_at(i);
+        index->count.store(attrs.get_count(), std::memory_order_release);
+    }
+}
+
 sAttributes& sAttributes::admit(sAttribute& attr, bool absent)
 {
     const unsigned seen = key_changes;

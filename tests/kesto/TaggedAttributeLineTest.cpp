@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -687,4 +688,158 @@ TEST(TaggedAttributeLine, MarkupAnywhereInAValueTakesTheGeneralWay)
     EXPECT_EQ(whole.result, TaggedDataReceiver::read_done);
     EXPECT_EQ(whole.n_taken, plain);
     EXPECT_EQ(whole.tree, tag_by_tag.tree);
+}
+
+namespace {
+
+// Every own attribute of the tree and below, with the path of types to its element, in the order
+// of their ticks (the order in which the read made them), each tick told apart from the last.
+void collect_ticked(const sElement& e, const std::string& path,
+                    std::vector<std::pair<unsigned long, std::string>>& out)
+{
+    const std::string here = path + "/" + static_cast<const char*>(e.get_type());
+    for (int i = 0; i < e.get_n_attrs(); ++i) {
+        const sAttribute* a = e.get_attr(i);
+        const char* key = a->get_key();
+        out.emplace_back(static_cast<unsigned long>(a->get_last_changed()),
+                         here + " " + (key ? key : "(null)") + "=" +
+                             (a->get_value().is_nill() ? "nil" : a->get_value().get_string()));
+    }
+    for (int i = 0; i < e.get_n_members(); ++i)
+        collect_ticked(*e.get_member(i), here, out);
+}
+
+struct TickedRead
+{
+    int result = 0;
+    std::string tree;       // as describe gives it
+    std::string made;       // the attributes in the order of their ticks
+    bool ticks_distinct = true;
+};
+
+// Reads the text as read does (a repository whose default "e" holds k of view 8) through the
+// receiver, from a stream.
+template <class Receiver> TickedRead read_ticked(const std::string& text)
+{
+    sElement repository(sType("CookieJar"));
+    auto* defaults = new sElement(sType("e"));
+    defaults->add(*new sAttribute(sKey("k"), sValue("default"), 8));
+    (void)repository.insert(defaults);
+    sElement container(sType("container"));
+    sElementFactory factory;
+    TickedRead r;
+    {
+        Receiver receiver(&factory, &repository, &container, 1, nullptr);
+        TaggedFileReader reader(&receiver);
+        std::istringstream in(text);
+        r.result = reader.read(in);
+    }
+    std::ostringstream out;
+    describe(container, out, 0);
+    r.tree = out.str();
+    std::vector<std::pair<unsigned long, std::string>> ticked;
+    collect_ticked(container, "", ticked);
+    std::sort(ticked.begin(), ticked.end());
+    for (std::size_t i = 0; i < ticked.size(); ++i) {
+        r.made += ticked[i].second + "\n";
+        if (i > 0 && ticked[i].first == ticked[i - 1].first)
+            r.ticks_distinct = false;
+    }
+    return r;
+}
+
+// n attribute lines of the keys prefix0, prefix1 ... with the value of the round.
+std::string key_lines(const std::string& prefix, int n, const std::string& round = "v")
+{
+    std::string lines;
+    for (int i = 0; i < n; ++i)
+        lines += "  <atr name=\"" + prefix + std::to_string(i) + "\">" + round +
+                 std::to_string(i) + "</atr>\n";
+    return lines;
+}
+
+} // namespace
+
+TEST(TaggedAttributeLine, ReceiverAsItIsReadsLinesAsToldTagByTagInTheSameOrder)
+{
+    // Runs of attribute lines of every length about the longest list searched without an index,
+    // broken by every other kind of line, with keys met again: the receiver of its own class
+    // makes the tree the tag-by-tag receiver makes, each attribute with a tick of its own, in
+    // the order of the lines.
+    std::vector<std::string> texts = {
+        "<f>\n<atr name=\"k\">1</atr>\n<atr name=\"j\">2</atr>\n<atr name=\"k\">3</atr>\n</f>\n",
+        "<f>\n" + key_lines("a", 3) + "<g>\n" + key_lines("a", 2, "c") + "</g>\n" +
+            key_lines("a", 4, "w") + "</f>\n",
+        "<f>\n" + key_lines("a", 5) + "<atr name=\"a1\" view=\"2\">x</atr>\n" + key_lines("b", 3) +
+            "<atr name=\"a2\">first\nsecond</atr>\n" + key_lines("a", 3, "z") + "</f>\n",
+        "<f>\n" + key_lines("a", 2) + "<atr name=\"m\">Customer &amp; Supplier &lt;1&gt;</atr>\n" +
+            key_lines("b", 2) + "<h/>\n" + key_lines("c", 2) + "</f>\n",
+        // The default's key takes its view; an element of no default runs plainly.
+        "<e>\n" + key_lines("a", 3) + "<atr name=\"k\">w</atr>\n" + key_lines("b", 3) +
+            "</e>\n<f>\n" + key_lines("a", 3) + "</f>\n",
+        // Outside any element, after a stop that closes nothing, and at the text's end.
+        key_lines("a", 3) + "<f>\n" + key_lines("b", 3) + "</f>\n",
+        "<f>\n" + key_lines("a", 3) + "</g>\n" + key_lines("b", 3) + "</f>\n",
+        "<f>\n" + key_lines("a", 3),
+        "<f>\n<g>\n" + key_lines("a", 3) + "</f>\n" + key_lines("b", 2) + "</f>\n",
+        // Text and comments between the lines.
+        "<f>\n" + key_lines("a", 2) + "% a note\n" + key_lines("b", 2) + "some text\n" +
+            key_lines("c", 2) + "</f>\n",
+    };
+    for (const int n : {31, 32, 33, 34, 40, 70}) {
+        texts.push_back("<f>\n" + key_lines("key", n) + "</f>\n");
+        texts.push_back("<f>\n" + key_lines("key", n) + key_lines("key", n, "again") + "</f>\n");
+        texts.push_back("<f>\n" + key_lines("key", n / 2) + "<g>\n" + key_lines("key", 3) +
+                        "</g>\n" + key_lines("key", n, "after") + "<atr name=\"new\">1</atr>\n" +
+                        "</f>\n");
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const TickedRead as_is = read_ticked<TaggedElementReceiver>(text);
+        const TickedRead tag_by_tag = read_ticked<TagByTagReceiver>(text);
+        EXPECT_EQ(as_is.result, tag_by_tag.result);
+        EXPECT_EQ(as_is.tree, tag_by_tag.tree);
+        EXPECT_EQ(as_is.made, tag_by_tag.made);
+        EXPECT_TRUE(as_is.ticks_distinct);
+    }
+}
+
+TEST(TaggedAttributeLine, ReceiverAsItIsHasEveryLineInTheTreeOnceTheReadEnds)
+{
+    // Lines read last, up to the end of a read stopped or cut short, are in the tree when the
+    // read returns, and a list read whole finds each of its keys.
+    const struct
+    {
+        const char* text;
+        int result;
+    } cases[] = {
+        {"<f>\n<atr name=\"a\">1</atr>\n<atr name=\"b\">2</atr>\n</f>\n",
+         TaggedDataReceiver::read_done},
+        {"<f>\n<atr name=\"a\">1</atr>\n<atr name=\"b\">2</atr>\n",
+         TaggedDataReceiver::read_incomplete},
+        {"<f>\n<atr name=\"a\">1</atr>\n<atr name=\"b\">2</atr>\n</g>\n<atr name=\"c\">3</atr>\n",
+         TaggedDataReceiver::read_stopped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        sElement container(sType("container"));
+        sElementFactory factory;
+        TaggedElementReceiver receiver(&factory, nullptr, &container, 1, nullptr);
+        TaggedFileReader reader(&receiver);
+        std::istringstream in(c.text);
+        EXPECT_EQ(reader.read(in), c.result);
+        const sElement* f = container.get_member(0);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->get_n_attrs(), 2);
+        EXPECT_STREQ(f->get_value(sKey("a")).get_string(), "1");
+        EXPECT_STREQ(f->get_value(sKey("b")).get_string(), "2");
+        EXPECT_FALSE(f->has_value(sKey("c"), 1));
+        if (c.result != TaggedDataReceiver::read_done)
+            continue;
+        // Lines fed after a read, outside any, go into the tree at once.
+        EXPECT_EQ(reader.feed("<h>"), 0);
+        EXPECT_EQ(reader.feed("<atr name=\"d\">4</atr>"), 0);
+        ASSERT_EQ(container.get_n_members(), 2);
+        EXPECT_STREQ(container.get_member(1)->get_value(sKey("d")).get_string(), "4");
+    }
 }

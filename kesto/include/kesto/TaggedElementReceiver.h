@@ -5,6 +5,7 @@
 #include <kesto/sKey.h>
 #include <kesto/sPtrArray.h>
 #include <kesto/sType.h>
+#include <kesto/sValue.h>
 
 #include <array>
 #include <cstdint>
@@ -116,7 +117,7 @@ private:
     // HeldKeys): false only when it surely holds none.
     bool may_hold(const sElement* e, std::uint64_t bit) const;
     // The key of the text, interned once per read for each slot of known_keys.
-    sKey key_of(std::string_view text);
+    inline sKey key_of(std::string_view text);
     // The slot of known_types for a tag name of n bytes, and whether the type there is the
     // name's.
     std::size_t type_slot_of(const char* name, std::size_t n) const;
@@ -210,11 +211,28 @@ private:
     // go at its end (the values keep their texts).
     std::unique_ptr<sValueTexts> value_texts;
     // A value of the size bytes at text, its text among value_texts.
-    sValue value_of(const char* text, std::size_t size);
+    inline sValue value_of(const char* text, std::size_t size);
+    // The value of an attribute line's text, its entities undone.
+    inline sValue line_value(std::string_view value);
     // Makes value_texts for a value made outside a read (a read makes them at its start).
     void make_value_texts();
     // The factory takes the "atr" tag for an attribute (asked at the start of a read).
     bool atr_is_attribute = false;
+    // The attributes of a run of attribute lines that go to the end of the current element's
+    // list unasked and unsearched, placed together when anything else comes: they then take
+    // their ticks in one step, as they enter the tree together. Only a receiver of this very
+    // class gathers them, as no derived one can then see the element between the lines.
+    bool gathers_runs = false;
+    int n_run = 0;
+    // A run ends where a plain append would search the list: it is never longer than that.
+    static constexpr int longest_run = 33;
+    std::array<sKey, longest_run> run_keys{};
+    std::array<sValue, longest_run> run_values{};
+    // Whether the attribute of the key joins the run (the run then has its room and bit).
+    inline bool joins_run(const sKey& key);
+    // Places the run's attributes, if any, in the current element.
+    inline void place_run();
+    void place_run_now();
     int strictness = 0;
     int parse_stop = 0;
     // Elements whose insertion the tree vetoed, owned (deleted as they leave the array). They

@@ -56,6 +56,10 @@ public:
     // The same for a list whose class's hook allows every change, as the caller knows (a reader
     // of the list's exact class): appended without asking the hook.
     void append_absent(sAttribute& attr);
+    // The same for n fresh attributes of the keys and values at once (the values taken over,
+    // each left nil), of keys that differ and that the list does not hold, for a list without
+    // fallback sets: appended in order, each with a tick of its own, the n taken in one step.
+    void append_absent(const sKey* keys, sValue* values, int n);
     // Removes and deletes the given attribute, or failing that an own one equal to it (same key,
     // equal value); nothing when the removal is vetoed or none matches.
     sAttributes& remove(sAttribute& attr);
