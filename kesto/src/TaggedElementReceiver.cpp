@@ -386,17 +386,24 @@ inline sValue TaggedElementReceiver::line_value(std::string_view value)
 
 inline bool TaggedElementReceiver::joins_run(const sKey& key)
 {
-    if (!gathers_runs || stack.get_count() <= 1)
+    if (n_run == 0) {
+        if (!gathers_runs || stack.get_count() <= 1)
+            return false;
+        const sElement* here = current();
+        // As place_attribute's plain append would take it: a list beyond the size that finds its
+        // keys through an index searches it.
+        if (here->get_n_attrs() > sAttributes::indexed_size)
+            return false;
+        // While a run waits its element is as held noted it, the run's keys among its bits.
+        note_held(here);
+        if (!held.plain || has_fallbacks(here))
+            return false;
+    } else if (held.count + n_run > sAttributes::indexed_size) {
+        // Nothing but the run's own lines comes between a run's start and its placing, and they
+        // change no element: the element, its fallbacks and its count are those noted when the
+        // run began. The run's attributes count as held.
         return false;
-    const sElement* here = current();
-    // As place_attribute's plain append would take it, the run's attributes counted as held: a
-    // list beyond the size that finds its keys through an index searches it.
-    if (here->get_n_attrs() + n_run > sAttributes::indexed_size)
-        return false;
-    // While a run waits its element is as held noted it, the run's keys among its bits.
-    note_held(here);
-    if (!held.plain || has_fallbacks(here))
-        return false;
+    }
     const std::uint64_t bit = key_bit(key);
     if ((held.bits & bit) != 0)
         return false;

@@ -785,6 +785,11 @@ TEST(TaggedAttributeLine, ReceiverAsItIsReadsLinesAsToldTagByTagInTheSameOrder)
         // Text and comments between the lines.
         "<f>\n" + key_lines("a", 2) + "% a note\n" + key_lines("b", 2) + "some text\n" +
             key_lines("c", 2) + "</f>\n",
+        // Blank lines and a meta tag between the lines, and a run begun in an element that holds
+        // attributes already.
+        "<f>\n" + key_lines("a", 2) + "\n   \n<!-- a note -->\n" + key_lines("b", 2) + "</f>\n",
+        "<f>\n" + key_lines("a", 20) + "<atr name=\"a3\" view=\"2\">x</atr>\n" +
+            key_lines("b", 14) + "</f>\n",
     };
     for (const int n : {31, 32, 33, 34, 40, 70}) {
         texts.push_back("<f>\n" + key_lines("key", n) + "</f>\n");
