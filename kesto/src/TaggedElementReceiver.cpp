@@ -355,8 +355,12 @@ int TaggedElementReceiver::signal_ignoring(const LifeLine<TagToken>& stop)
 
 bool TaggedElementReceiver::signal_attribute_line(std::string_view key, std::string_view value)
 {
-    // The states in which signal_pushing would not open an attribute for the tag.
-    if (attribute || !factory || stack.get_count() == 0 || parse_stop || !atr_is_attribute)
+    // The states in which signal_pushing would not open an attribute for the tag. While a run
+    // waits nothing but its own lines has come since it began (see joins_run), and of those
+    // states only a stop tag closing nothing may have changed since.
+    if (n_run > 0 ? parse_stop != 0
+                  : attribute || !factory || stack.get_count() == 0 || parse_stop ||
+                        !atr_is_attribute)
         return false;
     // As open_attribute, signal_data and close_attribute make it: the key from the name pair,
     // the text with its entities undone, no view, alias or type.
