@@ -655,17 +655,18 @@ void TaggedElementReceiver::close_element(bool stopped)
         refused.remove(e);
         return;
     }
-    // Read whole: most elements keep the attributes they were read with, and a tree read holds
-    // many small lists.
+    if (refused.get_count() == 0) {
+        if (stopped)
+            signal_stop_creation(e);
+        e->signal_post_read();
+    }
+    // Read whole, and synchronised with what it was read with: most elements keep the
+    // attributes they hold now, and a tree read holds many small lists. The next element of the
+    // type takes room for as many at once, so that its own synchronising does not outgrow it.
     AttributeCount& known = attribute_count_of(e->get_type());
     known.type = e->get_type();
     known.count = e->get_n_attrs();
     e->fit_attrs();
-    if (refused.get_count() > 0)
-        return;
-    if (stopped)
-        signal_stop_creation(e);
-    e->signal_post_read();
 }
 
 void TaggedElementReceiver::unwind()

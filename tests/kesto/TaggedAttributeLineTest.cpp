@@ -335,6 +335,70 @@ TEST(TaggedAttributeLine, ElementReadWholeKeepsNoRoomBeyondItsAttributes)
 
 namespace {
 
+// An element that, synchronising, derives two attributes from those it was read with, as the
+// model's diagram objects do, and tells how much room its list has.
+class DerivingElement : public RoomElement
+{
+public:
+    using RoomElement::RoomElement;
+    void sync_in() override
+    {
+        static_cast<void>(set_value(sKey("derived_count"), sValue(long(get_n_attrs()))));
+        static_cast<void>(set_value(sKey("derived_mark"), sValue("d")));
+    }
+};
+
+class DerivingFactory : public sElementFactory
+{
+public:
+    sElement* do_create_element(const sType& type) override
+    {
+        return type == sType("e") ? new DerivingElement(type) : new RoomElement(type);
+    }
+};
+
+} // namespace
+
+TEST(TaggedAttributeLine, ElementSynchronisedOnCloseKeepsNoRoomBeyondItsAttributes)
+{
+    // Elements of one type, each synchronising as it is closed, read one after another: each
+    // holds what it was read with and what it derived, in a list of just that room.
+    const int counts[] = {3, 3, 3, 0, 8, 8, 20, 2};
+    std::string text = "<list>\n";
+    for (int n : counts) {
+        text += "  <e>\n";
+        for (int i = 0; i < n; ++i)
+            text += "    <atr name=\"key" + std::to_string(i) + "\">v" + std::to_string(i) +
+                    "</atr>\n";
+        text += "  </e>\n";
+    }
+    text += "</list>\n";
+    sElement container(sType("container"));
+    DerivingFactory factory;
+    {
+        TaggedElementReceiver receiver(&factory, nullptr, &container, 1, nullptr);
+        std::istringstream in(text);
+        TaggedFileReader reader(&receiver);
+        ASSERT_EQ(reader.read(in), TaggedDataReceiver::read_done);
+    }
+    const sElement* list = container.get_member(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->get_n_members(), int(std::size(counts)));
+    for (int j = 0; j < int(std::size(counts)); ++j) {
+        SCOPED_TRACE(j);
+        auto* e = static_cast<RoomElement*>(list->get_member(j));
+        ASSERT_EQ(e->get_n_attrs(), counts[j] + 2);
+        EXPECT_EQ(e->attribute_room(), counts[j] + 2);
+        for (int i = 0; i < counts[j]; ++i)
+            EXPECT_STREQ(e->get_value(sKey(("key" + std::to_string(i)).c_str())).get_string(),
+                         ("v" + std::to_string(i)).c_str());
+        EXPECT_EQ(static_cast<long>(e->get_value(sKey("derived_count"))), counts[j]);
+        EXPECT_STREQ(e->get_value(sKey("derived_mark")).get_string(), "d");
+    }
+}
+
+namespace {
+
 // The element receiver taking lines whole, putting "m" = "set" into the element after every
 // line of the key "j" (as a derived receiver may), and "k" = "opened" into every element it
 // opens.

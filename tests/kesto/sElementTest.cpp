@@ -248,6 +248,33 @@ TEST(sElementTest, ChildrenStayInOrderAndMoreCanBeAddedAfterTheRoomIsFitted)
     EXPECT_EQ(leaf.get_members(), nullptr);
 }
 
+// An element given room for a number of children takes that many in one block, which stays
+// where it is while they come; one more makes room as before, and all stay in order.
+TEST(sElementTest, ReservedRoomTakesItsChildrenWithoutMovingThem)
+{
+    Probe parent("parent");
+    named(&parent, "first");
+    // More than the first step of a growing list holds.
+    parent.reserve_members(40);
+    sElement* const* reserved = parent.get_members();
+    ASSERT_NE(reserved, nullptr);
+    EXPECT_EQ(name_of(reserved[0]), "first");
+    std::vector<std::string> names{"first"};
+    for (int i = 1; i < 40; ++i) {
+        names.push_back("c" + std::to_string(i));
+        named(&parent, names.back().c_str());
+        EXPECT_EQ(parent.get_members(), reserved) << i;
+    }
+    names.push_back("beyond");
+    named(&parent, "beyond");
+    EXPECT_EQ(names_of_children(parent), names);
+    // Room for fewer than it holds changes nothing.
+    sElement* const* grown = parent.get_members();
+    parent.reserve_members(3);
+    EXPECT_EQ(parent.get_members(), grown);
+    EXPECT_EQ(names_of_children(parent), names);
+}
+
 TEST(sElementTest, SetParentAtBeyondTheCountLeavesTheElementWhereItWas)
 {
     sElement old_parent, new_parent;

@@ -171,10 +171,10 @@ private:
         std::size_t size = 0;       // the name's length
     };
     std::array<KnownType, 64> known_types{};
-    // How many attributes the last element read of a type held, by a hash of the type: a new
-    // element of the type gets room for as many at once (elements of one type mostly hold about
-    // as many), and keeps no more room than it took when it is read whole. Emptied at the start
-    // of every read.
+    // How many attributes the last element read of a type held once closed (with those its
+    // synchronising on close added), by a hash of the type: a new element of the type gets room
+    // for as many at once (elements of one type mostly hold about as many), and keeps no more
+    // room than it took when it is read whole. Emptied at the start of every read.
     struct AttributeCount
     {
         const sTypeInfo* type = nullptr;

@@ -172,6 +172,9 @@ public:
     // element a reader has just finished): a large tree read then holds no spare room. A child
     // added later makes room in the usual steps.
     void fit_members() { children.fit(); }
+    // Makes room for n children in all, for an element about to take that many: it then holds
+    // them in one block of just that size. A child added beyond makes room in the usual steps.
+    void reserve_members(int n) { children.reserve(n); }
     // The child at the index; null out of range.
     sElement* get_member(int n) const { return children.get_at(n); }
     // The children in their order, get_n_members() of them; null while there are none. Valid

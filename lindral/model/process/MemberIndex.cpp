@@ -35,7 +35,7 @@ int* MemberIndex::NumberSlots::find(long number)
 
 int* MemberIndex::NumberSlots::add(long number)
 {
-    if ((used + 1) * 2 > cells.size())
+    if ((used + 1) * 4 > cells.size() * 3)
         grow();
     for (std::size_t at = home(number);; at = (at + 1) & (cells.size() - 1)) {
         Cell& cell = cells[at];

@@ -42,7 +42,8 @@ private:
         }
     };
     // Positions by whole number, in one block rather than a node for each: the ids of a
-    // diagram's symbols are mostly numbers. Open addressing, at most half full.
+    // diagram's symbols are mostly numbers. Open addressing, at most three quarters full: a
+    // diagram's index of thousands grows through fewer and smaller blocks.
     class NumberSlots
     {
     public:

@@ -247,6 +247,14 @@ void lxObject::sync_in()
     }
     // Creating a member may make another definition's findings: held by index, not iterator.
     const std::size_t at = static_cast<std::size_t>(known - settled->marked.begin());
+    // A symbol read without members takes just the room of those it makes, rather than the
+    // first step of a growing list: a diagram makes them for each of its thousands of symbols.
+    if (get_n_members() == 0) {
+        int taken = 0;
+        for (sElement* child : settled->marked[at].children)
+            taken += inserter.takes(child) ? 1 : 0;
+        reserve_members(taken);
+    }
     for (std::size_t i = 0; i < settled->marked[at].children.size(); ++i) {
         sElement* child = settled->marked[at].children[i];
         if (inserter.takes(child))
