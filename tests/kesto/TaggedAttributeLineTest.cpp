@@ -287,30 +287,39 @@ public:
     sElement* do_create_element(const sType& type) override { return new RoomElement(type); }
 };
 
+// Reads into the container a list of "e" elements of as many attribute lines as the counts,
+// "keyN" with the value "vN"; with a tagged second line, each element's second attribute comes in
+// tags of its own (an "atr" with a view).
+template <std::size_t N>
+void read_list_of_elements(sElementFactory& factory, sElement& container, const int (&counts)[N],
+                           bool tagged_second)
+{
+    std::string text = "<list>\n";
+    for (int n : counts) {
+        text += "  <e>\n";
+        for (int i = 0; i < n; ++i)
+            text += tagged_second && i == 1
+                        ? "    <atr name=\"key1\" view=\"2\">v1</atr>\n"
+                        : "    <atr name=\"key" + std::to_string(i) + "\">v" + std::to_string(i) +
+                              "</atr>\n";
+        text += "  </e>\n";
+    }
+    text += "</list>\n";
+    TaggedElementReceiver receiver(&factory, nullptr, &container, 1, nullptr);
+    std::istringstream in(text);
+    TaggedFileReader reader(&receiver);
+    ASSERT_EQ(reader.read(in), TaggedDataReceiver::read_done);
+}
+
 } // namespace
 
 TEST(TaggedAttributeLine, ElementReadWholeKeepsNoRoomBeyondItsAttributes)
 {
     // Elements of as many attribute lines as the counts, one of them in tags of its own.
     const int counts[] = {0, 1, 2, 6, 15, 16, 17, 40, 2, 70, 70, 3, 0};
-    std::string text = "<list>\n";
-    for (int n : counts) {
-        text += "  <e>\n";
-        for (int i = 0; i < n; ++i)
-            text += i == 1 ? "    <atr name=\"key1\" view=\"2\">v1</atr>\n"
-                           : "    <atr name=\"key" + std::to_string(i) + "\">v" +
-                                 std::to_string(i) + "</atr>\n";
-        text += "  </e>\n";
-    }
-    text += "</list>\n";
     sElement container(sType("container"));
     RoomFactory factory;
-    {
-        TaggedElementReceiver receiver(&factory, nullptr, &container, 1, nullptr);
-        std::istringstream in(text);
-        TaggedFileReader reader(&receiver);
-        ASSERT_EQ(reader.read(in), TaggedDataReceiver::read_done);
-    }
+    read_list_of_elements(factory, container, counts, true);
     const sElement* list = container.get_member(0);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->get_n_members(), int(std::size(counts)));
@@ -364,23 +373,9 @@ TEST(TaggedAttributeLine, ElementSynchronisedOnCloseKeepsNoRoomBeyondItsAttribut
     // Elements of one type, each synchronising as it is closed, read one after another: each
     // holds what it was read with and what it derived, in a list of just that room.
     const int counts[] = {3, 3, 3, 0, 8, 8, 20, 2};
-    std::string text = "<list>\n";
-    for (int n : counts) {
-        text += "  <e>\n";
-        for (int i = 0; i < n; ++i)
-            text += "    <atr name=\"key" + std::to_string(i) + "\">v" + std::to_string(i) +
-                    "</atr>\n";
-        text += "  </e>\n";
-    }
-    text += "</list>\n";
     sElement container(sType("container"));
     DerivingFactory factory;
-    {
-        TaggedElementReceiver receiver(&factory, nullptr, &container, 1, nullptr);
-        std::istringstream in(text);
-        TaggedFileReader reader(&receiver);
-        ASSERT_EQ(reader.read(in), TaggedDataReceiver::read_done);
-    }
+    read_list_of_elements(factory, container, counts, false);
     const sElement* list = container.get_member(0);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->get_n_members(), int(std::size(counts)));
