@@ -261,7 +261,8 @@ TEST(sElementTest, ReservedRoomTakesItsChildrenWithoutMovingThem)
     EXPECT_EQ(name_of(reserved[0]), "first");
     std::vector<std::string> names{"first"};
     for (int i = 1; i < 40; ++i) {
-        names.push_back("c" + std::to_string(i));
+        names.emplace_back(1, 'c');
+        names.back() += std::to_string(i);
         named(&parent, names.back().c_str());
         EXPECT_EQ(parent.get_members(), reserved) << i;
     }
