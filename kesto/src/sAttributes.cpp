@@ -324,14 +324,16 @@ void sAttributes::drop_index() const
 }
 
 // In line where the list appends: a reader appends every attribute it reads.
-inline void sAttributes::note_appended(sAttribute& attr) const
+inline void sAttributes::note_appended(int n) const
 {
     // Changes are made on one thread at a time (lookups may run beside none of them).
-    ++key_changes;
+    key_changes += unsigned(n);
     note_fallbacks_changed();
     KeyIndex* index = by_key.load(std::memory_order_relaxed);
-    if (index && index->count.load(std::memory_order_relaxed) == attrs.get_count() - 1) {
-        index->last_of[static_cast<const char*>(attr.key)] = &attr;
+    const int first = attrs.get_count() - n;
+    if (index && index->count.load(std::memory_order_relaxed) == first) {
+        for (int i = first; i < attrs.get_count(); ++i)
+            index->last_of[static_cast<const char*>(attrs.get_at(i)->key)] = attrs.get_at(i);
         index->count.store(attrs.get_count(), std::memory_order_release);
     }
 }
@@ -429,7 +431,7 @@ void sAttributes::append_absent(sAttribute& attr)
     forget_chains();
     attrs.append(&attr);
     attr.group = this;
-    note_appended(attr);
+    note_appended();
 }
 
 void sAttributes::append_absent(const sKey* keys, sValue* values, int n)
@@ -441,20 +443,11 @@ void sAttributes::append_absent(const sKey* keys, sValue* values, int n)
     // Their ticks taken in one step, in the order they are appended, as one by one. The list
     // grows as by single appends: its room stays what those would leave.
     const unsigned long first_tick = sTick::advance(static_cast<unsigned long>(n));
-    const int first = attrs.get_count();
     for (int i = 0; i < n; ++i) {
         assert(!find_own(keys[i]) && "a key held already would be held twice");
         attrs.append(new sAttribute(keys[i], std::move(values[i]), sTick(first_tick + i), this));
     }
-    // As note_appended for each of them.
-    key_changes += unsigned(n);
-    note_fallbacks_changed();
-    KeyIndex* index = by_key.load(std::memory_order_relaxed);
-    if (index && index->count.load(std::memory_order_relaxed) == first) {
-        for (int i = first; i < attrs.get_count(); ++i)
-            index->last_of[static_cast<const char*>(attrs.get_at(i)->key)] = attrs.get_at(i);
-        index->count.store(attrs.get_count(), std::memory_order_release);
-    }
+    note_appended(n);
 }
 
 sAttributes& sAttributes::admit(sAttribute& attr, bool absent)
@@ -474,7 +467,7 @@ sAttributes& sAttributes::admit(sAttribute& attr, bool absent)
         }
     attrs.append(&attr);
     attr.group = this;
-    note_appended(attr);
+    note_appended();
     return *this;
 }
 
@@ -806,7 +799,7 @@ template <class Value> int sAttributes::store_value(const sKey& key, Value&& val
         }
     attrs.append(fresh);
     fresh->group = this;
-    note_appended(*fresh);
+    note_appended();
     return 0;
 }
 
@@ -818,7 +811,7 @@ int sAttributes::set_new_value(const sKey& key, sValue&& value)
     auto* fresh = new sAttribute(key, std::move(value), 0);
     attrs.append(fresh);
     fresh->group = this;
-    note_appended(*fresh);
+    note_appended();
     return 0;
 }
 

@@ -149,8 +149,8 @@ private:
     KeyIndex& key_index() const;
     // Forgets the index: the list or a key in it changed otherwise than by an append.
     void drop_index() const;
-    // Keeps an index in step with an attribute just appended.
-    void note_appended(sAttribute& attr) const;
+    // Keeps an index in step with the last n attributes, just appended.
+    void note_appended(int n = 1) const;
     // 0 removed, 1 nothing matching, 2 vetoed.
     int take_out(sAttribute& attr);
     void claim_attributes();
